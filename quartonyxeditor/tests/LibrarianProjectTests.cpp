@@ -1311,6 +1311,49 @@ TEST_F(LibrarianMatrixTest, TheSendAsksAboutWhatTheSynthesizerHoldsWhenItIsAsked
     memory->SetHardwareList(&list);
 }
 
+// A program stored on the synthesizer while the send's question is open is not erased by its Ok:
+// the memory is read again at Ok and, as what the send would erase changed, the question is asked
+// again, naming it. Ok on a question whose memory did not change sends.
+TEST_F(LibrarianMatrixTest, TheSendAsksAgainWhenAProgramIsStoredWhileItsQuestionIsOpen)
+{
+    Store(0, 0, "Kept");
+    const auto kept = synth.Slot(0, 0);
+    OpenLibrary();
+    ASSERT_TRUE(memory->SetPlaylist("My Quartonyx"));
+    ASSERT_TRUE(SettleTransfers(*memory));
+    MakeProject("Set");
+    ASSERT_TRUE(project->AddDraggedPresets({Preset("Sent", 3)}, "Set", Item(0, 0)));
+    ASSERT_NE(BuildGrids(Matrix(QuartonyxProjectComponentMatrix::kElement, "Grid", 0)), 0) << mMatrixBuilder->GetLastError();
+    auto* grid = Grid<QuartonyxProjectComponentMatrix>("Grid");
+    ASSERT_NE(grid, nullptr);
+
+    grid->SendCurrentPlaylistToHardware();
+    ASSERT_TRUE(SettleTransfers(*memory));
+    ASSERT_TRUE(ThePopup()->isVisible());
+    EXPECT_EQ(PopupText("Message"), LibrarianTexts::kSendMessage) << "nothing is erased yet";
+    // While the question is open the user stores a program on the synthesizer (Bank 3 A1), which
+    // the project leaves empty.
+    Store(2, 0, "Stored While Asked");
+    const auto stored = synth.Slot(2, 0);
+    Answer(0);
+    ASSERT_TRUE(ThePopup()->isVisible()) << "Ok sent without looking at the memory again";
+    const std::string again = PopupText("Message");
+    EXPECT_NE(again.find("1 program of the Quartonyx will be erased"), std::string::npos) << again;
+    EXPECT_NE(again.find(": Bank 3 A1."), std::string::npos) << again;
+    EXPECT_EQ(synth.Slot(2, 0).metadata, stored.metadata) << "the stored program was erased";
+    Answer(1);
+    EXPECT_EQ(synth.Slot(2, 0).metadata, stored.metadata) << "Cancel erases nothing";
+
+    // Asked with what the memory holds, and nothing changed meanwhile: Ok sends.
+    grid->SendCurrentPlaylistToHardware();
+    ASSERT_TRUE(SettleTransfers(*memory));
+    ASSERT_NE(PopupText("Message").find(": Bank 3 A1."), std::string::npos);
+    Answer(0);
+    EXPECT_FALSE(ThePopup()->isVisible()) << "asked again though nothing changed: " << PopupText("Message");
+    EXPECT_NE(synth.Slot(2, 0).metadata, stored.metadata) << "the send did not go";
+    EXPECT_NE(synth.Slot(0, 0).metadata, kept.metadata) << "the project's program was not written";
+}
+
 TEST_F(LibrarianMatrixTest, WithoutASynthesizerTheMemoryActionsSaySoBeforeAnyQuestion)
 {
     using Korvane::QuartonyxEditor::QuartonyxPlaylistsMenu;
@@ -1795,17 +1838,26 @@ TEST_F(LibrarianWindowTest, TheLibrarianButtonReadsTheMemoryEachTimeItComesIntoS
     ASSERT_TRUE(memory->IsShown());
     EXPECT_EQ(memory->GetItemPreset(Item(2, 0)).name, "First");
 
-    // While the memory shows, a click reads nothing.
+    // While the memory shows, a click closes its page (as the layout connects "CloseHardwareView")
+    // and reads nothing; the button goes off, as the header's other page buttons do.
+    int closed = 0;
+    librarian->CloseHardwareViewSignal().connect([&] {
+        ++closed;
+        grid->setVisible(false);
+    });
     Store(2, 1, "Second");
     const int blocks = synth.core->GetStats().blocksSent;
     librarian->onSmartComponentClicked(librarian, click);
+    EXPECT_EQ(closed, 1) << "a second click did not close the page";
+    EXPECT_FALSE(librarian->GetToggleState());
     EXPECT_FALSE(memory->IsTransferRunning());
     EXPECT_EQ(synth.core->GetStats().blocksSent, blocks) << "a click while it shows reads nothing";
-    // The page closed and opened again: what the user stored on the synthesizer meanwhile shows.
-    grid->setVisible(false);
     EXPECT_FALSE(memory->IsShown());
+    // The next click opens it again: what the user stored on the synthesizer meanwhile shows.
     librarian->onSmartComponentClicked(librarian, click);
     grid->setVisible(true);
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(librarian->GetToggleState());
     ASSERT_TRUE(SettleTransfers(*memory));
     EXPECT_GT(synth.core->GetStats().blocksSent, blocks);
     EXPECT_EQ(memory->GetItemPreset(Item(2, 1)).name, "Second");

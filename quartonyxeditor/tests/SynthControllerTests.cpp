@@ -1501,6 +1501,53 @@ TEST_F(SynthControllerTest, OfTwoRestoredInstancesTheOneThatHeldTheSynthesizerTa
     }
 }
 
+// A session saved by an instance that left the synthesizer to another one (new beside the holder,
+// or one that lost it to the other's Connect) leaves the synthesizer alone when it is reopened by
+// itself: its panel was never the synthesizer's sound (the Init it shows would overwrite it). It
+// stays Inactive until its Connect, and the synthesizer keeps its sound.
+TEST_F(SynthControllerTest, ASessionSavedBesideTheHolderLeavesTheSynthesizerAloneWhenReopenedAlone)
+{
+    for (const bool lostToConnect : {false, true})
+    {
+        SCOPED_TRACE(lostToConnect ? "saved after losing the synthesizer to another's Connect"
+                                   : "saved new beside the holder");
+        QuartonyxController* holder = nullptr;
+        QuartonyxController* other = nullptr;
+        if (lostToConnect)
+        {
+            other = OpenActiveConnected();
+            ASSERT_NE(other, nullptr);
+            holder = Open();
+            ASSERT_NE(holder, nullptr);
+            Set(holder, "Activate Instance", 1.0f, 11);
+            ASSERT_TRUE(WaitFor([&] { return holder->GetInstanceState() == InstanceState::ActiveConnected; }, 4000));
+        }
+        else
+        {
+            holder = OpenActiveConnected();
+            ASSERT_NE(holder, nullptr);
+            other = Open();
+            ASSERT_NE(other, nullptr);
+        }
+        ASSERT_EQ(other->GetInstanceState(), InstanceState::Inactive);
+        Steinberg::MemoryStream left;
+        SaveWithCutoff(other, 0.75f, left);
+        Close(other);
+        Close(holder);
+
+        mSynth.Command("poke 24 12000");
+        const float own = SynthValue(24);
+        QuartonyxController* restored = Open();
+        ASSERT_NE(restored, nullptr);
+        ASSERT_TRUE(mSynth.Connect());
+        EXPECT_EQ(restored->setState(&left), Steinberg::kResultOk);
+        EXPECT_FALSE(WaitFor([&] { return restored->GetInstanceState() != InstanceState::Inactive; }, 1500))
+            << "the reopened session took the synthesizer: " << static_cast<int>(restored->GetInstanceState());
+        EXPECT_NEAR(SynthValue(24), own, 1e-4f) << "the synthesizer's sound was overwritten";
+        Close(restored);
+    }
+}
+
 TEST_F(SynthControllerTest, AStateWhoseMidiConfigurationNameIsNotUtf8IsRestoredAndSavedAgain)
 {
     QuartonyxController* controller = Open();

@@ -1,12 +1,29 @@
-// The registry that keeps one plug-in instance in charge of the synthesizer.
+// The registry that keeps one plug-in instance in charge of the synthesizer, and the machine-wide
+// hold beside it: one instance on the machine holds the synthesizer. Two holds of one endpoint
+// stand for two programs: each has a lock file of its own open, and the locks of two open files
+// exclude each other as those of two processes do.
 
 #include "controller/MultiInstanceManagerImpl.h"
+#include "controller/SynthesizerHold.h"
+
+#include "messaging/SocketFrame.h"
 
 #include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
 
+#include <chrono>
 #include <cmath>
-
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Korvane::QuartonyxEditor;
 using Utils::InstanceState;
@@ -32,6 +49,8 @@ protected:
     void SetUp() override
     {
         registry.SetPresenceQuery([this] { return presence; });
+        // This process's registry alone decides here (the machine-wide hold has its own tests).
+        registry.SetHoldFactory({});
     }
     void TearDown() override
     {
@@ -114,7 +133,8 @@ TEST(SynthRestoredStateTest, InstancesSavedActiveAreActivatedAgainAndInactiveOne
 
 // Which restores activate their instance: saved active always; otherwise an Inactive instance
 // that no other instance holds the synthesizer from (a session made where none was, an old state
-// without the saved entry), never beside another holder and never one already active.
+// without the saved entry), never beside another holder, never one already active, and never one
+// saved Inactive beside another instance that held the synthesizer then.
 TEST(SynthRestoredStateTest, ARestoreActivatesWhatWasSavedActiveAndAnInactiveInstanceNobodyElseHolds)
 {
     struct Case
@@ -122,23 +142,27 @@ TEST(SynthRestoredStateTest, ARestoreActivatesWhatWasSavedActiveAndAnInactiveIns
         float saved;
         InstanceState current;
         bool heldByAnother;
+        bool savedBesideHolder;
         bool activates;
     };
     const float unreadable = std::nanf("");
     const Case cases[] = {
-        {0.0f, InstanceState::Inactive, true, true},        // saved active, disconnected
-        {1.0f, InstanceState::Inactive, true, true},        // saved active, connected
-        {1.0f, InstanceState::ActiveConnected, false, true},
-        {0.5f, InstanceState::Inactive, false, true},       // saved where nobody held it
-        {unreadable, InstanceState::Inactive, false, true},
-        {0.5f, InstanceState::Inactive, true, false},       // another instance holds it
-        {unreadable, InstanceState::Inactive, true, false},
-        {0.5f, InstanceState::ActiveConnected, false, false}, // already holds it
-        {0.5f, InstanceState::ActiveDisconnected, false, false},
+        {0.0f, InstanceState::Inactive, true, false, true},        // saved active, disconnected
+        {1.0f, InstanceState::Inactive, true, false, true},        // saved active, connected
+        {1.0f, InstanceState::ActiveConnected, false, false, true},
+        {0.5f, InstanceState::Inactive, false, false, true},       // saved where nobody held it
+        {unreadable, InstanceState::Inactive, false, false, true},
+        {0.5f, InstanceState::Inactive, true, false, false},       // another instance holds it
+        {unreadable, InstanceState::Inactive, true, false, false},
+        {0.5f, InstanceState::ActiveConnected, false, false, false}, // already holds it
+        {0.5f, InstanceState::ActiveDisconnected, false, false, false},
+        {0.5f, InstanceState::Inactive, false, true, false},       // saved beside the holder, reopened alone
+        {1.0f, InstanceState::Inactive, false, true, true},        // an active save is taken again all the same
     };
     for (const Case& c : cases)
-        EXPECT_EQ(RestoredStateActivates(c.saved, 3, c.current, c.heldByAnother), c.activates)
-            << "saved " << c.saved << ", now " << static_cast<int>(c.current) << ", held by another " << c.heldByAnother;
+        EXPECT_EQ(RestoredStateActivates(c.saved, 3, c.current, c.heldByAnother, c.savedBesideHolder), c.activates)
+            << "saved " << c.saved << ", now " << static_cast<int>(c.current) << ", held by another " << c.heldByAnother
+            << ", saved beside the holder " << c.savedBesideHolder;
 }
 
 TEST_F(SynthInstanceTest, AnInstanceIsHeldByAnotherWhileAnotherIsTheActiveOneEvenDeactivated)
@@ -153,4 +177,267 @@ TEST_F(SynthInstanceTest, AnInstanceIsHeldByAnotherWhileAnotherIsTheActiveOneEve
     EXPECT_TRUE(registry.IsHeldByAnother(&b)) << "a deactivated holder stays the active one";
     registry.RemoveInstance(&a);
     EXPECT_FALSE(registry.IsHeldByAnother(&b)) << "the holder is gone";
+}
+
+namespace
+{
+struct HeldInstance : IInstanceController
+{
+    void SetInstanceState(InstanceState s) override { state = s; }
+    void SetHardwareType(uint16_t) override {}
+    /// What the instance learns when told (the keyboard follows the holder from it).
+    void HolderChanged() override
+    {
+        ++told;
+        leftToAnother = MultiInstanceManagerImpl::GetInstance().IsHeldByAnother(this);
+    }
+    InstanceState state = InstanceState::Inactive;
+    int told = 0;
+    bool leftToAnother = false;
+};
+
+/// What the registry's hold does, as a test drives it: another program holds it or not, and a
+/// take waits until the test answers it.
+struct HoldScript
+{
+    bool held = false;
+    bool elsewhere = false;
+    bool released = false;
+    std::function<void(bool)> waiting;
+    std::function<void()> lost;
+};
+
+class ScriptedHold : public IMachineHold
+{
+public:
+    explicit ScriptedHold(HoldScript& script) : mScript(script) {}
+    bool TryTake() override
+    {
+        if (!mScript.elsewhere)
+            mScript.held = true;
+        return mScript.held;
+    }
+    void Take(std::function<void(bool)> done) override
+    {
+        // As the real one: a later take ends the waiting one, unanswered.
+        if (auto replaced = std::move(mScript.waiting))
+        {
+            mScript.waiting = nullptr;
+            replaced(false);
+        }
+        if (TryTake())
+            done(true);
+        else
+            mScript.waiting = std::move(done);
+    }
+    void Release() override
+    {
+        mScript.held = false;
+        mScript.released = true;
+    }
+    bool IsHeld() const override { return mScript.held; }
+    bool IsHeldElsewhere() const override { return mScript.elsewhere; }
+    void SetLostHandler(std::function<void()> lost) override { mScript.lost = std::move(lost); }
+
+private:
+    HoldScript& mScript;
+};
+
+class SynthMachineHoldTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        registry.SetPresenceQuery([] { return SynthPresence {true, true, 0x0406}; });
+        registry.SetHoldFactory([this] { return std::make_unique<ScriptedHold>(script); });
+        registry.AddInstance(&a, false);
+        registry.AddInstance(&b, false);
+    }
+    void TearDown() override
+    {
+        for (HeldInstance* instance : {&a, &b, &standalone})
+            registry.RemoveInstance(instance);
+        registry.SetHoldFactory({});
+        registry.SetPresenceQuery({});
+    }
+    /// The waiting take ends with `taken` (another program let go, or did not).
+    void Answer(bool taken)
+    {
+        ASSERT_TRUE(script.waiting) << "no take waits";
+        if (taken)
+        {
+            script.elsewhere = false;
+            script.held = true;
+        }
+        auto done = std::move(script.waiting);
+        script.waiting = nullptr;
+        done(taken);
+    }
+    MultiInstanceManagerImpl& registry = MultiInstanceManagerImpl::GetInstance();
+    HoldScript script;
+    HeldInstance a, b, standalone;
+};
+
+/// Runs the message loop until `done` or the bound; false when it did not come.
+bool RunMessagesUntil(const std::function<bool()>& done, std::chrono::milliseconds bound)
+{
+    const auto end = std::chrono::steady_clock::now() + bound;
+    while (!done() && std::chrono::steady_clock::now() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    return done();
+}
+} // namespace
+
+// While another program holds the synthesizer, Connect here makes the instance the active one only
+// once that program has let it go; until then, and when it does not let go, it stays Inactive.
+TEST_F(SynthMachineHoldTest, AConnectBesideAnotherProgramsHolderWaitsUntilThatOneHasLetGo)
+{
+    script.elsewhere = true;
+    EXPECT_TRUE(registry.IsHeldByAnother(&a)) << "another program holds it";
+    registry.ActivateInstance(&a);
+    // The button's press and release: a second Connect while the first waits.
+    registry.ActivateInstance(&a);
+    EXPECT_EQ(a.state, InstanceState::Inactive) << "active before the other program let go";
+    EXPECT_EQ(registry.GetActiveInstance(), nullptr);
+    Answer(true);
+    EXPECT_EQ(a.state, InstanceState::ActiveConnected);
+    EXPECT_FALSE(registry.IsHeldByAnother(&a));
+    EXPECT_TRUE(registry.IsHeldByAnother(&b));
+
+    // A connect that the holder does not answer leaves everything here as it was.
+    script.elsewhere = true;
+    script.held = false;
+    registry.ActivateInstance(&b);
+    EXPECT_EQ(b.state, InstanceState::Inactive);
+    EXPECT_EQ(a.state, InstanceState::ActiveConnected) << "the registry's own active one is not touched yet";
+    Answer(false);
+    EXPECT_EQ(b.state, InstanceState::Inactive);
+}
+
+// Connect in another program takes the synthesizer from this one: the active instance goes
+// Inactive and is no longer this process's active one (a connection change does not bring it
+// back); a standalone program started beside the other program's holder does not take over.
+TEST_F(SynthMachineHoldTest, AnotherProgramsConnectMakesTheHolderHereInactiveForGood)
+{
+    registry.ActivateInstance(&a);
+    ASSERT_EQ(a.state, InstanceState::ActiveConnected);
+    EXPECT_FALSE(a.leftToAnother);
+    EXPECT_TRUE(b.leftToAnother) << "the instance beside the holder was not told";
+    ASSERT_TRUE(script.held);
+    ASSERT_TRUE(script.lost);
+    // Told while this program still serves the hold it is letting go: both leave it to the other.
+    const int told = a.told;
+    script.lost();
+    EXPECT_GT(a.told, told);
+    EXPECT_TRUE(a.leftToAnother) << "told before the other program held it";
+    EXPECT_TRUE(b.leftToAnother);
+    script.held = false;
+    script.elsewhere = true;
+    EXPECT_EQ(a.state, InstanceState::Inactive);
+    EXPECT_EQ(registry.GetActiveInstance(), nullptr);
+    registry.ConnectionChanged(true, 0x0406);
+    EXPECT_EQ(a.state, InstanceState::Inactive) << "a connection change brought the let-go instance back";
+    EXPECT_TRUE(registry.IsHeldByAnother(&a));
+    EXPECT_FALSE(registry.AddInstance(&standalone, true));
+    EXPECT_EQ(standalone.state, InstanceState::Inactive);
+}
+
+// The hold goes with the last active instance here: removed, its program lets the synthesizer go.
+TEST_F(SynthMachineHoldTest, RemovingTheActiveInstanceLetsTheSynthesizerGo)
+{
+    registry.ActivateInstance(&a);
+    ASSERT_TRUE(script.held);
+    registry.RemoveInstance(&b);
+    EXPECT_FALSE(script.released) << "let go while its active instance is there";
+    registry.RemoveInstance(&a);
+    EXPECT_TRUE(script.released);
+}
+
+namespace
+{
+class SynthesizerHoldTest : public ::testing::Test
+{
+protected:
+    juce::ScopedJuceInitialiser_GUI mJuce;
+    const std::string endpoint = "Quartonyx Connect.synthesizer-test";
+};
+} // namespace
+
+// Two programs, one synthesizer: the first takes it; the second's take asks it to let go and holds
+// the synthesizer only after the first has let its instances go; the first then holds nothing.
+TEST_F(SynthesizerHoldTest, ATakeElsewhereHoldsOnlyOnceTheHolderHasLetGo)
+{
+    SynthesizerHold first(endpoint);
+    SynthesizerHold second(endpoint);
+    ASSERT_TRUE(first.TryTake());
+    EXPECT_TRUE(first.IsHeld());
+    EXPECT_FALSE(second.TryTake()) << "two holders";
+    EXPECT_TRUE(second.IsHeldElsewhere());
+    EXPECT_FALSE(first.IsHeldElsewhere());
+
+    bool firstLetGo = false;
+    first.SetLostHandler([&] {
+        EXPECT_FALSE(second.IsHeld()) << "the second held it before the first let go";
+        firstLetGo = true;
+    });
+    std::optional<bool> taken;
+    bool letGoBeforeTaken = false;
+    second.Take([&](bool t) {
+        taken = t;
+        letGoBeforeTaken = firstLetGo;
+    });
+    ASSERT_TRUE(RunMessagesUntil([&] { return taken.has_value(); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(*taken);
+    EXPECT_TRUE(letGoBeforeTaken);
+    EXPECT_TRUE(second.IsHeld());
+    EXPECT_FALSE(first.IsHeld());
+    EXPECT_TRUE(first.IsHeldElsewhere());
+
+    // And back: whatever the order, one holder.
+    taken.reset();
+    first.Take([&](bool t) { taken = t; });
+    ASSERT_TRUE(RunMessagesUntil([&] { return taken.has_value(); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(*taken);
+    EXPECT_TRUE(first.IsHeld());
+    EXPECT_FALSE(second.IsHeld());
+}
+
+// A holder that does not let go (its program holds the lock and answers nothing) keeps the
+// synthesizer: the take ends failed within its bound and holds nothing. A holder that ends, however
+// it ends (killed here), holds it no longer.
+TEST_F(SynthesizerHoldTest, AHolderThatDoesNotAnswerKeepsItAndOneThatEndsLetsItGo)
+{
+    const std::string lockPath = Korvane::IPC::SocketFrame::LockPath(endpoint);
+    ASSERT_FALSE(lockPath.empty());
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        const int file = ::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+        const char ok = file >= 0 && ::flock(file, LOCK_EX) == 0 ? 1 : 0;
+        (void)!::write(ready[1], &ok, 1);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char ok = 0;
+    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+    ::close(ready[0]);
+    ASSERT_EQ(ok, 1);
+
+    SynthesizerHold hold(endpoint);
+    EXPECT_TRUE(hold.IsHeldElsewhere());
+    std::optional<bool> taken;
+    hold.Take([&](bool t) { taken = t; });
+    ASSERT_TRUE(RunMessagesUntil([&] { return taken.has_value(); }, SynthesizerHold::kTakeBound + std::chrono::seconds(5)));
+    EXPECT_FALSE(*taken);
+    EXPECT_FALSE(hold.IsHeld());
+    EXPECT_FALSE(hold.IsWaiting());
+
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_FALSE(hold.IsHeldElsewhere());
+    EXPECT_TRUE(hold.TryTake()) << "a holder that ended still holds the synthesizer";
 }

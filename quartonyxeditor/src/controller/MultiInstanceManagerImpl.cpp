@@ -33,7 +33,22 @@ IInstanceController* MultiInstanceManagerImpl::GetActiveInstance() const
 bool MultiInstanceManagerImpl::IsHeldByAnother(const IInstanceController* controller) const
 {
     const IInstanceController* active = GetActiveInstance();
-    return active != nullptr && active != controller;
+    if (active != nullptr)
+        return active != controller;
+    if (mHold == nullptr)
+        return false;
+    if (mHold->IsHeld())
+        return mLetGo;
+    return mHold->IsHeldElsewhere();
+}
+
+void MultiInstanceManagerImpl::NotifyHolderChanged()
+{
+    // A copy: an instance told may go meanwhile (it is not told then).
+    const auto instances = mInstances;
+    for (const auto& entry : instances)
+        if (mInstances.count(entry.first) != 0)
+            entry.second->HolderChanged();
 }
 
 bool MultiInstanceManagerImpl::AddInstance(IInstanceController* controller, bool activate)
@@ -42,15 +57,23 @@ bool MultiInstanceManagerImpl::AddInstance(IInstanceController* controller, bool
         return false;
     if (GetId(controller) < 0)
         mInstances.emplace(mNextId++, controller);
-    if (activate)
-        return TryActivateInstance(controller);
-    controller->SetInstanceState(InstanceState::Inactive);
+    if (mHold == nullptr && mHoldFactory)
+    {
+        mHold = mHoldFactory();
+        if (mHold != nullptr)
+            mHold->SetLostHandler([this] { LostToAnotherProcess(); });
+    }
+    if (activate && TryActivateInstance(controller))
+        return true;
+    if (!activate)
+        controller->SetInstanceState(InstanceState::Inactive);
+    controller->HolderChanged();
     return false;
 }
 
 bool MultiInstanceManagerImpl::TryActivateInstance(IInstanceController* controller)
 {
-    if (mHasActive)
+    if (mHasActive || (mHold != nullptr && GetId(controller) >= 0 && !mHold->TryTake()))
     {
         controller->SetInstanceState(InstanceState::Inactive);
         return false;
@@ -67,22 +90,57 @@ void MultiInstanceManagerImpl::ActivateInstance(IInstanceController* controller)
         KLOG("internal", kLogWarning, "MultiInstanceManager: activation of an unregistered instance ignored");
         return;
     }
+    if (mHold == nullptr || mHold->IsHeld() || mHold->TryTake())
+    {
+        mWaitingId = -1;
+        ActivateHere(id);
+        return;
+    }
+    // Another process holds the synthesizer: this instance becomes the active one once that one
+    // has let it go, and stays Inactive meanwhile (and when it does not let go). A second Connect
+    // of the same instance while it waits changes nothing; one of another instance takes its place.
+    if (mWaitingId == id)
+        return;
+    mWaitingId = id;
+    const uint64_t take = ++mTakeCount;
+    KLOG("midi", kLogInfo, "The synthesizer is held by an instance of another program: asking it to let go");
+    mHold->Take([this, id, take](bool taken) {
+        if (take != mTakeCount || mWaitingId != id)
+            return;
+        mWaitingId = -1;
+        if (!taken)
+        {
+            KLOG("midi", kLogWarning, "The synthesizer stays with the instance of another program, which did not let it go");
+            ReleaseHoldWhenUnused();
+            return;
+        }
+        if (mInstances.count(id) == 0)
+        {
+            ReleaseHoldWhenUnused();
+            return;
+        }
+        ActivateHere(id);
+    });
+}
+
+void MultiInstanceManagerImpl::ActivateHere(int32_t id)
+{
+    IInstanceController* controller = mInstances.at(id);
     if (mHasActive && mActiveId != id)
         if (IInstanceController* previous = GetActiveInstance())
             previous->SetInstanceState(InstanceState::Inactive);
     mActiveId = id;
     mHasActive = true;
+    mLetGo = false;
     const SynthPresence presence = mPresence ? mPresence() : SynthPresence {};
     if (!presence.present)
-    {
         controller->SetInstanceState(InstanceState::ActiveDisconnected);
-        return;
-    }
-    if (presence.portsOpen)
+    else if (presence.portsOpen)
     {
         controller->SetInstanceState(InstanceState::ActiveConnected);
         controller->SetHardwareType(presence.productId);
     }
+    NotifyHolderChanged();
 }
 
 void MultiInstanceManagerImpl::DeactivateInstance(IInstanceController* controller)
@@ -98,12 +156,43 @@ void MultiInstanceManagerImpl::RemoveInstance(IInstanceController* controller)
         mHasActive = false;
     if (id >= 0)
         mInstances.erase(id);
+    if (id >= 0 && id == mWaitingId)
+        mWaitingId = -1;
     if (mInstances.empty())
     {
         mNextId = 0;
         mActiveId = -1;
         mHasActive = false;
+        mWaitingId = -1;
+        if (mHold != nullptr)
+            mHold->Release();
+        mHold.reset();
+        mLetGo = false;
+        return;
     }
+    ReleaseHoldWhenUnused();
+    if (id >= 0)
+        NotifyHolderChanged();
+}
+
+void MultiInstanceManagerImpl::ReleaseHoldWhenUnused()
+{
+    if (mHold != nullptr && !mHasActive && mWaitingId < 0 && mHold->IsHeld())
+        mHold->Release();
+}
+
+void MultiInstanceManagerImpl::LostToAnotherProcess()
+{
+    // As when another instance here is activated: the active one becomes Inactive. It is no
+    // longer this process's active one either: a connection change no longer reaches it.
+    IInstanceController* previous = GetActiveInstance();
+    mHasActive = false;
+    mActiveId = -1;
+    KLOG("midi", kLogInfo, "An instance of another program took the synthesizer");
+    mLetGo = true;
+    if (previous != nullptr)
+        previous->SetInstanceState(InstanceState::Inactive);
+    NotifyHolderChanged();
 }
 
 void MultiInstanceManagerImpl::ConnectionChanged(bool connected, uint16_t productId)
@@ -124,11 +213,12 @@ bool RestoredStateAsksForActivation(float savedValue, uint32_t valueCount)
            state == static_cast<long>(InstanceState::ActiveConnected);
 }
 
-bool RestoredStateActivates(float savedValue, uint32_t valueCount, InstanceState current, bool heldByAnother)
+bool RestoredStateActivates(float savedValue, uint32_t valueCount, InstanceState current, bool heldByAnother,
+                            bool savedBesideHolder)
 {
     if (RestoredStateAsksForActivation(savedValue, valueCount))
         return true;
-    return current == InstanceState::Inactive && !heldByAnother;
+    return current == InstanceState::Inactive && !heldByAnother && !savedBesideHolder;
 }
 
 } // namespace Korvane::QuartonyxEditor

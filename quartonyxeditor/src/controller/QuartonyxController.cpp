@@ -3,7 +3,10 @@
 #include "controller/LayerReportGate.h"
 #include "controller/QuartonyxContentLoader.h"
 #include "controller/QuartonyxOutputMidiManager.h"
+#include "controller/SynthesizerHold.h"
+#include "Midi/KeyboardOutputMidiManager.h"
 #include "Midi/MidiRpnOutput.h"
+#include "Midi/OutputHWManager.h"
 #include "Preset/AsyncPresetLoader.h"
 #include "firmware/FirmwareUpdaterComponent.h"
 #include "gui/QuartonyxUIBuilder.h"
@@ -666,6 +669,7 @@ void QuartonyxController::OnInitialized()
             .BindMidiController("PolyphonicAfterTouch", 131);
     LookUpMpeParameters();
     LookUpPerformanceControls();
+    LookUpKeyboardControls();
 
     CRefCountedSingleton<MidiDevices>::Ref devices;
     devices->GetConnectionCallback().addChangeListener(this);
@@ -674,6 +678,8 @@ void QuartonyxController::OnInitialized()
 
     MultiInstanceManagerImpl& registry = MultiInstanceManagerImpl::GetInstance();
     registry.SetPresenceQuery(&PresenceFromRegistry);
+    // One instance on the machine holds the synthesizer, whichever program it runs in.
+    registry.SetHoldFactory([] { return std::make_unique<SynthesizerHold>(); });
     mRegistered = true;
     registry.AddInstance(this, IsStandalone());
     // The process data manager's timer drains the incoming MIDI too; a timer of its own only
@@ -1104,10 +1110,64 @@ void QuartonyxController::DecodePresetSlot(float value, int& bank, int& program)
     program = static_cast<int>(n % 96u);
 }
 
+void QuartonyxController::LookUpKeyboardControls()
+{
+    static constexpr const char* kControls[] = {
+        "Browse Preset", "Validate Preset", "Browse Filter", "Validate Filter", "Previous Preset", "Next Preset",
+        "Browse Back", "Browse Category", "Validate Category", "Select Bank", "Select Folder", "Favorite",
+        "HW Controller Shift", "HardwareSaveControl", "HardwareUndoControl", "HardwareRedoControl",
+        "HardwareBackControl", "Preset Preview"};
+    mKeyboardControlIds.clear();
+    const WrapperLib::ParamNameToIdFunction resolve = GetFunParamNameToId(0);
+    for (const char* name : kControls)
+        if (const uint32_t id = resolve(name); id != WrapperLib::kNoParamId)
+            mKeyboardControlIds.insert(id);
+}
+
+void QuartonyxController::HolderChanged()
+{
+    auto* keyboard = dynamic_cast<WrapperLib::KeyboardOutputMidiManager*>(GetKeyboardOutput().Own());
+    if (keyboard == nullptr)
+        return;
+    const bool muted = GetInstanceState() == InstanceState::Inactive &&
+                       MultiInstanceManagerImpl::GetInstance().IsHeldByAnother(this);
+    if (keyboard->IsMuted() == muted)
+        return;
+    keyboard->SetMuted(muted);
+    KLOG("controllers", kLogInfo,
+         muted ? "The controller keyboard follows the instance that holds the synthesizer"
+               : "The controller keyboard follows this instance again");
+    if (muted)
+        return;
+    JuceKorvaneLib::IPresetManager* presets = GetPresetManager();
+    if (WrapperLib::OutputHWManager* screen = GetOutputHWManager(); screen != nullptr && presets != nullptr)
+        screen->OnPresetChanged(presets->GetCurrentPreset(), true);
+}
+
+bool QuartonyxController::HandKeyboardControlToHolder(uint32_t id, const ParamValue& value, int32_t origin)
+{
+    if (mKeyboardControlIds.count(id) == 0 ||
+        (origin != static_cast<int32_t>(WrapperLib::kOriginHostMidi) &&
+         origin != static_cast<int32_t>(WrapperLib::kOriginHostAutomation)) ||
+        GetInstanceState() != InstanceState::Inactive)
+        return false;
+    MultiInstanceManagerImpl& registry = MultiInstanceManagerImpl::GetInstance();
+    if (!registry.IsHeldByAnother(this))
+        return false;
+    if (auto* holder = dynamic_cast<QuartonyxController*>(registry.GetActiveInstance()))
+        holder->HandleParamChange(id, value, origin);
+    else
+        KLOG("controllers", kLogDebug, "A keyboard control left to the program that holds the synthesizer");
+    return true;
+}
+
 void QuartonyxController::HandleParamChange(uint32_t id, const ParamValue& value, int32_t origin)
 {
     const float v = value.IsFloat() ? value.GetFloat() : 0.0f;
     MultiInstanceManagerImpl& registry = MultiInstanceManagerImpl::GetInstance();
+    // The controller keyboard browses and loads on the instance that holds the synthesizer.
+    if (HandKeyboardControlToHolder(id, value, origin))
+        return;
     if (id == mActivateId && origin >= static_cast<int>(WrapperLib::kOriginUser))
     {
         if (GetInstanceState() == InstanceState::Inactive)
@@ -1655,6 +1715,13 @@ void QuartonyxController::AddProductStateEntries(JuceKorvaneLib::PresetData& sta
         return;
     state.mTextValues[kStateInstanceState] = std::to_string(
         mHeldByInactiveRestore ? InstanceStateValue(InstanceState::Inactive) : GetParamFloatValue(mInstanceStateId));
+    // Saved Inactive beside an instance that holds the synthesizer (here or in another program):
+    // the panel was never the synthesizer's sound, and a reopened session leaves it alone.
+    if (!mHeldByInactiveRestore && GetInstanceState() == InstanceState::Inactive &&
+        MultiInstanceManagerImpl::GetInstance().IsHeldByAnother(this))
+        state.mTextValues[kStateSavedBesideHolder] = "1";
+    else
+        state.mTextValues.erase(kStateSavedBesideHolder);
 }
 
 void QuartonyxController::ApplyRestoredStateRule()
@@ -1677,9 +1744,11 @@ void QuartonyxController::ApplyRestoredStateRule()
         }
     }
     const uint32_t count = ValueCount(mInstanceStateId);
+    const auto beside = texts.find(kStateSavedBesideHolder);
+    const bool savedBesideHolder = beside != texts.end() && beside->second == "1";
     MultiInstanceManagerImpl& registry = MultiInstanceManagerImpl::GetInstance();
     if (WrapperLib::GetCurrentHostType() != kProToolsHostType &&
-        RestoredStateActivates(saved, count, GetInstanceState(), registry.IsHeldByAnother(this)))
+        RestoredStateActivates(saved, count, GetInstanceState(), registry.IsHeldByAnother(this), savedBesideHolder))
     {
         registry.ActivateInstance(this);
         mHeldByInactiveRestore = !RestoredStateAsksForActivation(saved, count);

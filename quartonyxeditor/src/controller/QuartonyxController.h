@@ -72,6 +72,9 @@ public:
     static constexpr const char* kStandaloneHostName = "Standalone Korvane";
     /// The state entry that keeps the "Instance State" value of the saved instance.
     static constexpr const char* kStateInstanceState = "__STATE__RESERVED__INSTANCESTATE";
+    /// The state entry ("1") of an instance saved Inactive while another instance held the
+    /// synthesizer: reopened, it leaves the synthesizer alone until its Connect.
+    static constexpr const char* kStateSavedBesideHolder = "__STATE__RESERVED__SAVEDBESIDEHOLDER";
 
     /// The class factory's create function: a new controller as its edit-controller interface.
     static Steinberg::FUnknown* CreateInstance(void* context);
@@ -82,6 +85,10 @@ public:
     //--- The registry's decisions (message thread)
     void SetInstanceState(Utils::InstanceState state) override;
     void SetHardwareType(uint16_t productId) override;
+    /// The controller keyboard follows the instance that holds the synthesizer: an Inactive
+    /// instance beside a holder (here or in another program) sends nothing to the keyboard, and
+    /// shows the current preset on it again once it no longer leaves it to another.
+    void HolderChanged() override;
     Utils::InstanceState GetInstanceState() const { return mInstanceState.load(std::memory_order_acquire); }
 
     //--- The preset loads the browser asks for (message thread)
@@ -218,6 +225,12 @@ private:
     void LookUpMpeParameters();
     /// Listens to the performance controls that reach the synthesizer as channel messages.
     void LookUpPerformanceControls();
+    /// The controller keyboard's browsing controls (browse, select, like, save, undo...).
+    void LookUpKeyboardControls();
+    /// A browsing control of the keyboard that reached this instance while another holds the
+    /// synthesizer: handed to the holder of this process (true), dropped when the holder is in
+    /// another program (true, that one's host hands it its own); false when this instance acts.
+    bool HandKeyboardControlToHolder(uint32_t id, const WrapperLib::ParamValue& value, int32_t origin);
     void SetUpOutput();
     void DrainIncomingMidi();
     /// Message thread, after the load of a read of the edit buffer or the write of an asked load:
@@ -296,6 +309,7 @@ private:
     uint32_t mMpeBrightnessId = kNoId;
     /// The wheel, bend, aftertouch and pedals of the performance section.
     std::set<uint32_t> mPerformanceControlIds;
+    std::set<uint32_t> mKeyboardControlIds;
 
     bool mStartupExchangeDone = false;
     /// Message thread: the instance holds the synthesizer only because a session saved Inactive

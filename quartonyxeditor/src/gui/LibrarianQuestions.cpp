@@ -148,42 +148,85 @@ bool SynthesizerReachableOrSaySo(const QuartonyxHardwareController* memory, Juce
 
 namespace
 {
+/// Writes the current project into the memory (the transfer's worker); a send that does not start
+/// or stops says why on `shown`.
+void StartSendProject(juce::Component::SafePointer<JuceKorvaneLib::MessagePopup> shown,
+                      QuartonyxPresetBrowserController* browser, QuartonyxProjectController* project)
+{
+    QuartonyxHardwareController* target = browser->GetHardwareController();
+    if (target == nullptr)
+    {
+        TellSendAborted(shown, QuartonyxHardwareController::kDisconnectedMessage);
+        return;
+    }
+    // The transfer runs on its worker: the editor stays live and draws the progress bar, and the
+    // answer comes once the last slot is written and the memory read back.
+    const bool started = target->TransferAllPresetsFromPlaylists(project, [shown](bool sent) {
+        if (!sent)
+            TellSendAborted(shown, LibrarianTexts::kSendAborted);
+    });
+    const bool refused =
+        browser->GetHardwarePresetIO() != nullptr && browser->GetHardwarePresetIO()->IsMemoryProtected();
+    if (!started && !refused)
+    {
+        const char* told = LibrarianTexts::kSendAborted;
+        if (target->IsTransferRunning())
+            told = LibrarianTexts::kSendBusy;
+        else if (!target->IsSynthesizerReachable())
+            told = QuartonyxHardwareController::kDisconnectedMessage;
+        TellSendAborted(shown, told);
+    }
+}
+
 /// Asks the send's question on `shown` with what `memory` (the synthesizer's memory as just read)
-/// holds; "Ok" sends, unless `alive` is gone or another project is current by then.
+/// holds. "Ok" reads the memory again (the user may have stored a program on the synthesizer while
+/// the question was open): when the programs the send erases are still those the question named,
+/// it sends; otherwise it asks again with what the memory holds now. Nothing is sent once `alive`
+/// is gone or another project is current.
 void AskSendProject(juce::Component::SafePointer<JuceKorvaneLib::MessagePopup> shown,
                     juce::Component::SafePointer<juce::Component> alive, QuartonyxPresetBrowserController* browser,
                     QuartonyxProjectController* project, const std::string& name,
                     const std::vector<JuceKorvaneLib::SPlaylistItem>& memory)
 {
-    const std::string question = SendProjectQuestion(ProgramsErasedBySend(project->GetItems(), memory));
+    const std::vector<int32_t> erased = ProgramsErasedBySend(project->GetItems(), memory);
+    const std::string question = SendProjectQuestion(erased);
     KLOG("gui", kLogNotice, "The editor asks the user: ", question);
     shown->Reset();
     shown->SetTitle(LibrarianTexts::kSendTitle);
     shown->SetMessage(question);
     shown->FitToText();
     shown->SetButton(1, "Cancel", [] { return true; }, true, true);
-    shown->SetButton(0, "Ok", [alive, shown, browser, project, name] {
+    shown->SetButton(0, "Ok", [alive, shown, browser, project, name, erased] {
         if (alive == nullptr || shown == nullptr || project->GetCurrentPlaylistName() != name)
             return true;
         shown->Close();
         QuartonyxHardwareController* target = browser->GetHardwareController();
-        // The transfer runs on its worker: the editor stays live and draws the progress bar, and
-        // the answer comes once the last slot is written and the memory read back.
-        const bool started = target->TransferAllPresetsFromPlaylists(project, [shown](bool sent) {
-            if (!sent)
-                TellSendAborted(shown, LibrarianTexts::kSendAborted);
-        });
-        const bool refused =
-            browser->GetHardwarePresetIO() != nullptr && browser->GetHardwarePresetIO()->IsMemoryProtected();
-        if (!started && !refused)
+        if (target == nullptr || !target->IsSynthesizerReachable())
         {
-            const char* told = LibrarianTexts::kSendAborted;
-            if (target->IsTransferRunning())
-                told = LibrarianTexts::kSendBusy;
-            else if (!target->IsSynthesizerReachable())
-                told = QuartonyxHardwareController::kDisconnectedMessage;
-            TellSendAborted(shown, told);
+            TellSendAborted(shown, QuartonyxHardwareController::kDisconnectedMessage);
+            return true;
         }
+        const bool reading = target->ReadMemoryAgain(
+            [alive, shown, browser, project, name, erased](std::vector<JuceKorvaneLib::SPlaylistItem> read,
+                                                           bool complete) {
+                if (alive == nullptr || shown == nullptr || project->GetCurrentPlaylistName() != name)
+                    return;
+                if (!complete)
+                {
+                    KLOG("gui", kLogError, "The memory could not be read again at the send's Ok: nothing is sent");
+                    TellSendAborted(shown, LibrarianTexts::kSendUnread);
+                    return;
+                }
+                if (ProgramsErasedBySend(project->GetItems(), read) != erased)
+                {
+                    KLOG("gui", kLogNotice, "The memory changed while the send's question was open: asked again");
+                    AskSendProject(shown, alive, browser, project, name, read);
+                    return;
+                }
+                StartSendProject(shown, browser, project);
+            });
+        if (!reading)
+            TellSendAborted(shown, target->IsTransferRunning() ? LibrarianTexts::kSendBusy : LibrarianTexts::kSendAborted);
         return true;
     }, true, true);
     shown->Open();

@@ -326,6 +326,7 @@ QuartonyxButton::QuartonyxButton(const std::string& name, QuartonyxHardwareContr
     : Button(name, 1), ISmartComponentListener(name + "_Listener"), mController(controller)
 {
     RegisterSignal("OpenHardwareView", JuceKorvaneLib::DeclarativeUI::e_void_void, &mOpenHardwareView);
+    RegisterSignal("CloseHardwareView", JuceKorvaneLib::DeclarativeUI::e_void_void, &mCloseHardwareView);
     AddListener(this);
 }
 
@@ -356,6 +357,14 @@ void QuartonyxButton::onSmartComponentClicked(SmartComponent* component, const j
 {
     if (component != this)
         return;
+    // The page shows the memory: the click closes it, and the next one reads the memory again.
+    if (mController != nullptr && mController->IsShown() &&
+        mController->GetCurrentPlaylistName() == QuartonyxHardwareComponentList::kMemoryName)
+    {
+        SetToggleState(false);
+        mCloseHardwareView();
+        return;
+    }
     SelectHardwareProject();
     SetToggleState(true);
 }

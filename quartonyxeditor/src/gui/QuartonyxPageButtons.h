@@ -142,8 +142,9 @@ private:
 };
 /// "quartonyx-button": opens the synthesizer's memory. A click, or a preset drag held over it for
 /// 400 ms, makes the memory librarian show "My Quartonyx" (read each time it comes into sight,
-/// not again while shown) and emits "OpenHardwareView"; presets dropped on it go to the memory
-/// without a slot (only the 12-voice check runs). Message thread only.
+/// not again while shown) and emits "OpenHardwareView"; a click while the memory shows closes its
+/// page again ("CloseHardwareView"), as the header's other page buttons do. Presets dropped on it
+/// go to the memory without a slot (only the 12-voice check runs). Message thread only.
 class QuartonyxButton : public JuceKorvaneLib::Button,
                        public JuceKorvaneLib::DeclarativeUI::ISmartComponentListener,
                        public juce::DragAndDropTarget,
@@ -157,6 +158,7 @@ public:
     ~QuartonyxButton() override;
     void SelectHardwareProject();
     boost::signals2::signal<void()>& OpenHardwareViewSignal() { return mOpenHardwareView; }
+    boost::signals2::signal<void()>& CloseHardwareViewSignal() { return mCloseHardwareView; }
 
     void InitAfterAllGUILoaded() override;
     void onSmartComponentClicked(JuceKorvaneLib::DeclarativeUI::SmartComponent* component,
@@ -172,6 +174,7 @@ private:
     QuartonyxHardwareController* mController;
     bool mDragOver = false;
     boost::signals2::signal<void()> mOpenHardwareView;
+    boost::signals2::signal<void()> mCloseHardwareView;
 };
 
 /// "quartonyx-new-playlist-button": asks for a name on the text-input popup ("New Project") and

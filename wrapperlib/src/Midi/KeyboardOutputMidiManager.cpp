@@ -32,6 +32,11 @@ bool KeyboardOutputMidiManager::SetCurrentController(const SMidiController& defi
     return opened;
 }
 
+bool KeyboardOutputMidiManager::IgnoreChange(uint32_t id, int origin)
+{
+    return IsMuted() || OutputMidiManager::IgnoreChange(id, origin);
+}
+
 std::vector<std::string> KeyboardOutputMidiManager::GetConnectedKeyboardNames()
 {
     std::vector<std::string> all;

@@ -5,6 +5,7 @@
 
 #include "Midi/OutputMidiManager.h"
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,8 +28,14 @@ public:
                               std::string& inputName, std::string& outputName) override;
     /// The keyboard definitions whose output device is listed, in definition order, once each.
     std::vector<std::string> GetConnectedKeyboardNames();
+    /// A muted manager sends nothing to the keyboard (its screen, its lights): the keyboard
+    /// follows another instance. Any thread.
+    void SetMuted(bool muted) { mMuted.store(muted, std::memory_order_release); }
+    bool IsMuted() const { return mMuted.load(std::memory_order_acquire); }
+    bool IgnoreChange(uint32_t id, int origin) override;
 
 private:
     SelectionCallback mOnSelected;
+    std::atomic<bool> mMuted {false};
 };
 } // namespace Korvane::WrapperLib

@@ -1,0 +1,76 @@
+#pragma once
+// The synthesizer's owner on the machine: the process that serves the endpoint
+// "Quartonyx Connect.synthesizer" holds it. The endpoint's lock file in the user's runtime folder
+// makes that one process at a time, and the kernel lets it go when the process ends, however it
+// ends; a Connect elsewhere asks the holder over the endpoint to let go.
+
+#include "controller/MultiInstanceManagerImpl.h"
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace Korvane::IPC
+{
+class IPCServer;
+}
+
+namespace Korvane::QuartonyxEditor
+{
+
+/// The machine-wide hold of the synthesizer over the local message transport. The holder asked to
+/// let go runs its lost handler on the message thread (its instance goes Inactive), then stops
+/// serving, which lets the lock go: the asking process holds the synthesizer only once the holder
+/// has let it go, whatever the order the messages arrive in. Message thread, except the server's
+/// handler.
+class SynthesizerHold final : public IMachineHold, private juce::Timer, private juce::AsyncUpdater
+{
+public:
+    static constexpr const char* kEndpoint = "Quartonyx Connect.synthesizer";
+    static constexpr const char* kReleaseRequest = "release";
+    static constexpr const char* kReleaseReply = "releasing";
+    /// How often a waiting take looks whether the lock came free.
+    static constexpr int kPollMs = 20;
+    /// How long a take waits for the holder's answer, then for the lock.
+    static constexpr uint32_t kRequestTimeoutMs = 2000;
+    static constexpr std::chrono::milliseconds kTakeBound {5000};
+
+    explicit SynthesizerHold(std::string endpoint = kEndpoint);
+    ~SynthesizerHold() override;
+    SynthesizerHold(const SynthesizerHold&) = delete;
+    SynthesizerHold& operator=(const SynthesizerHold&) = delete;
+
+    bool TryTake() override;
+    void Take(std::function<void(bool)> done) override;
+    void Release() override;
+    bool IsHeld() const override;
+    bool IsHeldElsewhere() const override;
+    void SetLostHandler(std::function<void()> lost) override { mLost = std::move(lost); }
+
+    /// Whether a take waits for the holder to let go.
+    bool IsWaiting() const { return static_cast<bool>(mWaiting); }
+
+private:
+    void timerCallback() override;
+    void handleAsyncUpdate() override;
+    /// Serves the endpoint (the server takes the lock as soon as it is free).
+    void Serve();
+    void StopServing();
+    /// Ends a waiting take with its answer.
+    void EndWaiting(bool taken);
+
+    const std::string mEndpoint;
+    std::unique_ptr<IPC::IPCServer> mServer;
+    /// Set by the server's thread when another process asked for the synthesizer.
+    std::atomic<bool> mReleaseAsked {false};
+    std::function<void(bool)> mWaiting;
+    std::chrono::steady_clock::time_point mWaitEnd;
+    std::function<void()> mLost;
+};
+
+} // namespace Korvane::QuartonyxEditor
