@@ -1,0 +1,47 @@
+#pragma once
+// The values of the host's parameters that the plug-in changes on its own (the current values a
+// Morph move derives, the processors' reports), handed to the host as output parameter changes
+// of the next block: the host's own road, whether or not it runs a loop for the plug-in.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+namespace Steinberg::Vst
+{
+class IParameterChanges;
+}
+
+namespace Korvane::WrapperLib
+{
+/// One value a slot-0 host parameter waits with until the next block hands it to the host (the
+/// latest noted, the earlier ones replaced). A host edit of the parameter made after the note,
+/// told by setParamNormalized or handed in the block itself, is the newer word: the noted value
+/// is dropped. Lock-free: Note on the message thread, Forget on any thread, Write on the audio
+/// thread (no allocation, no lock).
+class HostOutputChanges
+{
+public:
+    /// Host parameters followed: slot 0's indexes below this.
+    static constexpr uint32_t kCapacity = 8192;
+
+    /// The plug-in gave host parameter `id` the normalised `value` on its own (message thread;
+    /// the audio thread puts back a value the host had no room for).
+    /// Ids beyond slot 0's host parameters are not followed.
+    void Note(uint32_t id, float value);
+    /// The host's own edit of `id`: a value noted before it is not handed to the host. Any thread.
+    void Forget(uint32_t id);
+    /// Audio thread, in a block: writes each waiting value into `out` as one point at offset 0,
+    /// except for the parameters `in` (the host's changes of this block) holds. Nothing is lost
+    /// when `out` is null: the values wait for a block that has one. Answers how many it wrote.
+    int32_t Write(Steinberg::Vst::IParameterChanges* in, Steinberg::Vst::IParameterChanges* out);
+    /// Whether a value waits for the host (any thread).
+    bool HasWaiting() const;
+
+private:
+    static constexpr uint64_t kWaiting = uint64_t {1} << 32;
+    static constexpr uint32_t kWords = kCapacity / 64;
+    std::array<std::atomic<uint64_t>, kCapacity> mValues {};
+    std::array<std::atomic<uint64_t>, kWords> mDirty {};
+};
+} // namespace Korvane::WrapperLib
