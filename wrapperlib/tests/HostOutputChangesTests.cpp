@@ -107,7 +107,6 @@ struct Step
     {
         kNote,
         kForget,
-        kHostChangeInBlock,
     } kind;
     uint32_t id;
     float value;
@@ -129,25 +128,18 @@ class HostOutputChangesTable : public ::testing::TestWithParam<OutputCase>
 TEST_P(HostOutputChangesTable, TheNextBlockTellsTheHostWhatThePluginChangedAndTheHostDidNotEditSince)
 {
     HostOutputChanges outputs;
-    Changes in;
     for (const Step& step : GetParam().steps)
     {
         if (step.kind == Step::kNote)
             outputs.Note(step.id, step.value);
-        else if (step.kind == Step::kForget)
-            outputs.Forget(step.id);
         else
-        {
-            int32 index = 0;
-            int32 point = 0;
-            in.addParameterData(step.id, index)->addPoint(0, step.value, point);
-        }
+            outputs.Forget(step.id);
     }
     Changes out;
-    outputs.Write(&in, &out);
+    outputs.Write(&out);
     EXPECT_EQ(out.Last(), GetParam().told);
     Changes after;
-    EXPECT_EQ(outputs.Write(nullptr, &after), 0) << "each value is told once";
+    EXPECT_EQ(outputs.Write(&after), 0) << "each value is told once";
     EXPECT_FALSE(outputs.HasWaiting());
 }
 
@@ -161,9 +153,6 @@ INSTANTIATE_TEST_SUITE_P(
                     {{3, 1.0f}, {7, 0.25f}, {4095, 0.0f}}},
         OutputCase {"AHostEditAfterTheNoteIsNewer", {{Step::kNote, 7, 0.25f}, {Step::kForget, 7, 0.0f}}, {}},
         OutputCase {"ANoteAfterTheHostEditIsTold", {{Step::kForget, 7, 0.0f}, {Step::kNote, 7, 0.25f}}, {{7, 0.25f}}},
-        OutputCase {"TheHostsChangeInTheSameBlockIsNewer",
-                    {{Step::kNote, 7, 0.25f}, {Step::kNote, 8, 0.5f}, {Step::kHostChangeInBlock, 7, 0.9f}},
-                    {{8, 0.5f}}},
         OutputCase {"InternalAndOtherSlotsIdsAreNotTheHosts",
                     {{Step::kNote, 7 | InternalParamIds::kInternalFlag, 0.25f},
                      {Step::kNote, kSlotIdStride + 7, 0.5f},
@@ -178,13 +167,13 @@ TEST(HostOutputChanges, ValuesWaitForABlockThatHasRoomForThem)
     HostOutputChanges outputs;
     outputs.Note(1, 0.1f);
     outputs.Note(2, 0.2f);
-    EXPECT_EQ(outputs.Write(nullptr, nullptr), 0);
+    EXPECT_EQ(outputs.Write(nullptr), 0);
     EXPECT_TRUE(outputs.HasWaiting());
     Changes small(1);
-    EXPECT_EQ(outputs.Write(nullptr, &small), 1);
+    EXPECT_EQ(outputs.Write(&small), 1);
     EXPECT_EQ(small.Last(), (std::map<uint32_t, double> {{1, 0.1f}}));
     Changes next;
-    EXPECT_EQ(outputs.Write(nullptr, &next), 1);
+    EXPECT_EQ(outputs.Write(&next), 1);
     EXPECT_EQ(next.Last(), (std::map<uint32_t, double> {{2, 0.2f}}));
 }
 
@@ -205,7 +194,7 @@ TEST(HostOutputChanges, NotesFromTheMessageThreadAreToldByTheAudioThreadInOrder)
     {
         lastPass = finished.load();
         Changes out(16);
-        outputs.Write(nullptr, &out);
+        outputs.Write(&out);
         for (const auto& [id, value] : out.Last())
         {
             EXPECT_GT(value, last[id]) << "parameter " << id;

@@ -16,17 +16,6 @@ bool Followed(uint32_t id)
         && id < HostOutputChanges::kCapacity;
 }
 
-bool HandedIn(Steinberg::Vst::IParameterChanges* in, uint32_t id)
-{
-    if (in == nullptr)
-        return false;
-    const Steinberg::int32 count = in->getParameterCount();
-    for (Steinberg::int32 i = 0; i < count; ++i)
-        if (Steinberg::Vst::IParamValueQueue* queue = in->getParameterData(i);
-            queue != nullptr && queue->getParameterId() == id)
-            return true;
-    return false;
-}
 } // namespace
 
 void HostOutputChanges::Note(uint32_t id, float value)
@@ -53,7 +42,7 @@ bool HostOutputChanges::HasWaiting() const
     return false;
 }
 
-int32_t HostOutputChanges::Write(Steinberg::Vst::IParameterChanges* in, Steinberg::Vst::IParameterChanges* out)
+int32_t HostOutputChanges::Write(Steinberg::Vst::IParameterChanges* out)
 {
     if (out == nullptr)
         return 0;
@@ -69,7 +58,7 @@ int32_t HostOutputChanges::Write(Steinberg::Vst::IParameterChanges* in, Steinber
             dirty &= dirty - 1;
             const uint32_t id = w * 64 + bit;
             const uint64_t entry = mValues[id].exchange(0, std::memory_order_acq_rel);
-            if ((entry & kWaiting) == 0 || HandedIn(in, id))
+            if ((entry & kWaiting) == 0)
                 continue;
             const uint32_t bits = static_cast<uint32_t>(entry);
             float value = 0.0f;

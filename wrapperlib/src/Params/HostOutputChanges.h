@@ -15,10 +15,12 @@ class IParameterChanges;
 namespace Korvane::WrapperLib
 {
 /// One value a slot-0 host parameter waits with until the next block hands it to the host (the
-/// latest noted, the earlier ones replaced). A host edit of the parameter made after the note,
-/// told by setParamNormalized or handed in the block itself, is the newer word: the noted value
-/// is dropped. Lock-free: Note on the message thread, Forget on any thread, Write on the audio
-/// thread (no allocation, no lock).
+/// latest noted, the earlier ones replaced). A host edit of the parameter told (setParamNormalized)
+/// after the note is the newer word: the noted value is dropped. The host's hand-over of an edit
+/// in a block is no newer word: the host told the edit before, and a VST2 host's comes in the
+/// block after the one it was told for, behind what the plug-in derived from it.
+/// Lock-free: Note on the message thread, Forget on any thread, Write on the audio thread (no
+/// allocation, no lock).
 class HostOutputChanges
 {
 public:
@@ -31,10 +33,10 @@ public:
     void Note(uint32_t id, float value);
     /// The host's own edit of `id`: a value noted before it is not handed to the host. Any thread.
     void Forget(uint32_t id);
-    /// Audio thread, in a block: writes each waiting value into `out` as one point at offset 0,
-    /// except for the parameters `in` (the host's changes of this block) holds. Nothing is lost
-    /// when `out` is null: the values wait for a block that has one. Answers how many it wrote.
-    int32_t Write(Steinberg::Vst::IParameterChanges* in, Steinberg::Vst::IParameterChanges* out);
+    /// Audio thread, in a block: writes each waiting value into `out` as one point at offset 0.
+    /// Nothing is lost when `out` is null or full: the values wait for a block that has room.
+    /// Answers how many it wrote.
+    int32_t Write(Steinberg::Vst::IParameterChanges* out);
     /// Whether a value waits for the host (any thread).
     bool HasWaiting() const;
 
