@@ -10,8 +10,9 @@
 # Through the VST3 entry Ardour 7.3 may hand the Morph change to a block before it tells the
 # controller, or the processor, of the mode's edit: the processor derives the mode from the layers
 # without the edit, reports it, and Ardour takes that report over its own edit (about one run in
-# three here, inferred from the plug-in's log): the plug-in keeps the edit (its state restores the mode the edit gives), Ardour's saved
-# control does not. The check runs the VST2 entry by default in the project's checks.
+# three here, inferred from the plug-in's log): the plug-in keeps the edit (its state restores
+# the mode the edit gives), Ardour's saved control does not. The project's checks run the VST2
+# entry.
 # Exits 77 (skipped) when Ardour is not installed.
 # Usage: ardour_morph_session.sh <bundle> <work folder> [entries: LXVST, VST3 or both, the default]
 set -euo pipefail
