@@ -11,8 +11,11 @@
 # controller, or the processor, of the mode's edit: the processor derives the mode from the layers
 # without the edit, reports it, and Ardour takes that report over its own edit (about one run in
 # three here, inferred from the plug-in's log): the plug-in keeps the edit (its state restores
-# the mode the edit gives), Ardour's saved control does not. The project's checks run the VST2
-# entry.
+# the mode the edit gives), Ardour's saved control does not. Through the VST2 entry, on a loaded
+# machine (about one run in five), Ardour saves its controls' values from before though the
+# plug-in told it the derived ones (audioMasterAutomate, in the plug-in's log as the wrapper's
+# echo): the order of Ardour's own store of an edit and its catching up with the plug-in's report
+# is Ardour's. So the check is not among the registered ones; run it by hand.
 # Exits 77 (skipped) when Ardour is not installed.
 # Usage: ardour_morph_session.sh <bundle> <work folder> [entries: LXVST, VST3 or both, the default]
 set -euo pipefail

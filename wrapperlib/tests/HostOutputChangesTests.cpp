@@ -133,7 +133,7 @@ TEST_P(HostOutputChangesTable, TheNextBlockTellsTheHostWhatThePluginChangedAndTh
         if (step.kind == Step::kNote)
             outputs.Note(step.id, step.value);
         else
-            outputs.Forget(step.id);
+            outputs.Forget(step.id, step.value);
     }
     Changes out;
     outputs.Write(&out);
@@ -153,12 +153,34 @@ INSTANTIATE_TEST_SUITE_P(
                     {{3, 1.0f}, {7, 0.25f}, {4095, 0.0f}}},
         OutputCase {"AHostEditAfterTheNoteIsNewer", {{Step::kNote, 7, 0.25f}, {Step::kForget, 7, 0.0f}}, {}},
         OutputCase {"ANoteAfterTheHostEditIsTold", {{Step::kForget, 7, 0.0f}, {Step::kNote, 7, 0.25f}}, {{7, 0.25f}}},
+        OutputCase {"TheHostsEditOfTheNotedValueIsNewerToo",
+                    {{Step::kNote, 7, 0.25f}, {Step::kForget, 7, 0.25f}},
+                    {}},
         OutputCase {"InternalAndOtherSlotsIdsAreNotTheHosts",
                     {{Step::kNote, 7 | InternalParamIds::kInternalFlag, 0.25f},
                      {Step::kNote, kSlotIdStride + 7, 0.5f},
                      {Step::kNote, HostOutputChanges::kCapacity, 0.5f}},
                     {}}),
     [](const ::testing::TestParamInfo<OutputCase>& info) { return std::string(info.param.name); });
+
+// A VST2 wrapper hands each output change to the controller too: that echo of the value handed
+// is no edit of the host's, and a value noted since is still told.
+TEST(HostOutputChanges, TheHostsEchoOfAHandedValueKeepsANewerNote)
+{
+    HostOutputChanges outputs;
+    outputs.Note(7, 0.25f);
+    Changes first;
+    ASSERT_EQ(outputs.Write(&first), 1);
+    outputs.Note(7, 0.5f);
+    outputs.Forget(7, 0.25f); // the echo of the first
+    Changes second;
+    EXPECT_EQ(outputs.Write(&second), 1);
+    EXPECT_EQ(second.Last(), (std::map<uint32_t, double> {{7, 0.5f}}));
+    outputs.Note(7, 0.75f);
+    outputs.Forget(7, 0.1f); // the host's own edit
+    Changes third;
+    EXPECT_EQ(outputs.Write(&third), 0);
+}
 
 // A block without an output list, or one without room, tells nothing and loses nothing: the
 // values wait for a block that can take them.

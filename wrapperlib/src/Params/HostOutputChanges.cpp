@@ -28,10 +28,16 @@ void HostOutputChanges::Note(uint32_t id, float value)
     mDirty[id / 64].fetch_or(uint64_t {1} << (id % 64), std::memory_order_release);
 }
 
-void HostOutputChanges::Forget(uint32_t id)
+void HostOutputChanges::Forget(uint32_t id, double value)
 {
-    if (Followed(id))
-        mValues[id].store(0, std::memory_order_release);
+    if (!Followed(id))
+        return;
+    const float asFloat = static_cast<float>(value);
+    uint32_t bits = 0;
+    std::memcpy(&bits, &asFloat, sizeof bits);
+    if (mHanded[id].load(std::memory_order_acquire) == (kWaiting | bits))
+        return; // the host hands back what it was handed
+    mValues[id].store(0, std::memory_order_release);
 }
 
 bool HostOutputChanges::HasWaiting() const
@@ -72,6 +78,7 @@ int32_t HostOutputChanges::Write(Steinberg::Vst::IParameterChanges* out)
                 Note(id, value);
                 continue;
             }
+            mHanded[id].store(entry, std::memory_order_release);
             ++written;
         }
     }

@@ -31,8 +31,10 @@ public:
     /// the audio thread puts back a value the host had no room for).
     /// Ids beyond slot 0's host parameters are not followed.
     void Note(uint32_t id, float value);
-    /// The host's own edit of `id`: a value noted before it is not handed to the host. Any thread.
-    void Forget(uint32_t id);
+    /// The host's own edit of `id` to the normalised `value`: a value noted before it is not
+    /// handed to the host. The host's echo of the last value handed to it (a VST2 wrapper hands
+    /// each output change to the controller as well) is no edit of its own. Any thread.
+    void Forget(uint32_t id, double value);
     /// Audio thread, in a block: writes each waiting value into `out` as one point at offset 0.
     /// Nothing is lost when `out` is null or full: the values wait for a block that has room.
     /// Answers how many it wrote.
@@ -45,5 +47,7 @@ private:
     static constexpr uint32_t kWords = kCapacity / 64;
     std::array<std::atomic<uint64_t>, kCapacity> mValues {};
     std::array<std::atomic<uint64_t>, kWords> mDirty {};
+    /// Per parameter: the float bits of the last value handed to the host, with kWaiting set.
+    std::array<std::atomic<uint64_t>, kCapacity> mHanded {};
 };
 } // namespace Korvane::WrapperLib
