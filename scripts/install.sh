@@ -73,6 +73,8 @@ vst2="${HOME}/.vst"
 mkdir -p "$vst2"
 ln -sfn "$installed/Contents/x86_64-linux/Quartonyx Connect.so" "$vst2/Quartonyx Connect.so"
 echo "installed: $vst2/Quartonyx Connect.so (the VST2 entry, a link to the bundle's library)"
+# Ardour 7's default VST2 path holds system folders only (/usr/lib/lxvst, /usr/lib/vst, ...).
+echo "For Ardour 7: add $vst2 to its Linux VST path (Preferences > Plugins > VST) once, then rescan."
 
 host="$build/tools/qnx-testhost"
 simulator="$build/simulator/quartonyx-simulator"

@@ -104,6 +104,8 @@ Vst2Wrapper::Vst2Wrapper(HostCallback callback, int32 uniqueId)
 
 Vst2Wrapper::~Vst2Wrapper()
 {
+    if (controller)
+        controller->setComponentHandler(nullptr);
     hostLink = nullptr;
     if (view)
         view->removed();
@@ -247,6 +249,9 @@ bool Vst2Wrapper::init()
         blockChanges.Reserve(parameterIds.size());
         outputChanges.Reserve(parameterIds.size());
 
+        // What the controller tells its host reaches the VST2 host (the lists above are ready).
+        controller->setComponentHandler(&componentHandler);
+
         bool createEditor = true;
         if (canHostDo(kNksHostCapability))
         {
@@ -260,6 +265,56 @@ bool Vst2Wrapper::init()
     }
     blockEvents.Reserve(512);
     return true;
+}
+
+int32 Vst2Wrapper::parameterIndex(ParamID id) const
+{
+    const auto it = std::find(parameterIds.begin(), parameterIds.end(), id);
+    return it != parameterIds.end() ? static_cast<int32>(it - parameterIds.begin()) : -1;
+}
+
+tresult PLUGIN_API Vst2Wrapper::ComponentHandler::beginEdit(ParamID id)
+{
+    if (const int32 index = mWrapper.parameterIndex(id); index >= 0 && mWrapper.hostCallback != nullptr)
+        mWrapper.hostCallback(&mWrapper.effect, audioMasterBeginEdit, index, 0, nullptr, 0.0f);
+    return kResultOk;
+}
+
+tresult PLUGIN_API Vst2Wrapper::ComponentHandler::performEdit(ParamID id, ParamValue valueNormalized)
+{
+    const ParamValue value = std::clamp(valueNormalized, 0.0, 1.0);
+    {
+        std::lock_guard<std::mutex> lock(mWrapper.pendingMutex);
+        mWrapper.pendingChanges.Add(id, 0, value);
+    }
+    if (const int32 index = mWrapper.parameterIndex(id); index >= 0 && mWrapper.hostCallback != nullptr)
+        mWrapper.hostCallback(&mWrapper.effect, audioMasterAutomate, index, 0, nullptr, static_cast<float>(value));
+    return kResultOk;
+}
+
+tresult PLUGIN_API Vst2Wrapper::ComponentHandler::endEdit(ParamID id)
+{
+    if (const int32 index = mWrapper.parameterIndex(id); index >= 0 && mWrapper.hostCallback != nullptr)
+        mWrapper.hostCallback(&mWrapper.effect, audioMasterEndEdit, index, 0, nullptr, 0.0f);
+    return kResultOk;
+}
+
+tresult PLUGIN_API Vst2Wrapper::ComponentHandler::restartComponent(int32 flags)
+{
+    if (mWrapper.hostCallback == nullptr)
+        return kResultFalse;
+    // A VST2 host reads the values and names again when the display is to be updated.
+    if ((flags & (kParamValuesChanged | kParamTitlesChanged)) != 0)
+        mWrapper.hostCallback(&mWrapper.effect, audioMasterUpdateDisplay, 0, 0, nullptr, 0.0f);
+    return kResultOk;
+}
+
+tresult PLUGIN_API Vst2Wrapper::ComponentHandler::queryInterface(const TUID iid, void** obj)
+{
+    QUERY_INTERFACE(iid, obj, FUnknown::iid, IComponentHandler)
+    QUERY_INTERFACE(iid, obj, IComponentHandler::iid, IComponentHandler)
+    *obj = nullptr;
+    return kNoInterface;
 }
 
 void Vst2Wrapper::isSynth(bool state)

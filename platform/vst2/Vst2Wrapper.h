@@ -45,7 +45,30 @@ public:
     bool hasNksLink() const { return nksLink; }
 
 private:
+    /// The controller's component handler: what the plug-in tells a VST3 host, told to the VST2
+    /// host as a VST2 plug-in tells it (audioMasterBeginEdit, audioMasterAutomate,
+    /// audioMasterEndEdit, audioMasterUpdateDisplay).
+    class ComponentHandler : public IComponentHandler
+    {
+    public:
+        explicit ComponentHandler(Vst2Wrapper& wrapper) : mWrapper(wrapper) {}
+        tresult PLUGIN_API beginEdit(ParamID id) SMTG_OVERRIDE;
+        /// The host records the value (audioMasterAutomate) and the processor is handed it in
+        /// the next block, as a VST3 host hands back the edits it is told.
+        tresult PLUGIN_API performEdit(ParamID id, ParamValue valueNormalized) SMTG_OVERRIDE;
+        tresult PLUGIN_API endEdit(ParamID id) SMTG_OVERRIDE;
+        tresult PLUGIN_API restartComponent(int32 flags) SMTG_OVERRIDE;
+        tresult PLUGIN_API queryInterface(const TUID iid, void** obj) SMTG_OVERRIDE;
+        uint32 PLUGIN_API addRef() SMTG_OVERRIDE { return 1; }
+        uint32 PLUGIN_API release() SMTG_OVERRIDE { return 1; }
+
+    private:
+        Vst2Wrapper& mWrapper;
+    };
+
     Vst2Wrapper(Korvane::Vst2::HostCallback hostCallback, int32 uniqueId);
+    /// The VST2 index of a parameter the host lists, or -1.
+    int32 parameterIndex(ParamID id) const;
 
     intptr_t dispatch(int32 opcode, int32 index, intptr_t value, void* ptr, float opt);
     void setParameter(int32 index, float value);
@@ -82,6 +105,7 @@ private:
     IPtr<IAudioProcessor> processor;
     IPtr<IEditController> controller;
     IPtr<IPlugView> view;
+    ComponentHandler componentHandler {*this};
     bool separateController = false;
     bool active = false;
     double sampleRate = 44100.0;

@@ -3,10 +3,32 @@
 #include <juce_events/juce_events.h>
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
 
+#include <set>
+
 using namespace Steinberg;
 
 namespace Korvane::Platform
 {
+/// The run loop's handler of one descriptor: it dispatches JUCE's callback of that descriptor.
+class HostRunLoopAttachment::DescriptorHandler final : public Linux::IEventHandler
+{
+public:
+    void PLUGIN_API onFDIsSet(Linux::FileDescriptor fd) SMTG_OVERRIDE
+    {
+        juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(fd);
+    }
+    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) SMTG_OVERRIDE
+    {
+        QUERY_INTERFACE(iid, obj, FUnknown::iid, Linux::IEventHandler)
+        QUERY_INTERFACE(iid, obj, Linux::IEventHandler::iid, Linux::IEventHandler)
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    // Owned by its attachment: reference counting does not delete it.
+    uint32 PLUGIN_API addRef() SMTG_OVERRIDE { return 1; }
+    uint32 PLUGIN_API release() SMTG_OVERRIDE { return 1; }
+};
+
 /// Re-registers the descriptors when JUCE's set of them changes.
 class HostRunLoopAttachment::FdListener : public juce::LinuxEventLoopInternal::Listener
 {
@@ -31,8 +53,11 @@ HostRunLoopAttachment::HostRunLoopAttachment(Linux::IRunLoop* runLoop, std::shar
 HostRunLoopAttachment::~HostRunLoopAttachment()
 {
     juce::LinuxEventLoopInternal::deregisterLinuxEventLoopListener(*mListener);
+    // Every registration is undone before the handlers (code of this module) go.
     if (mRunLoop)
-        mRunLoop->unregisterEventHandler(this);
+        for (const auto& entry : mHandlers)
+            mRunLoop->unregisterEventHandler(entry.second.get());
+    mHandlers.clear();
     mMessageThread->TakeBack();
 }
 
@@ -40,21 +65,25 @@ void HostRunLoopAttachment::RegisterDescriptors()
 {
     if (!mRunLoop)
         return;
-    mRunLoop->unregisterEventHandler(this);
-    for (int fd : juce::LinuxEventLoopInternal::getRegisteredFds())
-        mRunLoop->registerEventHandler(this, fd);
-}
-
-void PLUGIN_API HostRunLoopAttachment::onFDIsSet(Linux::FileDescriptor fd)
-{
-    juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(fd);
-}
-
-tresult PLUGIN_API HostRunLoopAttachment::queryInterface(const TUID iid, void** obj)
-{
-    QUERY_INTERFACE(iid, obj, FUnknown::iid, Linux::IEventHandler)
-    QUERY_INTERFACE(iid, obj, Linux::IEventHandler::iid, Linux::IEventHandler)
-    *obj = nullptr;
-    return kNoInterface;
+    const std::vector<int> now = juce::LinuxEventLoopInternal::getRegisteredFds();
+    const std::set<int> wanted(now.begin(), now.end());
+    for (auto it = mHandlers.begin(); it != mHandlers.end();)
+    {
+        if (wanted.count(it->first) != 0)
+        {
+            ++it;
+            continue;
+        }
+        mRunLoop->unregisterEventHandler(it->second.get());
+        it = mHandlers.erase(it);
+    }
+    for (const int fd : wanted)
+    {
+        if (mHandlers.count(fd) != 0)
+            continue;
+        auto handler = std::make_unique<DescriptorHandler>();
+        if (mRunLoop->registerEventHandler(handler.get(), fd) == kResultTrue)
+            mHandlers.emplace(fd, std::move(handler));
+    }
 }
 } // namespace Korvane::Platform

@@ -7,6 +7,7 @@
 #include "pluginterfaces/base/smartpointer.h"
 #include "pluginterfaces/gui/iplugview.h"
 
+#include <map>
 #include <memory>
 
 namespace Korvane::Platform
@@ -15,7 +16,11 @@ namespace Korvane::Platform
 /// makes that thread JUCE's message thread and registers JUCE's file descriptors with the run
 /// loop (again whenever JUCE adds or removes one). Its destruction unregisters them and, when no
 /// other attachment is left, gives the message thread back to the module's own thread.
-class HostRunLoopAttachment final : public Steinberg::Linux::IEventHandler
+///
+/// Each descriptor has an event handler of its own, registered once: one unregister call per
+/// handler then undoes its one registration, whether the host drops one registration of a
+/// handler per call or all of them (hosts differ; Steinberg's editorhost drops one).
+class HostRunLoopAttachment final
 {
 public:
     HostRunLoopAttachment(Steinberg::Linux::IRunLoop* runLoop, std::shared_ptr<MessageThread> messageThread);
@@ -23,20 +28,17 @@ public:
     HostRunLoopAttachment(const HostRunLoopAttachment&) = delete;
     HostRunLoopAttachment& operator=(const HostRunLoopAttachment&) = delete;
 
-    /// The host's run loop: a registered descriptor is readable.
-    void PLUGIN_API onFDIsSet(Steinberg::Linux::FileDescriptor fd) SMTG_OVERRIDE;
-
-    // Owned by its editor: reference counting does not delete it.
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) SMTG_OVERRIDE;
-    Steinberg::uint32 PLUGIN_API addRef() SMTG_OVERRIDE { return 1; }
-    Steinberg::uint32 PLUGIN_API release() SMTG_OVERRIDE { return 1; }
-
 private:
     class FdListener;
+    class DescriptorHandler;
+    /// Registers a handler for each descriptor JUCE has now and unregisters those of the
+    /// descriptors it no longer has.
     void RegisterDescriptors();
 
     Steinberg::IPtr<Steinberg::Linux::IRunLoop> mRunLoop;
     std::shared_ptr<MessageThread> mMessageThread;
     std::unique_ptr<FdListener> mListener;
+    /// The registered handlers by descriptor (the host's UI thread).
+    std::map<int, std::unique_ptr<DescriptorHandler>> mHandlers;
 };
 } // namespace Korvane::Platform

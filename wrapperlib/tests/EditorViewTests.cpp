@@ -107,6 +107,36 @@ TEST(JucedBaseView, RefusesANullParentAndOtherPlatformTypes)
     EXPECT_EQ(session.controller.destroyed.load(), 1);
 }
 
+// A view that does not resize keeps the panel's size whatever size the host hands it (Ardour's
+// GUI first hands a window of 392x1): the view, the panel and what getSize answers stay whole.
+TEST(JucedBaseView, AViewThatDoesNotResizeKeepsItsSizeWhateverTheHostAsks)
+{
+    if (!EditorTests::PrepareDisplay())
+        GTEST_SKIP() << "no X display";
+    EditorSession session;
+    auto* view = session.view;
+    ASSERT_EQ(view->canResize(), kResultFalse);
+    for (const ViewRect asked : {ViewRect(0, 0, 392, 1), ViewRect(0, 0, 1, 1), ViewRect(0, 0, 2000, 1500)})
+    {
+        ViewRect given = asked;
+        EXPECT_EQ(view->onSize(&given), kResultOk);
+        ViewRect size;
+        ASSERT_EQ(view->getSize(&size), kResultOk);
+        EXPECT_EQ(size.getWidth(), 400) << "asked " << asked.getWidth() << "x" << asked.getHeight();
+        EXPECT_EQ(size.getHeight(), 300);
+        juce::Rectangle<int> viewBounds;
+        juce::Rectangle<int> rootBounds;
+        session.messageThread->CallSync([&] {
+            viewBounds = view->getBounds();
+            rootBounds = session.root->getBounds();
+        });
+        EXPECT_EQ(viewBounds.getWidth(), 400);
+        EXPECT_EQ(viewBounds.getHeight(), 300);
+        EXPECT_EQ(rootBounds, juce::Rectangle<int>(0, 0, 400, 300));
+    }
+    session.Close();
+}
+
 TEST(JucedBaseView, GetSizeWithoutRootIsRefused)
 {
     if (!EditorTests::PrepareDisplay())

@@ -20,11 +20,26 @@ struct HostState
     intptr_t versionAnswer = kVstVersion;
     bool nksAware = false;
     int automations = 0;
+    /// What the plug-in told the host, in order: opcode, index and value.
+    struct Told
+    {
+        int32_t opcode;
+        int32_t index;
+        float value;
+        bool operator==(const Told& other) const
+        {
+            return opcode == other.opcode && index == other.index && value == other.value;
+        }
+    };
+    std::vector<Told> told;
 };
 HostState gHost;
 
-intptr_t HostCallbackFunction(AEffect*, int32_t opcode, int32_t, intptr_t, void* ptr, float)
+intptr_t HostCallbackFunction(AEffect*, int32_t opcode, int32_t index, intptr_t, void* ptr, float opt)
 {
+    if (opcode == audioMasterAutomate || opcode == audioMasterBeginEdit || opcode == audioMasterEndEdit
+        || opcode == audioMasterUpdateDisplay)
+        gHost.told.push_back({opcode, index, opt});
     switch (opcode)
     {
     case audioMasterVersion:
@@ -297,4 +312,28 @@ TEST_F(Vst2Entry, AnNksHostWithAnEditorSeesSemitonesAsSemi)
     EXPECT_EQ(rect->right, 320);
     EXPECT_EQ(rect->bottom, 200);
     Dispatch(effEditClose);
+}
+
+// The plug-in's own edit and its request to read the values again reach a VST2 host as a VST2
+// plug-in tells them: the gesture and the value through audioMasterBeginEdit, audioMasterAutomate
+// and audioMasterEndEdit, the request through audioMasterUpdateDisplay; the processor then has
+// the value from the next block, as a VST3 host hands back what it is told.
+TEST_F(Vst2Entry, ThePluginsOwnEditsAndRestartsAreToldAsAVst2PluginTellsThem)
+{
+    ASSERT_NE(Open(), nullptr);
+    Dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    Dispatch(effSetBlockSize, 0, 64);
+    Dispatch(effMainsChanged, 0, 1);
+    gHost.told.clear();
+    constexpr int32_t kOwnGainEdit = 0x51454449;
+    EXPECT_EQ(Dispatch(effVendorSpecific, kOwnGainEdit, 0, nullptr, 0.75f), 1) << "the handler took the edit";
+    const std::vector<HostState::Told> expected {{audioMasterBeginEdit, 0, 0.0f},
+                                                 {audioMasterAutomate, 0, 0.75f},
+                                                 {audioMasterEndEdit, 0, 0.0f},
+                                                 {audioMasterUpdateDisplay, 0, 0.0f}};
+    EXPECT_EQ(gHost.told, expected);
+    EXPECT_FLOAT_EQ(mEffect->getParameter(mEffect, 0), 0.75f);
+    for (float sample : Process())
+        ASSERT_FLOAT_EQ(sample, 0.75f) << "the processor has the edit from the next block";
+    Dispatch(effMainsChanged, 0, 0);
 }

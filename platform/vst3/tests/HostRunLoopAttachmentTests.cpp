@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <unistd.h>
 
 #include <map>
+#include <set>
 
 using namespace Steinberg;
 using Korvane::Platform::HostRunLoopAttachment;
@@ -16,10 +18,20 @@ using Korvane::Platform::MessageThread;
 
 namespace
 {
+/// How a host's run loop counts registrations: an unregister call drops all of a handler's
+/// registrations, or only one (as Steinberg's editorhost does).
+enum class Unregister
+{
+    kAllOfTheHandler,
+    kOneRegistration,
+};
+
 /// A host run loop: descriptors and their handlers, polled on the host's UI thread.
 class FakeRunLoop : public Linux::IRunLoop
 {
 public:
+    explicit FakeRunLoop(Unregister counting = Unregister::kAllOfTheHandler) : mCounting(counting) {}
+
     std::multimap<Linux::IEventHandler*, int> handlers;
 
     tresult PLUGIN_API registerEventHandler(Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
@@ -29,7 +41,10 @@ public:
     }
     tresult PLUGIN_API unregisterEventHandler(Linux::IEventHandler* handler) override
     {
-        handlers.erase(handler);
+        if (mCounting == Unregister::kAllOfTheHandler)
+            handlers.erase(handler);
+        else if (const auto found = handlers.find(handler); found != handlers.end())
+            handlers.erase(found);
         return kResultOk;
     }
     tresult PLUGIN_API registerTimer(Linux::ITimerHandler*, Linux::TimerInterval) override { return kResultOk; }
@@ -41,6 +56,14 @@ public:
     }
     uint32 PLUGIN_API addRef() override { return 1; }
     uint32 PLUGIN_API release() override { return 1; }
+
+    std::set<int> Descriptors() const
+    {
+        std::set<int> fds;
+        for (const auto& entry : handlers)
+            fds.insert(entry.second);
+        return fds;
+    }
 
     void RunFor(int milliseconds)
     {
@@ -59,6 +82,9 @@ public:
                         entries[i].first->onFDIsSet(fds[i].fd);
         }
     }
+
+private:
+    Unregister mCounting;
 };
 } // namespace
 
@@ -100,3 +126,46 @@ TEST(HostRunLoopAttachment, TheHostLoopDispatchesWhileAttachedAndTheOwnThreadAft
     EXPECT_TRUE(messageThread->CallSync([&] { onOwn = std::this_thread::get_id() == messageThread->GetThreadId(); }));
     EXPECT_TRUE(onOwn);
 }
+
+class HostRunLoopCounting : public ::testing::TestWithParam<Unregister>
+{
+};
+
+// JUCE has several descriptors (its message queue, the X display, ...): whichever way the host
+// counts registrations, none is left pointing into the module once the editor's attachment goes,
+// and each descriptor was registered once while it was attached.
+TEST_P(HostRunLoopCounting, EveryRegistrationIsUndoneWhenTheAttachmentGoes)
+{
+    auto messageThread = MessageThread::Acquire();
+    FakeRunLoop runLoop(GetParam());
+    // Two more descriptors of JUCE's beside its message queue (as an open display adds its own),
+    // one of them added while the host's loop dispatches: the set of registrations changes.
+    int first[2] = {-1, -1};
+    int second[2] = {-1, -1};
+    ASSERT_EQ(::pipe(first), 0);
+    ASSERT_EQ(::pipe(second), 0);
+    ASSERT_TRUE(messageThread->CallSync([&] { juce::LinuxEventLoop::registerFdCallback(first[0], [](int) {}); }));
+    std::thread hostUi([&] {
+        {
+            HostRunLoopAttachment attachment(&runLoop, messageThread);
+            juce::LinuxEventLoop::registerFdCallback(second[0], [](int) {});
+            const std::set<int> fds = runLoop.Descriptors();
+            ASSERT_GE(fds.size(), 3u) << "the message queue's and the two pipes'";
+            EXPECT_EQ(fds.count(first[0]), 1u);
+            EXPECT_EQ(fds.count(second[0]), 1u) << "a descriptor JUCE added meanwhile is registered";
+            EXPECT_EQ(runLoop.handlers.size(), fds.size()) << "one registration a descriptor";
+            runLoop.RunFor(50);
+            juce::LinuxEventLoop::unregisterFdCallback(second[0]);
+            EXPECT_EQ(runLoop.Descriptors().count(second[0]), 0u) << "a descriptor JUCE dropped is unregistered";
+        }
+        EXPECT_TRUE(runLoop.handlers.empty()) << runLoop.handlers.size() << " registrations left";
+    });
+    hostUi.join();
+    EXPECT_TRUE(messageThread->IsRunning());
+    EXPECT_TRUE(messageThread->CallSync([&] { juce::LinuxEventLoop::unregisterFdCallback(first[0]); }));
+    for (int fd : {first[0], first[1], second[0], second[1]})
+        ::close(fd);
+}
+
+INSTANTIATE_TEST_SUITE_P(HostCounts, HostRunLoopCounting,
+                         ::testing::Values(Unregister::kAllOfTheHandler, Unregister::kOneRegistration));

@@ -111,6 +111,16 @@ void PLUGIN_API TestSynth::setVst2Host(void*, void*)
 
 intptr_t PLUGIN_API TestSynth::vst2VendorSpecific(int32 index, intptr_t value, void* ptr, float opt)
 {
+    if (index == kOwnGainEdit)
+    {
+        setParamNormalized(kGainId, opt);
+        beginEdit(kGainId);
+        const bool taken = performEdit(kGainId, opt) == kResultOk;
+        endEdit(kGainId);
+        if (componentHandler != nullptr)
+            componentHandler->restartComponent(kParamValuesChanged);
+        return taken ? 1 : 0;
+    }
     if (ptr != nullptr)
         *static_cast<VendorEcho*>(ptr) = VendorEcho {index, value, opt};
     return kVendorAnswer;

@@ -50,6 +50,10 @@ public:
     };
     /// Writes the request into `ptr` (a VendorEcho) and answers kVendorAnswer.
     static constexpr intptr_t kVendorAnswer = 7;
+    /// The request of this index is an edit of the plug-in's own instead: Gain takes `opt`
+    /// through the component handler (begin, perform, end), then the host is asked to read the
+    /// values again (restartComponent); answers 1 when the handler took the edit.
+    static constexpr Steinberg::int32 kOwnGainEdit = 0x51454449;
     intptr_t PLUGIN_API vst2VendorSpecific(Steinberg::int32 index, intptr_t value, void* ptr, float opt) SMTG_OVERRIDE;
 
     OBJ_METHODS(TestSynth, SingleComponentEffect)

@@ -262,9 +262,24 @@ tresult PLUGIN_API JucedBaseView::onSize(ViewRect* newSize)
 {
     if (newSize == nullptr)
         return kResultOk;
-    rect = *newSize;
-    const ViewRect r = *newSize;
-    OnMessageThread([this, r] { setBounds(getX(), getY(), r.getWidth(), r.getHeight()); });
+    // The view does not resize (canResize answers false): it keeps the panel's size whatever
+    // the host asks. A host that sizes its window before it has asked for ours (Ardour's GUI
+    // hands a 392x1 window first) would otherwise shrink the panel with the view, and getSize
+    // would answer the shrunk size from then on.
+    const ViewRect asked = *newSize;
+    OnMessageThread([this, asked] {
+        ViewRect kept = asked;
+        if (auto* root = mRoot.getComponent())
+        {
+            kept.right = kept.left + root->getWidth();
+            kept.bottom = kept.top + root->getHeight();
+            if (kept.getWidth() != asked.getWidth() || kept.getHeight() != asked.getHeight())
+                KLOG("gui", kLogInfo, "The host asked for an editor of ", asked.getWidth(), "x", asked.getHeight(),
+                     "; the editor keeps its size of ", kept.getWidth(), "x", kept.getHeight());
+        }
+        rect = kept;
+        setBounds(getX(), getY(), kept.getWidth(), kept.getHeight());
+    });
     return kResultOk;
 }
 

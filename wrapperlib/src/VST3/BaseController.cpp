@@ -1031,7 +1031,7 @@ void BaseController::SetParamValueFromProcessor(uint32_t paramId, const ParamVal
     if (origin == kOriginHostMidi)
         mHostEvents->FollowControllerReadBack(paramId, before, GetParamFloatValue(paramId));
     if (changed && GetSlot(paramId) == 0 && !IsInternalParam(paramId))
-        mHostLink.NoteValuesChanged();
+        mHostLink.NoteValueChanged(paramId, GetParamFloatValue(paramId));
 }
 
 bool BaseController::SetDerivedParamValue(uint32_t id, float value)
@@ -1055,7 +1055,7 @@ bool BaseController::SetDerivedParamValue(uint32_t id, float value)
         // (an instance whose processor is not the active one) and the host runs no blocks, that
         // tick has come to rest and nothing else would start it again: the host would keep
         // showing (and hand back) the value from before.
-        mHostLink.NoteValuesChanged();
+        mHostLink.NoteValueChanged(id, GetParamFloatValue(id));
         if (ProcessDataManager* data = mProcessors.DataManager())
             data->Wake();
     }

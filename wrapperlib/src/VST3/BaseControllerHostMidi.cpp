@@ -40,6 +40,8 @@ Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst:
     {
         if (const VstParam* parameter = FindHostParam(tag); parameter != nullptr && HostParamEvents::IsReadOnlyForHost(*parameter))
             return mHostEvents->RefuseReadOnlyWrite(tag, value, *parameter);
+        // The host's word is newer than a value of the plug-in's still waiting to be told.
+        mHostLink.Outputs().Forget(tag, value);
         // Off the message thread a host change costs the same small work whatever the load: the
         // SDK value answers at once, the rest waits in the listener's mailbox, which keeps only
         // the latest value of a parameter until the message thread takes it (helpers excepted:

@@ -3,6 +3,7 @@
 
 #include "VST3/BaseController.h"
 #include "VST3/ControllerEditPathLink.h"
+#include "VST3/KeyboardBrowsing.h"
 
 #include "KorvaneProcessor/ProcessDataManager.h"
 #include "Midi/OutputMidiManager.h"

@@ -146,8 +146,12 @@ void BaseController::ApplyProcessorOutputs()
                     && mProcessors.Manager()->GetEditStamps().IsSuperseded(MakeSlotId(entry.mParamIndex, slot),
                                                                            entry.mApplied, entry.mProduced))
                     continue;
-                if (entry.mRead && ApplyActiveSlotOutput(slot, entry.mParamIndex, entry.mValue, entry.mDiscreteCount))
-                    hostValuesChanged = hostValuesChanged || (slot == 0 && !IsInternalParam(entry.mParamIndex));
+                if (entry.mRead && ApplyActiveSlotOutput(slot, entry.mParamIndex, entry.mValue, entry.mDiscreteCount)
+                    && slot == 0 && !IsInternalParam(entry.mParamIndex))
+                {
+                    hostValuesChanged = true;
+                    mHostLink.Outputs().Note(entry.mParamIndex, GetParamFloatValue(entry.mParamIndex));
+                }
             }
         };
         apply(0);

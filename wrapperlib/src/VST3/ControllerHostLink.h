@@ -3,6 +3,8 @@
 // perform edits, its restart requests, the refresh scopes that keep edits from the host, and the
 // host's category, which changes what reaches the host.
 
+#include "Params/HostOutputChanges.h"
+
 #include "pluginterfaces/base/funknown.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
@@ -91,6 +93,15 @@ public:
     bool Restart(Steinberg::int32 flags);
     /// The processors changed host values: the next TakeValuesChanged answers true.
     void NoteValuesChanged() { mValuesChanged = true; }
+    /// The plug-in gave host parameter `id` the normalised `value` on its own: the host is told
+    /// by the restart that follows and, as an output parameter change, by the next block.
+    void NoteValueChanged(uint32_t id, float value)
+    {
+        mValuesChanged = true;
+        mOutputs.Note(id, value);
+    }
+    /// The values waiting for the next block (its audio side is the audio thread's).
+    HostOutputChanges& Outputs() { return mOutputs; }
     /// Whether host values changed since the last call; clears it.
     bool TakeValuesChanged()
     {
@@ -121,5 +132,6 @@ private:
     SetUp mSetUp = SetUp::None;
     bool mValuesChanged = false;
     int32_t mHostCategory = 0;
+    HostOutputChanges mOutputs;
 };
 } // namespace Korvane::WrapperLib

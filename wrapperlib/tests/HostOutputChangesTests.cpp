@@ -1,0 +1,233 @@
+// The values the plug-in changes on its own, handed to the host as the next block's output
+// parameter changes.
+
+#include "Params/HostOutputChanges.h"
+#include "Params/InternalParamIds.h"
+
+#include "pluginterfaces/vst/ivstparameterchanges.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <thread>
+#include <utility>
+#include <vector>
+
+using namespace Korvane::WrapperLib;
+using namespace Steinberg;
+
+namespace
+{
+class Points : public Vst::IParamValueQueue
+{
+public:
+    explicit Points(Vst::ParamID id) : mId(id) {}
+    Vst::ParamID PLUGIN_API getParameterId() override { return mId; }
+    int32 PLUGIN_API getPointCount() override { return static_cast<int32>(mPoints.size()); }
+    tresult PLUGIN_API getPoint(int32 index, int32& offset, Vst::ParamValue& value) override
+    {
+        if (index < 0 || index >= getPointCount())
+            return kResultFalse;
+        offset = mPoints[static_cast<std::size_t>(index)].first;
+        value = mPoints[static_cast<std::size_t>(index)].second;
+        return kResultOk;
+    }
+    tresult PLUGIN_API addPoint(int32 offset, Vst::ParamValue value, int32& index) override
+    {
+        mPoints.emplace_back(offset, value);
+        index = getPointCount() - 1;
+        return kResultOk;
+    }
+    tresult PLUGIN_API queryInterface(const TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+
+private:
+    Vst::ParamID mId;
+    std::vector<std::pair<int32, Vst::ParamValue>> mPoints;
+};
+
+/// A host's list of changes for one block, with room for `room` parameters.
+class Changes : public Vst::IParameterChanges
+{
+public:
+    explicit Changes(std::size_t room = 64) : mRoom(room) {}
+    int32 PLUGIN_API getParameterCount() override { return static_cast<int32>(mQueues.size()); }
+    Vst::IParamValueQueue* PLUGIN_API getParameterData(int32 index) override
+    {
+        return index >= 0 && index < getParameterCount() ? mQueues[static_cast<std::size_t>(index)].get() : nullptr;
+    }
+    Vst::IParamValueQueue* PLUGIN_API addParameterData(const Vst::ParamID& id, int32& index) override
+    {
+        for (std::size_t i = 0; i < mQueues.size(); ++i)
+            if (mQueues[i]->getParameterId() == id)
+                return mQueues[index = static_cast<int32>(i)].get();
+        if (mQueues.size() == mRoom)
+            return nullptr;
+        mQueues.push_back(std::make_unique<Points>(id));
+        index = getParameterCount() - 1;
+        return mQueues.back().get();
+    }
+    tresult PLUGIN_API queryInterface(const TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+
+    /// The last point of each parameter.
+    std::map<uint32_t, double> Last()
+    {
+        std::map<uint32_t, double> last;
+        for (const auto& queue : mQueues)
+        {
+            int32 offset = 0;
+            Vst::ParamValue value = 0;
+            if (queue->getPoint(queue->getPointCount() - 1, offset, value) == kResultOk)
+                last[queue->getParameterId()] = value;
+        }
+        return last;
+    }
+
+private:
+    std::size_t mRoom;
+    std::vector<std::unique_ptr<Points>> mQueues;
+};
+
+struct Step
+{
+    enum Kind
+    {
+        kNote,
+        kForget,
+    } kind;
+    uint32_t id;
+    float value;
+};
+
+struct OutputCase
+{
+    const char* name;
+    std::vector<Step> steps;
+    std::map<uint32_t, double> told; ///< what the next block hands the host
+};
+
+class HostOutputChangesTable : public ::testing::TestWithParam<OutputCase>
+{
+};
+} // namespace
+
+// What the next block tells the host, after what happened since the last one.
+TEST_P(HostOutputChangesTable, TheNextBlockTellsTheHostWhatThePluginChangedAndTheHostDidNotEditSince)
+{
+    HostOutputChanges outputs;
+    for (const Step& step : GetParam().steps)
+    {
+        if (step.kind == Step::kNote)
+            outputs.Note(step.id, step.value);
+        else
+            outputs.Forget(step.id, step.value);
+    }
+    Changes out;
+    outputs.Write(&out);
+    EXPECT_EQ(out.Last(), GetParam().told);
+    Changes after;
+    EXPECT_EQ(outputs.Write(&after), 0) << "each value is told once";
+    EXPECT_FALSE(outputs.HasWaiting());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostOutputChangesTable,
+    ::testing::Values(
+        OutputCase {"OneDerivedValue", {{Step::kNote, 7, 0.7457f}}, {{7, 0.7457f}}},
+        OutputCase {"TheLatestOfOneParameter", {{Step::kNote, 7, 0.25f}, {Step::kNote, 7, 0.5f}}, {{7, 0.5f}}},
+        OutputCase {"SeveralParameters",
+                    {{Step::kNote, 7, 0.25f}, {Step::kNote, 3, 1.0f}, {Step::kNote, 4095, 0.0f}},
+                    {{3, 1.0f}, {7, 0.25f}, {4095, 0.0f}}},
+        OutputCase {"AHostEditAfterTheNoteIsNewer", {{Step::kNote, 7, 0.25f}, {Step::kForget, 7, 0.0f}}, {}},
+        OutputCase {"ANoteAfterTheHostEditIsTold", {{Step::kForget, 7, 0.0f}, {Step::kNote, 7, 0.25f}}, {{7, 0.25f}}},
+        OutputCase {"TheHostsEditOfTheNotedValueIsNewerToo",
+                    {{Step::kNote, 7, 0.25f}, {Step::kForget, 7, 0.25f}},
+                    {}},
+        OutputCase {"InternalAndOtherSlotsIdsAreNotTheHosts",
+                    {{Step::kNote, 7 | InternalParamIds::kInternalFlag, 0.25f},
+                     {Step::kNote, kSlotIdStride + 7, 0.5f},
+                     {Step::kNote, HostOutputChanges::kCapacity, 0.5f}},
+                    {}}),
+    [](const ::testing::TestParamInfo<OutputCase>& info) { return std::string(info.param.name); });
+
+// A VST2 wrapper hands each output change to the controller too: that echo of the value handed
+// is no edit of the host's, and a value noted since is still told.
+TEST(HostOutputChanges, TheHostsEchoOfAHandedValueKeepsANewerNote)
+{
+    HostOutputChanges outputs;
+    outputs.Note(7, 0.25f);
+    Changes first;
+    ASSERT_EQ(outputs.Write(&first), 1);
+    outputs.Note(7, 0.5f);
+    outputs.Forget(7, 0.25f); // the echo of the first
+    Changes second;
+    EXPECT_EQ(outputs.Write(&second), 1);
+    EXPECT_EQ(second.Last(), (std::map<uint32_t, double> {{7, 0.5f}}));
+    outputs.Note(7, 0.75f);
+    outputs.Forget(7, 0.1f); // the host's own edit
+    Changes third;
+    EXPECT_EQ(outputs.Write(&third), 0);
+}
+
+// A block without an output list, or one without room, tells nothing and loses nothing: the
+// values wait for a block that can take them.
+TEST(HostOutputChanges, ValuesWaitForABlockThatHasRoomForThem)
+{
+    HostOutputChanges outputs;
+    outputs.Note(1, 0.1f);
+    outputs.Note(2, 0.2f);
+    EXPECT_EQ(outputs.Write(nullptr), 0);
+    EXPECT_TRUE(outputs.HasWaiting());
+    Changes small(1);
+    EXPECT_EQ(outputs.Write(&small), 1);
+    EXPECT_EQ(small.Last(), (std::map<uint32_t, double> {{1, 0.1f}}));
+    Changes next;
+    EXPECT_EQ(outputs.Write(&next), 1);
+    EXPECT_EQ(next.Last(), (std::map<uint32_t, double> {{2, 0.2f}}));
+}
+
+// The message thread notes while the audio thread writes: a parameter's values are told in the
+// order noted, and the last one noted is the last told.
+TEST(HostOutputChanges, NotesFromTheMessageThreadAreToldByTheAudioThreadInOrder)
+{
+    HostOutputChanges outputs;
+    constexpr int kNotes = 20000;
+    std::atomic<bool> finished {false};
+    std::thread message([&] {
+        for (int i = 1; i <= kNotes; ++i)
+            outputs.Note(static_cast<uint32_t>(i % 16), static_cast<float>(i) / kNotes);
+        finished = true;
+    });
+    std::map<uint32_t, double> last;
+    for (bool lastPass = false; !lastPass;)
+    {
+        lastPass = finished.load();
+        Changes out(16);
+        outputs.Write(&out);
+        for (const auto& [id, value] : out.Last())
+        {
+            EXPECT_GT(value, last[id]) << "parameter " << id;
+            last[id] = value;
+        }
+    }
+    message.join();
+    EXPECT_FALSE(outputs.HasWaiting());
+    for (uint32_t id = 0; id < 16; ++id)
+    {
+        const int lastNote = kNotes - static_cast<int>((kNotes - id) % 16);
+        EXPECT_FLOAT_EQ(static_cast<float>(last[id]), static_cast<float>(lastNote) / kNotes) << id;
+    }
+}
