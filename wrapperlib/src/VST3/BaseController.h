@@ -813,7 +813,6 @@ public:
     bool IsHardwareBrowsingBlocked(int32_t origin) const;
     void BrowseHardwarePreset(int32_t step);
     void SetHardwarePresetBrowsing(bool on);
-    void ValidateHardwarePreset(bool pressed) { SetHardwarePresetBrowsing(pressed); }
     void LikeHighlightedPreset(bool fromHardware);
     void BrowseHardwareFilter(int32_t step);
     void SetHardwareFilterBrowsing(bool on);
@@ -821,16 +820,12 @@ public:
     void RedirectBrowseControl(uint32_t& id) const;
     void SendHardwareFilterResults(bool stopTimer);
     void StepPartOctaveOrTranspose(int32_t part, int32_t step, bool transpose);
-    void StepPartTransposition(int32_t part, int32_t step, bool transpose) { StepPartOctaveOrTranspose(part, step, transpose); }
     void StepPartMidiChannel(int32_t part, int32_t step);
     void StepPartRangeNote(int32_t step);
-    void StepPartKeyRange(int32_t step) { StepPartRangeNote(step); }
     void CyclePartControl();
-    void CycleControlledPart() { CyclePartControl(); }
     void ToggleSlotTransfer(int32_t part, const std::string& name, uint32_t id, float& value, bool& toggled);
     /// Posts the text to screen readers while announcements are on (also logged).
     virtual void Announce(const std::string& text);
-    void AnnounceForAccessibility(const std::string& text) { Announce(text); }
     /// The encoder step of a browse control (see DecodeEncoderValue).
     RelativeStep GetBrowseStep(uint32_t id, float value) { return DecodeEncoderValue(id, value); }
     /// A button value as the keyboard means it (see ToggleButtonValue).
