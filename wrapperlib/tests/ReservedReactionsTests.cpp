@@ -91,7 +91,7 @@ public:
     IParamListener& GetReservedListener() override { throw std::logic_error("no listener"); }
     bool IsBackgroundRecord(const SlotRecord&) const override { return false; }
 
-    bool IsMidiLearnActive() const override { return mMidiLearn; }
+    bool IsMidiAssignActive() const override { return mMidiLearn; }
     void SetMidiInputChannel(int32_t setting) override { mLog.push_back(Line("SetMidiInputChannel", setting)); }
     MpeSettings GetMpeSettings() const override { return mMpe; }
     void SetMpeSettings(const MpeSettings& settings) override { mMpe = settings; }

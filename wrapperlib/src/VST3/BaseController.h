@@ -431,8 +431,8 @@ public:
     uint32_t GetMidiAssignTargetParamId() const;
     static bool IsAfterTouchController(int32_t number) { return number == 128; }
     static bool IsProgramChangeController(int32_t a, int32_t b) { return a == 16 && b == 130; }
-    bool IsMidiAssignActive() const;
-    void SetMidiAssignMode(bool on);
+    bool IsMidiAssignActive() const override;
+    void SetMidiAssignMode(bool on) override;
     uint32_t GetMidiAssignParamId() const;
     /// The parameter that (number, channel) drives in the current configuration, or -1.
     int32_t GetAssignedParamId(int32_t number, int32_t channel) const;
@@ -446,8 +446,6 @@ public:
     bool IsChannelPressureController(int32_t controller) const override { return IsAfterTouchController(controller); }
     bool IsPitchBendController(int32_t controller) const override { return controller == 129; }
     bool CheckMidiAssignmentDimensions(int32_t channels, int32_t controllersPerChannel) const override;
-    bool IsMidiLearnOn() const override { return IsMidiAssignActive(); }
-    void SetMidiLearnOn(bool on) override { SetMidiAssignMode(on); }
     int32_t GetSelectedParamIdForAssignment() const override;
     void SelectParamForAssignment(int32_t paramId, bool layout) override;
     int32_t GetMidiLearnParamId() const override { return static_cast<int32_t>(GetMidiAssignParamId()); }
@@ -799,8 +797,6 @@ public:
     /// Every change of a reserved-name parameter of slot 0 arrives here; products override it for their
     /// own parameters and pass the rest on.
     virtual void HandleParamChange(uint32_t id, const ParamValue& value, int32_t origin);
-    /// The learn mode gate: true when "MIDI Assign" holds a float above 0.
-    bool IsMidiLearnActive() const { return IsMidiAssignActive(); }
     /// The state the reactions keep (the part MIDI channels, the multi-core switch, the
     /// latency-pending flag, the filter-chip flags, the keyboard's display text) is read there.
     ReservedReactions& GetReservedReactions() const { return *mReactions; }

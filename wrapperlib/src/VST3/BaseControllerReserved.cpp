@@ -225,9 +225,9 @@ bool BaseController::Links::ReservedLink::IsBackgroundRecord(const SlotRecord& r
     return &record == &mController.mBackgroundSlots[0];
 }
 
-bool BaseController::Links::ReservedLink::IsMidiLearnActive() const
+bool BaseController::Links::ReservedLink::IsMidiAssignActive() const
 {
-    return mController.IsMidiLearnActive();
+    return mController.IsMidiAssignActive();
 }
 
 void BaseController::Links::ReservedLink::SetMidiInputChannel(int32_t setting)

@@ -27,7 +27,7 @@ public:
     IParamListener& GetReservedListener() override;
     bool IsBackgroundRecord(const SlotRecord& record) const override;
 
-    bool IsMidiLearnActive() const override;
+    bool IsMidiAssignActive() const override;
     void SetMidiInputChannel(int32_t setting) override;
     MpeSettings GetMpeSettings() const override;
     void SetMpeSettings(const MpeSettings& settings) override;

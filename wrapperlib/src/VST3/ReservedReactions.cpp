@@ -216,7 +216,7 @@ void ReservedReactions::React(uint32_t id, const ParamValue& value, int32_t orig
     const ReservedNameIds& ids = IdsOfLookupInstrument();
 
     // While MIDI learn is on only the controller-model choice acts.
-    if (c.IsMidiLearnActive() && (ids.Find(Names::kMidiController) == kNoParamId || id != ids.Find(Names::kMidiController)))
+    if (c.IsMidiAssignActive() && (ids.Find(Names::kMidiController) == kNoParamId || id != ids.Find(Names::kMidiController)))
         return;
 
     const auto floatOf = [](const ParamValue& v) { return v.GetFloat(); }; // data: logged, reads as 0

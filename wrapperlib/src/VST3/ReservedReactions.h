@@ -65,7 +65,8 @@ public:
     virtual bool IsBackgroundRecord(const SlotRecord& record) const = 0;
 
     //--- MIDI in and the host
-    virtual bool IsMidiLearnActive() const = 0;
+    /// Whether MIDI learn is on ("MIDI Assign" holds a value above 0).
+    virtual bool IsMidiAssignActive() const = 0;
     virtual void SetMidiInputChannel(int32_t setting) = 0;
     /// The MPE settings, read and replaced whole (the host's thread reads them too).
     virtual MpeSettings GetMpeSettings() const = 0;
