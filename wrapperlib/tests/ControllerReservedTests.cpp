@@ -655,12 +655,12 @@ TEST_F(ControllerReservedTest, PartStepsStopAtTheEndsOfTheirLists)
     const uint32_t octave2 = *c->GetReservedParamId(0, "Slot2_TransposeOctave");
     OnMessageThread([&] {
         c->SetParamValue(kOriginController, channel1, 1.0f);
-        c->StepPartMidiChannel(1, 1);
+        c->GetKeyboardBrowsing().StepPartMidiChannel(1, 1);
         EXPECT_FLOAT_EQ(c->GetParamFloatValue(channel1), 1.0f);
         c->SetParamValue(kOriginController, channel1, 0.0f);
-        c->StepPartMidiChannel(1, -1);
+        c->GetKeyboardBrowsing().StepPartMidiChannel(1, -1);
         EXPECT_FLOAT_EQ(c->GetParamFloatValue(channel1), 0.0f);
-        c->StepPartMidiChannel(1, 2);
+        c->GetKeyboardBrowsing().StepPartMidiChannel(1, 2);
         EXPECT_FLOAT_EQ(c->GetParamFloatValue(channel1), 2.0f / 16.0f);
 
         // With both parts under the keyboard, "Oct Plus" moves each part once.

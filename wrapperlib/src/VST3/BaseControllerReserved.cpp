@@ -46,76 +46,6 @@ std::string BaseController::GetControllerModelName() const
 
 // ----- The keyboard's browsing, parts and timers (KeyboardBrowsing) --------------------------
 
-bool BaseController::IsHardwareBrowsingBlocked(int32_t origin) const
-{
-    return mKeyboard->IsHardwareBrowsingBlocked(origin);
-}
-
-void BaseController::BrowseHardwarePreset(int32_t step)
-{
-    mKeyboard->BrowseHardwarePreset(step);
-}
-
-void BaseController::SetHardwarePresetBrowsing(bool on)
-{
-    mKeyboard->SetHardwarePresetBrowsing(on);
-}
-
-void BaseController::LikeHighlightedPreset(bool fromHardware)
-{
-    mKeyboard->LikeHighlightedPreset(fromHardware);
-}
-
-void BaseController::BrowseHardwareFilter(int32_t step)
-{
-    mKeyboard->BrowseHardwareFilter(step);
-}
-
-void BaseController::SetHardwareFilterBrowsing(bool on)
-{
-    mKeyboard->SetHardwareFilterBrowsing(on);
-}
-
-void BaseController::ShowBrowsedPresetOnHardware(int32_t result)
-{
-    mKeyboard->ShowBrowsedPresetOnHardware(result);
-}
-
-void BaseController::RedirectBrowseControl(uint32_t& id) const
-{
-    mKeyboard->RedirectBrowseControl(id);
-}
-
-void BaseController::SendHardwareFilterResults(bool stopTimer)
-{
-    mKeyboard->SendHardwareFilterResults(stopTimer);
-}
-
-void BaseController::StepPartOctaveOrTranspose(int32_t part, int32_t step, bool transpose)
-{
-    mKeyboard->StepPartOctaveOrTranspose(part, step, transpose);
-}
-
-void BaseController::StepPartMidiChannel(int32_t part, int32_t step)
-{
-    mKeyboard->StepPartMidiChannel(part, step);
-}
-
-void BaseController::StepPartRangeNote(int32_t step)
-{
-    mKeyboard->StepPartRangeNote(step);
-}
-
-void BaseController::CyclePartControl()
-{
-    mKeyboard->CyclePartControl();
-}
-
-void BaseController::ToggleSlotTransfer(int32_t part, const std::string& name, uint32_t id, float& value, bool& toggled)
-{
-    mKeyboard->ToggleSlotTransfer(part, name, id, value, toggled);
-}
-
 void BaseController::OnControllerTimer(int32_t timer)
 {
     mKeyboard->OnTimer(timer);
@@ -327,17 +257,17 @@ void BaseController::Links::ReservedLink::OnSplitPointMode()
 
 void BaseController::Links::ReservedLink::RedirectBrowseControl(uint32_t& id) const
 {
-    mController.RedirectBrowseControl(id);
+    mController.GetKeyboardBrowsing().RedirectBrowseControl(id);
 }
 
 bool BaseController::Links::ReservedLink::IsHardwareBrowsingBlocked(int32_t origin) const
 {
-    return mController.IsHardwareBrowsingBlocked(origin);
+    return mController.GetKeyboardBrowsing().IsHardwareBrowsingBlocked(origin);
 }
 
 RelativeStep BaseController::Links::ReservedLink::GetBrowseStep(uint32_t id, float value)
 {
-    return mController.GetBrowseStep(id, value);
+    return mController.DecodeEncoderValue(id, value);
 }
 
 float BaseController::Links::ReservedLink::LatchButtonValue(uint32_t id, float value) const
@@ -347,27 +277,27 @@ float BaseController::Links::ReservedLink::LatchButtonValue(uint32_t id, float v
 
 void BaseController::Links::ReservedLink::BrowseHardwarePreset(int32_t step)
 {
-    mController.BrowseHardwarePreset(step);
+    mController.GetKeyboardBrowsing().BrowseHardwarePreset(step);
 }
 
 void BaseController::Links::ReservedLink::SetHardwarePresetBrowsing(bool on)
 {
-    mController.SetHardwarePresetBrowsing(on);
+    mController.GetKeyboardBrowsing().SetHardwarePresetBrowsing(on);
 }
 
 void BaseController::Links::ReservedLink::BrowseHardwareFilter(int32_t step)
 {
-    mController.BrowseHardwareFilter(step);
+    mController.GetKeyboardBrowsing().BrowseHardwareFilter(step);
 }
 
 void BaseController::Links::ReservedLink::SetHardwareFilterBrowsing(bool on)
 {
-    mController.SetHardwareFilterBrowsing(on);
+    mController.GetKeyboardBrowsing().SetHardwareFilterBrowsing(on);
 }
 
 void BaseController::Links::ReservedLink::ShowBrowsedPresetOnHardware(int32_t result)
 {
-    mController.ShowBrowsedPresetOnHardware(result);
+    mController.GetKeyboardBrowsing().ShowBrowsedPresetOnHardware(result);
 }
 
 bool BaseController::Links::ReservedLink::IsPartUnderHardwareControl(int32_t part) const
@@ -377,12 +307,12 @@ bool BaseController::Links::ReservedLink::IsPartUnderHardwareControl(int32_t par
 
 void BaseController::Links::ReservedLink::StepPartOctaveOrTranspose(int32_t part, int32_t step, bool transpose)
 {
-    mController.StepPartOctaveOrTranspose(part, step, transpose);
+    mController.GetKeyboardBrowsing().StepPartOctaveOrTranspose(part, step, transpose);
 }
 
 void BaseController::Links::ReservedLink::CyclePartControl()
 {
-    mController.CyclePartControl();
+    mController.GetKeyboardBrowsing().CyclePartControl();
 }
 
 bool BaseController::Links::ReservedLink::IsMultiPartCondition() const
