@@ -359,7 +359,7 @@ tresult PLUGIN_API BaseController::setComponentHandler(Steinberg::Vst::IComponen
             {
                 mHostLink.AwaitHostSetUp();
                 mMessages.StartTimer(BaseControllerMessageListener::kTimerHostSetUp,
-                                     static_cast<int32_t>(mHostSetUpBound.count()));
+                                     static_cast<int32_t>(kHostSetUpBound.count()));
             }
         });
         return done ? result : kResultFalse;
@@ -392,7 +392,7 @@ void BaseController::OnHostSetUpOverdue()
 {
     if (!mHostLink.IsAwaitingHostSetUp() || mHostLink.IsHostSetUpOverdue())
         return;
-    KLOG("init", kLogWarning, "the host has not ended its set-up ", mHostSetUpBound.count(),
+    KLOG("init", kLogWarning, "the host has not ended its set-up ", kHostSetUpBound.count(),
          " ms after it gave its component handler (no processing set-up, activation or editor): edits still reach "
          "the processors only, and the host is told their values by a restart");
     mHostLink.MarkHostSetUpOverdue();

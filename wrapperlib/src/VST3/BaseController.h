@@ -508,11 +508,9 @@ public:
     /// The job of a tick of the message listener's timer `timerId` (message thread).
     void OnListenerTimer(int timerId);
     /// How long a host that set its handler from its own thread may take to end its set-up
-    /// before the controller says so in the log and tells the host its held edits by a restart.
+    /// before the controller says so in the log and tells the host its held edits by a restart:
+    /// the timer kTimerHostSetUp, whose tick (OnListenerTimer) tests give themselves.
     static constexpr std::chrono::milliseconds kHostSetUpBound {10000};
-    /// Shortens that bound for the set-ups awaited from now on (tests; before the host gives its
-    /// handler).
-    void SetHostSetUpBound(std::chrono::milliseconds bound) { mHostSetUpBound = bound; }
     /// While the editor is attached, its root view is given the keyboard focus until it holds it.
     EditorFocus& GetEditorFocus() { return mEditorFocus; }
 
@@ -936,7 +934,6 @@ private:
     std::unique_ptr<SlotActionPasses> mActionPasses;
     /// The component handler's side: gestures, perform edits, restarts, refresh scopes, host category.
     ControllerHostLink mHostLink {[this] { return componentHandler; }};
-    std::chrono::milliseconds mHostSetUpBound {kHostSetUpBound};
     /// The host has called one of the operations that follow its set-up (from its thread): the
     /// held edits are told to the host, on the message thread.
     void EndHostSetUp();
