@@ -560,13 +560,16 @@ TEST_F(ControllerReservedTest, UndoButtonUndoesOnceOnTheKeyboardsReleaseAndOnlyL
     auto keyboard = std::make_unique<RecordingKeyboard>();
     RecordingKeyboard* lights = keyboard.get();
     const uint32_t morph = Id("Morph");
+    // The history's clock, stepped by the test: read and stepped on the message thread only.
+    auto now = std::make_shared<UndoSystem::Clock::time_point>(UndoSystem::Clock::now());
     OnMessageThread([&] {
+        c->GetUndoSystemImpl().SetClock([now] { return *now; });
         c->SetOutputHWManager(std::move(keyboard));
         c->SetParamValue(kOriginUser, morph, 0.25f);
         c->SetParamValue(kOriginUser, morph, 0.75f);
+        *now += std::chrono::milliseconds(600); // separate undo steps
+        c->SetParamValue(kOriginUser, morph, 0.5f);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(600)); // separate undo steps
-    OnMessageThread([&] { c->SetParamValue(kOriginUser, morph, 0.5f); });
     int32_t before = 0;
     OnMessageThread([&] { before = c->GetUndoSystemImpl().GetCurrentTransactionNumber(); });
     ASSERT_GT(before, 0);

@@ -293,9 +293,7 @@ TEST_F(EditorControllerTest, APresetChangeBecomesOneUndoStepAndRecordingComesBac
         EXPECT_TRUE(undo.CanUndo());
         undo.Undo();
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    Drain();
-    EXPECT_DOUBLE_EQ(c->getParamNormalized(morph), 0.0);
+    EXPECT_TRUE(WaitFor([&] { return c->getParamNormalized(morph) == 0.0; })) << "the undo reloads the preset";
     OnMessageThread([&] { EXPECT_FALSE(undo.CanUndo()) << "the whole load was one step"; });
 }
 
