@@ -371,9 +371,19 @@ void BaseController::Links::ReservedLink::ShowGuiSize(uint32_t id, float value)
         mController.GetPlugView()->SyncHostWindowToContent(true);
 }
 
-JucedViewComp* BaseController::Links::ReservedLink::GetGuiRoot() const
+void BaseController::Links::ReservedLink::SetGuiAntiAliasing(bool on)
 {
-    return mController.mGui.mViewComp.get();
+    if (JucedViewComp* root = mController.GetViewComp())
+    {
+        root->SetMultisampling(on);
+        root->ApplyOpenGLPixelFormat();
+    }
+}
+
+void BaseController::Links::ReservedLink::SetGuiFrameLimit(int32_t setting)
+{
+    if (JucedViewComp* root = mController.GetViewComp())
+        root->SetFrameLimit(setting);
 }
 
 ParamMappingMgr& BaseController::Links::ReservedLink::GetMappingManager() const

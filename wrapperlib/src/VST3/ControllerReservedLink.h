@@ -73,7 +73,8 @@ public:
 
     bool HasMainGui() const override;
     void ShowGuiSize(uint32_t id, float value) override;
-    JucedViewComp* GetGuiRoot() const override;
+    void SetGuiAntiAliasing(bool on) override;
+    void SetGuiFrameLimit(int32_t setting) override;
 
     ParamMappingMgr& GetMappingManager() const override;
     void ApplyRelativeParamChange(uint32_t id, const RelativeStep& step) override;

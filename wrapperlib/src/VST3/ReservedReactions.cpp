@@ -7,7 +7,6 @@
 
 #include "VST3/ParamChangeOrigin.h"
 
-#include "GUI/JucedViewComp.h"
 #include "Midi/Controllers/MidiControllerBrowser.h"
 #include "Midi/ControllerModels.h"
 #include "Midi/MidiAssignmentConfig.h"
@@ -307,16 +306,13 @@ void ReservedReactions::React(uint32_t id, const ParamValue& value, int32_t orig
     }
     else if (is(Names::kAntiAliasing))
     {
-        if (origin == kOriginController && c.GetGuiRoot() != nullptr)
-        {
-            c.GetGuiRoot()->SetMultisampling(v >= 0.5f);
-            c.GetGuiRoot()->ApplyOpenGLPixelFormat();
-        }
+        if (origin == kOriginController)
+            c.SetGuiAntiAliasing(v >= 0.5f);
     }
     else if (is(Names::kFrameLimiter))
     {
-        if (origin == kOriginController && c.GetGuiRoot() != nullptr)
-            c.GetGuiRoot()->SetFrameLimit(std::max(EntryIndex(v, c.GetParamDescriptor(id).GetItems().size()), 1));
+        if (origin == kOriginController)
+            c.SetGuiFrameLimit(std::max(EntryIndex(v, c.GetParamDescriptor(id).GetItems().size()), 1));
     }
     else if (is(Names::kSelectPresetTimeout))
     {

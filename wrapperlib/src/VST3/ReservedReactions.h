@@ -23,7 +23,6 @@ namespace Korvane::WrapperLib
 {
 class BaseParameter;
 class IParamListener;
-class JucedViewComp;
 class OutputHWManager;
 class OutputMidiManager;
 class ParamListenerRegistry;
@@ -123,8 +122,11 @@ public:
     /// Slot 0's GUI takes the resolution `value` of the "GUI Size" parameter `id` names, and an
     /// open view sizes the host's window to it.
     virtual void ShowGuiSize(uint32_t id, float value) = 0;
-    /// The GUI root (null while none is built).
-    virtual JucedViewComp* GetGuiRoot() const = 0;
+    /// While a GUI root is built, it draws with multisampling `on` or without (its OpenGL pixel
+    /// format chosen again); nothing without one.
+    virtual void SetGuiAntiAliasing(bool on) = 0;
+    /// While a GUI root is built, its frame limiter takes the setting (1 and up); nothing without one.
+    virtual void SetGuiFrameLimit(int32_t setting) = 0;
 };
 
 /// The reactions of one controller to the changes of its slot-0 parameters that have a
