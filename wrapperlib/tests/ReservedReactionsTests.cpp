@@ -104,7 +104,7 @@ public:
 
     OutputHWManager* GetHardwareOutput() const override { return nullptr; }
     OutputMidiManager* KeyboardOutput() const override { return nullptr; }
-    OutputMidiManager* GetOutputMidiManagerForProcessing() override { return nullptr; }
+    bool HasProcessingMidiOutput() override { return false; }
     uint64_t GetControllerCapabilities() const override { return 0; }
     std::string GetControllerModelName() const override { return mModel; }
     void StartKeyboardStartUpCheck() override { mLog.push_back("StartKeyboardStartUpCheck"); }

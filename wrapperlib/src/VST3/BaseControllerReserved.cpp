@@ -215,9 +215,9 @@ OutputMidiManager* BaseController::Links::ReservedLink::KeyboardOutput() const
     return mController.mKeyboardOutput.Current();
 }
 
-OutputMidiManager* BaseController::Links::ReservedLink::GetOutputMidiManagerForProcessing()
+bool BaseController::Links::ReservedLink::HasProcessingMidiOutput()
 {
-    return mController.GetOutputMidiManagerForProcessing();
+    return mController.GetOutputMidiManagerForProcessing() != nullptr;
 }
 
 uint64_t BaseController::Links::ReservedLink::GetControllerCapabilities() const

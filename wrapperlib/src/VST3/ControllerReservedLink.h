@@ -40,7 +40,7 @@ public:
 
     OutputHWManager* GetHardwareOutput() const override;
     OutputMidiManager* KeyboardOutput() const override;
-    OutputMidiManager* GetOutputMidiManagerForProcessing() override;
+    bool HasProcessingMidiOutput() override;
     uint64_t GetControllerCapabilities() const override;
     std::string GetControllerModelName() const override;
     void StartKeyboardStartUpCheck() override;

@@ -697,7 +697,7 @@ void ReservedReactions::HandlePartTabButton(float value)
         state.mLongPressFired = false;
     }
     else if (c.GetControllerModelName() != kClavixEssentialMk3 || c.IsMultiPartCondition()
-             || c.GetOutputMidiManagerForProcessing() == nullptr)
+             || !c.HasProcessingMidiOutput())
         c.CyclePartControl();
     else if (c.GetHardwareOutput() != nullptr)
     {

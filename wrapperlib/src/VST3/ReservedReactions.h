@@ -82,7 +82,8 @@ public:
     virtual OutputHWManager* GetHardwareOutput() const = 0;
     /// The output manager that holds the keyboard's definition, or null.
     virtual OutputMidiManager* KeyboardOutput() const = 0;
-    virtual OutputMidiManager* GetOutputMidiManagerForProcessing() = 0;
+    /// Whether the product's MIDI output manager (the one the processing sends through) is there.
+    virtual bool HasProcessingMidiOutput() = 0;
     virtual uint64_t GetControllerCapabilities() const = 0;
     virtual std::string GetControllerModelName() const = 0;
     virtual void StartKeyboardStartUpCheck() = 0;
