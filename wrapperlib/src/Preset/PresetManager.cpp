@@ -316,10 +316,11 @@ bool PresetManager::RunStepTwo(StepTwoRecord& record, bool posted)
                 {
                     // Slot 0 keeps the plug-in's own instrument: only the parts follow the preset.
                     const bool twoPart = JuceKorvaneLib::IsTwoPartInstrument(p.mId.mInstrumentId);
-                    mController->GetSlotSwitches().SwitchInstruments({mController->GetSlotSwitches().GetSlotProcessorInstrument(0),
-                                                    twoPart ? JuceKorvaneLib::GetSlotInstrumentId(p, 1) : 0,
-                                                    twoPart ? JuceKorvaneLib::GetSlotInstrumentId(p, 2) : 0},
-                                                   mode);
+                    ControllerSlotSwitch& switches = mController->GetSlotSwitches();
+                    switches.SwitchInstruments({switches.GetSlotProcessorInstrument(0),
+                                                twoPart ? JuceKorvaneLib::GetSlotInstrumentId(p, 1) : 0,
+                                                twoPart ? JuceKorvaneLib::GetSlotInstrumentId(p, 2) : 0},
+                                               mode);
                 }
                 switched = true;
             }

@@ -1025,8 +1025,8 @@ void BaseController::SetParamValueFromProcessor(uint32_t paramId, const ParamVal
     const bool changed = parameter != nullptr && !(parameter->GetValue() == value);
     const float before = GetParamFloatValue(paramId);
     const uint32_t origin = value.IsFloat() ? ReadBackOrigin(paramId, value.GetFloat()) : kOriginProcessor;
-    const ControllerProcessors::HostControllerAnswer answer {mProcessors, paramId, value.IsFloat() ? value.GetFloat() : 0.0f,
-                                                             origin == kOriginHostMidi};
+    const ControllerProcessors::HostControllerAnswer answer {
+        mProcessors, paramId, value.IsFloat() ? value.GetFloat() : 0.0f, origin == kOriginHostMidi};
     if (!SetParamValue(origin, paramId, copy))
         return;
     if (origin == kOriginHostMidi)

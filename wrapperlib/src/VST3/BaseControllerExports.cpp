@@ -120,8 +120,10 @@ bool ExportNKS2(const BaseController& controller, const std::string& path, bool 
     bool written = false;
     std::vector<NKS2MenuEntry> menu;
     if (target.empty())
-        target = DeveloperDesktopFile(controller.GetInstrumentName(controller.GetPlayingSlotInstrument(0)) + "_NKS2.txt",
-                                      "NKS2 structure");
+    {
+        const std::string instrument = controller.GetInstrumentName(controller.GetPlayingSlotInstrument(0));
+        target = DeveloperDesktopFile(instrument + "_NKS2.txt", "NKS2 structure");
+    }
     if (!target.empty())
     {
         std::vector<NKS2MenuEntry> built;
