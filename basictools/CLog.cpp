@@ -1,4 +1,5 @@
 #include "CLog.h"
+#include "CLogHolders.h"
 #include "AtomicFile.h"
 #include "CException.h"
 #include "PathFunctions.h"
@@ -757,6 +758,12 @@ void AcquireLogger()
             CLog::GetInstance()->LoadConfFile(path, false, true);
     }
     ++gStartupCount;
+}
+
+int64_t LoggerHolderCount()
+{
+    std::lock_guard<std::mutex> lock(gStartupMutex);
+    return gStartupCount;
 }
 
 bool ReleaseLogger()

@@ -32,7 +32,7 @@ void EnsureJuce()
 class BenchManager : public HostlessMidiAssignmentManager
 {
 public:
-    bool IsMidiLearnOn() const override { return true; }
+    bool IsMidiAssignActive() const override { return true; }
     /// Configurations "A" and "B" of 300 assignments each, over parameters 0..299 (B reversed).
     void AddTwoConfigurations()
     {

@@ -34,8 +34,8 @@ public:
     bool IsChannelPressureController(int32_t c) const override { return c == 128; }
     bool IsPitchBendController(int32_t c) const override { return c == 129; }
     bool CheckMidiAssignmentDimensions(int32_t, int32_t) const override { return true; }
-    bool IsMidiLearnOn() const override { return learn; }
-    void SetMidiLearnOn(bool on) override { learn = on; }
+    bool IsMidiAssignActive() const override { return learn; }
+    void SetMidiAssignMode(bool on) override { learn = on; }
     int32_t GetSelectedParamIdForAssignment() const override { return selected; }
     void SelectParamForAssignment(int32_t paramId, bool layout) override
     {

@@ -10,6 +10,8 @@
 #include <device/LibusbDeviceManager.h>
 #include <device/VirtualLibusb.h>
 
+#include <CLogHolders.h>
+
 #include "LoopbackServer.h"
 #include "TestCertificates.h"
 
@@ -109,13 +111,12 @@ TEST(FirmwareVersionTest, VersionsReadFromTheServerAndTheDevice)
 
 // An instance closes (its last ReleaseLogger) while a thread of the update still runs and logs,
 // as a server session's update manager does when it goes: the logger lasts until the thread ends.
+// The process may hold the logger for other tests too: the test counts its own references beside
+// theirs.
 TEST(FirmwareBackgroundThreads, TheLoggerOutlastsTheInstanceThatClosesWhileAThreadStillLogs)
 {
-    // This test counts the logger's references and needs to be their only holder (another test's
-    // instance may still hold one).
-    AcquireLogger();
-    if (!ReleaseLogger())
-        GTEST_SKIP() << "another holder of the logger lives in this process";
+    BackgroundThreads::JoinAll(); // the threads of earlier tests have ended and let go
+    const int64_t others = LoggerHolderCount();
     AcquireLogger(); // the instance
     std::promise<void> go;
     auto gone = go.get_future().share();
@@ -128,12 +129,12 @@ TEST(FirmwareBackgroundThreads, TheLoggerOutlastsTheInstanceThatClosesWhileAThre
     });
     EXPECT_FALSE(ReleaseLogger()) << "the instance's release destroyed the logger under the thread";
     EXPECT_TRUE(CLog::IsCreated());
+    EXPECT_EQ(LoggerHolderCount(), others + 1) << "the running thread holds the logger";
     go.set_value();
     BackgroundThreads::JoinAll();
     EXPECT_TRUE(logged);
-    // The thread's end released its reference: the next instance's release is the last one.
-    AcquireLogger();
-    EXPECT_TRUE(ReleaseLogger()) << "the thread kept its reference on the logger after its end";
+    // The thread's end released its reference: alone, the next instance's release is the last one.
+    EXPECT_EQ(LoggerHolderCount(), others) << "the thread kept its reference on the logger after its end";
 }
 
 TEST(FirmwareBackgroundThreads, AThreadThatWaitsForAllStaysRegisteredAndIsJoinedByTheNextWait)

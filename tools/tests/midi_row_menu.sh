@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A learnt row's right-click menu and where the assignment is kept, end to end, as the README tells
+# A learnt row's right-click menu and where the assignment is kept, end to end, as docs/midi.md tells
 # it: with the header's "MIDI" learn on, VCO 1 PW clicked and controller 20 played, a right click
 # on the new row and "Relative" chosen in its menu (the second item, from the keys) make the
 # controller step the parameter: 65 one step of 1/127 up from where it stands, 63 one step back.

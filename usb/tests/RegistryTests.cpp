@@ -6,6 +6,7 @@
 #include <midi/LinuxDeviceManager.h>
 
 #include <CLog.h>
+#include <CLogHolders.h>
 
 #include <atomic>
 #include <mutex>
@@ -354,10 +355,8 @@ TEST(UsbMidiManager, EndpointsOfPortsWithoutUsbIdsAreFoundByTheDevicesNames)
 TEST(UsbMidiManager, TheManagersThreadsKeepTheLoggerAfterTheLastInstanceReleasesIt)
 {
     // The process's shared device manager, once another test made it, holds a reference for the
-    // process's life: this test counts references, and needs to be the only holder.
-    AcquireLogger();
-    if (!ReleaseLogger())
-        GTEST_SKIP() << "the process's shared device manager holds the logger already";
+    // process's life: the test counts its own references beside it.
+    const int64_t others = LoggerHolderCount();
     auto& bus = FakeUsb::FakeBus::Get();
     bus.Reset();
     AcquireLogger(); // the instance
@@ -365,10 +364,10 @@ TEST(UsbMidiManager, TheManagersThreadsKeepTheLoggerAfterTheLastInstanceReleases
         LinuxDeviceManager manager(bus.Api(), true);
         EXPECT_FALSE(ReleaseLogger()) << "the instance's release destroyed the logger under the manager's threads";
         EXPECT_TRUE(CLog::IsCreated());
+        EXPECT_GT(LoggerHolderCount(), others) << "the manager's threads hold the logger";
     }
-    // The manager's end released its reference: the next instance's release is the last one. (Whether
-    // a logger exists afterwards is not asked: any thread of the process that logs makes one.)
-    AcquireLogger();
-    EXPECT_TRUE(ReleaseLogger()) << "the manager kept its reference on the logger after its end";
+    // The manager's end released its reference: alone, the next instance's release is the last one.
+    // (Whether a logger exists afterwards is not asked: any thread of the process that logs makes one.)
+    EXPECT_EQ(LoggerHolderCount(), others) << "the manager kept its reference on the logger after its end";
     bus.Reset();
 }

@@ -136,20 +136,19 @@ TEST_F(ControllerEditPathTest, AnAcceptedEditIsHandedOnOnceToWhereTheParameterLi
     }
 }
 
-TEST_F(ControllerEditPathTest, TheHostEditMarkIsLoggedOnceAtDebugLevel)
+TEST_F(ControllerEditPathTest, AHostEditLogsNothingAboveDebugLevel)
 {
     TestController* c = OpenWithHandler();
     ASSERT_NE(c, nullptr);
     const uint32_t morph = Id("Morph");
     ParamsLogCapture log;
-    // Each host edit tells its mark once, as it is set; clearing the mark after the edit tells
-    // nothing, and nothing of the edit is told above debug level.
+    // Host automation edits every block: none of its edits, nor the mark each sets and clears,
+    // is told in the user's log (above debug level).
     for (const float value : {0.75f, 0.25f})
         OnMessageThread([&] {
             EXPECT_TRUE(c->SetParamValue(kOriginHostAutomation, morph, value));
             EXPECT_EQ(c->GetEditPath().GetHostEditMark(), -1);
         });
-    EXPECT_EQ(log.Count("Host edit mark on parameter " + std::to_string(morph)), 2) << log.All();
     for (const std::string& line : log.Lines())
         EXPECT_NE(line.find("| debug"), std::string::npos) << line;
 }

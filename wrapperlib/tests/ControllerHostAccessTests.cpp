@@ -326,7 +326,7 @@ TEST_F(ControllerHostAccessTest, HardwareLedFlagFollowsTheTwoOperations)
         EXPECT_TRUE(hw->IsLedEnabled());
         c->SetHardwareLedEnabled();
         EXPECT_FALSE(hw->IsLedEnabled());
-        c->ForwardHardwareLedEnabled();
+        c->SetHardwareLedEnabled();
         EXPECT_FALSE(hw->IsLedEnabled());
         EXPECT_EQ(hw->mLedRefreshes, (std::vector<int32_t> {0, 0, 0}));
         EXPECT_EQ(c->ForwardToPresetManager(1, 0, 2, 0.5f, "x"), 0);

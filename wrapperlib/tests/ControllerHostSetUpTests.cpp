@@ -5,6 +5,8 @@
 #include "ControllerTestSupport.h"
 #include "testing/LogCapture.h"
 
+#include <VST3/BaseControllerMessageListener.h>
+
 #include <algorithm>
 #include <atomic>
 
@@ -146,22 +148,29 @@ TEST_F(ControllerHostSetUpTest, AHandlerGivenOnTheMessageThreadTakesEditsAtOnce)
     EXPECT_EQ(ValueRestarts(handler), 0);
 }
 
-// A host that never shows the end of its set-up: past the bound the controller says so, tells the
-// host the held values by a restart, and so each later edit, still without handing it an edit;
-// the set-up's late end brings the edits back. A handler taken back ends the wait, telling nobody.
+// A host that never shows the end of its set-up: past the bound (the test gives the bound's timer
+// tick itself) the controller says so, tells the host the held values by a restart, and so each
+// later edit, still without handing it an edit; the set-up's late end brings the edits back. A
+// handler taken back ends the wait, telling nobody.
 TEST_F(ControllerHostSetUpTest, ASetUpPastItsBoundIsLoggedAndItsEditsAreToldByRestarts)
 {
     QnxTest::LogCapture initLog({"init"});
     TestController* c = Open();
     ASSERT_NE(c, nullptr);
-    c->SetHostSetUpBound(std::chrono::milliseconds(20));
     ViewBuildingHandler handler;
     const uint32_t morph = Id("Morph");
     const std::string n = std::to_string(morph);
     ASSERT_EQ(c->setComponentHandler(&handler), kResultOk); // the host's thread
     EditOnMessageThread(*c, morph, 0.25f, false);
-    ASSERT_TRUE(WaitFor([&] { return ValueRestarts(handler) == 1; }));
-    EXPECT_EQ(initLog.Count("the host has not ended its set-up 20 ms after it gave its component handler"), 1);
+    EXPECT_EQ(ValueRestarts(handler), 0) << "within the bound the host is told nothing";
+    const auto boundPasses = [&] {
+        OnMessageThread([&] { c->OnListenerTimer(BaseControllerMessageListener::kTimerHostSetUp); });
+    };
+    boundPasses();
+    EXPECT_EQ(ValueRestarts(handler), 1);
+    EXPECT_EQ(initLog.Count("the host has not ended its set-up 10000 ms after it gave its component handler"), 1);
+    boundPasses();
+    EXPECT_EQ(ValueRestarts(handler), 1) << "a second tick of the bound tells nothing again";
 
     EditOnMessageThread(*c, morph, 0.5f, true);
     EXPECT_EQ(ValueRestarts(handler), 2);
@@ -181,7 +190,6 @@ TEST_F(ControllerHostSetUpTest, ASetUpPastItsBoundIsLoggedAndItsEditsAreToldByRe
     // A new handler from the host's thread is awaited again; taken back before the set-up ends,
     // nobody is told, and the next handler given on the message thread takes edits at once.
     ViewBuildingHandler second;
-    c->SetHostSetUpBound(std::chrono::milliseconds(60000));
     ASSERT_EQ(c->setComponentHandler(&second), kResultOk);
     EditOnMessageThread(*c, morph, 0.25f, false);
     ASSERT_EQ(c->setComponentHandler(nullptr), kResultOk);

@@ -261,7 +261,7 @@ TEST_F(ControllerMidiLearnTest, AnInternalParameterChosenFromTheListLearnsUnderI
         ASSERT_EQ(static_cast<float>(internal[0]), static_cast<float>(internal[1]));
         for (std::size_t k = 0; k < 2; ++k)
         {
-            mController->SetMidiLearnOn(true);
+            mController->SetMidiAssignMode(true);
             mController->SelectParamForAssignment(static_cast<int32_t>(internal[k]), false);
             EXPECT_EQ(mController->GetMidiAssignTargetParamId(), internal[k]);
             mController->LearnMidiController(static_cast<int32_t>(40 + k), 0);

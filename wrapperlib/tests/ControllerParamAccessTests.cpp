@@ -4,6 +4,7 @@
 #include "ControllerTestSupport.h"
 #include "ParamsLogCapture.h"
 #include <VST3/ControllerLookupTypes.h>
+#include <VST3/ParameterGroups.h>
 
 #include <Preset/PresetManager.h>
 #include <Preset/PresetLoaderThread.h>
@@ -286,8 +287,8 @@ TEST_F(ControllerParamAccessTest, TheNKS2ExportListsTheKnobPageThenTheGroupsAndN
     OnMessageThread([&] {
         const uint32_t morph = Id("Morph");
         // No "Pellorn 3" configuration: an empty knob page.
-        std::vector<BaseController::NKS2MenuEntry> menu;
-        std::string text = c->BuildNKS2Export(menu);
+        std::vector<NKS2MenuEntry> menu;
+        std::string text = BuildNKS2Export(*c, menu);
         EXPECT_EQ(text.rfind("# PERFORMANCE\n# GROUPS\n", 0), 0u) << text.substr(0, 80);
         ASSERT_FALSE(menu.empty());
         EXPECT_EQ(menu[0].mName, "Performance");
@@ -299,14 +300,14 @@ TEST_F(ControllerParamAccessTest, TheNKS2ExportListsTheKnobPageThenTheGroupsAndN
         config.AssignCC(74, 0, static_cast<int32_t>(Id("Vco1_Coarse")), false);
         config.AssignCC(74, 1, static_cast<int32_t>(Id("Vco1_Pw")), false); // another channel: not a knob
         c->AddMIDIConfig({"Pellorn 3", true}, config, false);
-        const auto knobs = c->GetControllerKnobParams();
+        const auto knobs = GetControllerKnobParams(*c);
         ASSERT_EQ(knobs.size(), 2u);
         EXPECT_EQ(knobs[0].first, static_cast<int32_t>(Id("Vco1_Coarse"))) << "controller 74 comes first";
         EXPECT_EQ(knobs[0].second, "VCO 1 Coarse");
         EXPECT_EQ(knobs[1].first, static_cast<int32_t>(morph));
 
         menu.clear();
-        text = c->BuildNKS2Export(menu);
+        text = BuildNKS2Export(*c, menu);
         const std::string head = "# PERFORMANCE\n--- " + std::to_string(knobs[0].first) + " VCO 1 Coarse\n--- "
             + std::to_string(morph) + " Morph\n# GROUPS\n";
         EXPECT_EQ(text.rfind(head, 0), 0u) << text.substr(0, 120);
@@ -319,7 +320,7 @@ TEST_F(ControllerParamAccessTest, TheNKS2ExportListsTheKnobPageThenTheGroupsAndN
         for (std::string line; std::getline(lines, line);)
             if (line.rfind("--- ", 0) == 0 || line.rfind("----- ", 0) == 0)
                 ++itemLines;
-        std::function<void(const BaseController::NKS2MenuEntry&)> walk = [&](const BaseController::NKS2MenuEntry& e) {
+        std::function<void(const NKS2MenuEntry&)> walk = [&](const NKS2MenuEntry& e) {
             if (e.mItemId != 0)
             {
                 EXPECT_EQ(e.mItemId, expected++) << e.mName;
@@ -335,10 +336,10 @@ TEST_F(ControllerParamAccessTest, TheNKS2ExportListsTheKnobPageThenTheGroupsAndN
 
         // The file holds the same text; a folder that does not exist writes nothing.
         const auto path = mFolder / "export_NKS2.txt";
-        EXPECT_TRUE(c->ExportNKS2(path.string(), false));
+        EXPECT_TRUE(ExportNKS2(*c, path.string(), false));
         std::stringstream written;
         written << std::ifstream(path).rdbuf();
         EXPECT_EQ(written.str(), text);
-        EXPECT_FALSE(c->ExportNKS2((mFolder / "missing" / "x.txt").string(), false));
+        EXPECT_FALSE(ExportNKS2(*c, (mFolder / "missing" / "x.txt").string(), false));
     });
 }

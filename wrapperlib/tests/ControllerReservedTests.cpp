@@ -560,13 +560,16 @@ TEST_F(ControllerReservedTest, UndoButtonUndoesOnceOnTheKeyboardsReleaseAndOnlyL
     auto keyboard = std::make_unique<RecordingKeyboard>();
     RecordingKeyboard* lights = keyboard.get();
     const uint32_t morph = Id("Morph");
+    // The history's clock, stepped by the test: read and stepped on the message thread only.
+    auto now = std::make_shared<UndoSystem::Clock::time_point>(UndoSystem::Clock::now());
     OnMessageThread([&] {
+        c->GetUndoSystemImpl().SetClock([now] { return *now; });
         c->SetOutputHWManager(std::move(keyboard));
         c->SetParamValue(kOriginUser, morph, 0.25f);
         c->SetParamValue(kOriginUser, morph, 0.75f);
+        *now += std::chrono::milliseconds(600); // separate undo steps
+        c->SetParamValue(kOriginUser, morph, 0.5f);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(600)); // separate undo steps
-    OnMessageThread([&] { c->SetParamValue(kOriginUser, morph, 0.5f); });
     int32_t before = 0;
     OnMessageThread([&] { before = c->GetUndoSystemImpl().GetCurrentTransactionNumber(); });
     ASSERT_GT(before, 0);
@@ -655,12 +658,12 @@ TEST_F(ControllerReservedTest, PartStepsStopAtTheEndsOfTheirLists)
     const uint32_t octave2 = *c->GetReservedParamId(0, "Slot2_TransposeOctave");
     OnMessageThread([&] {
         c->SetParamValue(kOriginController, channel1, 1.0f);
-        c->StepPartMidiChannel(1, 1);
+        c->GetKeyboardBrowsing().StepPartMidiChannel(1, 1);
         EXPECT_FLOAT_EQ(c->GetParamFloatValue(channel1), 1.0f);
         c->SetParamValue(kOriginController, channel1, 0.0f);
-        c->StepPartMidiChannel(1, -1);
+        c->GetKeyboardBrowsing().StepPartMidiChannel(1, -1);
         EXPECT_FLOAT_EQ(c->GetParamFloatValue(channel1), 0.0f);
-        c->StepPartMidiChannel(1, 2);
+        c->GetKeyboardBrowsing().StepPartMidiChannel(1, 2);
         EXPECT_FLOAT_EQ(c->GetParamFloatValue(channel1), 2.0f / 16.0f);
 
         // With both parts under the keyboard, "Oct Plus" moves each part once.

@@ -8,6 +8,7 @@
 #include <Midi/OutputHWManager.h>
 #include <PresetBrowser/PresetBrowserController.h>
 #include <VST3/BaseControllerMessageListener.h>
+#include <VST3/ControllerSlotSwitch.h>
 #include <VST3/KeyboardBrowsing.h>
 #include <VST3/PresetLoadSets.h>
 #include <Preset/PresetManager.h>
@@ -254,7 +255,7 @@ TEST_F(ControllerSlotRefreshTest, FilterResultsGoToTheKeyboardOnceTheSearchEnded
             mBrowser->mSentItself = 0;
             c->GetMessageListener()->StartTimer(BaseControllerMessageListener::kTimerFilterResults, 100000);
             const bool doneBefore = c->GetKeyboardBrowsing().IsHardwareFilterBrowseDone();
-            c->SendHardwareFilterResults(k.stopTimer);
+            c->GetKeyboardBrowsing().SendHardwareFilterResults(k.stopTimer);
             EXPECT_EQ(shown->mShown, k.shown) << k.searching << k.sendsItself << k.stopTimer;
             EXPECT_EQ(mBrowser->mSentItself, k.sentItself);
             EXPECT_EQ(c->GetMessageListener()->IsTimerRunning(BaseControllerMessageListener::kTimerFilterResults),
@@ -265,7 +266,7 @@ TEST_F(ControllerSlotRefreshTest, FilterResultsGoToTheKeyboardOnceTheSearchEnded
     }
     OnMessageThread([&] {
         c->GetPresetManager()->SetPresetBrowserController(nullptr);
-        EXPECT_THROW(c->SendHardwareFilterResults(true), std::runtime_error);
+        EXPECT_THROW(c->GetKeyboardBrowsing().SendHardwareFilterResults(true), std::runtime_error);
     });
 }
 
@@ -276,7 +277,7 @@ TEST_F(ControllerSlotRefreshTest, TheSwapAndPreviewTimersStopThemselvesWhenNothi
     BaseControllerMessageListener* listener = c->GetMessageListener();
     OnMessageThread([&] {
         listener->StartTimer(BaseControllerMessageListener::kTimerProcessorSwaps, 100000);
-        c->CompletePendingProcessorSwaps();
+        c->GetSlotSwitches().OnTimer();
         EXPECT_FALSE(listener->IsTimerRunning(BaseControllerMessageListener::kTimerProcessorSwaps));
 
         // Without a preview player nothing starts.

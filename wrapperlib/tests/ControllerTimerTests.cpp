@@ -263,10 +263,10 @@ TEST_F(ControllerTimerTest, AValidatedFilterSendsItsResultsOnATimerThatLeavesThe
         for (int id : {BaseControllerMessageListener::kTimerHardwareFilter, BaseControllerMessageListener::kTimerKeyboardCheck})
             listener->StartTimer(id, 100000);
         // Validating a filter waits for the browser's results on a timer of its own.
-        c->SetHardwareFilterBrowsing(false);
+        c->GetKeyboardBrowsing().SetHardwareFilterBrowsing(false);
         EXPECT_TRUE(listener->IsTimerRunning(BaseControllerMessageListener::kTimerFilterResults));
         listener->StartTimer(BaseControllerMessageListener::kTimerHardwareFilter, 100000);
-        c->SendHardwareFilterResults(true);
+        c->GetKeyboardBrowsing().SendHardwareFilterResults(true);
         EXPECT_FALSE(listener->IsTimerRunning(BaseControllerMessageListener::kTimerFilterResults));
         EXPECT_TRUE(listener->IsTimerRunning(BaseControllerMessageListener::kTimerHardwareFilter)) << "the validate hold";
         EXPECT_TRUE(listener->IsTimerRunning(BaseControllerMessageListener::kTimerKeyboardCheck)) << "the part-tab press";

@@ -63,6 +63,7 @@ protected:
     void SetUp() override
     {
         mUndo.SetPoster([this](std::function<void()> call) { mPosted.push_back(std::move(call)); });
+        mUndo.SetClock([this] { return mNow; });
         mUndo.AddListener(&mListener);
     }
     /// Records a user edit of a fake parameter (the value is set as the GUI would).
@@ -72,7 +73,8 @@ protected:
         mValues[id] = value;
         mUndo.AddChange(std::make_unique<FakeParamChange>(mValues, id, old, value));
     }
-    static void Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(130)); }
+    /// Steps the history's clock past the 120 ms merge window.
+    void Pause() { mNow += std::chrono::milliseconds(130); }
     void RunPosted()
     {
         while (!mPosted.empty())
@@ -84,6 +86,8 @@ protected:
     }
 
     UndoSystem mUndo;
+    /// The history's clock, which only the test steps.
+    UndoSystem::Clock::time_point mNow {std::chrono::hours(1)};
     CountingListener mListener;
     std::map<uint32_t, float> mValues;
     std::deque<std::function<void()>> mPosted;
@@ -212,7 +216,12 @@ TEST_F(ControllerUndoTest, NothingIsRecordedWhileDisabledOrRightAfterClearing)
     Edit(1, 0.6f);
     mUndo.Clear();
     Edit(1, 0.7f);
-    EXPECT_EQ(mUndo.GetTransactionCount(), 0u);
+    mNow += std::chrono::milliseconds(2990);
+    Edit(1, 0.75f);
+    EXPECT_EQ(mUndo.GetTransactionCount(), 0u) << "within 3 s of clearing";
+    mNow += std::chrono::milliseconds(20);
+    Edit(1, 0.8f);
+    EXPECT_EQ(mUndo.GetTransactionCount(), 1u) << "3 s after clearing the history records again";
 }
 
 // A restart (the sound taken in from a synthesizer) empties the history and tells the

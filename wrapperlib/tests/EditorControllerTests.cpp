@@ -281,21 +281,19 @@ TEST_F(EditorControllerTest, APresetChangeBecomesOneUndoStepAndRecordingComesBac
     auto& undo = c->GetUndoSystemImpl();
     OnMessageThread([&] { c->SetUndoEnabled(true, false); });
     OnMessageThread([&] {
-        c->BeginPresetUndoRecord(1);
-        c->BeginPresetUndoRecord(2); // nested: one record
+        c->GetPresetUndo().Begin(1);
+        c->GetPresetUndo().Begin(2); // nested: one record
         EXPECT_TRUE(c->GetPresetUndo().IsOpen());
         EXPECT_FALSE(undo.IsEnabled()) << "single parameter steps are not recorded inside";
         c->SetParamValue(kOriginController, morph, 0.75f);
         c->GetPresetManager()->GetCurrentPreset().mId.mName = "Bright";
-        c->EndPresetUndoRecord();
+        c->GetPresetUndo().End();
         EXPECT_FALSE(c->GetPresetUndo().IsOpen());
         EXPECT_TRUE(undo.IsEnabled());
         EXPECT_TRUE(undo.CanUndo());
         undo.Undo();
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    Drain();
-    EXPECT_DOUBLE_EQ(c->getParamNormalized(morph), 0.0);
+    EXPECT_TRUE(WaitFor([&] { return c->getParamNormalized(morph) == 0.0; })) << "the undo reloads the preset";
     OnMessageThread([&] { EXPECT_FALSE(undo.CanUndo()) << "the whole load was one step"; });
 }
 
@@ -307,16 +305,16 @@ TEST_F(EditorControllerTest, TheBracketClosesOnEveryPathOfItsEnd)
     OnMessageThread([&] {
         // Undo switched off while a load runs: nothing is recorded, recording comes back.
         c->SetUndoEnabled(true, false);
-        c->BeginPresetUndoRecord(1);
+        c->GetPresetUndo().Begin(1);
         c->SetUndoEnabled(false, false);
-        c->EndPresetUndoRecord();
+        c->GetPresetUndo().End();
         EXPECT_FALSE(c->GetPresetUndo().IsOpen());
         EXPECT_TRUE(undo.IsEnabled());
 
         // Without undo wanted, no bracket opens at all.
-        c->BeginPresetUndoRecord(1);
+        c->GetPresetUndo().Begin(1);
         EXPECT_FALSE(c->GetPresetUndo().IsOpen());
-        c->EndPresetUndoRecord();
+        c->GetPresetUndo().End();
         EXPECT_TRUE(undo.IsEnabled());
 
         // Switching undo off with clear empties the history.

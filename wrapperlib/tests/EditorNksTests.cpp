@@ -5,6 +5,7 @@
 
 #include <Params/ParamDescriptor.h>
 #include <VST3/NksMetadata.h>
+#include <VST3/ParameterGroups.h>
 #include "vst3/NksInterfaces.h"
 
 #include <nlohmann/json.hpp>
@@ -138,7 +139,7 @@ TEST_F(EditorNksControllerTest, TheHostReceivesThePagesInOneWriteAndTheKnobPageF
         config.AssignCC(74, 0, 3, false);
         c->AddMIDIConfig({"Pellorn 3", false}, config, false);
     });
-    const auto knobs = c->GetControllerKnobParams();
+    const auto knobs = GetControllerKnobParams(*c);
     ASSERT_EQ(knobs.size(), 2u);
     EXPECT_EQ(knobs[0].first, 3) << "controller 74 comes first";
     EXPECT_EQ(knobs[1].first, static_cast<int32_t>(cutoff));

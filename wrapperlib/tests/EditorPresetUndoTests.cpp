@@ -43,19 +43,19 @@ TEST_F(EditorPresetUndoTest, ABeginThatThrowsLeavesNoBracketAndRecordingAsItWas)
     OnMessageThread([&] {
         c->SetUndoEnabled(true, false);
         c->mThrow = true;
-        EXPECT_THROW(c->BeginPresetUndoRecord(1), std::runtime_error);
+        EXPECT_THROW(c->GetPresetUndo().Begin(1), std::runtime_error);
         EXPECT_FALSE(c->GetPresetUndo().IsOpen());
         EXPECT_TRUE(undo.IsEnabled()) << "the failed begin switched nothing off";
-        c->EndPresetUndoRecord(); // an end without a bracket records nothing
+        c->GetPresetUndo().End(); // an end without a bracket records nothing
         EXPECT_FALSE(undo.CanUndo());
         EXPECT_TRUE(undo.IsEnabled());
 
         // The next load brackets normally.
         c->mThrow = false;
-        c->BeginPresetUndoRecord(1);
+        c->GetPresetUndo().Begin(1);
         EXPECT_TRUE(c->GetPresetUndo().IsOpen());
         EXPECT_FALSE(undo.IsEnabled());
-        c->EndPresetUndoRecord();
+        c->GetPresetUndo().End();
         EXPECT_FALSE(c->GetPresetUndo().IsOpen());
         EXPECT_TRUE(undo.IsEnabled());
         EXPECT_TRUE(undo.CanUndo());
@@ -84,11 +84,11 @@ TEST_F(EditorPresetUndoTest, ALoadMarkedModifiedAfterItsStepRedoesWithTheMark)
         OnMessageThread([&] {
             c->SetUndoEnabled(true, false);
             presets->SetCurrentPresetModified(false);
-            c->BeginPresetUndoRecord(0);
+            c->GetPresetUndo().Begin(0);
             c->SetParamValue(kOriginController, Id("Morph"), 0.75f);
             presets->GetCurrentPreset().mId.mName = "Init";
             presets->SetCurrentPresetModified(false); // as the load's own SetCurrentPreset leaves it
-            c->EndPresetUndoRecord();
+            c->GetPresetUndo().End();
             ASSERT_TRUE(undo.CanUndo()) << k.name;
             if (k.undoneBeforeTheMark)
                 undo.Undo();

@@ -9,6 +9,7 @@
 #include <Preset/FileToExport.h>
 #include <Preset/FileToImport.h>
 #include <Preset/InstrumentNames.h>
+#include <VST3/PresetSamples.h>
 #include <testing/LogCapture.h>
 
 #include <fstream>
@@ -68,13 +69,13 @@ TEST_F(EditorSampleExportTest, TheInstrumentOfSlotZeroUsesItsLiveDescriptionEven
     std::filesystem::remove(ActionsFile("Quartonyx Connect"));
 
     SampleExportHelper description;
-    ASSERT_TRUE(c->GetSampleExportDescription(48, description));
+    ASSERT_TRUE(GetSampleExportDescription(*c, 48, description));
     EXPECT_EQ(description.mSampleParams, std::vector<std::string> {"Vco1_Coarse"});
     EXPECT_EQ(description.mProcessorParams, std::vector<std::string> {"Vco1_SawTriMix"});
 
     PresetData preset = Preset(48, "Vco1_Coarse", "Drums/kick.wav");
     std::vector<FileToExport> files;
-    c->ExportPresetSamples(preset, files, false);
+    ExportPresetSamples(*c, preset, files, false);
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].mBundlePath, std::filesystem::path("User/Kit/P/kick.wav"));
     EXPECT_EQ(ISamplesManager::LoadAudioSample(preset.mTextValues["Vco1_Coarse"]).GetPath(), "User/Kit/P/kick.wav");
@@ -110,13 +111,13 @@ TEST_F(EditorSampleExportTest, AnInstrumentThatIsNotLoadedIsDescribedByItsAction
         QnxTest::LogCapture log({"description"});
         PresetData preset = Preset(kSamplerInstrument, "Osc1_Sample", "Drums/kick.wav");
         std::vector<FileToExport> files;
-        c->ExportPresetSamples(preset, files, false);
+        ExportPresetSamples(*c, preset, files, false);
         EXPECT_EQ(files.size(), k.exported) << k.what;
         EXPECT_EQ(log.Count("[XML] Error on parse file"), k.errorLines) << k.what << "\n" << log.All();
 
         std::vector<FileToImport> imported {{"Drums/kick.wav", "RIFF"}};
         PresetData again = Preset(kSamplerInstrument, "Osc1_Sample", "Drums/kick.wav");
-        c->ImportPresetSamples(again, imported, false);
+        ImportPresetSamples(*c, again, imported);
         if (k.exported == 0)
         {
             EXPECT_EQ(imported[0].mPath, std::filesystem::path("Drums/kick.wav")) << k.what << ": the import does nothing";
@@ -124,5 +125,5 @@ TEST_F(EditorSampleExportTest, AnInstrumentThatIsNotLoadedIsDescribedByItsAction
     }
     // The product's instrument has no samples manager: nothing to describe.
     SampleExportHelper description;
-    EXPECT_FALSE(c->GetSampleExportDescription(48, description));
+    EXPECT_FALSE(GetSampleExportDescription(*c, 48, description));
 }

@@ -608,10 +608,10 @@ TEST_F(ControllerSlotSwitchTest, ALoadSwitchesOnlyChangedSlotsHoldsTheirValuesAn
     OnMessageThread([&] {
         EXPECT_EQ(c->GetSlotSwitches().GetSlotProcessorInstrument(0), main);
         PlugInHandler* before = manager->GetHandler(0);
-        EXPECT_FALSE(c->SwitchInstruments({main, 0, 0}, 0)) << "the same instrument keeps its instance";
-        EXPECT_FALSE(c->SwitchSlotInstrument(0, 999, 0)) << "an instrument without a processor";
+        EXPECT_FALSE(c->GetSlotSwitches().SwitchInstruments({main, 0, 0}, 0)) << "the same instrument keeps its instance";
+        EXPECT_FALSE(c->GetSlotSwitches().SwitchSlotInstrument(0, 999, 0)) << "an instrument without a processor";
         EXPECT_EQ(manager->GetHandler(0), before);
-        EXPECT_TRUE(c->SwitchInstruments({0, 0, 0}, 0));
+        EXPECT_TRUE(c->GetSlotSwitches().SwitchInstruments({0, 0, 0}, 0));
     });
     ASSERT_TRUE(waitForSwitch());
     OnMessageThread([&] {
@@ -621,7 +621,7 @@ TEST_F(ControllerSlotSwitchTest, ALoadSwitchesOnlyChangedSlotsHoldsTheirValuesAn
         c->LockSlotProcessing(true, 0);
         EXPECT_FALSE(manager->IsParamHeld(0));
         c->LockSlotProcessing(false, 0);
-        EXPECT_TRUE(c->SwitchSlotInstrument(0, main, 0));
+        EXPECT_TRUE(c->GetSlotSwitches().SwitchSlotInstrument(0, main, 0));
     });
     ASSERT_TRUE(waitForSwitch());
     OnMessageThread([&] {

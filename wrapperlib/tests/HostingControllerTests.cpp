@@ -97,8 +97,23 @@ protected:
         }
         return value;
     }
+    /// The processor's index of a panel parameter's current value.
+    static uint32_t CurrentIndex(const char* name)
+    {
+        const auto& names = kPanelBaseNames;
+        const auto found = std::find_if(names.begin(), names.end(), [name](const char* n) { return std::string(n) == name; });
+        EXPECT_NE(found, names.end()) << name;
+        return kFirstCurrent + static_cast<uint32_t>(found - names.begin());
+    }
 
     TestController* mController = nullptr;
+};
+
+/// A table of cases (`Case`, with a PrintTo), each run with the processor's road first and second.
+template <typename Case>
+class HostingControllerCaseOrderTest : public HostingControllerTest,
+                                       public ::testing::WithParamInterface<std::tuple<Case, bool>>
+{
 };
 } // namespace
 
@@ -166,14 +181,8 @@ TEST_F(HostingControllerTest, TwoKnobsTurnedInOneBlockEachDriveTheirOwnParameter
     using namespace Korvane::JuceKorvaneLib;
     const uint32_t pw1 = Id("Vco1_Pw");
     const uint32_t pw2 = Id("Vco2_Pw");
-    const auto current = [](const char* name) {
-        const auto& names = kPanelBaseNames;
-        const auto found = std::find_if(names.begin(), names.end(), [name](const char* n) { return std::string(n) == name; });
-        EXPECT_NE(found, names.end()) << name;
-        return kFirstCurrent + static_cast<uint32_t>(found - names.begin());
-    };
-    const uint32_t pw1Index = current("Vco1_Pw");
-    const uint32_t pw2Index = current("Vco2_Pw");
+    const uint32_t pw1Index = CurrentIndex("Vco1_Pw");
+    const uint32_t pw2Index = CurrentIndex("Vco2_Pw");
     const uint32_t first = InstrumentParamDescArray::GetFirstMIDICCHelperVstIndex(mController->GetSlotInstrument(0));
     ASSERT_NE(first, kNoParamId);
     struct Turn
@@ -252,14 +261,8 @@ TEST_F(HostingControllerTest, TwoKnobsTurnedTogetherWhileLearningLeaveOneAssignm
     using namespace Korvane::JuceKorvaneLib;
     const uint32_t pw1 = Id("Vco1_Pw");
     const uint32_t pw2 = Id("Vco2_Pw");
-    const auto current = [](const char* name) {
-        const auto& names = kPanelBaseNames;
-        const auto found = std::find_if(names.begin(), names.end(), [name](const char* n) { return std::string(n) == name; });
-        EXPECT_NE(found, names.end()) << name;
-        return kFirstCurrent + static_cast<uint32_t>(found - names.begin());
-    };
-    const uint32_t pw1Index = current("Vco1_Pw");
-    const uint32_t pw2Index = current("Vco2_Pw");
+    const uint32_t pw1Index = CurrentIndex("Vco1_Pw");
+    const uint32_t pw2Index = CurrentIndex("Vco2_Pw");
     const uint32_t first = InstrumentParamDescArray::GetFirstMIDICCHelperVstIndex(mController->GetSlotInstrument(0));
     ASSERT_NE(first, kNoParamId);
     const auto agree = [&](const char* when) {
@@ -1182,18 +1185,7 @@ void PrintTo(const OldOwnerCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class HostingControllerLearnOldOwnerTest : public HostingControllerTest,
-                                           public ::testing::WithParamInterface<std::tuple<OldOwnerCase, bool>>
-{
-protected:
-    static uint32_t CurrentIndex(const char* name)
-    {
-        const auto& names = kPanelBaseNames;
-        const auto found = std::find_if(names.begin(), names.end(), [name](const char* n) { return std::string(n) == name; });
-        EXPECT_NE(found, names.end()) << name;
-        return kFirstCurrent + static_cast<uint32_t>(found - names.begin());
-    }
-};
+using HostingControllerLearnOldOwnerTest = HostingControllerCaseOrderTest<OldOwnerCase>;
 } // namespace
 
 TEST_P(HostingControllerLearnOldOwnerTest, TheLearningTurnLeavesTheKnobsFormerParameterAlone)
@@ -1310,11 +1302,7 @@ TEST_P(HostingControllerLearnWaitTest, TheProcessorLeavesTheKnobsParameterOnlyWh
 {
     const std::string ending = GetParam();
     const uint32_t resonance = Id("Steiner_Resonance");
-    const auto& names = kPanelBaseNames;
-    const uint32_t resonanceIndex =
-        kFirstCurrent + static_cast<uint32_t>(std::find_if(names.begin(), names.end(), [](const char* n) {
-                                                  return std::string(n) == "Steiner_Resonance";
-                                              }) - names.begin());
+    const uint32_t resonanceIndex = CurrentIndex("Steiner_Resonance");
     const uint32_t first = InstrumentParamDescArray::GetFirstMIDICCHelperVstIndex(mController->GetSlotInstrument(0));
     ASSERT_NE(first, kNoParamId);
     const uint32_t helper = first + 71; // controller 71 on channel 1
@@ -1678,18 +1666,7 @@ void PrintTo(const RestoreCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class HostingControllerRestoreTest : public HostingControllerTest,
-                                     public ::testing::WithParamInterface<std::tuple<RestoreCase, bool>>
-{
-protected:
-    static uint32_t CurrentIndex(const char* name)
-    {
-        const auto& names = kPanelBaseNames;
-        const auto found = std::find_if(names.begin(), names.end(), [name](const char* n) { return std::string(n) == name; });
-        EXPECT_NE(found, names.end()) << name;
-        return kFirstCurrent + static_cast<uint32_t>(found - names.begin());
-    }
-};
+using HostingControllerRestoreTest = HostingControllerCaseOrderTest<RestoreCase>;
 } // namespace
 
 TEST_P(HostingControllerRestoreTest, BothSidesDecideTheLearntKnobsFromTheRestoredValues)

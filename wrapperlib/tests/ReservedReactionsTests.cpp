@@ -91,7 +91,7 @@ public:
     IParamListener& GetReservedListener() override { throw std::logic_error("no listener"); }
     bool IsBackgroundRecord(const SlotRecord&) const override { return false; }
 
-    bool IsMidiLearnActive() const override { return mMidiLearn; }
+    bool IsMidiAssignActive() const override { return mMidiLearn; }
     void SetMidiInputChannel(int32_t setting) override { mLog.push_back(Line("SetMidiInputChannel", setting)); }
     MpeSettings GetMpeSettings() const override { return mMpe; }
     void SetMpeSettings(const MpeSettings& settings) override { mMpe = settings; }
@@ -104,7 +104,7 @@ public:
 
     OutputHWManager* GetHardwareOutput() const override { return nullptr; }
     OutputMidiManager* KeyboardOutput() const override { return nullptr; }
-    OutputMidiManager* GetOutputMidiManagerForProcessing() override { return nullptr; }
+    bool HasProcessingMidiOutput() override { return false; }
     uint64_t GetControllerCapabilities() const override { return 0; }
     std::string GetControllerModelName() const override { return mModel; }
     void StartKeyboardStartUpCheck() override { mLog.push_back("StartKeyboardStartUpCheck"); }
@@ -140,7 +140,8 @@ public:
 
     bool HasMainGui() const override { return true; }
     void ShowGuiSize(uint32_t id, float value) override { mLog.push_back(Line("ShowGuiSize", id, value)); }
-    JucedViewComp* GetGuiRoot() const override { return nullptr; }
+    void SetGuiAntiAliasing(bool on) override { mLog.push_back(Line("SetGuiAntiAliasing", on)); }
+    void SetGuiFrameLimit(int32_t setting) override { mLog.push_back(Line("SetGuiFrameLimit", setting)); }
 };
 
 /// The reserved names of the fake instrument and their ids (blocks by their first id).
@@ -153,7 +154,7 @@ const std::pair<const char*, uint32_t> kIds[] = {
     {Names::kHardwareUndoControl, 23},  {Names::kHardwareRedoControl, 24}, {Names::kSplitMode, 25},
     {Names::kSplitPoint, 26},           {Names::kMapControllerTab, 27},    {Names::kOctMinus, 28},
     {Names::kTransposePlus, 29},        {Names::kGuiSize, 30},             {Names::kMidiTakeOverMode, 31},
-    {Names::kFirstPlayableNote, 32}};
+    {Names::kFirstPlayableNote, 32},    {Names::kAntiAliasing, 33},        {Names::kFrameLimiter, 34}};
 
 class ReservedReactionsTest : public ::testing::Test
 {
@@ -213,6 +214,7 @@ TEST(ReservedReactionsEntryIndex, ScalesAndClampsIntoTheEntries)
 TEST_F(ReservedReactionsTest, EachChangeGivesTheCallsOfItsRow)
 {
     GiveItems(12, 17);
+    GiveItems(34, 4);
     mHost.mValues[12] = 3.5f / 17.0f;
     struct Case
     {
@@ -242,6 +244,12 @@ TEST_F(ReservedReactionsTest, EachChangeGivesTheCallsOfItsRow)
         {"the part tab from the host's automation", 27, 1.0f, kOriginHostAutomation, {}},
         {"the GUI size from the controller", 30, 0.25f, kOriginController, {"ShowGuiSize 30 0.25"}},
         {"the GUI size from the host", 30, 0.25f, kOriginHostAutomation, {}},
+        {"anti-aliasing on from the controller", 33, 1.0f, kOriginController, {"SetGuiAntiAliasing 1"}},
+        {"anti-aliasing off from the controller", 33, 0.25f, kOriginController, {"SetGuiAntiAliasing 0"}},
+        {"anti-aliasing from the host", 33, 1.0f, kOriginHostAutomation, {}},
+        {"the frame limiter's third entry", 34, 0.5f, kOriginController, {"SetGuiFrameLimit 2"}},
+        {"the frame limiter's first entry is one", 34, 0.0f, kOriginController, {"SetGuiFrameLimit 1"}},
+        {"the frame limiter from the host", 34, 0.5f, kOriginHostAutomation, {}},
         {"the takeover mode without items", 31, 0.5f, kOriginController, {"SetGlobalTakeoverMode 0"}},
         {"an id no row has", 5000, 1.0f, kOriginHostMidi, {}},
         {"a notification", 10, 1.0f, kOriginNotify, {}},

@@ -87,10 +87,6 @@ public:
     /// the song of that name (created when missing). Nothing is copied; pairs whose file is not the
     /// entry's copy below this playlist are refused. Not saved.
     void AddPresetsToSong(const std::string& songName, const std::vector<std::pair<std::string, std::string>>& entries);
-    void AddExistingPresets(const std::string& songName, const std::vector<std::pair<std::string, std::string>>& entries)
-    {
-        AddPresetsToSong(songName, entries);
-    }
     /// The same for the presets a library scan found in a song's item folders: (item folder, file).
     void AddSongPresetsFromDisk(const std::string& songName,
                                 const std::vector<std::pair<std::string, std::string>>& presets)
@@ -128,7 +124,6 @@ public:
     /// Rewrites the songs in the order of the item list (placeholders skipped), moving copies to
     /// their new song's folder. Entries before the first song header are ignored.
     void ApplyItems(const std::vector<SPlaylistItem>& items);
-    void SetSongsFromItems(const std::vector<SPlaylistItem>& items) { ApplyItems(items); }
 
     /// The check of one entry before the rows are rewritten: true drops it (its copy is gone, or
     /// with the check-files flag off, the database does not know it). A kept entry's key is

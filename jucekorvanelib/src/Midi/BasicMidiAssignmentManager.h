@@ -15,8 +15,8 @@ public:
     bool IsChannelPressureController(int32_t) const override { return false; }
     bool IsPitchBendController(int32_t) const override { return false; }
     bool CheckMidiAssignmentDimensions(int32_t, int32_t) const override { return true; }
-    bool IsMidiLearnOn() const override { return false; }
-    void SetMidiLearnOn(bool) override {}
+    bool IsMidiAssignActive() const override { return false; }
+    void SetMidiAssignMode(bool) override {}
     int32_t GetSelectedParamIdForAssignment() const override { return -1; }
     void SelectParamForAssignment(int32_t, bool) override {}
     int32_t GetMidiLearnParamId() const override { return -1; }

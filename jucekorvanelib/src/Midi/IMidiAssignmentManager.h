@@ -26,8 +26,9 @@ public:
     virtual bool IsChannelPressureController(int32_t controller) const = 0;
     virtual bool IsPitchBendController(int32_t controller) const = 0;
     virtual bool CheckMidiAssignmentDimensions(int32_t channels, int32_t controllersPerChannel) const = 0;
-    virtual bool IsMidiLearnOn() const = 0;
-    virtual void SetMidiLearnOn(bool on) = 0;
+    /// Whether MIDI learn is on: the next controller moved is learnt for the selected parameter.
+    virtual bool IsMidiAssignActive() const = 0;
+    virtual void SetMidiAssignMode(bool on) = 0;
     virtual int32_t GetSelectedParamIdForAssignment() const = 0;
     virtual void SelectParamForAssignment(int32_t paramId, bool layout) = 0;
     virtual int32_t GetMidiLearnParamId() const = 0;

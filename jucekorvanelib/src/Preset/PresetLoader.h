@@ -85,11 +85,6 @@ public:
     /// and a whole-preset request without path, are not loaded (false). Clears the in-progress
     /// flag on every path.
     bool LoadInitializedPreset(const PresetToLoadInfo& info, PresetData& preset);
-    /// The preset core's name of the load's second step.
-    bool LoadPresetAndNotify(const PresetToLoadInfo& info, PresetData& preset)
-    {
-        return LoadInitializedPreset(info, preset);
-    }
     /// Writes a whole preset or one part through the wrapper: a host's state in the wrapper's
     /// state-restore mode (the host hears the values as a refresh, never as edits), anything
     /// else in its preset-load mode.

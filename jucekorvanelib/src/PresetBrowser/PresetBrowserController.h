@@ -104,9 +104,6 @@ public:
     std::string TakeDatabaseNotice() { return mLibraryFile.TakeNotice(); }
     const std::string& GetDatabaseNotice() const { return mLibraryFile.Notice(); }
     static constexpr const char* kDatabaseNoticeTitle = LibraryDatabaseFile::kNoticeTitle;
-    /// Why the preset library cannot be used now, in the system's or SQLite's words ("Permission
-    /// denied", "database or disk is full"); empty while it can, or before it was tried.
-    const std::string& GetDatabaseFailure() const { return mLibraryFile.Failure(); }
     /// What the user is told while the library cannot be used: kNoLibraryMessage, the reason
     /// and the library's folder.
     std::string DescribeUnavailableLibrary() const { return mLibraryFile.DescribeUnavailable(); }
@@ -196,8 +193,6 @@ public:
     virtual void ExitPlaylists();
     /// Shows the highlighted preset as highlighted in the editor's result list.
     virtual void SelectPreset(const PresetData& preset);
-    /// Loads the highlighted preset (LoadHighlightedPreset).
-    void LoadSelectedPreset() { LoadHighlightedPreset(); }
     /// Moves through the browse tree (the keyboard's filter encoder): StepBrowse.
     virtual BrowserDisplayRecord BrowseFilter(int32_t step);
     /// Enters the highlighted entry of the browse tree (the filter encoder's push): EnterBrowse.
@@ -558,6 +553,8 @@ public:
                                                         int32_t instrumentKey, const std::string& subtypeName,
                                                         const std::vector<std::string>& characteristics,
                                                         bool useInstrumentList);
+    /// The characteristics the browser knows, by type ("Styles", "Genres", "Characteristics"):
+    /// those of the library's presets, then the vocabulary's.
     virtual void GetCharacteristicsByType(std::map<std::string, std::vector<std::string>>& byType);
     virtual void GetAllCharacteristics(std::vector<std::string>& all);
     /// The statement completing a typed name in a lookup table (the pattern is bound).
@@ -570,7 +567,6 @@ public:
     virtual bool LoadPlaylistSong(int32_t index);
     virtual bool SelectPlaylistPreset(int32_t index);
     virtual bool SetPlaylistSongPosition(int32_t index);
-    int32_t GetPendingSongPosition() const { return mPlaylistStepper.PendingSongPosition(); }
     /// The display name of an instrument (an alias of the vocabulary first); empty when unknown.
     virtual std::string GetInstrumentDisplayName(const PresetDataId& id) const;
     virtual std::string GetInstrumentDisplayName(int32_t instrumentId) const;
@@ -650,14 +646,11 @@ public:
     void UpdateVisitableHighlight();
     /// Clicks the node's button when it is off (its list opens as if the user had clicked).
     void ClickVisitableButton(Visitable& node);
-    /// Browses the banks category.
-    virtual void BrowseSoundBanks() { SetCurrentFilterCategory(3); }
     /// Goes up one level and shows it on the keyboard.
     virtual void LeaveCategory();
     /// The playlist's arrow keys (0xF700 up, 0xF701 down) select the preset item before or after
     /// the current one. False outside playlist mode and for other keys.
     virtual bool HandlePlaylistKey(int32_t keyCode);
-    virtual void RefreshFilterQuery() { RunFilterQuery(1, true); }
     /// Loads the preset of the pending row (the playlist item in playlist mode).
     void LoadSteppedPreset();
     /// Forwards to the attached keyboard's output (nothing without one).
@@ -780,12 +773,6 @@ public:
     /// The file's canonical path with the canonical library folder cut from its front; with
     /// `keepSeparator` the result starts with "/". A path outside the library is answered whole.
     std::string GetPathRelativeToPresetsRoot(const std::string& path, bool keepSeparator) const;
-    /// The characteristics the browser knows, by category ("Styles", "Genres",
-    /// "Characteristics"): those of the library's presets, then the vocabulary's.
-    virtual void GetCharacteristicsByCategory(std::map<std::string, std::vector<std::string>>& byCategory)
-    {
-        GetCharacteristicsByType(byCategory);
-    }
 
     // ----- What a product's browser decides (the plain answers) -----
 

@@ -265,7 +265,6 @@ public:
     /// Whether a preset shown in the browser has the id's name, instrument and pack; with
     /// `withFactory` also in a pack whose factory flag is the id's.
     bool PresetExists(const PresetDataId& id, bool withFactory);
-    bool IsPresetInDatabase(const PresetDataId& id, bool withFactory) { return PresetExists(id, withFactory); }
     /// Whether a pack (user or factory) of that name is listed.
     bool PackNameExists(const std::string& name);
     bool PackExists(const std::string& name) { return PackNameExists(name); }
@@ -366,10 +365,6 @@ public:
     void UpdateTag(const std::string& name, const std::string& displayName, const std::string& color, int32_t idx);
     void SetTagShowInMenu(const std::string& name, bool shown);
     void SetTagDisplayName(const std::string& name, const std::string& displayName);
-    void UpdateTagDisplayName(const std::string& name, const std::string& displayName)
-    {
-        SetTagDisplayName(name, displayName);
-    }
     std::string GetTagNameByDisplayName(const std::string& displayName);
     /// The names of a preset's tags.
     std::vector<std::string> GetPresetTags(int64_t presetKey);

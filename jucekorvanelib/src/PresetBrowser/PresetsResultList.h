@@ -187,6 +187,5 @@ public:
     static std::unique_ptr<PresetBrowserResultList> Create(const rapidxml::xml_node<char>& node, const std::string& name,
                                                            DeclarativeUI::SShared& shared, IPresetManager* presetManager);
     static void Register();
-    virtual void ShowAndFocusList() { ShowAndFocus(); }
 };
 } // namespace Korvane::JuceKorvaneLib

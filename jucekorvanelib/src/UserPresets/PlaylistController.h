@@ -214,8 +214,6 @@ public:
     /// After an edit of a playlist: its edit time, and when it is the current one (and no
     /// selection runs) its items are rebuilt, the views told and the current uuid found again.
     void RecordPlaylistEdit(const std::string& name);
-    /// RecordPlaylistEdit under its earlier name.
-    void IsCurrentPlaylist(const std::string& name) { RecordPlaylistEdit(name); }
     /// Makes the item current without loading it or telling the views (a walk over song headers);
     /// an index outside -1 .. item count - 1 changes nothing.
     void PlaceCurrentItem(int32_t index)

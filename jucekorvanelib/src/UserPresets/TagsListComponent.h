@@ -53,7 +53,6 @@ public:
 
     /// Rebuilds the entries (with `rebuild`), shows the browsed tag and lays the list out.
     void Refresh(bool rebuild);
-    void UpdateList(bool rebuild) { Refresh(rebuild); }
     /// Opens the rename popup of entry `index`.
     void OpenPopupRenameTag(int index);
     /// The rename popup's check for the text entered; always answers true (the popup closes),

@@ -457,7 +457,7 @@ void QuartonyxNewPlaylistButton::AskName(std::function<void(const std::string&)>
 {
     if (mController == nullptr || mTextInputPopup == nullptr)
         return;
-    const std::string title = "New " + mController->GetPlaylistLabel(false);
+    const std::string title = "New " + mController->GetPlaylistWord(false);
     mTextInputPopup->Setup([make](const std::string& name) {
         make(name);
         return true;

@@ -47,11 +47,8 @@ public:
 
     std::string GetPlaylistWord(bool plural) const override { return plural ? "Projects" : "Project"; }
     std::string GetSongWord(bool plural) const override { return plural ? "Pages" : "Page"; }
-    std::string GetPlaylistLabel(bool plural) const { return GetPlaylistWord(plural); }
-    std::string GetSongLabel(bool plural) const { return GetSongWord(plural); }
     std::string GetFileExtension() const override { return ".qxproject"; }
     bool HasFixedLayout() const override { return true; }
-    bool HasFixedSlots() const { return HasFixedLayout(); }
     std::optional<int32_t> GetFixedSongCount() const override { return kPages; }
     std::optional<int32_t> GetFixedPresetCount() const override { return kProgramsPerPage; }
     int32_t GetMaxSongCount() const { return kPages; }

@@ -477,7 +477,7 @@ bool JucedGuiParamController::SelectForAssignment(bool remove, bool toggle)
     // `remove` drops the parameter's assignment instead; `toggle` also switches MIDI learn.
     if (selected != kNone)
         controller->SetLastSelectedParameterId(selected, remove, toggle);
-    if (controller->IsMidiLearnOn())
+    if (controller->IsMidiAssignActive())
         return IParameterController::mParamId != controller->GetMidiAssignParamId();
     return IsMappingTarget() && mapMode;
 }
@@ -535,7 +535,7 @@ void JucedGuiParamController::SetValue(bool notify, float value)
 bool JucedGuiParamController::IsSelectedForMidiAssignment() const
 {
     const auto* controller = dynamic_cast<const BaseController*>(mParamManager);
-    return controller != nullptr && controller->IsMidiLearnOn()
+    return controller != nullptr && controller->IsMidiAssignActive()
         && static_cast<uint32_t>(controller->GetSelectedParamIdForAssignment()) == IParameterController::mParamId;
 }
 

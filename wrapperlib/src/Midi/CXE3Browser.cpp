@@ -3,6 +3,7 @@
 #include "Macros/ParamMappingMgr.h"
 #include "Midi/OutputHWManager.h"
 #include "VST3/BaseController.h"
+#include "VST3/KeyboardBrowsing.h"
 
 #include <CLog.h>
 #include <Preset/IPresetManager.h>
@@ -72,7 +73,7 @@ public:
         else if (index == 1)
         {
             if (BaseController* owner = mBrowser.GetOwner())
-                owner->LikeHighlightedPreset(false);
+                owner->GetKeyboardBrowsing().LikeHighlightedPreset(false);
         }
         else if (index == 2 || index == 3)
         {
@@ -95,20 +96,20 @@ public:
         if (mValidateOnExit)
             manager.OnFilterValidate();
         else if (BaseController* owner = mBrowser.GetOwner())
-            owner->SetHardwareFilterBrowsing(true);
+            owner->GetKeyboardBrowsing().SetHardwareFilterBrowsing(true);
         // Filter browsing ends with the state, validated or not.
         manager.SetFilterBrowsing(false);
     }
     bool OnKnobClick(bool pressed) override
     {
         if (BaseController* owner = mBrowser.GetOwner())
-            owner->SetHardwareFilterBrowsing(pressed);
+            owner->GetKeyboardBrowsing().SetHardwareFilterBrowsing(pressed);
         return true;
     }
     bool OnKnobTurn(int32_t steps, float) override
     {
         if (BaseController* owner = mBrowser.GetOwner())
-            owner->BrowseHardwareFilter(steps);
+            owner->GetKeyboardBrowsing().BrowseHardwareFilter(steps);
         return true;
     }
     int32_t OnButton(int32_t index, bool pressed) override
@@ -186,7 +187,7 @@ public:
         if (manager.IsRangeEditing())
         {
             if (BaseController* owner = mBrowser.GetOwner())
-                owner->StepPartRangeNote(steps);
+                owner->GetKeyboardBrowsing().StepPartRangeNote(steps);
             return true;
         }
         int32_t selection = manager.GetRangeSelection() + steps;
@@ -246,10 +247,10 @@ public:
         if (owner == nullptr)
             return true;
         if (mBrowser.GetPartPage() == 1)
-            owner->StepPartMidiChannel(mPart, steps);
+            owner->GetKeyboardBrowsing().StepPartMidiChannel(mPart, steps);
         else
         {
-            owner->StepPartOctaveOrTranspose(mPart, steps, false);
+            owner->GetKeyboardBrowsing().StepPartOctaveOrTranspose(mPart, steps, false);
             mBrowser.GetManager().ShowPartOctavePage(mPart);
         }
         return true;

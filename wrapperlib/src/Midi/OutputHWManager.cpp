@@ -12,6 +12,7 @@
 #include "Params/BaseParameter.h"
 #include "Params/ParamDescriptor.h"
 #include "VST3/BaseController.h"
+#include "VST3/KeyboardBrowsing.h"
 
 #include <CLog.h>
 #include <Preset/IPresetManager.h>
@@ -352,7 +353,7 @@ void OutputHWManager::EnsureHighlightedPreset()
 void OutputHWManager::ValidateHighlightedPreset(bool pressed)
 {
     if (mOwner != nullptr)
-        mOwner->SetHardwarePresetBrowsing(pressed);
+        mOwner->GetKeyboardBrowsing().SetHardwarePresetBrowsing(pressed);
 }
 
 // ----- Filters ---------------------------------------------------------------------------------------------
@@ -405,13 +406,13 @@ void OutputHWManager::ShowBrowseDisplay(const JuceKorvaneLib::BrowseDisplay& dis
 void OutputHWManager::StepFilterBrowsing(int32_t steps, float)
 {
     if (mOwner != nullptr)
-        mOwner->BrowseHardwareFilter(steps);
+        mOwner->GetKeyboardBrowsing().BrowseHardwareFilter(steps);
 }
 
 void OutputHWManager::SetHardwareFilterBrowsing(bool on)
 {
     if (mOwner != nullptr)
-        mOwner->SetHardwareFilterBrowsing(on);
+        mOwner->GetKeyboardBrowsing().SetHardwareFilterBrowsing(on);
 }
 
 void OutputHWManager::SetFilterBrowsing(bool on)
@@ -660,7 +661,7 @@ void OutputHWManager::OnBrowsePresetTurn(int32_t steps, float fraction)
     if (!consumed && mKeyboardBrowser == nullptr && IsCompactKeyboard())
         consumed = mStateMachine->GetCurrentState().OnKnobTurn(steps, fraction);
     if (!consumed && mOwner != nullptr)
-        mOwner->BrowseHardwarePreset(steps);
+        mOwner->GetKeyboardBrowsing().BrowseHardwarePreset(steps);
 }
 
 void OutputHWManager::OnValidatePresetPress(bool pressed)

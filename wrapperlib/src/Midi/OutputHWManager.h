@@ -175,7 +175,7 @@ public:
     bool IsLedEnabled() const { return mLedEnabled; }
     void SetLedEnabled(bool enabled) { mLedEnabled = enabled; }
 
-    // ----- Parts ----------------------------------------------------------------------------------------------------
+    // ----- The keyboard's parts: split and part shortcuts and their LEDs ---------------------------------------------
     void SetSplitShortcut(bool pressed);
     void SetPartShortcut(int32_t part, bool pressed);
     void UpdateShortcutLeds();
@@ -216,7 +216,7 @@ public:
     const CategoryIcons& GetCategoryIcons() const { return mCategoryIcons; }
     uint8_t GetReadoutNameWidth() const { return mReadoutNameWidth; }
 
-    // ----- Names the other Parts of the controller use ---------------------------------------------------------------
+    // ----- IBrowserHardwareOutput: the browse tree's calls, answered by the screens above (message thread) -----------
     void ShowPreset(const JuceKorvaneLib::PresetData& preset, bool flag) override { OnPresetChanged(preset, flag); }
     void ShowBrowseDisplay(const JuceKorvaneLib::BrowseDisplay& display) override;
     void ShowPartsScreen() override { ShowPartRanges(); }

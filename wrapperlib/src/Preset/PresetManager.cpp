@@ -13,6 +13,8 @@
 #include "VST3/ControllerLoadScopes.h"
 #include "VST3/SlotActionPasses.h"
 #include "VST3/ControllerSlotSwitch.h"
+#include "VST3/ParameterGroups.h"
+#include "VST3/PresetSamples.h"
 
 #include "Preset/UserNotices.h"
 #include "VST3/PresetLoadSets.h"
@@ -309,15 +311,16 @@ bool PresetManager::RunStepTwo(StepTwoRecord& record, bool posted)
             if (mController->GetProcessors().IsProcessingActive())
             {
                 if (slot != 0)
-                    mController->SwitchSlotInstrument(slot, p.mId.mInstrumentId, mode);
+                    mController->GetSlotSwitches().SwitchSlotInstrument(slot, p.mId.mInstrumentId, mode);
                 else
                 {
                     // Slot 0 keeps the plug-in's own instrument: only the parts follow the preset.
                     const bool twoPart = JuceKorvaneLib::IsTwoPartInstrument(p.mId.mInstrumentId);
-                    mController->SwitchInstruments({mController->GetSlotSwitches().GetSlotProcessorInstrument(0),
-                                                    twoPart ? JuceKorvaneLib::GetSlotInstrumentId(p, 1) : 0,
-                                                    twoPart ? JuceKorvaneLib::GetSlotInstrumentId(p, 2) : 0},
-                                                   mode);
+                    ControllerSlotSwitch& switches = mController->GetSlotSwitches();
+                    switches.SwitchInstruments({switches.GetSlotProcessorInstrument(0),
+                                                twoPart ? JuceKorvaneLib::GetSlotInstrumentId(p, 1) : 0,
+                                                twoPart ? JuceKorvaneLib::GetSlotInstrumentId(p, 2) : 0},
+                                               mode);
                 }
                 switched = true;
             }
@@ -439,7 +442,7 @@ bool PresetManager::IsPresetLoading() const
 
 bool PresetManager::IsEngineLoading() const
 {
-    return mController != nullptr && mController->IsEngineLoading();
+    return mController != nullptr && mController->GetSlotSwitches().IsSlotSwitching();
 }
 
 bool PresetManager::IsLoaderFillingBackground() const
@@ -718,21 +721,22 @@ bool PresetManager::IsParamValuePositive(uint32_t id) const
 void PresetManager::ExportParamNamesAsNKS2()
 {
     if (mController != nullptr)
-        mController->ExportNKS2({}, false);
+        ExportNKS2(*mController, {}, false);
 }
 
 void PresetManager::CollectFilesToExport(PresetData& preset, std::vector<JuceKorvaneLib::FileToExport>& files,
                                          bool inApp) const
 {
     if (mController != nullptr)
-        mController->ExportPresetSamples(preset, files, inApp);
+        ExportPresetSamples(*mController, preset, files, inApp);
 }
 
 void PresetManager::ImportAdditionalFiles(PresetData& preset, std::vector<JuceKorvaneLib::FileToImport>& files,
-                                          bool inApp) const
+                                          bool) const
 {
+    // An import places the samples the same way for the in-app import.
     if (mController != nullptr)
-        mController->ImportPresetSamples(preset, files, inApp);
+        ImportPresetSamples(*mController, preset, files);
 }
 
 JuceKorvaneLib::IUndoSystem* PresetManager::GetUndoSystem() const
@@ -748,13 +752,13 @@ JuceKorvaneLib::IUndoSystemGetter* PresetManager::GetUndoSystemGetter() const
 void PresetManager::BeginPresetChange(int part)
 {
     if (mController != nullptr)
-        mController->BeginPresetUndoRecord(part);
+        mController->GetPresetUndo().Begin(part);
 }
 
 void PresetManager::EndPresetChange()
 {
     if (mController != nullptr)
-        mController->EndPresetUndoRecord();
+        mController->GetPresetUndo().End();
 }
 
 void PresetManager::CancelPresetChange()

@@ -139,7 +139,6 @@ public:
     /// Merges the session record {"session_data": {"Date": the local time as ctime writes it,
     /// without line feeds, "duration_s": whole seconds since the session started, "rev": 1}}.
     void WriteSessionStatistics() override;
-    void WriteSessionStats() { WriteSessionStatistics(); }
     /// After a load: the controller keyboard shows the current preset, or, while it browses,
     /// the browser's display record. Logged and skipped without a browser controller.
     void RefreshBrowserAfterLoad();

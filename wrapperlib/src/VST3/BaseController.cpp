@@ -359,7 +359,7 @@ tresult PLUGIN_API BaseController::setComponentHandler(Steinberg::Vst::IComponen
             {
                 mHostLink.AwaitHostSetUp();
                 mMessages.StartTimer(BaseControllerMessageListener::kTimerHostSetUp,
-                                     static_cast<int32_t>(mHostSetUpBound.count()));
+                                     static_cast<int32_t>(kHostSetUpBound.count()));
             }
         });
         return done ? result : kResultFalse;
@@ -392,7 +392,7 @@ void BaseController::OnHostSetUpOverdue()
 {
     if (!mHostLink.IsAwaitingHostSetUp() || mHostLink.IsHostSetUpOverdue())
         return;
-    KLOG("init", kLogWarning, "the host has not ended its set-up ", mHostSetUpBound.count(),
+    KLOG("init", kLogWarning, "the host has not ended its set-up ", kHostSetUpBound.count(),
          " ms after it gave its component handler (no processing set-up, activation or editor): edits still reach "
          "the processors only, and the host is told their values by a restart");
     mHostLink.MarkHostSetUpOverdue();
@@ -1025,7 +1025,8 @@ void BaseController::SetParamValueFromProcessor(uint32_t paramId, const ParamVal
     const bool changed = parameter != nullptr && !(parameter->GetValue() == value);
     const float before = GetParamFloatValue(paramId);
     const uint32_t origin = value.IsFloat() ? ReadBackOrigin(paramId, value.GetFloat()) : kOriginProcessor;
-    const ReadBackAnswer answer {*this, paramId, value.IsFloat() ? value.GetFloat() : 0.0f, origin};
+    const ControllerProcessors::HostControllerAnswer answer {
+        mProcessors, paramId, value.IsFloat() ? value.GetFloat() : 0.0f, origin == kOriginHostMidi};
     if (!SetParamValue(origin, paramId, copy))
         return;
     if (origin == kOriginHostMidi)

@@ -67,8 +67,6 @@
 namespace Korvane::JuceKorvaneLib
 {
 class ISamplesManager;
-struct FileToExport;
-struct FileToImport;
 namespace DeclarativeUI
 {
 class SmartComponent;
@@ -103,7 +101,6 @@ class JucedUIBuilder;
 class PlugInsManager;
 class EngineCache;
 class RemoteController;
-struct SampleExportHelper;
 
 /// The base of the product's controller: one per plug-in instance.
 class BaseController : public Steinberg::Vst::SingleComponentEffect,
@@ -207,15 +204,6 @@ public:
     JucedUIBuilder& GetSlotUIBuilder(uint32_t slot) const override;
     /// Writes the parameter-names file of a slot's instrument (empty path: the desktop, developer mode).
     bool ExportParamNames(const std::string& path, uint32_t slot) override;
-    //--- Samples in preset export and import (the preset manager's export or import thread)
-    /// The sample export description of an instrument; false when there is none.
-    bool GetSampleExportDescription(uint32_t instrumentId, SampleExportHelper& description) const;
-    /// Adds the sample files of an exported preset to the bundle's files.
-    void ExportPresetSamples(JuceKorvaneLib::PresetData& preset, std::vector<JuceKorvaneLib::FileToExport>& files,
-                             bool inApp) const;
-    /// Places the sample files of an imported preset in the samples folder and points the preset at them.
-    void ImportPresetSamples(JuceKorvaneLib::PresetData& preset, std::vector<JuceKorvaneLib::FileToImport>& files,
-                             bool inApp) const;
     /// Writes the NKS parameter pages and descriptions into `stream`: 0 when written, else 1.
     int32_t GetNKSMetadata(Steinberg::IBStream* stream) const;
     Steinberg::tresult PLUGIN_API getMetadata(Steinberg::IBStream* stream) SMTG_OVERRIDE;
@@ -235,8 +223,6 @@ public:
     //--- Undo of preset changes (see ControllerPresetUndo). Message thread.
     void SetUndoEnabled(bool enabled, bool clear) override;
     bool IsUndoEnabled() const override;
-    void BeginPresetUndoRecord(int32_t reason);
-    void EndPresetUndoRecord();
     /// The bracket of preset changes, the undo switch and the undo steps being applied.
     ControllerPresetUndo& GetPresetUndo() { return *mPresetUndo; }
 
@@ -344,8 +330,6 @@ public:
     virtual void GetParamValueDataOnly(uint32_t id, uint32_t& size, const void*& data) const;
     /// The parameter object of an id, or null (also for id -1).
     BaseParameter* GetParamInterfaceForLoading(uint32_t id) const;
-    /// Applies a preset's value (taken over) when its kind and size fit the descriptor.
-    bool SetParamValueIfCompatible(const ParamDescriptor& descriptor, uint32_t origin, uint32_t id, ParamValue& value);
 
     //--- What the host shows
     /// A new title (empty: the descriptor's); the host is asked to read the titles again.
@@ -373,7 +357,6 @@ public:
     AccessibilityState& GetAccessibility() { return mAccessibility; }
     /// The slot's preferences (slot state parameters).
     Preferences& GetSlotPreferences(uint32_t slot) { return mSlots.at(slot).mPreferences; }
-    void SetSlotViewRebuilding(uint32_t slot, bool rebuilding) { mSlots.at(slot).mViewRebuilding = rebuilding; }
 
     //--- Defaults of the product controller's extension points
     /// Whether the controller handles a host change of this parameter itself.
@@ -407,8 +390,6 @@ public:
     /// then OnMidiControllerStateReset: after a preset load of slot 0 and a restored state.
     /// Message thread.
     void RestartControllerPickUp();
-    /// One pass of the completion of waiting processor replacements (timer 0). Message thread.
-    void CompletePendingProcessorSwaps();
     /// Whether the preset side is ready for the keyboard's browser (KeyboardBrowsing's start-up check).
     virtual bool IsReadyForKeyboardBrowser() const;
     /// Message kinds of PostToMessageThread.
@@ -431,8 +412,8 @@ public:
     uint32_t GetMidiAssignTargetParamId() const;
     static bool IsAfterTouchController(int32_t number) { return number == 128; }
     static bool IsProgramChangeController(int32_t a, int32_t b) { return a == 16 && b == 130; }
-    bool IsMidiAssignActive() const;
-    void SetMidiAssignMode(bool on);
+    bool IsMidiAssignActive() const override;
+    void SetMidiAssignMode(bool on) override;
     uint32_t GetMidiAssignParamId() const;
     /// The parameter that (number, channel) drives in the current configuration, or -1.
     int32_t GetAssignedParamId(int32_t number, int32_t channel) const;
@@ -446,8 +427,6 @@ public:
     bool IsChannelPressureController(int32_t controller) const override { return IsAfterTouchController(controller); }
     bool IsPitchBendController(int32_t controller) const override { return controller == 129; }
     bool CheckMidiAssignmentDimensions(int32_t channels, int32_t controllersPerChannel) const override;
-    bool IsMidiLearnOn() const override { return IsMidiAssignActive(); }
-    void SetMidiLearnOn(bool on) override { SetMidiAssignMode(on); }
     int32_t GetSelectedParamIdForAssignment() const override;
     void SelectParamForAssignment(int32_t paramId, bool layout) override;
     int32_t GetMidiLearnParamId() const override { return static_cast<int32_t>(GetMidiAssignParamId()); }
@@ -511,9 +490,6 @@ public:
     uint32_t GetSlotInstrument(uint32_t slot) const override;
     /// The instrument id of a slot's live record: the instrument whose processor plays now.
     uint32_t GetPlayingSlotInstrument(uint32_t slot) const override;
-    const std::string& GetParamXML() const { return mParamXML; }
-    const std::string& GetGUIXML() const { return mGUIXML; }
-    const std::string& GetActionsXML() const { return mActionsXML; }
     const std::string& GetControllersXML() const { return mControllersXML; }
     /// Derives the resource file paths from the base name of the plug-in file.
     void SetResourceFileNames(const std::string& name) override;
@@ -532,11 +508,9 @@ public:
     /// The job of a tick of the message listener's timer `timerId` (message thread).
     void OnListenerTimer(int timerId);
     /// How long a host that set its handler from its own thread may take to end its set-up
-    /// before the controller says so in the log and tells the host its held edits by a restart.
+    /// before the controller says so in the log and tells the host its held edits by a restart:
+    /// the timer kTimerHostSetUp, whose tick (OnListenerTimer) tests give themselves.
     static constexpr std::chrono::milliseconds kHostSetUpBound {10000};
-    /// Shortens that bound for the set-ups awaited from now on (tests; before the host gives its
-    /// handler).
-    void SetHostSetUpBound(std::chrono::milliseconds bound) { mHostSetUpBound = bound; }
     /// While the editor is attached, its root view is given the keyboard focus until it holds it.
     EditorFocus& GetEditorFocus() { return mEditorFocus; }
 
@@ -573,8 +547,6 @@ public:
     void ReleaseRetiredHandlers() override;
     void LockSlotProcessing(bool lock, uint32_t slot) override;
     void RequestSlotMute(uint32_t slot, bool mute) override;
-    bool SwitchInstruments(const std::array<int32_t, kSlotCount>& instruments, int32_t loadMode);
-    bool SwitchSlotInstrument(uint32_t slot, int32_t instrument, int32_t loadMode);
     /// The slot switches themselves (the slots' processor instruments, the load mute, the
     /// switch-over records).
     ControllerSlotSwitch& GetSlotSwitches() const { return *mSlotSwitches; }
@@ -582,8 +554,6 @@ public:
     /// state, the processing flags and the working rate.
     ControllerProcessors& GetProcessors() { return mProcessors; }
     const ControllerProcessors& GetProcessors() const { return mProcessors; }
-    /// The engine-loading flag that the audio processing raises and clears: a slot switch.
-    bool IsEngineLoading() const;
     /// The main slot's engine-cache action (its preset-transition settings); null without one.
     const EngineCache* GetMainEngineCache() const;
     /// The controller itself: its assignments and takeover tables serve the host's MIDI-CC
@@ -614,7 +584,6 @@ public:
     bool AddReservedInternalParamListener(std::size_t index, uint32_t slot, IParamListener* listener);
     bool RemoveReservedInternalParamListener(std::size_t index, uint32_t slot, IParamListener* listener);
     bool AddProductParamListener(std::size_t index, uint32_t slot, IParamListener* listener);
-    bool RemoveProductParamListener(std::size_t index, uint32_t slot, IParamListener* listener);
     /// The parameter of a product name, or null when out of range or absent.
     const ParamInterface* GetProductParamInterface(std::size_t index, uint32_t slot) const;
     ParamInterface* GetProductParamInterface(std::size_t index, uint32_t slot);
@@ -626,7 +595,6 @@ public:
     ParamInterface* GetReservedVstParamInterface(std::size_t index, uint32_t slot);
     bool HasReservedInternalParam(std::size_t index, uint32_t slot) const;
     bool HasReservedVstParam(std::size_t index, uint32_t slot) const;
-    bool HasProductParam(std::size_t index, uint32_t slot) const;
     /// The resolved id of a reserved name, kNoParamId when absent or out of range.
     uint32_t GetProductParamId(std::size_t index, uint32_t slot) const;
     uint32_t GetReservedInternalParamId(std::size_t index, uint32_t slot) const;
@@ -654,16 +622,7 @@ public:
     /// The maker's shared data folder, where installed instruments keep their own folders.
     virtual std::string GetMakerFolder() const;
 
-    //--- Parameter exports (developer tools)
-    /// One entry of the NKS2 structure (see ControllerLookupTypes.h).
-    struct NKS2MenuEntry;
-    /// The NKS2 text of slot 0's instrument and the menu that shows the same structure.
-    std::string BuildNKS2Export(std::vector<NKS2MenuEntry>& menu) const;
-    /// Writes the NKS2 text to `path` (empty: the desktop, developer mode only), optionally showing the
-    /// menu; false when nothing was written.
-    bool ExportNKS2(const std::string& path = {}, bool showMenu = true);
-    /// The parameters on the knobs of the "Pellorn 3" keyboard: index and short display name.
-    std::vector<std::pair<int32_t, std::string>> GetControllerKnobParams() const;
+    //--- Parameter exports (developer tools; the NKS2 export: see ParameterGroups.h)
     /// The name of an instrument as files and folders use it; empty for an unknown id.
     virtual std::string GetInstrumentName(uint32_t instrumentId) const;
 
@@ -779,7 +738,6 @@ public:
     /// The keyboard's LED-enable flag: clears it (EnableHardwareLed sets it when clear).
     virtual void SetHardwareLedEnabled();
     virtual void EnableHardwareLed();
-    void ForwardHardwareLedEnabled() { SetHardwareLedEnabled(); }
 
     //--- Preset preview mode
     /// Whether the host may save the current preset (false while a preset is previewed: the
@@ -799,40 +757,17 @@ public:
     /// Every change of a reserved-name parameter of slot 0 arrives here; products override it for their
     /// own parameters and pass the rest on.
     virtual void HandleParamChange(uint32_t id, const ParamValue& value, int32_t origin);
-    /// The learn mode gate: true when "MIDI Assign" holds a float above 0.
-    bool IsMidiLearnActive() const { return IsMidiAssignActive(); }
     /// The state the reactions keep (the part MIDI channels, the multi-core switch, the
     /// latency-pending flag, the filter-chip flags, the keyboard's display text) is read there.
     ReservedReactions& GetReservedReactions() const { return *mReactions; }
     /// The capability bytes of the current controller definition; 0 without a MIDI output manager.
     virtual uint64_t GetControllerCapabilities() const;
 
-    //--- The controller keyboard's browsing, parts and button timers (see KeyboardBrowsing,
-    //    where these forward). Message thread.
+    //--- The controller keyboard's browsing, parts and button timers (see KeyboardBrowsing).
+    //    Message thread.
     KeyboardBrowsing& GetKeyboardBrowsing() const { return *mKeyboard; }
-    bool IsHardwareBrowsingBlocked(int32_t origin) const;
-    void BrowseHardwarePreset(int32_t step);
-    void SetHardwarePresetBrowsing(bool on);
-    void ValidateHardwarePreset(bool pressed) { SetHardwarePresetBrowsing(pressed); }
-    void LikeHighlightedPreset(bool fromHardware);
-    void BrowseHardwareFilter(int32_t step);
-    void SetHardwareFilterBrowsing(bool on);
-    void ShowBrowsedPresetOnHardware(int32_t result);
-    void RedirectBrowseControl(uint32_t& id) const;
-    void SendHardwareFilterResults(bool stopTimer);
-    void StepPartOctaveOrTranspose(int32_t part, int32_t step, bool transpose);
-    void StepPartTransposition(int32_t part, int32_t step, bool transpose) { StepPartOctaveOrTranspose(part, step, transpose); }
-    void StepPartMidiChannel(int32_t part, int32_t step);
-    void StepPartRangeNote(int32_t step);
-    void StepPartKeyRange(int32_t step) { StepPartRangeNote(step); }
-    void CyclePartControl();
-    void CycleControlledPart() { CyclePartControl(); }
-    void ToggleSlotTransfer(int32_t part, const std::string& name, uint32_t id, float& value, bool& toggled);
     /// Posts the text to screen readers while announcements are on (also logged).
     virtual void Announce(const std::string& text);
-    void AnnounceForAccessibility(const std::string& text) { Announce(text); }
-    /// The encoder step of a browse control (see DecodeEncoderValue).
-    RelativeStep GetBrowseStep(uint32_t id, float value) { return DecodeEncoderValue(id, value); }
     /// A button value as the keyboard means it (see ToggleButtonValue).
     float LatchButtonValue(uint32_t id, float value) const;
     /// Timer 1 or 3 fired (KeyboardBrowsing::OnTimer).
@@ -928,20 +863,8 @@ protected:
     bool ProcessorStepsRelativeTurns(uint32_t id) const;
 
 private:
+    /// The origin of a read-back (see ControllerProcessors::HostControllerAnswer).
     uint32_t ReadBackOrigin(uint32_t id, float value);
-    /// Answers the host controller's value that ReadBackOrigin found noted, as it goes out of
-    /// scope: once the read-back is applied and the edits it set off (the layers a morph link
-    /// writes) are queued to the processor. Until then the audio side decides the controller's
-    /// next value from its own mirror, not from what those older edits give (see
-    /// HostControllerNotes).
-    struct ReadBackAnswer
-    {
-        BaseController& mController;
-        uint32_t mId;
-        float mValue;
-        uint32_t mOrigin;
-        ~ReadBackAnswer();
-    };
     /// The read-backs of host controllers' turns waiting for the host's change of their helper
     /// (see TakeReadBackTurn), by parameter. Message thread.
     std::map<uint32_t, std::pair<float, float>> mReadBackTurns;
@@ -1000,23 +923,17 @@ private:
     /// before them, gone after them.
     class Links;
     std::unique_ptr<Links> mLinks;
-    /// The host's parameter events.
     std::unique_ptr<HostParamEvents> mHostEvents;
-    /// The load sets.
     std::unique_ptr<PresetLoadSets> mLoadSets;
     /// The edit path of ApplyParamValue (and the host edit mark).
     std::unique_ptr<ParamEditPath> mEditPath;
-    /// MIDI learn.
     std::unique_ptr<ControllerMidiLearn> mMidiLearn;
-    /// The preset undo.
     std::unique_ptr<ControllerPresetUndo> mPresetUndo;
-    /// The state.
     std::unique_ptr<ControllerState> mState;
     /// The passes over the live slots' actions.
     std::unique_ptr<SlotActionPasses> mActionPasses;
     /// The component handler's side: gestures, perform edits, restarts, refresh scopes, host category.
     ControllerHostLink mHostLink {[this] { return componentHandler; }};
-    std::chrono::milliseconds mHostSetUpBound {kHostSetUpBound};
     /// The host has called one of the operations that follow its set-up (from its thread): the
     /// held edits are told to the host, on the message thread.
     void EndHostSetUp();
@@ -1028,7 +945,6 @@ private:
     bool mTerminating = false;
     bool mControllerFlag = true;
 
-    /// The buses the host sees.
     ControllerBuses mBuses {*this, mHostKind, [this] { return IsAAXWrapper(); }};
     SlotTables mCurrentSlotTables {0};
     SlotTables mStoredSlotTables {1};
@@ -1064,7 +980,6 @@ private:
     /// The editor's root, the slots' builders and GUIs (see ControllerGuiState); the root outlives
     /// the views (see ControllerEditorView).
     ControllerGuiState mGui;
-    /// The editor view.
     std::unique_ptr<ControllerEditorView> mEditorView;
     EditorFocus mEditorFocus;
 

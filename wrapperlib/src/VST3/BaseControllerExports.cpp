@@ -1,4 +1,4 @@
-// BaseController: the developer exports of the instrument's parameters (the NKS2 structure)
+// The developer exports of the instrument's parameters (the NKS2 structure, ParameterGroups.h)
 // and the parameters on the knobs of the small controller keyboard.
 
 #include "VST3/BaseController.h"
@@ -25,7 +25,7 @@ namespace
 constexpr const char* kKnobKeyboardModel = "Pellorn 3";
 constexpr std::array<int32_t, 8> kKnobControllers {74, 71, 76, 77, 93, 18, 19, 16};
 
-juce::PopupMenu ToPopupMenu(const std::vector<BaseController::NKS2MenuEntry>& entries)
+juce::PopupMenu ToPopupMenu(const std::vector<NKS2MenuEntry>& entries)
 {
     juce::PopupMenu menu;
     for (const auto& entry : entries)
@@ -50,46 +50,46 @@ std::string BaseController::GetInstrumentName(uint32_t instrumentId) const
 
 // The parameters on the knobs of the "Pellorn 3" keyboard (its controllers 74, 71, 76, 77,
 // 93, 18, 19, 16 in the current set of configurations): index and short display name.
-std::vector<std::pair<int32_t, std::string>> BaseController::GetControllerKnobParams() const
+std::vector<std::pair<int32_t, std::string>> GetControllerKnobParams(const BaseController& controller)
 {
     std::vector<std::pair<int32_t, std::string>> knobs;
     const JuceKorvaneLib::MidiAssignmentConfig* config = nullptr;
     for (const bool factory : {true, false})
-        if (HasMIDIConfig({kKnobKeyboardModel, factory}))
+        if (controller.HasMIDIConfig({kKnobKeyboardModel, factory}))
         {
-            config = &GetMIDIConfig({kKnobKeyboardModel, factory});
+            config = &controller.GetMIDIConfig({kKnobKeyboardModel, factory});
             break;
         }
     if (config == nullptr)
         return knobs;
-    for (const int32_t controller : kKnobControllers)
+    for (const int32_t number : kKnobControllers)
     {
         if (knobs.size() >= 8)
             break;
-        const auto it = config->ccAssignments.find(JuceKorvaneLib::MidiAssignmentConfig::CCKey(controller, 0));
+        const auto it = config->ccAssignments.find(JuceKorvaneLib::MidiAssignmentConfig::CCKey(number, 0));
         if (it == config->ccAssignments.end())
             continue;
         const int32_t index = it->second.paramId;
-        const ParamDescriptor& d = GetParamDescriptor(static_cast<uint32_t>(index));
+        const ParamDescriptor& d = controller.GetParamDescriptor(static_cast<uint32_t>(index));
         knobs.emplace_back(index, !d.mShortDisplayName.empty() ? d.mShortDisplayName : d.mDisplayName);
     }
     return knobs;
 }
 
-std::string BaseController::BuildNKS2Export(std::vector<NKS2MenuEntry>& menu) const
+std::string BuildNKS2Export(const BaseController& controller, std::vector<NKS2MenuEntry>& menu)
 {
     std::string text;
     int32_t next = 1;
     text += "# PERFORMANCE\n";
     NKS2MenuEntry performance {0, "Performance", {}};
-    for (const auto& [index, name] : GetControllerKnobParams())
+    for (const auto& [index, name] : GetControllerKnobParams(controller))
     {
         text += "--- " + std::to_string(index) + " " + name + "\n";
         performance.mChildren.push_back({next++, name, {}});
     }
     menu.push_back(std::move(performance));
     text += "# GROUPS\n";
-    for (const SParamGroup& group : BuildParameterGroups(*this))
+    for (const SParamGroup& group : BuildParameterGroups(controller))
     {
         text += "# " + group.mName + "\n";
         NKS2MenuEntry groupEntry {0, group.mName, {}};
@@ -114,17 +114,20 @@ std::string BaseController::BuildNKS2Export(std::vector<NKS2MenuEntry>& menu) co
 // Writes the NKS2 text to `path` (empty: the desktop, developer mode only) and shows the
 // structure as an asynchronous pop-up menu when `showMenu` is set (empty when the file
 // did not open). False when nothing was written.
-bool BaseController::ExportNKS2(const std::string& path, bool showMenu)
+bool ExportNKS2(const BaseController& controller, const std::string& path, bool showMenu)
 {
     std::string target = path;
     bool written = false;
     std::vector<NKS2MenuEntry> menu;
     if (target.empty())
-        target = DeveloperDesktopFile(GetInstrumentName(mSlots[0].mInstrumentId) + "_NKS2.txt", "NKS2 structure");
+    {
+        const std::string instrument = controller.GetInstrumentName(controller.GetPlayingSlotInstrument(0));
+        target = DeveloperDesktopFile(instrument + "_NKS2.txt", "NKS2 structure");
+    }
     if (!target.empty())
     {
         std::vector<NKS2MenuEntry> built;
-        const std::string text = BuildNKS2Export(built);
+        const std::string text = BuildNKS2Export(controller, built);
         written = WriteFileAtomically(target, text);
         if (written)
             menu = std::move(built);
@@ -136,8 +139,8 @@ bool BaseController::ExportNKS2(const std::string& path, bool showMenu)
     {
         if (BaseControllerMessageListener::IsMessageThread())
             ToPopupMenu(menu).showMenuAsync(juce::PopupMenu::Options());
-        else if (mMessages.Listener() != nullptr)
-            mMessages.Listener()->PostMessageToMessageQueue(BaseControllerMessageListener::kDeferredAction,
+        else if (controller.GetMessageListener() != nullptr)
+            controller.GetMessageListener()->PostMessageToMessageQueue(BaseControllerMessageListener::kDeferredAction,
                                                         [menu] { ToPopupMenu(menu).showMenuAsync({}); });
     }
     return written;

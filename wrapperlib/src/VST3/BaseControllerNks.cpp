@@ -17,7 +17,7 @@ int32_t BaseController::GetNKSMetadata(Steinberg::IBStream* stream) const
 {
     if (stream == nullptr)
         return 1;
-    const std::vector<NksPage> pages = BuildNksPages(GetControllerKnobParams(), BuildParameterGroups(*this));
+    const std::vector<NksPage> pages = BuildNksPages(GetControllerKnobParams(*this), BuildParameterGroups(*this));
     const std::map<uint32_t, NksParamInfo> infos = BuildNksParamInfos(
         GetHostParameterCount(), [this](uint32_t i) -> const ParamDescriptor& { return GetParamDescriptor(i); });
     std::string encoded;

@@ -62,11 +62,6 @@ uint32_t BaseController::GetReservedVstParamId(std::size_t index, uint32_t slot)
     return slot < kSlotCount ? IdAt(LookupSlot(slot).mReservedIds.mVst, index) : kNoParamId;
 }
 
-bool BaseController::HasProductParam(std::size_t index, uint32_t slot) const
-{
-    return GetProductParamId(index, slot) != kNoParamId;
-}
-
 bool BaseController::HasReservedInternalParam(std::size_t index, uint32_t slot) const
 {
     return GetReservedInternalParamId(index, slot) != kNoParamId;
@@ -115,15 +110,6 @@ void RemoveRecordedListener(uint32_t id, IParamListener* listener)
 bool BaseController::RemoveReservedInternalParamListener(std::size_t index, uint32_t slot, IParamListener* listener)
 {
     const uint32_t id = GetReservedInternalParamId(index, slot);
-    if (id == kNoParamId)
-        return false;
-    RemoveRecordedListener(id, listener);
-    return true;
-}
-
-bool BaseController::RemoveProductParamListener(std::size_t index, uint32_t slot, IParamListener* listener)
-{
-    const uint32_t id = GetProductParamId(index, slot);
     if (id == kNoParamId)
         return false;
     RemoveRecordedListener(id, listener);

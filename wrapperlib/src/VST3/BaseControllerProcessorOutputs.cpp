@@ -38,7 +38,7 @@ bool BaseController::ApplyActiveSlotOutput(uint32_t slot, uint32_t index, const 
         const float converted = PlugInHandler::ScaleIProcessorValueToParam(
             MakeProcessorParamView(descriptor, owner), static_cast<uint32_t>(kind < 0 ? 0 : kind), copy.GetFloat());
         const uint32_t origin = ReadBackOrigin(id, converted);
-        const ReadBackAnswer answer {*this, id, converted, origin};
+        const ControllerProcessors::HostControllerAnswer answer {mProcessors, id, converted, origin == kOriginHostMidi};
         const float before = GetParamFloatValue(id);
         if (converted == before)
             return false;
@@ -67,7 +67,7 @@ uint32_t BaseController::ReadBackOrigin(uint32_t id, float value)
     // The value the processor took from a controller the host maps to the parameter is the host's
     // MIDI edit, come by the processor's road before (or after) the host's change of the helper.
     // The note is used up even when the controller has the value already, by the caller's answer
-    // once the value is applied (ReadBackAnswer).
+    // once the value is applied (ControllerProcessors::HostControllerAnswer).
     const bool hostController = mProcessors.Manager() != nullptr && GetSlot(id) == 0 && !IsInternalParam(id)
         && mProcessors.Manager()->GetEditStamps().HoldsHostControllerValue(id, value);
     return hostController ? kOriginHostMidi : kOriginProcessor;
@@ -100,10 +100,10 @@ bool BaseController::ProcessorStepsRelativeTurns(uint32_t id) const
     return answered != mReadBackAnswered.end() && answered->second;
 }
 
-BaseController::ReadBackAnswer::~ReadBackAnswer()
+ControllerProcessors::HostControllerAnswer::~HostControllerAnswer()
 {
-    if (mOrigin == kOriginHostMidi && mController.mProcessors.Manager() != nullptr)
-        mController.mProcessors.Manager()->GetEditStamps().AnswerHostControllerValue(mId, mValue);
+    if (mHostMidi && mProcessors.Manager() != nullptr)
+        mProcessors.Manager()->GetEditStamps().AnswerHostControllerValue(mId, mValue);
 }
 
 std::optional<std::pair<float, float>> BaseController::TakeReadBackTurn(uint32_t id)

@@ -165,28 +165,6 @@ BaseParameter* BaseController::GetParamInterfaceForLoading(uint32_t id) const
     return id == kNoParamId ? nullptr : FindParamInterface(id);
 }
 
-// Applies a preset's value when its kind and size fit the descriptor; the value is taken
-// over. False when it does not fit or there is no parameter.
-bool BaseController::SetParamValueIfCompatible(const ParamDescriptor& descriptor, uint32_t origin, uint32_t id,
-                                               ParamValue& value)
-{
-    const ParamValue& defaultValue = descriptor.mDefaultValue;
-    if (value.IsFloat() != defaultValue.IsFloat())
-        return false;
-    if ((descriptor.mFlags & kVariableSize) == 0 && defaultValue.GetSize() < value.GetSize())
-        return false;
-    BaseParameter* parameter = FindParamInterface(id);
-    if (parameter == nullptr)
-        return false;
-    parameter->SetValueSet(true);
-    ParamValue taken;
-    taken.MoveAssign(value);
-    taken.SetSize(value.GetSize());
-    value.SetFloat(0.0f);
-    value.SetSize(sizeof(float));
-    return ApplyParamValue(origin, id, taken, parameter, GetSlot(id));
-}
-
 // ----- What the host shows -----
 
 void BaseController::SetParamTitle(uint32_t id, const std::string& title)

@@ -185,11 +185,6 @@ void BaseController::RefreshSlots(int32_t slot, int32_t origin, const std::funct
 // One pass of the completion of waiting processor replacements (message-listener timer 0,
 // also after a preset load): the replaced instances go back to the engine cache; the timer
 // stops once no slot waits. Message thread.
-void BaseController::CompletePendingProcessorSwaps()
-{
-    mSlotSwitches->OnTimer();
-}
-
 // Hands a request to the message thread (posted from other threads, handled at once on
 // it). Kind 2 applies the last state the host restored again, with its MIDI set-up; kind 3
 // marks every slot for refresh and refreshes them with `value` as the origin; kind 4 shows

@@ -46,76 +46,6 @@ std::string BaseController::GetControllerModelName() const
 
 // ----- The keyboard's browsing, parts and timers (KeyboardBrowsing) --------------------------
 
-bool BaseController::IsHardwareBrowsingBlocked(int32_t origin) const
-{
-    return mKeyboard->IsHardwareBrowsingBlocked(origin);
-}
-
-void BaseController::BrowseHardwarePreset(int32_t step)
-{
-    mKeyboard->BrowseHardwarePreset(step);
-}
-
-void BaseController::SetHardwarePresetBrowsing(bool on)
-{
-    mKeyboard->SetHardwarePresetBrowsing(on);
-}
-
-void BaseController::LikeHighlightedPreset(bool fromHardware)
-{
-    mKeyboard->LikeHighlightedPreset(fromHardware);
-}
-
-void BaseController::BrowseHardwareFilter(int32_t step)
-{
-    mKeyboard->BrowseHardwareFilter(step);
-}
-
-void BaseController::SetHardwareFilterBrowsing(bool on)
-{
-    mKeyboard->SetHardwareFilterBrowsing(on);
-}
-
-void BaseController::ShowBrowsedPresetOnHardware(int32_t result)
-{
-    mKeyboard->ShowBrowsedPresetOnHardware(result);
-}
-
-void BaseController::RedirectBrowseControl(uint32_t& id) const
-{
-    mKeyboard->RedirectBrowseControl(id);
-}
-
-void BaseController::SendHardwareFilterResults(bool stopTimer)
-{
-    mKeyboard->SendHardwareFilterResults(stopTimer);
-}
-
-void BaseController::StepPartOctaveOrTranspose(int32_t part, int32_t step, bool transpose)
-{
-    mKeyboard->StepPartOctaveOrTranspose(part, step, transpose);
-}
-
-void BaseController::StepPartMidiChannel(int32_t part, int32_t step)
-{
-    mKeyboard->StepPartMidiChannel(part, step);
-}
-
-void BaseController::StepPartRangeNote(int32_t step)
-{
-    mKeyboard->StepPartRangeNote(step);
-}
-
-void BaseController::CyclePartControl()
-{
-    mKeyboard->CyclePartControl();
-}
-
-void BaseController::ToggleSlotTransfer(int32_t part, const std::string& name, uint32_t id, float& value, bool& toggled)
-{
-    mKeyboard->ToggleSlotTransfer(part, name, id, value, toggled);
-}
-
 void BaseController::OnControllerTimer(int32_t timer)
 {
     mKeyboard->OnTimer(timer);
@@ -225,9 +155,9 @@ bool BaseController::Links::ReservedLink::IsBackgroundRecord(const SlotRecord& r
     return &record == &mController.mBackgroundSlots[0];
 }
 
-bool BaseController::Links::ReservedLink::IsMidiLearnActive() const
+bool BaseController::Links::ReservedLink::IsMidiAssignActive() const
 {
-    return mController.IsMidiLearnActive();
+    return mController.IsMidiAssignActive();
 }
 
 void BaseController::Links::ReservedLink::SetMidiInputChannel(int32_t setting)
@@ -285,9 +215,9 @@ OutputMidiManager* BaseController::Links::ReservedLink::KeyboardOutput() const
     return mController.mKeyboardOutput.Current();
 }
 
-OutputMidiManager* BaseController::Links::ReservedLink::GetOutputMidiManagerForProcessing()
+bool BaseController::Links::ReservedLink::HasProcessingMidiOutput()
 {
-    return mController.GetOutputMidiManagerForProcessing();
+    return mController.GetOutputMidiManagerForProcessing() != nullptr;
 }
 
 uint64_t BaseController::Links::ReservedLink::GetControllerCapabilities() const
@@ -327,17 +257,17 @@ void BaseController::Links::ReservedLink::OnSplitPointMode()
 
 void BaseController::Links::ReservedLink::RedirectBrowseControl(uint32_t& id) const
 {
-    mController.RedirectBrowseControl(id);
+    mController.GetKeyboardBrowsing().RedirectBrowseControl(id);
 }
 
 bool BaseController::Links::ReservedLink::IsHardwareBrowsingBlocked(int32_t origin) const
 {
-    return mController.IsHardwareBrowsingBlocked(origin);
+    return mController.GetKeyboardBrowsing().IsHardwareBrowsingBlocked(origin);
 }
 
 RelativeStep BaseController::Links::ReservedLink::GetBrowseStep(uint32_t id, float value)
 {
-    return mController.GetBrowseStep(id, value);
+    return mController.DecodeEncoderValue(id, value);
 }
 
 float BaseController::Links::ReservedLink::LatchButtonValue(uint32_t id, float value) const
@@ -347,27 +277,27 @@ float BaseController::Links::ReservedLink::LatchButtonValue(uint32_t id, float v
 
 void BaseController::Links::ReservedLink::BrowseHardwarePreset(int32_t step)
 {
-    mController.BrowseHardwarePreset(step);
+    mController.GetKeyboardBrowsing().BrowseHardwarePreset(step);
 }
 
 void BaseController::Links::ReservedLink::SetHardwarePresetBrowsing(bool on)
 {
-    mController.SetHardwarePresetBrowsing(on);
+    mController.GetKeyboardBrowsing().SetHardwarePresetBrowsing(on);
 }
 
 void BaseController::Links::ReservedLink::BrowseHardwareFilter(int32_t step)
 {
-    mController.BrowseHardwareFilter(step);
+    mController.GetKeyboardBrowsing().BrowseHardwareFilter(step);
 }
 
 void BaseController::Links::ReservedLink::SetHardwareFilterBrowsing(bool on)
 {
-    mController.SetHardwareFilterBrowsing(on);
+    mController.GetKeyboardBrowsing().SetHardwareFilterBrowsing(on);
 }
 
 void BaseController::Links::ReservedLink::ShowBrowsedPresetOnHardware(int32_t result)
 {
-    mController.ShowBrowsedPresetOnHardware(result);
+    mController.GetKeyboardBrowsing().ShowBrowsedPresetOnHardware(result);
 }
 
 bool BaseController::Links::ReservedLink::IsPartUnderHardwareControl(int32_t part) const
@@ -377,12 +307,12 @@ bool BaseController::Links::ReservedLink::IsPartUnderHardwareControl(int32_t par
 
 void BaseController::Links::ReservedLink::StepPartOctaveOrTranspose(int32_t part, int32_t step, bool transpose)
 {
-    mController.StepPartOctaveOrTranspose(part, step, transpose);
+    mController.GetKeyboardBrowsing().StepPartOctaveOrTranspose(part, step, transpose);
 }
 
 void BaseController::Links::ReservedLink::CyclePartControl()
 {
-    mController.CyclePartControl();
+    mController.GetKeyboardBrowsing().CyclePartControl();
 }
 
 bool BaseController::Links::ReservedLink::IsMultiPartCondition() const
@@ -441,9 +371,19 @@ void BaseController::Links::ReservedLink::ShowGuiSize(uint32_t id, float value)
         mController.GetPlugView()->SyncHostWindowToContent(true);
 }
 
-JucedViewComp* BaseController::Links::ReservedLink::GetGuiRoot() const
+void BaseController::Links::ReservedLink::SetGuiAntiAliasing(bool on)
 {
-    return mController.mGui.mViewComp.get();
+    if (JucedViewComp* root = mController.GetViewComp())
+    {
+        root->SetMultisampling(on);
+        root->ApplyOpenGLPixelFormat();
+    }
+}
+
+void BaseController::Links::ReservedLink::SetGuiFrameLimit(int32_t setting)
+{
+    if (JucedViewComp* root = mController.GetViewComp())
+        root->SetFrameLimit(setting);
 }
 
 ParamMappingMgr& BaseController::Links::ReservedLink::GetMappingManager() const

@@ -1,5 +1,7 @@
 // The sample descriptions that preset export and import carry sample files with.
 
+#include "VST3/PresetSamples.h"
+
 #include "VST3/BaseController.h"
 
 #include "actions/SampleExportHelper.h"
@@ -22,13 +24,12 @@ namespace
 constexpr uint32_t kSlotZeroInstrument = 48;
 } // namespace
 
-// The sample export description of an instrument: the live one of the slot that holds it
-// (48 always means slot 0), else the one read from the instrument's actions file. False when
-// there is none (a broken actions file is logged).
-bool BaseController::GetSampleExportDescription(uint32_t instrumentId, SampleExportHelper& description) const
+bool GetSampleExportDescription(const BaseController& controller, uint32_t instrumentId,
+                                SampleExportHelper& description)
 {
     auto fromSlot = [&](uint32_t slot) {
-        const auto* manager = dynamic_cast<const SamplesManager*>(mSlots[slot].mActions.mSamplesManager.get());
+        const auto* manager =
+            dynamic_cast<const SamplesManager*>(controller.GetLiveSlot(slot).mActions.mSamplesManager.get());
         if (manager == nullptr)
             return false;
         description = SampleExportHelper::ConvertToParamNames(*manager);
@@ -37,10 +38,10 @@ bool BaseController::GetSampleExportDescription(uint32_t instrumentId, SampleExp
     if (instrumentId == kSlotZeroInstrument)
         return fromSlot(0);
     for (uint32_t slot = 0; slot < kSlotCount; ++slot)
-        if (mSlots[slot].mInstrumentId == instrumentId)
+        if (controller.GetLiveSlot(slot).mInstrumentId == instrumentId)
             return fromSlot(slot);
 
-    std::string name = GetInstrumentName(instrumentId);
+    std::string name = controller.GetInstrumentName(instrumentId);
     if (name.empty())
         name = JuceKorvaneLib::GetInstrumentName(instrumentId, true);
     std::string path;
@@ -71,23 +72,19 @@ bool BaseController::GetSampleExportDescription(uint32_t instrumentId, SampleExp
     return false;
 }
 
-// Adds the sample files of an exported preset to the bundle's files (and makes the preset
-// name them inside the bundle); `inApp` marks the sound designers' in-app export.
-void BaseController::ExportPresetSamples(JuceKorvaneLib::PresetData& preset,
-                                         std::vector<JuceKorvaneLib::FileToExport>& files, bool inApp) const
+void ExportPresetSamples(const BaseController& controller, JuceKorvaneLib::PresetData& preset,
+                         std::vector<JuceKorvaneLib::FileToExport>& files, bool inApp)
 {
     SampleExportHelper description;
-    if (GetSampleExportDescription(static_cast<uint32_t>(preset.mId.mInstrumentId), description))
+    if (GetSampleExportDescription(controller, static_cast<uint32_t>(preset.mId.mInstrumentId), description))
         SamplesManager::ExportSamplesToArchive(preset, files, description, std::string(), inApp);
 }
 
-// Places the sample files of an imported preset in the samples folder and points the preset
-// at them. `inApp` has no effect on an import.
-void BaseController::ImportPresetSamples(JuceKorvaneLib::PresetData& preset,
-                                         std::vector<JuceKorvaneLib::FileToImport>& files, bool) const
+void ImportPresetSamples(const BaseController& controller, JuceKorvaneLib::PresetData& preset,
+                         std::vector<JuceKorvaneLib::FileToImport>& files)
 {
     SampleExportHelper description;
-    if (GetSampleExportDescription(static_cast<uint32_t>(preset.mId.mInstrumentId), description))
+    if (GetSampleExportDescription(controller, static_cast<uint32_t>(preset.mId.mInstrumentId), description))
         SamplesManager::ImportSamplesFromArchive(preset, files, description, std::string());
 }
 } // namespace Korvane::WrapperLib

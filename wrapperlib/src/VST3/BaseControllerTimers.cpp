@@ -34,7 +34,7 @@ void BaseController::OnListenerTimer(int timerId)
         mAudioOutput.ReleasePreviewSources();
         break;
     case BaseControllerMessageListener::kTimerFilterResults:
-        SendHardwareFilterResults(true);
+        mKeyboard->SendHardwareFilterResults(true);
         break;
     case BaseControllerMessageListener::kTimerKeyboardStartUp:
         mKeyboard->RunKeyboardStartUpCheck();

@@ -1,6 +1,6 @@
 #pragma once
-// The value types of the controller's lookups: the view of a slot a parameter lookup is made in,
-// the bytes of a data-valued parameter and the entries of the NKS2 export's structure.
+// The value types of the controller's lookups: the view of a slot a parameter lookup is made in
+// and the bytes of a data-valued parameter.
 
 #include "VST3/BaseController.h"
 
@@ -28,13 +28,5 @@ struct BaseController::ParamData
     const void* mData = nullptr;
     uint32_t mSize = 0;
     bool mValid = false;
-};
-
-/// One entry of the NKS2 structure: a parameter item (number from 1) or a submenu.
-struct BaseController::NKS2MenuEntry
-{
-    int32_t mItemId = 0; ///< 0 for a submenu
-    std::string mName;
-    std::vector<NKS2MenuEntry> mChildren;
 };
 } // namespace Korvane::WrapperLib

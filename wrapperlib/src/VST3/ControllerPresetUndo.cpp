@@ -214,14 +214,4 @@ bool ControllerPresetUndo::IsApplyingUndoStep(uint32_t id) const
     return mUndoStepParam == static_cast<int64_t>(id);
 }
 
-void BaseController::BeginPresetUndoRecord(int32_t reason)
-{
-    mPresetUndo->Begin(reason);
-}
-
-void BaseController::EndPresetUndoRecord()
-{
-    mPresetUndo->End();
-}
-
 } // namespace Korvane::WrapperLib

@@ -84,6 +84,21 @@ public:
     /// The blocks inside the mixer, which the processors' tear-down waits for.
     MixerBlockCount& GetMixerBlocks() { return mState.mBlocksInMixer; }
 
+    /// Answers a host controller's value that the edit stamps of the processor manager noted (a
+    /// read-back of the host's MIDI origin), as it goes out of scope: once the read-back is
+    /// applied and the edits it set off (the layers a morph link writes) are queued to the
+    /// processor. Until then the audio side decides the controller's next value from its own
+    /// mirror, not from what those older edits give (see HostControllerNotes). Nothing without
+    /// a processor manager then. Message thread.
+    struct HostControllerAnswer
+    {
+        const ControllerProcessors& mProcessors;
+        uint32_t mId;
+        float mValue;
+        bool mHostMidi;
+        ~HostControllerAnswer();
+    };
+
 private:
     ControllerSlotSwitch& mSwitches;
     ParamListenerRegistry& mListeners;

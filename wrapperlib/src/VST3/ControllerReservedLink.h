@@ -27,7 +27,7 @@ public:
     IParamListener& GetReservedListener() override;
     bool IsBackgroundRecord(const SlotRecord& record) const override;
 
-    bool IsMidiLearnActive() const override;
+    bool IsMidiAssignActive() const override;
     void SetMidiInputChannel(int32_t setting) override;
     MpeSettings GetMpeSettings() const override;
     void SetMpeSettings(const MpeSettings& settings) override;
@@ -40,7 +40,7 @@ public:
 
     OutputHWManager* GetHardwareOutput() const override;
     OutputMidiManager* KeyboardOutput() const override;
-    OutputMidiManager* GetOutputMidiManagerForProcessing() override;
+    bool HasProcessingMidiOutput() override;
     uint64_t GetControllerCapabilities() const override;
     std::string GetControllerModelName() const override;
     void StartKeyboardStartUpCheck() override;
@@ -73,7 +73,8 @@ public:
 
     bool HasMainGui() const override;
     void ShowGuiSize(uint32_t id, float value) override;
-    JucedViewComp* GetGuiRoot() const override;
+    void SetGuiAntiAliasing(bool on) override;
+    void SetGuiFrameLimit(int32_t setting) override;
 
     ParamMappingMgr& GetMappingManager() const override;
     void ApplyRelativeParamChange(uint32_t id, const RelativeStep& step) override;

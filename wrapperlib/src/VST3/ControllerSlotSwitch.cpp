@@ -327,21 +327,6 @@ void BaseController::RequestSlotMute(uint32_t slot, bool mute)
     mSlotSwitches->RequestSlotMute(slot, mute);
 }
 
-bool BaseController::SwitchInstruments(const std::array<int32_t, kSlotCount>& instruments, int32_t loadMode)
-{
-    return mSlotSwitches->SwitchInstruments(instruments, loadMode);
-}
-
-bool BaseController::SwitchSlotInstrument(uint32_t slot, int32_t instrument, int32_t loadMode)
-{
-    return mSlotSwitches->SwitchSlotInstrument(slot, instrument, loadMode);
-}
-
-bool BaseController::IsEngineLoading() const
-{
-    return mSlotSwitches->IsSlotSwitching();
-}
-
 QNX_AUDIO_BLOCK_CODE
 bool BaseController::ReadsSecondEngineValueList(uint32_t slot) const
 {

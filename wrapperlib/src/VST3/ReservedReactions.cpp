@@ -7,7 +7,6 @@
 
 #include "VST3/ParamChangeOrigin.h"
 
-#include "GUI/JucedViewComp.h"
 #include "Midi/Controllers/MidiControllerBrowser.h"
 #include "Midi/ControllerModels.h"
 #include "Midi/MidiAssignmentConfig.h"
@@ -216,7 +215,7 @@ void ReservedReactions::React(uint32_t id, const ParamValue& value, int32_t orig
     const ReservedNameIds& ids = IdsOfLookupInstrument();
 
     // While MIDI learn is on only the controller-model choice acts.
-    if (c.IsMidiLearnActive() && (ids.Find(Names::kMidiController) == kNoParamId || id != ids.Find(Names::kMidiController)))
+    if (c.IsMidiAssignActive() && (ids.Find(Names::kMidiController) == kNoParamId || id != ids.Find(Names::kMidiController)))
         return;
 
     const auto floatOf = [](const ParamValue& v) { return v.GetFloat(); }; // data: logged, reads as 0
@@ -307,16 +306,13 @@ void ReservedReactions::React(uint32_t id, const ParamValue& value, int32_t orig
     }
     else if (is(Names::kAntiAliasing))
     {
-        if (origin == kOriginController && c.GetGuiRoot() != nullptr)
-        {
-            c.GetGuiRoot()->SetMultisampling(v >= 0.5f);
-            c.GetGuiRoot()->ApplyOpenGLPixelFormat();
-        }
+        if (origin == kOriginController)
+            c.SetGuiAntiAliasing(v >= 0.5f);
     }
     else if (is(Names::kFrameLimiter))
     {
-        if (origin == kOriginController && c.GetGuiRoot() != nullptr)
-            c.GetGuiRoot()->SetFrameLimit(std::max(EntryIndex(v, c.GetParamDescriptor(id).GetItems().size()), 1));
+        if (origin == kOriginController)
+            c.SetGuiFrameLimit(std::max(EntryIndex(v, c.GetParamDescriptor(id).GetItems().size()), 1));
     }
     else if (is(Names::kSelectPresetTimeout))
     {
@@ -701,7 +697,7 @@ void ReservedReactions::HandlePartTabButton(float value)
         state.mLongPressFired = false;
     }
     else if (c.GetControllerModelName() != kClavixEssentialMk3 || c.IsMultiPartCondition()
-             || c.GetOutputMidiManagerForProcessing() == nullptr)
+             || !c.HasProcessingMidiOutput())
         c.CyclePartControl();
     else if (c.GetHardwareOutput() != nullptr)
     {

@@ -23,7 +23,6 @@ namespace Korvane::WrapperLib
 {
 class BaseParameter;
 class IParamListener;
-class JucedViewComp;
 class OutputHWManager;
 class OutputMidiManager;
 class ParamListenerRegistry;
@@ -65,7 +64,8 @@ public:
     virtual bool IsBackgroundRecord(const SlotRecord& record) const = 0;
 
     //--- MIDI in and the host
-    virtual bool IsMidiLearnActive() const = 0;
+    /// Whether MIDI learn is on ("MIDI Assign" holds a value above 0).
+    virtual bool IsMidiAssignActive() const = 0;
     virtual void SetMidiInputChannel(int32_t setting) = 0;
     /// The MPE settings, read and replaced whole (the host's thread reads them too).
     virtual MpeSettings GetMpeSettings() const = 0;
@@ -82,7 +82,8 @@ public:
     virtual OutputHWManager* GetHardwareOutput() const = 0;
     /// The output manager that holds the keyboard's definition, or null.
     virtual OutputMidiManager* KeyboardOutput() const = 0;
-    virtual OutputMidiManager* GetOutputMidiManagerForProcessing() = 0;
+    /// Whether the product's MIDI output manager (the one the processing sends through) is there.
+    virtual bool HasProcessingMidiOutput() = 0;
     virtual uint64_t GetControllerCapabilities() const = 0;
     virtual std::string GetControllerModelName() const = 0;
     virtual void StartKeyboardStartUpCheck() = 0;
@@ -122,8 +123,11 @@ public:
     /// Slot 0's GUI takes the resolution `value` of the "GUI Size" parameter `id` names, and an
     /// open view sizes the host's window to it.
     virtual void ShowGuiSize(uint32_t id, float value) = 0;
-    /// The GUI root (null while none is built).
-    virtual JucedViewComp* GetGuiRoot() const = 0;
+    /// While a GUI root is built, it draws with multisampling `on` or without (its OpenGL pixel
+    /// format chosen again); nothing without one.
+    virtual void SetGuiAntiAliasing(bool on) = 0;
+    /// While a GUI root is built, its frame limiter takes the setting (1 and up); nothing without one.
+    virtual void SetGuiFrameLimit(int32_t setting) = 0;
 };
 
 /// The reactions of one controller to the changes of its slot-0 parameters that have a

@@ -47,7 +47,7 @@ void UndoSystem::RememberStep(const UndoableChange& change, bool undo)
 
 void UndoSystem::AddChange(std::unique_ptr<UndoableChange> change)
 {
-    const Clock::time_point now = Clock::now();
+    const Clock::time_point now = mNow();
     if (mBusy || !mEnabled || Within(mClearTime, now, kClearWindow))
         return;
     // Right after an undo or redo step the parameters it set report back: those echoes are
@@ -101,7 +101,7 @@ void UndoSystem::EndParamGesture(uint32_t id)
 {
     mParamsInGesture.erase(id);
     if (!mGestureJustStarted)
-        mLastChangeTime = Clock::now();
+        mLastChangeTime = mNow();
     RemoveEmptyTransactions();
 }
 
@@ -134,7 +134,7 @@ void UndoSystem::Redo()
 
 void UndoSystem::Clear()
 {
-    mClearTime = Clock::now();
+    mClearTime = mNow();
     DropTransactions();
 }
 
@@ -200,18 +200,18 @@ void UndoSystem::SetNextTransactionName(const std::string& name)
     if (mTransactionOpen)
         return;
     mPendingName = name;
-    mPendingNameTime = Clock::now();
+    mPendingNameTime = mNow();
     mPendingNameSet = true;
 }
 
 bool UndoSystem::HasPendingTransactionName() const
 {
-    return mPendingNameSet && Within(mPendingNameTime, Clock::now(), kMergeWindow);
+    return mPendingNameSet && Within(mPendingNameTime, mNow(), kMergeWindow);
 }
 
 bool UndoSystem::WillStartNewTransaction() const
 {
-    const Clock::time_point now = Clock::now();
+    const Clock::time_point now = mNow();
     if (mBusy || Within(mLastStepTime, now, kMergeWindow) || !mEnabled || Within(mClearTime, now, kClearWindow))
         return false;
     if (!CanUndo() || CanRedo() || mStartNewTransaction)
@@ -223,7 +223,7 @@ bool UndoSystem::WillStartNewTransaction() const
 
 void UndoSystem::SetTransactionUndoOrder(bool reverseUndo)
 {
-    const Clock::time_point now = Clock::now();
+    const Clock::time_point now = mNow();
     if (mBusy || Within(mLastStepTime, now, kMergeWindow) || !mEnabled || Within(mClearTime, now, kClearWindow))
         return;
     if (mStartNewTransaction)
@@ -295,7 +295,7 @@ bool UndoSystem::StepTowardsTarget()
                 RememberStep(change, true);
                 --tr.appliedCount;
             }
-            mLastStepTime = Clock::now();
+            mLastStepTime = mNow();
             --mCurrent;
         }
     }
@@ -333,7 +333,7 @@ bool UndoSystem::StepTowardsTarget()
                 RememberStep(change, false);
                 ++tr.appliedCount;
             }
-            mLastStepTime = Clock::now();
+            mLastStepTime = mNow();
             ++mCurrent;
         }
     }
@@ -362,7 +362,7 @@ void UndoSystem::UpdateCurrentTransactionNumber()
     }
     if (!done)
     {
-        mLastStepTime = Clock::now();
+        mLastStepTime = mNow();
         if (mPoster)
             mPoster([this] { UpdateCurrentTransactionNumber(); });
         return;

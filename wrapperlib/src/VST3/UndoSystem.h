@@ -23,6 +23,8 @@ class UndoSystem : public JuceKorvaneLib::IUndoSystem
 {
 public:
     using Clock = std::chrono::steady_clock;
+    /// The time the windows above are measured in: the steady clock, or one a test steps.
+    using Now = std::function<Clock::time_point()>;
     /// Queues a call for the message thread.
     using Poster = std::function<void(std::function<void()>)>;
 
@@ -30,6 +32,7 @@ public:
     ~UndoSystem() override;
 
     void SetPoster(Poster poster) { mPoster = std::move(poster); }
+    void SetClock(Now now) { mNow = std::move(now); }
     void AddListener(Listener* listener) { mListeners.insert(listener); }
     void RemoveListener(Listener* listener) { mListeners.erase(listener); }
 
@@ -66,7 +69,7 @@ public:
     void EndTransaction(bool keepJoining) override;
     void SetNextTransactionName(const std::string& name) override;
     void ContinueTransaction() override { mTransactionOpen = true; }
-    void RestartMergeWindow() override { mLastChangeTime = Clock::now(); }
+    void RestartMergeWindow() override { mLastChangeTime = mNow(); }
     bool IsTransactionOpen() const override { return mTransactionOpen; }
     bool HasPendingTransactionName() const override;
     bool WillStartNewTransaction() const override;
@@ -110,6 +113,7 @@ private:
     /// Values set by the steps of the last navigation: their echoes are not new edits.
     std::vector<std::pair<uint32_t, ParamValue>> mStepValues;
     Poster mPoster;
+    Now mNow = [] { return Clock::now(); };
     uint64_t mMoves = 0;
 };
 } // namespace Korvane::WrapperLib

@@ -126,8 +126,6 @@ public:
     void mouseDoubleClick(const juce::MouseEvent& event) override;
     void GetTooltipInfos(std::vector<DeclarativeUI::SParamTooltipInfo>& infos) override;
     void GetTooltipDescriptionInfos(std::vector<DeclarativeUI::SParamTooltipInfo>& infos) override;
-    /// The one-line text tooltip (the description tooltip under the name the displays use).
-    void GetTextTooltipInfos(std::vector<DeclarativeUI::SParamTooltipInfo>& infos) { GetTooltipDescriptionInfos(infos); }
 
     void ComputeEQCurve();
     void ComputeFilterCurve();

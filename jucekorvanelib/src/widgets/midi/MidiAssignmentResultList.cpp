@@ -932,7 +932,7 @@ void MidiAssignmentResultList::SetShown(bool shown)
     SmartComponent::SetShown(shown);
     if (shown || mStyle.layoutFlag)
         return;
-    mManager.SetMidiLearnOn(false);
+    mManager.SetMidiAssignMode(false);
     mManager.SelectParamForAssignment(-1, false);
     mSelection.clear();
     RemoveRowsWithoutController(false);

@@ -3,6 +3,7 @@
 #include "Midi/OutputHWManager.h"
 #include "Midi/ScreenText.h"
 #include "VST3/BaseController.h"
+#include "VST3/KeyboardBrowsing.h"
 
 #include <CLog.h>
 #include <Preset/IPresetManager.h>
@@ -50,7 +51,7 @@ MidiControllerBrowser::MidiControllerBrowser(std::string_view name, OutputHWMana
     });
     RegisterSlot<void()>("LikeHighlightedPreset", e_void_void, [this] {
         if (BaseController* owner = mManager.GetOwner())
-            owner->LikeHighlightedPreset(true);
+            owner->GetKeyboardBrowsing().LikeHighlightedPreset(true);
     });
     RegisterSlot<void(int)>("SetControlledSlot", e_void_int, [this](int slot) {
         mManager.SetControlledSlot(slot);
