@@ -412,7 +412,7 @@ std::vector<std::string> LinesOf(juce::GlyphArrangement glyphs)
 
 TEST(MorphedComboboxText, ATextOnTwoLinesBreaksBetweenItsWordsWhereTheToolkitBreaksInsideOne)
 {
-    Tests::EnsureJuce();
+    Korvane::JuceKorvaneLib::Tests::EnsureJuce();
     // The room beside the disc at 75 %: "Tempo" fits, "Tempo " does not.
     const juce::Font font(11.0f);
     const juce::String text("Tempo Sync");
