@@ -602,6 +602,29 @@ TEST_F(HostingEndToEndTest, BlocksAllocateNothingAndLockNoMutex)
     EXPECT_FLOAT_EQ(Host(kMorphIndex), 0.5f);
 }
 
+// A host change of a parameter id the instrument does not have is dropped and counted, said by
+// the message thread's tick: the block itself logs nothing (a log line allocates and locks).
+TEST_F(HostingEndToEndTest, AnUnknownHostParameterIsCountedNotLoggedByTheBlock)
+{
+    ASSERT_TRUE(Start());
+    Blocks(8);
+    Ticks();
+    mHost.mProcessing = true;
+    TestHostBlock block(512);
+    block.changes.Add(900000, 0.5f);
+    HostingTest::AudioThreadWatch::Counts counts;
+    {
+        HostingTest::AudioThreadWatch watch;
+        ASSERT_TRUE(mMixer->Process(block.data, mRunState));
+        counts = watch.Taken();
+    }
+    EXPECT_EQ(counts.allocations, 0);
+    EXPECT_EQ(counts.locks, 0);
+    EXPECT_EQ(mManager->GetAudioSideCounts().Get(AudioSideCounts::kUnknownParam), 1u);
+    Ticks();
+    EXPECT_TRUE(mLog.Contains("Audio side: 1 host change(s) of a parameter id the instrument does not have")) << mLog.All();
+}
+
 // Each object whose members a block reads lies in one page, wherever the heap puts it: between two
 // paced blocks the page table's entries go with the caches, and a block that met an object across
 // a page's end paid for two walks. The process data manager's block members lie in its first page.
