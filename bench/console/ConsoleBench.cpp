@@ -13,6 +13,7 @@
 #include "Remote/RemoteController.h"
 #include "vst3/MessageThread.h"
 
+#include "../MessageThreadCall.h"
 #include "../RowFailure.h"
 
 #include <Resources.h>
@@ -50,14 +51,14 @@ struct ConsoleSession
         controller->SetResourceFileNames("Quartonyx Connect");
         ok = controller->initialize(nullptr) == Steinberg::kResultOk;
         endpoint = "qnx-console-bench-" + std::to_string(::getpid());
-        messageThread->CallSync([this] { console = std::make_unique<WrapperLib::RemoteController>(controller, endpoint); });
+        QnxBench::MustHaveRun(messageThread->CallSync([this] { console = std::make_unique<WrapperLib::RemoteController>(controller, endpoint); }));
         for (int i = 0; i < 300 && !console->IsListening(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ok = ok && console->IsListening();
     }
     ~ConsoleSession()
     {
-        messageThread->CallSync([this] { console.reset(); });
+        QnxBench::MustHaveRun(messageThread->CallSync([this] { console.reset(); }));
         controller->terminate();
         controller->release();
     }
@@ -147,7 +148,7 @@ BENCHMARK(BM_GetRoundTrips1000)->Arg(0)->Arg(50)->Arg(500)->ArgNames({"idle"})->
 std::vector<std::string> ParamNames(ConsoleSession& session)
 {
     std::vector<std::string> names;
-    session.messageThread->CallSync([&] {
+    QnxBench::MustHaveRun(session.messageThread->CallSync([&] {
         const std::string all = session.console->CompleteParamName(0, "");
         for (std::size_t start = 0; start < all.size();)
         {
@@ -155,7 +156,7 @@ std::vector<std::string> ParamNames(ConsoleSession& session)
             names.push_back(all.substr(start, end - start));
             start = end + 1;
         }
-    });
+    }));
     return names;
 }
 
@@ -187,12 +188,12 @@ void Lookups(benchmark::State& state, const char* row, std::size_t cut, bool fil
     const std::vector<std::string> prefixes = Prefixes(ParamNames(session), cut);
     std::size_t bytes = 0;
     for (auto _ : state)
-        session.messageThread->CallSync([&] {
+        QnxBench::MustHaveRun(session.messageThread->CallSync([&] {
             if (fill)
                 console.ClearParamNames(0);
             for (const std::string& prefix : prefixes)
                 bytes += console.CompleteParamName(0, prefix).size();
-        });
+        }));
     state.counters["names"] = static_cast<double>(console.GetParamNameCount(0));
     state.counters["reply bytes"] = static_cast<double>(bytes) / static_cast<double>(state.iterations());
 }
@@ -227,10 +228,10 @@ void BM_ParamNameFill(benchmark::State& state)
         return;
     }
     for (auto _ : state)
-        session.messageThread->CallSync([&] {
+        QnxBench::MustHaveRun(session.messageThread->CallSync([&] {
             session.console->ClearParamNames(0);
             benchmark::DoNotOptimize(session.console->CompleteParamName(0, "Steiner_Cutoff_"));
-        });
+        }));
 }
 BENCHMARK(BM_ParamNameFill)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -264,14 +265,14 @@ void BM_List10000Presets(benchmark::State& state)
         database.string(), std::vector<std::string> {"Quartonyx Connect"});
     JuceKorvaneLib::PresetFileTimes times;
     browser->processPresetsFiles(fs::canonical(folder / "Quartonyx Connect").string(), times, "", false);
-    session.messageThread->CallSync(
-        [&] { session.controller->GetPresetManager()->SetPresetBrowserController(std::move(browser)); });
+    QnxBench::MustHaveRun(session.messageThread->CallSync(
+        [&] { session.controller->GetPresetManager()->SetPresetBrowserController(std::move(browser)); }));
     std::size_t lines = 0;
     for (auto _ : state)
-        session.messageThread->CallSync([&] {
+        QnxBench::MustHaveRun(session.messageThread->CallSync([&] {
             const std::string text = session.console->ExecuteCommand("list");
             lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-        });
+        }));
     state.counters["presets"] = static_cast<double>(lines);
     fs::remove_all(folder);
     // A list that names fewer presets than the library holds times a smaller answer.

@@ -9,6 +9,7 @@
 
 #include "../ChildRun.h"
 #include "../ProductSession.h"
+#include "../MessageThreadCall.h"
 #include "../RowFailure.h"
 #include "WindowPixels.h"
 #include "controller/QuartonyxController.h"
@@ -62,7 +63,7 @@ struct Session : ProductSession
     bool LoadGui()
     {
         bool built = false;
-        messageThread->CallSync([&] { built = controller->LoadGui(false); });
+        QnxBench::MustHaveRun(messageThread->CallSync([&] { built = controller->LoadGui(false); }));
         return built;
     }
 };
@@ -207,29 +208,29 @@ struct HostedEditor
     /// The window and the view; false when the controller gives no view.
     bool Create(Session& session)
     {
-        session.messageThread->CallSync([&] {
+        QnxBench::MustHaveRun(session.messageThread->CallSync([&] {
             window = std::make_unique<HostWindow>();
             view = session.controller->createView("editor");
-        });
+        }));
         return view != nullptr;
     }
     bool Attach(Session& session)
     {
-        session.messageThread->CallSync([&] {
+        QnxBench::MustHaveRun(session.messageThread->CallSync([&] {
             attached = view->attached(window->getPeer()->getNativeHandle(), Steinberg::kPlatformTypeX11EmbedWindowID)
                 == Steinberg::kResultOk;
-        });
+        }));
         return attached;
     }
     /// Removes the view (when attached), releases it and closes the window.
     void Close(Session& session)
     {
-        session.messageThread->CallSync([&] {
+        QnxBench::MustHaveRun(session.messageThread->CallSync([&] {
             if (attached)
                 view->removed();
             view->release();
             window.reset();
-        });
+        }));
     }
 };
 
@@ -248,13 +249,13 @@ bool TimeFirstFrame(benchmark::State& state, const char* row, Session& session)
     bool shown = false;
     while (attached && !shown && std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
     {
-        session.messageThread->CallSync([&] { shown = ShowsFirstFrame(*editor.window); });
+        QnxBench::MustHaveRun(session.messageThread->CallSync([&] { shown = ShowsFirstFrame(*editor.window); }));
         if (!shown)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     if (attached && !shown)
-        session.messageThread->CallSync([&] { TellWhatTheWindowShows(row, *editor.window); });
+        QnxBench::MustHaveRun(session.messageThread->CallSync([&] { TellWhatTheWindowShows(row, *editor.window); }));
     editor.Close(session);
     if (!shown)
     {
@@ -550,16 +551,16 @@ double TimeWholeFrame(Session& session, const PaintCounter& counter)
     const int before = counter.paints.load();
     const auto start = std::chrono::steady_clock::now();
     juce::OpenGLContext* gl = nullptr;
-    session.messageThread->CallSync([&] {
+    QnxBench::MustHaveRun(session.messageThread->CallSync([&] {
         root->getParentComponent()->repaint();
         gl = root->GetOpenGLContext();
-    });
+    }));
     if (!counter.WaitForPaintAfter(before, std::chrono::seconds(5)))
         return -1.0;
     if (gl != nullptr)
         gl->executeOnGLThread([](juce::OpenGLContext&) { juce::gl::glFinish(); }, true);
     else
-        session.messageThread->CallSync([] { juce::ModifierKeys::getCurrentModifiersRealtime(); });
+        QnxBench::MustHaveRun(session.messageThread->CallSync([] { juce::ModifierKeys::getCurrentModifiersRealtime(); }));
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -599,7 +600,7 @@ void MeasureRendererInThisProcess(const std::string& path)
     bool shown = false;
     while (!shown && std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
     {
-        session.messageThread->CallSync([&] { shown = ShowsPanel(*editor.window); });
+        QnxBench::MustHaveRun(session.messageThread->CallSync([&] { shown = ShowsPanel(*editor.window); }));
         if (!shown)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -608,12 +609,12 @@ void MeasureRendererInThisProcess(const std::string& path)
     std::this_thread::sleep_for(std::chrono::milliseconds(3000));
     ReadProcess(resident, threads);
     bool opengl = false;
-    session.messageThread->CallSync([&] { opengl = session.controller->GetViewComp()->GetOpenGLContext() != nullptr; });
-    session.messageThread->CallSync([&] {
+    QnxBench::MustHaveRun(session.messageThread->CallSync([&] { opengl = session.controller->GetViewComp()->GetOpenGLContext() != nullptr; }));
+    QnxBench::MustHaveRun(session.messageThread->CallSync([&] {
         auto* view = session.controller->GetViewComp()->getParentComponent();
         counter.setBounds(view->getLocalBounds());
         view->addAndMakeVisible(counter);
-    });
+    }));
     std::vector<double> frames;
     for (int i = 0; i < 30; ++i)
     {
@@ -621,10 +622,10 @@ void MeasureRendererInThisProcess(const std::string& path)
         if (took < 0.0)
         {
             out << "error 4\n";
-            session.messageThread->CallSync([&] {
+            QnxBench::MustHaveRun(session.messageThread->CallSync([&] {
                 if (auto* view = counter.getParentComponent())
                     view->removeChildComponent(&counter);
-            });
+            }));
             editor.Close(session);
             return;
         }
@@ -638,10 +639,10 @@ void MeasureRendererInThisProcess(const std::string& path)
     open = std::max(open, resident);
     threadsOpen = std::max(threadsOpen, threads);
     const double peak = ReadPeakMiB();
-    session.messageThread->CallSync([&] {
+    QnxBench::MustHaveRun(session.messageThread->CallSync([&] {
         if (auto* view = counter.getParentComponent())
             view->removeChildComponent(&counter);
-    });
+    }));
     editor.Close(session);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ReadProcess(closed, threadsClosed);
@@ -717,10 +718,10 @@ void BM_EditorFullRepaint(benchmark::State& state)
     juce::Component* root = session.controller->GetViewComp();
     juce::Image image(juce::Image::ARGB, root->getWidth(), root->getHeight(), true);
     for (auto _ : state)
-        session.messageThread->CallSync([&] {
+        QnxBench::MustHaveRun(session.messageThread->CallSync([&] {
             juce::Graphics g(image);
             root->paintEntireComponent(g, true);
-        });
+        }));
     state.counters["pixels"] = static_cast<double>(root->getWidth()) * root->getHeight();
 }
 BENCHMARK(BM_EditorFullRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -756,25 +757,25 @@ void BM_MorphLayerDragStepsWithLink(benchmark::State& state)
     };
     bool hovered = false;
     float before = 0.0f;
-    session.messageThread->CallSync([&] {
+    QnxBench::MustHaveRun(session.messageThread->CallSync([&] {
         knob->mouseMove(event(0.0f, false));
         hovered = knob->IsHovered();
         before = session.controller->GetParamFloatValue(layerA);
-    });
+    }));
     if (!hovered)
     {
         QnxBench::FailRow(state, row, "the pointer is not over the ring");
         return;
     }
     for (auto _ : state)
-        session.messageThread->CallSync([&] {
+        QnxBench::MustHaveRun(session.messageThread->CallSync([&] {
             knob->mouseDown(event(0.0f, false));
             for (int step = 0; step < 1000; ++step)
                 knob->mouseDrag(event(static_cast<float>(step % 40), true));
             knob->mouseUp(event(0.0f, true));
-        });
+        }));
     float after = before;
-    session.messageThread->CallSync([&] { after = session.controller->GetParamFloatValue(layerA); });
+    QnxBench::MustHaveRun(session.messageThread->CallSync([&] { after = session.controller->GetParamFloatValue(layerA); }));
     if (after == before)
         QnxBench::FailRow(state, row, "the drag did not reach the A layer");
     state.counters["steps"] = 1000;

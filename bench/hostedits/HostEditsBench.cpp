@@ -8,6 +8,7 @@
 #include "VST3/BaseController.h"
 #include "VST3/BaseControllerMessageListener.h"
 
+#include "../MessageThreadCall.h"
 #include "../RowFailure.h"
 
 #include <benchmark/benchmark.h>
@@ -43,7 +44,7 @@ struct Session : ProductSession
         const WrapperLib::BaseControllerMessageListener* listener = controller->GetMessageListener();
         while (listener->GetWaitingCount() > 0 || listener->GetPendingCount() > 0)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
-        messageThread->CallSync([] {});
+        QnxBench::MustHaveRun(messageThread->CallSync([] {}));
     }
 
     std::vector<Steinberg::Vst::ParamID> ids;

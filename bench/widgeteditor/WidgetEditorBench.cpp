@@ -11,6 +11,7 @@
 #include "vst3/MessageThread.h"
 #include "widgets/text/TextBox.h"
 
+#include "../MessageThreadCall.h"
 #include "../RowFailure.h"
 
 #include <benchmark/benchmark.h>
@@ -45,7 +46,7 @@ struct Session : ProductSession
         IgnoreXErrors();
         if (!ok)
             return;
-        messageThread->CallSync([&] {
+        QnxBench::MustHaveRun(messageThread->CallSync([&] {
             ok = controller->LoadGui(false);
             if (!ok)
                 return;
@@ -58,11 +59,11 @@ struct Session : ProductSession
                                                     static_cast<Debug::WidgetEditorPanel*>(Catalog())})
                 panel->SetModuleName("Quartonyx Connect");
             Catalog()->LoadTemplates();
-        });
+        }));
     }
     ~Session()
     {
-        messageThread->CallSync([&] { window.reset(); });
+        QnxBench::MustHaveRun(messageThread->CallSync([&] { window.reset(); }));
     }
     Debug::WidgetEditorAdvancedPanel* Advanced() { return window->GetWidgetEditor().GetAdvancedPanel(); }
     Debug::WidgetEditorCatalogPanel* Catalog() { return window->GetWidgetEditor().GetCatalogPanel(); }
@@ -83,7 +84,7 @@ void BM_WidgetCatalogPage(benchmark::State& state)
         return;
     }
     bool opened = false;
-    session.messageThread->CallSync([&] {
+    QnxBench::MustHaveRun(session.messageThread->CallSync([&] {
         for (auto* tile : session.Catalog()->GetShownTiles())
             if (tile->GetEntry()->name == "knobs-sliders")
             {
@@ -92,14 +93,14 @@ void BM_WidgetCatalogPage(benchmark::State& state)
                     tile, juce::Time(), {}, juce::Time(), 1, false));
                 opened = session.Catalog()->GetShownTiles().size() == 8;
             }
-    });
+    }));
     if (!opened)
     {
         QnxBench::FailRow(state, row, "no page of eight templates");
         return;
     }
     for (auto _ : state)
-        session.messageThread->CallSync([&] { session.Catalog()->Layout(); });
+        QnxBench::MustHaveRun(session.messageThread->CallSync([&] { session.Catalog()->Layout(); }));
 }
 BENCHMARK(BM_WidgetCatalogPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -117,18 +118,18 @@ void BM_WidgetInspect(benchmark::State& state)
     }
     juce::Component knob("Vco1_Coarse");
     bool found = false;
-    session.messageThread->CallSync([&] {
+    QnxBench::MustHaveRun(session.messageThread->CallSync([&] {
         session.Advanced()->Inspect(&knob);
         found = session.Advanced()->IsComponentFound() && !session.Advanced()->GetStyleTexts().empty()
             && session.Advanced()->GetPreviewer()->GetPreviewRoot() != nullptr;
-    });
+    }));
     if (!found)
     {
         QnxBench::FailRow(state, row, "the knob was not found or not previewed");
         return;
     }
     for (auto _ : state)
-        session.messageThread->CallSync([&] { session.Advanced()->Inspect(&knob); });
+        QnxBench::MustHaveRun(session.messageThread->CallSync([&] { session.Advanced()->Inspect(&knob); }));
 }
 BENCHMARK(BM_WidgetInspect)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -145,12 +146,12 @@ void BM_WidgetPreviewOnReturn(benchmark::State& state)
         return;
     }
     juce::Component knob("Vco1_Coarse");
-    session.messageThread->CallSync([&] { session.Advanced()->Inspect(&knob); });
+    QnxBench::MustHaveRun(session.messageThread->CallSync([&] { session.Advanced()->Inspect(&knob); }));
     for (auto _ : state)
-        session.messageThread->CallSync([&] {
+        QnxBench::MustHaveRun(session.messageThread->CallSync([&] {
             auto& editor = session.Advanced()->GetComponentEditor()->GetEditor();
             session.Advanced()->textEditorReturnKeyPressed(editor);
-        });
+        }));
 }
 BENCHMARK(BM_WidgetPreviewOnReturn)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace

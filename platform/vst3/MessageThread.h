@@ -64,7 +64,7 @@ public:
     /// message thread has not taken within `bound` never runs: false, logged. A call it has taken
     /// is waited for to its end (it works on the caller's frame): each `bound` it runs past is
     /// logged, so that a call that hangs (one that waits for the calling thread) is seen.
-    bool CallSync(const std::function<void()>& fn, std::chrono::milliseconds bound = kCallSyncBound);
+    [[nodiscard]] bool CallSync(const std::function<void()>& fn, std::chrono::milliseconds bound = kCallSyncBound);
     /// Queues `fn` for the message thread; false when there is no message queue.
     bool Post(std::function<void()> fn);
 

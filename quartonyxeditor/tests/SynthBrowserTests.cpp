@@ -466,8 +466,8 @@ TEST_F(SynthControllerTest, AKnobTurnedOnTheSynthesizerWhileItsEditBufferIsWritt
     ASSERT_TRUE(held.Held());
     auto write = std::async(std::launch::async, [&] {
         bool sent = false;
-        mMessageThread->CallSync([&] { sent = browser->SendCurrentPresetToHardware(presets->GetCurrentPresetDataOfPart(0)); },
-                                 std::chrono::seconds(20));
+        EXPECT_TRUE(mMessageThread->CallSync([&] { sent = browser->SendCurrentPresetToHardware(presets->GetCurrentPresetDataOfPart(0)); },
+                                 std::chrono::seconds(20)));
         return sent;
     });
     ASSERT_EQ(opened.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
@@ -553,9 +553,9 @@ TEST_F(SynthControllerTest, TheMessageThreadRunsWhileALoadsWriteOfTheEditBufferW
     // The load's send, asked for on the message thread from another thread (the host's).
     auto load = std::async(std::launch::async, [&] {
         bool queued = false;
-        mMessageThread->CallSync(
+        EXPECT_TRUE(mMessageThread->CallSync(
             [&] { queued = browser->SendCurrentPresetToHardware(presets->GetCurrentPresetDataOfPart(0), answers.Record("load")); },
-            std::chrono::seconds(20));
+            std::chrono::seconds(20)));
         return queued;
     });
     ASSERT_EQ(load.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "the message thread waits for the write";

@@ -346,8 +346,11 @@ bool TestHost::RunCommand(const std::vector<std::string>& args, std::size_t&, co
             // the one it holds: that older value would reach the controller after this one. A
             // person at a host cannot act inside that window; the test host can, so it waits for
             // the hand-over first.
-            if (EditRecorder* recorder = GetEditRecorder(); recorder != nullptr && recorder->TakeToldElsewhere())
-                AwaitToldValuesHandedOver(juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(kSettleBoundMs));
+            // A wait that ends unmet fails the command: the set would race the older value.
+            if (EditRecorder* recorder = GetEditRecorder(); recorder != nullptr && recorder->TakeToldElsewhere()
+                && !AwaitToldValuesHandedOver(juce::Time::getMillisecondCounter()
+                                              + static_cast<juce::uint32>(kSettleBoundMs)))
+                return false;
             parameter->setValue(value);
             return true;
         }

@@ -74,11 +74,17 @@ TransferLockHold::TransferLockHold(const TransferStop* stop, const std::string& 
 }
 
 TransferLockHold::TransferLockHold(std::chrono::milliseconds bound, const TransferStop* stop, const std::string& who)
-    : mHeld(SysexLayer::GetTransferLock().LockWithin(bound, stop, who))
+    : mHeld(SysexLayer::GetTransferLock().LockWithin(bound, stop, who)), mWho(who)
 {
 }
 
-TransferLockHold::~TransferLockHold() { Release(); }
+TransferLockHold::~TransferLockHold()
+{
+    if (!mAsked)
+        KLOG("midi", kLogError, "[TransferLock] ", mWho, " never asked whether it held the transfer lock (it ",
+             mHeld ? "did" : "did not", ")");
+    Release();
+}
 
 void TransferLockHold::Release()
 {

@@ -43,7 +43,8 @@ private:
 
 /// One hold of the process's transfer lock for a scope, waited for at most the SysEx settings'
 /// `transferLockWaitMs` and ended by `stop` (see TransferLock::LockWithin). What the scope does
-/// with the synthesizer it does only when IsHeld.
+/// with the synthesizer it does only when IsHeld: a hold whose holder never asked IsHeld is
+/// logged as it ends (category "midi", with `who`), as a result nobody read.
 class TransferLockHold
 {
 public:
@@ -53,11 +54,17 @@ public:
     TransferLockHold(const TransferLockHold&) = delete;
     TransferLockHold& operator=(const TransferLockHold&) = delete;
 
-    bool IsHeld() const { return mHeld; }
+    [[nodiscard]] bool IsHeld() const
+    {
+        mAsked = true;
+        return mHeld;
+    }
     /// Lets the hold go before the scope ends (once).
     void Release();
 
 private:
     bool mHeld = false;
+    mutable bool mAsked = false;
+    std::string mWho;
 };
 } // namespace Korvane

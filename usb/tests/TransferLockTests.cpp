@@ -129,6 +129,22 @@ TEST_P(TransferLockWaitTest, TheWaitEndsWithTheLockOrLoggedWithNothingHeld)
 INSTANTIATE_TEST_SUITE_P(EveryWait, TransferLockWaitTest, ::testing::ValuesIn(kLockWaitCases),
                          [](const ::testing::TestParamInfo<LockWaitCase>& info) { return std::string(info.param.name); });
 
+// A hold whose holder never asks whether it holds the lock is said as it ends: its scope went on
+// not knowing whether it had the synthesizer. One that asked is not.
+TEST(TransferLockTest, AHoldNeverAskedWhetherItHeldIsLogged)
+{
+    QnxTest::LogCapture log({"midi"});
+    {
+        const TransferLockHold unasked(std::chrono::milliseconds(1000), nullptr, "the unasked hold");
+    }
+    EXPECT_TRUE(log.Contains("the unasked hold never asked whether it held the transfer lock (it did)")) << log.All();
+    {
+        const TransferLockHold asked(std::chrono::milliseconds(1000), nullptr, "the asked hold");
+        EXPECT_TRUE(asked.IsHeld());
+    }
+    EXPECT_FALSE(log.Contains("the asked hold never asked")) << log.All();
+}
+
 // The owner takes the lock again at once (a preset's exchange around its block exchanges); it
 // is free for others only once every hold has gone.
 TEST(TransferLockTest, TheOwnerTakesItAgainAndOthersOnlyAfterItsLastHold)

@@ -37,7 +37,8 @@ TEST_F(ControllerMessagePlumbingTest, ACallFromAnotherThreadRunsThereAndItsExcep
         bool onMessageThread = false;
         EXPECT_TRUE(mPlumbing.CallSync([&] { onMessageThread = BaseControllerMessageListener::IsMessageThread(); }));
         EXPECT_TRUE(onMessageThread);
-        EXPECT_THROW(mPlumbing.CallSync([] { throw std::runtime_error("disk full"); }), std::runtime_error);
+        EXPECT_THROW(static_cast<void>(mPlumbing.CallSync([] { throw std::runtime_error("disk full"); })),
+                     std::runtime_error);
     });
     worker.join();
     // On the message thread the call runs at once, inside the caller's own call.

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -159,18 +160,18 @@ public:
     /// dropped on the message thread, which uses it.
     void UseOutput()
     {
-        Korvane::Platform::MessageThread::Acquire()->CallSync([this] {
+        EXPECT_TRUE(Korvane::Platform::MessageThread::Acquire()->CallSync([this] {
             auto output = std::make_unique<SettingsOutput>();
             mOutput = output.get();
             GetKeyboardOutput().Replace(std::move(output));
-        });
+        }));
     }
     void DropOutput()
     {
-        Korvane::Platform::MessageThread::Acquire()->CallSync([this] {
+        EXPECT_TRUE(Korvane::Platform::MessageThread::Acquire()->CallSync([this] {
             mOutput = nullptr;
             GetKeyboardOutput().Replace(nullptr);
-        });
+        }));
     }
     /// Whether the model name is the controller's own (the current definition's) or the test's.
     bool mOwnModelName = false;
@@ -1069,6 +1070,36 @@ TEST_F(ControllerReservedTest, StandaloneHostGetsThePortSettingsOnAttach)
         c->ClearListener();
     });
     c->DropOutput();
+}
+
+// The standalone host takes its receiver back (it frees it next) while the message thread is
+// busy and does not take the call within its bound (ten seconds: the test waits that long). The
+// receiver is let go all the same: nothing reaches it once the message thread runs again.
+TEST_F(ControllerReservedTest, AReceiverTakenBackWhileTheMessageThreadIsBusyGetsNothingAfterwards)
+{
+    ReservedController* c = OpenReserved();
+    ASSERT_NE(c, nullptr);
+    RecordingReceiver receiver;
+    c->setStandaloneHostReceiver(&receiver);
+    OnMessageThread([&] {
+        EXPECT_TRUE(c->HasListener());
+        receiver.mMessages.clear();
+    });
+    std::promise<void> go;
+    std::shared_future<void> released = go.get_future().share();
+    std::promise<void> busy;
+    ASSERT_TRUE(mMessageThread->Post([&busy, released] {
+        busy.set_value();
+        released.wait();
+    }));
+    busy.get_future().wait();
+    c->setStandaloneHostReceiver(nullptr);
+    go.set_value();
+    OnMessageThread([&] {
+        EXPECT_FALSE(c->HasListener());
+        c->Notify(StandaloneHostNotifier::kOpenAudioSettings, nullptr, 0);
+    });
+    EXPECT_TRUE(receiver.mMessages.empty()) << "a message reached the receiver the host took back";
 }
 
 TEST_F(ControllerReservedTest, StandaloneTempoIsSetOnlyWhenItChanges)

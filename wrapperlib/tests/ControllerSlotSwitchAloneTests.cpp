@@ -163,7 +163,7 @@ TEST_F(SlotSwitchesAlone, TheLoadMuteIsAskedOnlyWhileTheHostProcessesAndNoStateI
         mHost.mProcessing = c.processing;
         mHost.mRestoring = c.restoring;
         mHost.mPresetLoading = c.presetLoading;
-        EXPECT_FALSE(mSwitches.BeginLoadMute()) << c.what;
+        EXPECT_EQ(mSwitches.BeginLoadMute(), ControllerSlotSwitch::LoadMute::kNotMuted) << c.what;
         EXPECT_EQ(mSwitches.Records().GetRecord(0).mMuteState.load(), SlotSwitchOver::kPlaying) << c.what;
     }
     // A slot already muted is not muted again.
@@ -171,7 +171,7 @@ TEST_F(SlotSwitchesAlone, TheLoadMuteIsAskedOnlyWhileTheHostProcessesAndNoStateI
     mHost.mRestoring = false;
     mHost.mPresetLoading = false;
     mSwitches.RequestSlotMute(0, true);
-    EXPECT_FALSE(mSwitches.BeginLoadMute());
+    EXPECT_EQ(mSwitches.BeginLoadMute(), ControllerSlotSwitch::LoadMute::kNotMuted);
     mSwitches.EndLoadMute();
     EXPECT_EQ(mSwitches.Records().GetRecord(0).mMuteState.load(), SlotSwitchOver::kPlaying);
 }

@@ -6,6 +6,7 @@
 
 #include <KorvaneProcessor/PlugInHandler.h>
 #include <KorvaneProcessor/PlugInsManager.h>
+#include <KorvaneProcessor/ProcessDataManager.h>
 #include <KorvaneProcessor/ProcessorDescriptors.h>
 #include <VST3/SlotSwitchOver.h>
 #include <VST3/ControllerSlotSwitch.h>
@@ -631,11 +632,11 @@ TEST_F(ControllerSlotSwitchTest, ALoadSwitchesOnlyChangedSlotsHoldsTheirValuesAn
         // The switch ramp left slot 0 silent: that load does not mute it, and its end lets it play.
         SlotSwitchOver::SlotRecord& record = c->GetSlotSwitches().Records().GetRecord(0);
         EXPECT_EQ(record.mMuteState.load(), SlotSwitchOver::kSilent);
-        EXPECT_FALSE(c->GetSlotSwitches().BeginLoadMute());
+        EXPECT_EQ(c->GetSlotSwitches().BeginLoadMute(), ControllerSlotSwitch::LoadMute::kNotMuted);
         c->GetSlotSwitches().EndLoadMute();
         EXPECT_EQ(record.mMuteState.load(), SlotSwitchOver::kPlaying);
 
-        EXPECT_TRUE(c->GetSlotSwitches().BeginLoadMute());
+        EXPECT_EQ(c->GetSlotSwitches().BeginLoadMute(), ControllerSlotSwitch::LoadMute::kSilent);
         EXPECT_EQ(record.mMuteState.load(), SlotSwitchOver::kSilent) << "silent before the load goes on";
         c->GetSlotSwitches().EndLoadMute();
         EXPECT_EQ(record.mMuteState.load(), SlotSwitchOver::kPlaying);
@@ -645,7 +646,10 @@ TEST_F(ControllerSlotSwitchTest, ALoadSwitchesOnlyChangedSlotsHoldsTheirValuesAn
 
     c->setProcessing(false);
     ASSERT_EQ(c->setActive(false), kResultOk);
-    OnMessageThread([&] { EXPECT_FALSE(c->GetSlotSwitches().BeginLoadMute()) << "no audio thread: nothing to mute"; });
+    OnMessageThread([&] {
+        EXPECT_EQ(c->GetSlotSwitches().BeginLoadMute(), ControllerSlotSwitch::LoadMute::kNotMuted)
+            << "no audio thread: nothing to mute";
+    });
 }
 
 // A stopped host may still flush parameter changes through blocks without audio: such a block
@@ -718,6 +722,39 @@ TEST_F(ControllerSlotSwitchTest, AnInstanceReleasedWhileABlockIsInsideTheMixerLe
     EXPECT_NE(manager->GetHandler(0), nullptr);
 }
 
+// What the processors left to such a block call of the controller (its values, slots, the
+// processors' reports, the output tick) answers nothing once the instance has gone: the block that
+// goes on, and the tick it may wake, never reach the freed controller.
+TEST_F(ControllerSlotSwitchTest, ProcessorsLeftToABlockAnswerNothingIntoTheInstanceThatWent)
+{
+    TestController* c = nullptr;
+    ASSERT_NE(OpenSwitchingController(c), nullptr);
+    ProcessDataManager* data = c->GetProcessors().DataManager();
+    ASSERT_NE(data, nullptr);
+    IProcessingHost* host = data->GetHost();
+    ASSERT_NE(host, nullptr);
+    const uint32_t id = Id("Instance State");
+    float value = -1.0f;
+    ASSERT_TRUE(host->FindParamFloatValue(id, value)) << "the hosting reaches the controller while it lives";
+    ASSERT_EQ(host->GetSlotCount(), c->GetSlotCount());
+    c->GetProcessors().GetMixerBlocks().SetLeaveWait(std::chrono::milliseconds(20));
+    c->GetProcessors().GetMixerBlocks().Enter(); // a block that never leaves
+    c->setProcessing(false);
+    Close();
+    EXPECT_EQ(data->GetHost(), host);
+    EXPECT_FALSE(host->FindParamFloatValue(id, value));
+    Korvane::WrapperLib::ParamValue any;
+    EXPECT_FALSE(host->GetParamValue(id, any));
+    EXPECT_EQ(host->GetSlotCount(), 0u);
+    EXPECT_EQ(host->GetPlayingSlotInstrument(0), 0u);
+    EXPECT_FALSE(host->IsAudioProcessing());
+    EXPECT_FALSE(host->MixerRunsSlots());
+    EXPECT_EQ(host->GetMidiAssignmentManager(), nullptr);
+    EXPECT_FALSE(host->GetReservedParamId(0, "MIDI Channel").has_value());
+    host->SetParamValueFromProcessor(id, Korvane::WrapperLib::ParamValue(1.0f));
+    host->DeliverEngineValues();
+}
+
 // The processors left to such a block are never freed, but they hold neither the message thread
 // nor the toolkit: once the last other holder lets the message thread go, the module can end it
 // and the toolkit (and JUCE's timer thread) is gone, not kept up past the module by them.
@@ -744,7 +781,8 @@ TEST_F(ControllerSlotSwitchTest, ALoadMuteThatNoBlockServesEndsAtItsBoundAndLogs
     OnMessageThread([&] {
         SlotSwitchOver::SlotRecord& record = c->GetSlotSwitches().Records().GetRecord(0);
         ASSERT_EQ(record.mMuteState.load(), SlotSwitchOver::kPlaying);
-        EXPECT_TRUE(c->GetSlotSwitches().BeginLoadMute());
+        EXPECT_EQ(c->GetSlotSwitches().BeginLoadMute(), ControllerSlotSwitch::LoadMute::kStillSounding)
+            << "not answered as silent";
         EXPECT_EQ(record.mMuteState.load(), SlotSwitchOver::kMuteRequested) << "no block served it";
         c->GetSlotSwitches().EndLoadMute();
         EXPECT_EQ(record.mMuteState.load(), SlotSwitchOver::kPlaying);

@@ -50,7 +50,7 @@ struct EditorSession
     EditorSession()
     {
         owner.hostName = "qnx-testhost";
-        messageThread->CallSync([this] {
+        EXPECT_TRUE(messageThread->CallSync([this] {
             hostWindow = std::make_unique<juce::Component>("host window");
             hostWindow->setBounds(50, 50, 900, 700);
             hostWindow->addToDesktop(juce::ComponentPeer::windowIsTemporary);
@@ -59,13 +59,13 @@ struct EditorSession
             root->setSize(400, 300);
             view = new JucedBaseView(&controller, &owner);
             view->SetRootComponent(root.get());
-        });
+        }));
     }
     /// The host window's handle, read on the message thread, which changes the window's state.
     void* HostWindowId()
     {
         void* id = nullptr;
-        messageThread->CallSync([&] { id = hostWindow->getPeer()->getNativeHandle(); });
+        EXPECT_TRUE(messageThread->CallSync([&] { id = hostWindow->getPeer()->getNativeHandle(); }));
         return id;
     }
     /// Tear-down on whatever thread is JUCE's message thread at the end.
@@ -78,7 +78,7 @@ struct EditorSession
             root.reset();
             hostWindow.reset();
         };
-        messageThread->CallSync(destroy);
+        EXPECT_TRUE(messageThread->CallSync(destroy));
     }
 };
 } // namespace
@@ -142,7 +142,7 @@ TEST(JucedBaseView, GetSizeWithoutRootIsRefused)
     if (!EditorTests::PrepareDisplay())
         GTEST_SKIP() << "no X display";
     EditorSession session;
-    session.messageThread->CallSync([&] { session.view->SetRootComponent(nullptr); });
+    EXPECT_TRUE(session.messageThread->CallSync([&] { session.view->SetRootComponent(nullptr); }));
     ViewRect r;
     EXPECT_EQ(session.view->getSize(&r), kResultFalse);
     EXPECT_EQ(session.view->getSize(nullptr), kResultFalse);
@@ -224,10 +224,10 @@ TEST(JucedBaseView, WithoutAHostRunLoopTheModuleThreadDrivesTheEditor)
     EXPECT_FALSE(view->IsOnHostRunLoop());
     EXPECT_TRUE(session.messageThread->IsRunning());
     bool showing = false;
-    session.messageThread->CallSync([&] {
+    EXPECT_TRUE(session.messageThread->CallSync([&] {
         showing = view->isShowing();
         session.root->setSize(450, 320);
-    });
+    }));
     EXPECT_TRUE(showing);
     ASSERT_FALSE(frame.resizeRequests.empty());
     ViewRect size;
@@ -248,12 +248,12 @@ TEST(JucedBaseView, StandaloneHostConnectionEnablesAudioSettings)
         void ReceiveMessage(int32_t id, const void*) override { ids.push_back(id); }
     } receiver;
     std::vector<int> enabled;
-    session.messageThread->CallSync([&] {
+    EXPECT_TRUE(session.messageThread->CallSync([&] {
         session.root->SetAudioSettingsEnabled.connect([&](int v) { enabled.push_back(v); });
         session.view->Notify(StandaloneHostNotifier::kOpenAudioSettings, nullptr, 0);
         session.view->SetListener(&receiver);
         session.view->SetListener(&receiver);
-    });
+    }));
     EXPECT_EQ(receiver.ids, std::vector<int32_t>({0}));
     EXPECT_EQ(enabled, std::vector<int>({1, 1})) << "each connection emits the signal again";
     session.Close();
@@ -272,7 +272,7 @@ TEST(JucedBaseView, ARebuiltRootLearnsAgainWhetherAudioSettingsCanBeOpened)
         SCOPED_TRACE(standalone ? "standalone host connected" : "no standalone host");
         EditorSession session;
         std::vector<int> enabled;
-        session.messageThread->CallSync([&] {
+        EXPECT_TRUE(session.messageThread->CallSync([&] {
             if (standalone)
                 session.view->SetListener(&receiver);
             // The controller rebuilds the GUI: a new root replaces the old one in the view.
@@ -282,7 +282,7 @@ TEST(JucedBaseView, ARebuiltRootLearnsAgainWhetherAudioSettingsCanBeOpened)
             session.view->SetRootComponent(rebuilt.get());
             session.root = std::move(rebuilt);
             session.view->OnGuiRebuilt();
-        });
+        }));
         EXPECT_EQ(enabled, std::vector<int>({standalone ? 1 : 0}));
         ViewRect size;
         ASSERT_EQ(session.view->getSize(&size), kResultOk);
@@ -316,14 +316,14 @@ TEST(JucedBaseView, TheFrameLaysTheRootOutAndIsAskedToResizeOnlyOnceTheViewIsAtt
     FakeFrame frame;
     frame.offerRunLoop = false;
     SelfSizingRoot* selfSizing = nullptr;
-    session.messageThread->CallSync([&] {
+    EXPECT_TRUE(session.messageThread->CallSync([&] {
         auto root = std::make_unique<SelfSizingRoot>();
         root->setSize(400, 300);
         session.view->SetRootComponent(root.get());
         selfSizing = root.get();
         session.root = std::move(root);
         selfSizing->wanted = {480, 360};
-    });
+    }));
     auto* view = session.view;
     EXPECT_EQ(view->setFrame(&frame), kResultOk);
     EXPECT_TRUE(frame.resizeRequests.empty()) << "no host window to resize yet";
@@ -332,14 +332,14 @@ TEST(JucedBaseView, TheFrameLaysTheRootOutAndIsAskedToResizeOnlyOnceTheViewIsAtt
     EXPECT_EQ(size.getWidth(), 480) << "the host reads the laid-out size";
     EXPECT_EQ(size.getHeight(), 360);
     int width = 0;
-    session.messageThread->CallSync([&] { width = view->getWidth(); });
+    EXPECT_TRUE(session.messageThread->CallSync([&] { width = view->getWidth(); }));
     EXPECT_EQ(width, 480);
 
     ASSERT_EQ(view->attached(session.HostWindowId(), kPlatformTypeX11EmbedWindowID), kResultOk);
-    session.messageThread->CallSync([&] {
+    EXPECT_TRUE(session.messageThread->CallSync([&] {
         selfSizing->wanted = {};
         session.root->setSize(480, 400);
-    });
+    }));
     ASSERT_EQ(frame.resizeRequests.size(), 1u);
     EXPECT_EQ(frame.resizeRequests.back().getHeight(), 400);
     EXPECT_EQ(view->removed(), kResultOk);
@@ -392,7 +392,7 @@ TEST(JucedBaseView, TheHostKindDecidesWhoSizesTheWindowHoldingTheView)
         ASSERT_EQ(view->attached(session.HostWindowId(), kPlatformTypeX11EmbedWindowID), kResultOk);
         juce::Rectangle<int> bounds;
         bool repaint = false;
-        session.messageThread->CallSync([&] {
+        EXPECT_TRUE(session.messageThread->CallSync([&] {
             // Only the forced synchronisation below reaches the view.
             session.root->SetBaseView(nullptr);
             session.root->setSize(520, 340);
@@ -400,7 +400,7 @@ TEST(JucedBaseView, TheHostKindDecidesWhoSizesTheWindowHoldingTheView)
             view->SyncHostWindowToContent(true);
             bounds = view->getBounds();
             repaint = session.root->IsRepaintOnRefresh();
-        });
+        }));
         ASSERT_EQ(frame.resizeRequests.size(), 1u) << "the frame is always asked";
         EXPECT_EQ(frame.resizeRequests.back().getWidth(), 520);
         EXPECT_EQ(bounds, c.viewBounds);
@@ -446,7 +446,7 @@ TEST(JucedBaseView, TheTickAsksTheHostTypeOnlyUnderTheAuWrapper)
         EditorSession session;
         int asked = 0;
         // On the message thread, where the view's own timer reads the owner.
-        session.messageThread->CallSync([&] {
+        EXPECT_TRUE(session.messageThread->CallSync([&] {
             session.owner.hostName = c.hostName;
             const int before = session.owner.hostTypeQuestions;
             // The view's timer is a private base: the cast of the C kind reaches it.
@@ -454,7 +454,7 @@ TEST(JucedBaseView, TheTickAsksTheHostTypeOnlyUnderTheAuWrapper)
             for (int tick = 0; tick < 3; ++tick)
                 timer.timerCallback();
             asked = session.owner.hostTypeQuestions - before;
-        });
+        }));
         EXPECT_EQ(asked, c.asked ? 3 : 0) << c.hostName;
         session.Close();
     }
@@ -495,15 +495,15 @@ TEST(JucedBaseView, TheRootsSizeUpdaterRunsInTheSameRoundOfTimersAsTheViewsTick)
         }
         juce::MessageManager::callAsync([&delivered] { ++delivered; });
     };
-    session.messageThread->CallSync([&] {
+    EXPECT_TRUE(session.messageThread->CallSync([&] {
         root = std::make_unique<CountingRoot>();
         root->setSize(400, 300);
         session.owner.onHostNameAsked = [&] { mark(tickRounds); };
         root->onRefresh = [&] { mark(refreshRounds); };
-    });
+    }));
     // The root comes in at some moment between two ticks, as a rebuilt GUI does.
     std::this_thread::sleep_for(std::chrono::milliseconds(135));
-    session.messageThread->CallSync([&] { session.view->SetRootComponent(root.get()); });
+    EXPECT_TRUE(session.messageThread->CallSync([&] { session.view->SetRootComponent(root.get()); }));
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     for (;;)
     {
@@ -514,12 +514,12 @@ TEST(JucedBaseView, TheRootsSizeUpdaterRunsInTheSameRoundOfTimersAsTheViewsTick)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    session.messageThread->CallSync([&] {
+    EXPECT_TRUE(session.messageThread->CallSync([&] {
         session.owner.onHostNameAsked = nullptr;
         root->onRefresh = nullptr;
         session.view->SetRootComponent(session.root.get());
         root.reset();
-    });
+    }));
     std::lock_guard<std::mutex> guard(lock);
     ASSERT_GE(refreshRounds.size(), 6u) << "the size updater ran less than six times in 20 s";
     // The first run may come before the view's first tick put it in step.
@@ -554,10 +554,10 @@ TEST(JucedBaseView, ARebuildRunsItsStepsInOrderAndGivesBackOnlyTheReloadingMarkI
         session.owner.mainGuiBuilds = c.builds;
         uint32_t result = 99;
         juce::Component* root = nullptr;
-        session.messageThread->CallSync([&] {
+        EXPECT_TRUE(session.messageThread->CallSync([&] {
             result = session.view->RebuildGUI();
             root = session.view->GetRootComponent();
-        });
+        }));
         EXPECT_EQ(session.owner.rebuildSteps, c.steps);
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(root, nullptr) << "the old root is forgotten; this owner builds none";
@@ -567,7 +567,7 @@ TEST(JucedBaseView, ARebuildRunsItsStepsInOrderAndGivesBackOnlyTheReloadingMarkI
     // Without the preset browser nothing is torn down, and the mark goes back.
     EditorSession session;
     session.owner.browserExists = false;
-    session.messageThread->CallSync([&] {
+    EXPECT_TRUE(session.messageThread->CallSync([&] {
         try
         {
             session.view->RebuildGUI();
@@ -578,7 +578,7 @@ TEST(JucedBaseView, ARebuildRunsItsStepsInOrderAndGivesBackOnlyTheReloadingMarkI
             EXPECT_STREQ(e.what(), "The preset Browser Controller hasn't been created yet");
         }
         EXPECT_EQ(session.view->GetRootComponent(), session.root.get());
-    });
+    }));
     EXPECT_EQ(session.owner.rebuildSteps, std::vector<std::string>({"begin", "detach", "end"}));
     session.Close();
 }
@@ -588,7 +588,7 @@ TEST(JucedBaseView, TheNoteKeyboardTicksOnlyWhileANoteIsHeld)
     if (!EditorTests::PrepareDisplay())
         GTEST_SKIP() << "no X display";
     EditorSession session;
-    session.messageThread->CallSync([&] {
+    EXPECT_TRUE(session.messageThread->CallSync([&] {
         ComputerKeyboard& keyboard = session.view->GetComputerKeyboard();
         keyboard.SetStandalone(true);
         juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
@@ -616,6 +616,6 @@ TEST(JucedBaseView, TheNoteKeyboardTicksOnlyWhileANoteIsHeld)
         ASSERT_TRUE(keyboard.NoteKeyDown(a, MacVirtualKeyCodeOfChar('a')));
         keyboard.NoteKeyDown(juce::KeyPress('x', juce::ModifierKeys(), 'x'), MacVirtualKeyCodeOfChar('x'));
         EXPECT_FALSE(keyboard.IsReleaseTimerRunning()) << "an octave shift releases the held notes";
-    });
+    }));
     session.Close();
 }

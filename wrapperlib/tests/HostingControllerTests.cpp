@@ -4,11 +4,14 @@
 
 #include "ControllerTestSupport.h"
 #include "HostingTestHost.h"
+#include "testing/JoinedThread.h"
 
 #include <KorvaneProcessor/PlugInsManager.h>
 #include <KorvaneProcessor/ProcessDataManager.h>
 #include <Processor/QuartonyxEditorMorph.h>
 #include <Processor/QuartonyxEditorParameterNames.h>
+
+#include <atomic>
 
 using namespace ControllerTest;
 using namespace Steinberg;
@@ -1772,3 +1775,64 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<std::tuple<RestoreCase, bool>>& info) {
         return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "ProcessorFirst" : "ControllerFirst");
     });
+
+// States restored into the instance while the host runs blocks on its audio thread, as a host
+// does that reloads a project or undoes in place while it plays. A restore moves the controller's
+// values on the message thread; each block takes the restored values as the copy queued for it,
+// and reads none of the controller's objects (the Thread build reports a block that does). The
+// last restored value is the one a relative knob steps from.
+TEST_F(HostingControllerTest, StatesRestoredWhileBlocksRunReachTheBlocksAsCopies)
+{
+    const uint32_t pw = Id("Vco1_Pw");
+    PerformedEdits host;
+    host.mHandsBack = mController;
+    ScopedComponentHandler installed = HandTo(mController, host);
+    const uint32_t helper = LearnRelativeKnob(pw);
+    const auto setPw = [&](float value) {
+        OnMessageThread([&] {
+            for (const char* layer : {"_A", "_B"})
+                mController->SetParamValue(kOriginController, Id(std::string("Vco1_Pw") + layer), value);
+        });
+        HostEdit(pw, value);
+        HostBlock(host, {{pw, value}});
+        for (int i = 0; i < 4; ++i)
+            HostBlock(host);
+        Tick();
+    };
+    std::string states[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        setPw(i == 0 ? 0.25f : 0.75f);
+        auto saved = owned(new MemoryStream());
+        ASSERT_EQ(mController->getState(saved), kResultOk);
+        states[i] = Bytes(*saved);
+    }
+    std::atomic<bool> stop {false};
+    std::atomic<int> blocks {0};
+    {
+        QnxTest::JoinedThread audio(
+            [&] {
+                while (!stop.load())
+                {
+                    Block();
+                    ++blocks;
+                }
+            },
+            [&] { stop.store(true); });
+        for (int i = 0; i < 6; ++i)
+        {
+            const int before = blocks.load();
+            ASSERT_EQ(mController->setState(StreamOf(states[i % 2])), kResultOk);
+            // Each restore meets blocks: the next one waits for two blocks after it.
+            ASSERT_TRUE(WaitFor([&] { return blocks.load() > before + 1; })) << "blocks ran on";
+        }
+    }
+    ASSERT_FLOAT_EQ(Controller(pw), 0.75f) << "the last restore";
+    for (int i = 0; i < 4; ++i)
+        HostBlock(host);
+    Tick();
+    HostBlock(host, {{helper, kPlusOne}}, false);
+    OnMessageThread([&] { ASSERT_EQ(mController->setParamNormalized(helper, kPlusOne), kResultOk); });
+    Tick();
+    EXPECT_NEAR(Controller(pw), 0.75f + 1.0f / 127.0f, 1e-3) << "stepped from the last restored value";
+}

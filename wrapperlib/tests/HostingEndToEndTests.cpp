@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <future>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
@@ -599,6 +600,29 @@ TEST_F(HostingEndToEndTest, BlocksAllocateNothingAndLockNoMutex)
     EXPECT_FLOAT_EQ(Processor(kFirstA + 30), 0.8f);
     EXPECT_NEAR(Host(kFirstCurrent + 2), Processor(kFirstCurrent + 2), 1e-6);
     EXPECT_FLOAT_EQ(Host(kMorphIndex), 0.5f);
+}
+
+// A host change of a parameter id the instrument does not have is dropped and counted, said by
+// the message thread's tick: the block itself logs nothing (a log line allocates and locks).
+TEST_F(HostingEndToEndTest, AnUnknownHostParameterIsCountedNotLoggedByTheBlock)
+{
+    ASSERT_TRUE(Start());
+    Blocks(8);
+    Ticks();
+    mHost.mProcessing = true;
+    TestHostBlock block(512);
+    block.changes.Add(900000, 0.5f);
+    HostingTest::AudioThreadWatch::Counts counts;
+    {
+        HostingTest::AudioThreadWatch watch;
+        ASSERT_TRUE(mMixer->Process(block.data, mRunState));
+        counts = watch.Taken();
+    }
+    EXPECT_EQ(counts.allocations, 0);
+    EXPECT_EQ(counts.locks, 0);
+    EXPECT_EQ(mManager->GetAudioSideCounts().Get(AudioSideCounts::kUnknownParam), 1u);
+    Ticks();
+    EXPECT_TRUE(mLog.Contains("Audio side: 1 host change(s) of a parameter id the instrument does not have")) << mLog.All();
 }
 
 // Each object whose members a block reads lies in one page, wherever the heap puts it: between two
@@ -1413,6 +1437,22 @@ TEST_F(HostingManagerTest, ThreeSlotsRenderOnTheSlotWorker)
         EXPECT_EQ(mManager->GetLockWord(PlugInsManager::SlotList::kMain, s).Get(), SlotLockWord::kFree);
 }
 
+// A slot worker that is not ready after its start (descheduled, a system that does not run it):
+// starting it waits only up to its bound, says so, and the worker is left to become ready.
+TEST_F(HostingManagerTest, StartingASlotWorkerThatIsNotReadyEndsAtItsBound)
+{
+    ASSERT_TRUE(StartTwo());
+    ASSERT_TRUE(mManager->PutProcessorInstanceInSlot(Main(1), 1, 48));
+    std::promise<void> go;
+    std::shared_future<void> released = go.get_future().share();
+    mMixer->SetWorkerStartHook([released] { released.wait(); });
+    mMixer->SetSlotThreadRunning(true, std::chrono::milliseconds(20));
+    EXPECT_TRUE(mLog.Contains("the slot worker was not ready 20 ms after it started")) << "the wait ended unmet";
+    EXPECT_TRUE(mMixer->IsSlotThreadRunning());
+    go.set_value();
+    mMixer->SetSlotThreadRunning(false);
+}
+
 // The worker is held inside its record (descheduled at normal priority, a processor that takes
 // long): the host's audio thread does not wait for it beyond the block's own length. The record
 // is silent for the block and counted; it stays the worker's (its slot's word held, nothing of it
@@ -1636,8 +1676,8 @@ TEST_F(HostingMidiAssignmentTest, HelperChangesDriveTheAssignedParameterWithinIt
     Block({{Helper(74, 0), 0.5f}, {Helper(7, 2), 0.25f}, {Helper(75, 1), 0.9f}});
     EXPECT_FLOAT_EQ(Processor(kFirstA + 3), 32.0f / 127.0f + (64.0f / 127.0f) * 0.5f);
     EXPECT_FLOAT_EQ(Processor(kFirstA + 4), 0.25f);
-    // An unassigned controller is no unknown parameter: nothing moves, nothing is logged.
-    EXPECT_FALSE(mLog.Contains("error paramid unknown"));
+    // An unassigned controller is no unknown parameter: nothing moves, nothing is counted.
+    EXPECT_EQ(mManager->GetAudioSideCounts().Get(AudioSideCounts::kUnknownParam), 0u);
 
     // Without an assignment manager the helpers reach nobody.
     mHost.mMidi = nullptr;
@@ -1694,6 +1734,36 @@ TEST_F(HostingMidiAssignmentTest, RelativeControllersStepFromTheCurrentValueWith
     Block({{Helper(21, 0), 0.0f}});
     Block({{Helper(21, 0), 0.0f}});
     EXPECT_FLOAT_EQ(Processor(kFirstA + 5), 0.0f);
+}
+
+// A restored state moves the controller's values on the message thread, and the host hands them
+// to the controller only. The relative knob steps from the restored value: the block takes the
+// copy the message thread queued at the restore, reads none of the controller's values (which the
+// message thread may be moving meanwhile) and allocates nothing.
+TEST_F(HostingMidiAssignmentTest, ARestoredValueReachesTheNextBlockAsTheCopyQueuedAtTheRestore)
+{
+    ASSERT_TRUE(StartSlot());
+    Assign(21, 0, kFirstA + 5, 0, 127, true);
+    Block({{kFirstA + 5, 0.5f}});
+    mHost.mValues[kFirstA + 5] = 0.2f; // the restore
+    mData->RequestMirrorsFromValues();
+    mHost.mValues[kFirstA + 5] = 0.9f; // the message thread goes on after it
+
+    mHost.mProcessing = true;
+    TestHostBlock block(512);
+    block.changes.Add(Helper(21, 0), 0.6f);
+    const int readsBefore = mHost.mValueReads.load();
+    HostingTest::AudioThreadWatch::Counts counts;
+    {
+        HostingTest::AudioThreadWatch watch;
+        ASSERT_TRUE(mMixer->Process(block.data, mRunState));
+        counts = watch.Taken();
+    }
+    EXPECT_EQ(mHost.mValueReads.load(), readsBefore) << "the block read the controller's values";
+    EXPECT_EQ(counts.allocations, 0);
+    EXPECT_EQ(counts.releases, 0);
+    EXPECT_EQ(counts.locks, 0);
+    EXPECT_NEAR(Processor(kFirstA + 5), 0.2f + (0.6f - 0.503937f), 1e-5) << "stepped from the restored value";
 }
 
 TEST_F(HostingMidiAssignmentTest, HookTakeoverWaitsForTheControllerExceptOffline)

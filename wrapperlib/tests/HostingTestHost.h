@@ -39,6 +39,7 @@ public:
     }
     bool FindParamFloatValue(uint32_t id, float& value) const override
     {
+        ++mValueReads;
         auto found = mValues.find(id);
         value = found != mValues.end() ? found->second : 0.0f;
         return true;
@@ -116,6 +117,8 @@ public:
     PlugInsManager* mManager = nullptr;
     int mDeliveries = 0;
     int mEngineValueDeliveries = 0;
+    /// Every read of a value (FindParamFloatValue, GetParamValue), whichever thread reads.
+    mutable std::atomic<int> mValueReads {0};
     /// How often a value of each id was handed on to be applied (changed or not).
     std::map<uint32_t, int> mEngineValuesHandedOn;
     /// Runs after the engine values of a tick were applied, before the tick delivers the queued

@@ -113,7 +113,7 @@ TEST(DisplayConnection, AWindowSizedFrameKeptAsBackgroundLeavesTheHeapsThreshold
             int code = 2;
             // The pixels stay until the end: freeing them would move the threshold itself.
             std::vector<uint32_t> pixels(static_cast<std::size_t>(kWidth) * kHeight, 0xFF336699u);
-            messageThread->CallSync([&] {
+            EXPECT_TRUE(messageThread->CallSync([&] {
                 ::Display* display = juce::XWindowSystem::getInstance()->getDisplay();
                 if (display == nullptr)
                 {
@@ -137,7 +137,7 @@ TEST(DisplayConnection, AWindowSizedFrameKeptAsBackgroundLeavesTheHeapsThreshold
                 x11->xDestroyWindow(display, window);
                 x11->xSync(display, False);
                 code = !kept ? 4 : !mappedBefore ? 5 : mappedAfter ? 0 : 1;
-            });
+            }));
             std::_Exit(code);
         },
         ::testing::ExitedWithCode(0), "");

@@ -236,11 +236,11 @@ TEST(MessageThread, PostedCallsKeepTheirOrderAndTimersRun)
     std::promise<std::thread::id> timerThread;
     OneShotTimer timer;
     timer.result = &timerThread;
-    thread->CallSync([&] { timer.startTimer(5); });
+    EXPECT_TRUE(thread->CallSync([&] { timer.startTimer(5); }));
     auto future = timerThread.get_future();
     ASSERT_EQ(future.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     EXPECT_EQ(future.get(), thread->GetThreadId());
-    thread->CallSync([] {});
+    EXPECT_TRUE(thread->CallSync([] {}));
     std::vector<int> expected(20);
     std::iota(expected.begin(), expected.end(), 0);
     EXPECT_EQ(order, expected);
@@ -260,7 +260,7 @@ TEST(MessageThread, ATimerStartedWhileNoToolkitRanFiresOnceTheOwnThreadRuns)
     auto future = fired.get_future();
     ASSERT_EQ(future.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "the timer never fired";
     EXPECT_EQ(future.get(), thread->GetThreadId());
-    thread->CallSync([&] { timer.stopTimer(); });
+    EXPECT_TRUE(thread->CallSync([&] { timer.stopTimer(); }));
 }
 
 TEST(MessageThread, AHostRunLoopTakesOverAndGivesBack)
@@ -279,7 +279,7 @@ TEST(MessageThread, AHostRunLoopTakesOverAndGivesBack)
     EXPECT_TRUE(delivered.load()) << "the host run loop dispatched JUCE's queue";
     ASSERT_TRUE(thread->IsRunning());
     bool onOwn = false;
-    thread->CallSync([&] { onOwn = std::this_thread::get_id() == thread->GetThreadId(); });
+    EXPECT_TRUE(thread->CallSync([&] { onOwn = std::this_thread::get_id() == thread->GetThreadId(); }));
     EXPECT_TRUE(onOwn);
 }
 

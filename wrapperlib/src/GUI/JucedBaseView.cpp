@@ -98,7 +98,12 @@ uint32 PLUGIN_API JucedBaseView::release()
         auto messageThread = mMessageThread;
         if (juce::MessageManager::getInstanceWithoutCreating() != nullptr
             && !juce::MessageManager::getInstance()->isThisTheMessageThread())
-            messageThread->CallSync([this] { delete this; });
+        {
+            // Never deleted here, off the message thread: a view that thread did not take is
+            // left allocated on purpose.
+            if (!messageThread->CallSync([this] { delete this; }))
+                KLOG("gui", kLogError, "the message thread did not take the deletion of an editor view: it is left allocated");
+        }
         else
             delete this;
         return 0;
@@ -111,8 +116,8 @@ void JucedBaseView::OnMessageThread(const std::function<void()>& fn)
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();
     if (mm == nullptr || mm->isThisTheMessageThread())
         fn();
-    else
-        mMessageThread->CallSync(fn);
+    else if (!mMessageThread->CallSync(fn))
+        KLOG("gui", kLogError, "the message thread did not take a call of an editor view: it did not run");
 }
 
 void JucedBaseView::SetRootComponent(juce::Component* root)

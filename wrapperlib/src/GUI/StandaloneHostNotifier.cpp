@@ -25,9 +25,9 @@ void StandaloneHostNotifier::SetListener(IStandaloneHostReceiver* receiver)
 
 void StandaloneHostNotifier::Notify(int32_t messageId, const void* data, std::size_t size)
 {
-    if (mListener != nullptr)
+    if (IStandaloneHostReceiver* listener = mListener.load())
     {
-        mListener->ReceiveMessage(messageId, data);
+        listener->ReceiveMessage(messageId, data);
         return;
     }
     auto& entry = mPending[messageId];

@@ -3,6 +3,7 @@
 
 #include "vst3/IStandaloneHostLink.h"
 
+#include <atomic>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -46,18 +47,23 @@ public:
     /// Stores the receiver and delivers what waits; with a null receiver nothing is delivered
     /// and the messages keep waiting.
     virtual void SetListener(IStandaloneHostReceiver* receiver);
-    void ClearListener() { mListener = nullptr; }
+    void ClearListener() { mListener.store(nullptr); }
+    /// Any thread: the host takes its receiver back (it frees it next). Nothing is delivered to
+    /// it after this, even while the message thread does not answer; a delivery the message
+    /// thread has under way is the one thing left to wait for, on that thread.
+    void WithdrawListener() { mListener.store(nullptr); }
     /// Sends at once when connected, else keeps a copy of the data in place of the id's pending one.
     void Notify(int32_t messageId, const void* data, std::size_t size);
     /// Adds one 512-byte record to the batch (shorter data is padded with zeros).
     void AddBatchRecord(const void* data, std::size_t size);
 
-    bool HasListener() const { return mListener != nullptr; }
+    bool HasListener() const { return mListener.load() != nullptr; }
     std::size_t GetPendingCount() const { return mPending.size(); }
 
 private:
     std::unordered_map<int32_t, std::vector<uint8_t>> mPending;
     std::vector<uint8_t> mBatch; // consecutive records
-    IStandaloneHostReceiver* mListener = nullptr;
+    /// Set and used on the message thread, withdrawn from any thread.
+    std::atomic<IStandaloneHostReceiver*> mListener {nullptr};
 };
 } // namespace Korvane::WrapperLib

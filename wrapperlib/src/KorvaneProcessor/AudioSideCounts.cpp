@@ -20,6 +20,8 @@ constexpr std::array<const char*, AudioSideCounts::kKindCount> kSayings {
     " block(s) with more feedback streams than were set up",
     " edit(s) acknowledged early: a block's acknowledgement list was full",
     " relative step(s) or pick-up(s) decided before the block's earlier changes reached the processor",
+    " host change(s) of a parameter id the instrument does not have: error paramid unknown",
+    " processor value(s) of a processor parameter bound to no parameter: not reported",
 };
 } // namespace
 

@@ -28,6 +28,8 @@ public:
         kFeedbackMismatch, ///< blocks with more feedback streams than were set up
         kEarlyAcknowledgement, ///< edits acknowledged early: a block's acknowledgement list was full
         kControllerBaseBeforeChanges, ///< controller values decided before the block's earlier changes reached the processor
+        kUnknownParam,     ///< host changes of a parameter id the instrument does not have
+        kUnknownProcessorValue, ///< processor output of a parameter id bound to no parameter
         kKindCount
     };
 

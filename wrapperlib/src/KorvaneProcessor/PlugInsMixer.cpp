@@ -763,6 +763,8 @@ void PlugInsMixer::WorkerLoop()
                  "), running at normal priority");
     }
     pthread_setname_np(pthread_self(), "Slot B");
+    if (mWorkerStartHook)
+        mWorkerStartHook();
     mIdle.store(1, std::memory_order_release);
     while (!mStop.load(std::memory_order_acquire))
     {
@@ -795,7 +797,7 @@ bool PlugInsMixer::StopWorkerOnly(std::chrono::milliseconds bound)
     return true;
 }
 
-void PlugInsMixer::SetSlotThreadRunning(bool run)
+void PlugInsMixer::SetSlotThreadRunning(bool run, std::chrono::milliseconds startBound)
 {
     if (mManager.GetSlotCount() >= 2)
     {
@@ -805,8 +807,9 @@ void PlugInsMixer::SetSlotThreadRunning(bool run)
             mWorkerEnded.store(false);
             mIdle.store(0);
             mWorker = std::thread([this] { WorkerLoop(); });
-            while (mIdle.load(std::memory_order_acquire) == 0)
-                std::this_thread::yield();
+            if (!WaitForAudioSide([this] { return mIdle.load(std::memory_order_acquire) != 0; }, startBound))
+                KLOG("process", kLogError, "Slot B: the slot worker was not ready ", startBound.count(),
+                     " ms after it started: its slot stays silent until it is");
         }
         else if (!run && mWorker.joinable())
         {

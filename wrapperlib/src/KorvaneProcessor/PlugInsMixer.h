@@ -116,8 +116,12 @@ public:
     void ProcessParametersOnly(Steinberg::Vst::IParameterChanges* changes);
     /// Controller thread: new sample rate and fixed host block size.
     void SetSampleRate(uint32_t fixedBlockSize, bool fixedBlockSizeGiven, float sampleRate);
-    /// Controller thread: starts or stops the slot worker (only with more than one slot).
-    void SetSlotThreadRunning(bool run);
+    /// How long starting the slot worker waits for it to be ready, by default.
+    static constexpr std::chrono::milliseconds kWorkerStartWait {2000};
+    /// Controller thread: starts or stops the slot worker (only with more than one slot). A
+    /// worker not ready within `startBound` is logged and left to start: until it is, blocks find
+    /// it late and leave its record silent.
+    void SetSlotThreadRunning(bool run, std::chrono::milliseconds startBound = kWorkerStartWait);
     /// Controller thread, while a block may still be inside Process: asks the worker to end and
     /// joins it once it has, waiting at most `bound`; the records and slots stay as they are (a
     /// block handing the worker its record then finds it not done). False when the worker had not
@@ -142,6 +146,8 @@ public:
     /// Called on the worker before each record it renders (a test holds the worker there). Set
     /// only while the worker is stopped.
     void SetWorkerHook(std::function<void()> hook) { mWorkerHook = std::move(hook); }
+    /// For tests: what the next worker runs as it starts, before it is ready.
+    void SetWorkerStartHook(std::function<void()> hook) { mWorkerStartHook = std::move(hook); }
 
 private:
     /// What a record's buses are set up from. The host may hand other channel buffers with any
@@ -285,6 +291,7 @@ private:
     std::atomic<bool> mStop {false};
     std::atomic<int32_t> mIdle {1};
     std::function<void()> mWorkerHook;
+    std::function<void()> mWorkerStartHook;
     std::atomic<bool> mRealtimeWorker {false};
     std::atomic<bool> mWorkerEnded {false};
     sem_t mWork;

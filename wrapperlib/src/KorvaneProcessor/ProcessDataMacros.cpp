@@ -12,7 +12,7 @@ namespace Korvane::WrapperLib
 {
 namespace Ids = ProcessDataIds;
 
-ProcessDataMacros::ProcessDataMacros()
+ProcessDataMacros::ProcessDataMacros() : mCopies(std::make_unique<std::array<std::array<MirrorValues, 3>, 3>>())
 {
     mBaseValues.reserve(100);
     mMappedTargets.reserve(100);
@@ -20,20 +20,46 @@ ProcessDataMacros::ProcessDataMacros()
     mTargetCache.reserve(100);
 }
 
-void ProcessDataMacros::ResetMirrors(uint32_t slot, const ParameterDescriptors& descriptors)
+void ProcessDataMacros::QueueMirrors(uint32_t slot, const ParameterDescriptors& descriptors)
 {
-    if (mHost == nullptr || slot >= mVstMirrors.size())
+    if (mHost == nullptr || slot >= mHandOffs.size())
         return;
-    mVstMirrors[slot].assign(descriptors.mVstParamDescriptors.size(), 0.0f);
-    mInternalMirrors[slot].assign(descriptors.mInternalParamDescriptors.size(), 0.0f);
-    for (uint32_t i = 0; i < mVstMirrors[slot].size(); ++i)
-        mHost->FindParamFloatValue(slot * Ids::kSlotIdStride + i, mVstMirrors[slot][i]);
-    for (uint32_t i = 0; i < mInternalMirrors[slot].size(); ++i)
+    MirrorHandOff& handOff = mHandOffs[slot];
+    MirrorValues& copy = (*mCopies)[slot][handOff.mFilling];
+    copy.mVst.assign(descriptors.mVstParamDescriptors.size(), 0.0f);
+    copy.mInternal.assign(descriptors.mInternalParamDescriptors.size(), 0.0f);
+    for (uint32_t i = 0; i < copy.mVst.size(); ++i)
+        mHost->FindParamFloatValue(slot * Ids::kSlotIdStride + i, copy.mVst[i]);
+    for (uint32_t i = 0; i < copy.mInternal.size(); ++i)
     {
         ParamValue value;
         if (mHost->GetParamValue(slot * Ids::kSlotIdStride + (i | Ids::kInternalBit), value) && value.IsFloat())
-            mInternalMirrors[slot][i] = value.GetFloat();
+            copy.mInternal[i] = value.GetFloat();
     }
+    handOff.mFilling = static_cast<uint8_t>(
+        handOff.mWaiting.exchange(static_cast<uint8_t>(handOff.mFilling | MirrorHandOff::kFresh), std::memory_order_acq_rel)
+        & MirrorHandOff::kIndex);
+}
+
+void ProcessDataMacros::TakeQueuedMirrors(uint32_t slot)
+{
+    if (slot >= mHandOffs.size())
+        return;
+    MirrorHandOff& handOff = mHandOffs[slot];
+    // Most blocks find nothing new: the byte is only read.
+    if ((handOff.mWaiting.load(std::memory_order_acquire) & MirrorHandOff::kFresh) == 0)
+        return;
+    handOff.mHeld = static_cast<uint8_t>(handOff.mWaiting.exchange(handOff.mHeld, std::memory_order_acq_rel)
+                                         & MirrorHandOff::kIndex);
+    MirrorValues& copy = (*mCopies)[slot][handOff.mHeld];
+    mVstMirrors[slot].swap(copy.mVst);
+    mInternalMirrors[slot].swap(copy.mInternal);
+}
+
+void ProcessDataMacros::ResetMirrors(uint32_t slot, const ParameterDescriptors& descriptors)
+{
+    QueueMirrors(slot, descriptors);
+    TakeQueuedMirrors(slot);
 }
 
 void ProcessDataMacros::ClearMappingCaches()

@@ -5,7 +5,9 @@
 #include "Macros/ParamMappingMgr.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace Korvane::WrapperLib
@@ -15,7 +17,8 @@ class ParameterDescriptors;
 
 /// Per slot 0 to 2, the value last routed for each VST and internal parameter, and the targets
 /// that mapping sources move. Scratch lists and caches are reserved up front, so that only a
-/// parameter met for the first time after a reset allocates. Audio side, but for ResetMirrors.
+/// parameter met for the first time after a reset allocates. Audio side, but for QueueMirrors
+/// (message thread) and ResetMirrors (message thread, while no block runs).
 class ProcessDataMacros
 {
 public:
@@ -27,7 +30,16 @@ public:
         mMapping = mapping;
     }
     ParamMappingMgr* GetMapping() const { return mMapping; }
-    /// The slot's mirrors refilled from the controller's values of the instrument's parameters.
+    /// Message thread: a copy of the controller's values of the instrument's parameters, which
+    /// the slot's next block takes as its mirrors (TakeQueuedMirrors). A copy queued before and
+    /// not taken yet is replaced. The controller's objects are read here, never on the audio side.
+    void QueueMirrors(uint32_t slot, const ParameterDescriptors& descriptors);
+    /// Audio side, at a block's start: the slot's mirrors become the copy queued last, if one
+    /// waits. Allocates and frees nothing (the copy and the old mirrors change places; the old
+    /// storage goes back to the message thread with the next copy it queues).
+    void TakeQueuedMirrors(uint32_t slot);
+    /// Message thread, while no block runs (before the mixer opens): the slot's mirrors refilled
+    /// from the controller's values at once.
     void ResetMirrors(uint32_t slot, const ParameterDescriptors& descriptors);
     /// The mirrored value of a parameter, 0 when it has none.
     float GetMirror(uint32_t paramId) const;
@@ -55,5 +67,27 @@ private:
     ParamMappingMgr::MacroTargetCache mTargetCache;
     std::array<std::vector<float>, 3> mVstMirrors;
     std::array<std::vector<float>, 3> mInternalMirrors;
+
+    /// The values of one slot's mirrors, as the message thread copied them.
+    struct MirrorValues
+    {
+        std::vector<float> mVst;
+        std::vector<float> mInternal;
+    };
+    /// Three copies per slot: the one the message thread fills, the one waiting for a block and
+    /// the one the audio side holds (its former mirrors). The waiting one's index and whether it
+    /// is new since the audio side last took it lie in one atomic byte: each side exchanges its
+    /// own copy for the waiting one, so that no copy is ever touched by both sides at once. The
+    /// copies lie apart (a block reads only the byte, unless a copy waits).
+    struct MirrorHandOff
+    {
+        static constexpr uint8_t kFresh = 0x4;
+        static constexpr uint8_t kIndex = 0x3;
+        std::atomic<uint8_t> mWaiting {1};
+        uint8_t mFilling = 0; ///< message thread
+        uint8_t mHeld = 2;    ///< audio side
+    };
+    std::array<MirrorHandOff, 3> mHandOffs;
+    std::unique_ptr<std::array<std::array<MirrorValues, 3>, 3>> mCopies;
 };
 } // namespace Korvane::WrapperLib

@@ -192,8 +192,12 @@ void ProcessDataManager::ResetSlot(uint32_t slot)
 
 void ProcessDataManager::RequestMirrorsFromValues()
 {
-    for (std::atomic<bool>& due : mMirrorsDue)
-        due.store(true, std::memory_order_release);
+    if (mHost == nullptr)
+        return;
+    for (uint32_t slot = 0; slot < 3; ++slot)
+        if (const ParameterDescriptors* descriptors =
+                InstrumentParamDescArray::FindDescriptors(mHost->GetPlayingSlotInstrument(slot)))
+            mMacros.QueueMirrors(slot, *descriptors);
 }
 
 void ProcessDataManager::DrainFreeQueue(SlotProcessData& data)
@@ -533,14 +537,15 @@ bool ProcessDataManager::HandOverQueuedEdits(uint32_t slot)
     SlotProcessData& data = mStore->mSlots[slot];
     if (!data.mParamsPending.load(std::memory_order_acquire) || mManager->IsParamHeld(slot))
         return false;
-    SlotLockWord& word = mManager->GetLockWord(PlugInsManager::SlotList::kMain, slot);
-    if (!word.TryTakeForController())
-        return false; // a block holds the slot: its set-up takes the edits
-    struct Release
-    {
-        SlotLockWord& mWord;
-        ~Release() { mWord.ReleaseFromController(); }
-    } release {word};
+    // A block that holds the slot takes the edits in its set-up.
+    bool handed = false;
+    return ScopedControllerSlotLock::TryRun(mManager->GetLockWord(PlugInsManager::SlotList::kMain, slot),
+                                            [&] { handed = HandOverHoldingWord(slot, data); })
+        && handed;
+}
+
+bool ProcessDataManager::HandOverHoldingWord(uint32_t slot, SlotProcessData& data)
+{
     const ProcessorSlot& element = mManager->GetSlot(PlugInsManager::SlotList::kMain, slot);
     PlugInHandler* handler = element.mHandler.get();
     if (!element.IsRunnable() || handler == nullptr)
@@ -607,8 +612,7 @@ void ProcessDataManager::QueueProcessorOutput(uint32_t slot, PlugInHandler& hand
         auto bound = descriptors->mProcessorParamBindings.find(static_cast<uint32_t>(event.mId));
         if (bound == descriptors->mProcessorParamBindings.end())
         {
-            KLOG("parameters", kLogError, "Audio Engine parameter not found on processor (ProcessorParamId =", event.mId,
-                 ")");
+            CountMiss(AudioSideCounts::kUnknownProcessorValue);
             continue;
         }
         const ParamDescriptor& d = descriptors->GetDescriptor(bound->second);
@@ -638,7 +642,7 @@ void ProcessDataManager::QueueProcessorOutput(uint32_t slot, PlugInHandler& hand
         SetMirror(id, value);
         if (!data.mParamOutputQueue.Push(out))
         {
-            KLOG("parameters", kLogError, "No more space available in the parameter output queue");
+            CountMiss(AudioSideCounts::kOutputQueueFull);
             mOutputOverflow[slot].exchange(1);
             return;
         }
@@ -795,12 +799,9 @@ void ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes,
     if (mHost == nullptr)
         return;
     // Values the controller took without a host change (a restored state): the mirrors follow
-    // them before this block's changes are decided from them.
-    if (slot < mMirrorsDue.size() && mMirrorsDue[slot].load(std::memory_order_acquire) &&
-        mMirrorsDue[slot].exchange(false, std::memory_order_acq_rel))
-        if (const ParameterDescriptors* descriptors =
-                InstrumentParamDescArray::FindDescriptors(mHost->GetPlayingSlotInstrument(slot)))
-            mMacros.ResetMirrors(slot, *descriptors);
+    // them before this block's changes are decided from them, from the copy the message thread
+    // queued (the controller's own objects are the message thread's).
+    mMacros.TakeQueuedMirrors(slot);
     // A controller learnt since the last block may have reached the slot before its assignment
     // existed: it counts now, before the block's own changes.
     if (IsSetUp())
@@ -1002,7 +1003,7 @@ void ProcessDataManager::TakeHostChange(Steinberg::Vst::IParamValueQueue& hostQu
             found = &descriptors->GetDescriptor(p);
         if (found == nullptr)
         {
-            KLOG("process", kLogError, "error paramid unknown");
+            CountMiss(AudioSideCounts::kUnknownParam);
             return;
         }
         const ParamDescriptor& d = *found;

@@ -88,8 +88,8 @@ public:
     void ResetSlot(uint32_t slot);
     /// Message thread: the parameters took values no host change brings to the audio side (a
     /// restored state, which the host hands to the controller only). Each slot's mirrors, from
-    /// which an assigned controller's pick-up and relative steps start, take the controller's
-    /// values again at the slot's next block, before that block's changes.
+    /// which an assigned controller's pick-up and relative steps start, take a copy of the
+    /// controller's values made here, at the slot's next block, before that block's changes.
     void RequestMirrorsFromValues();
     /// Empties a slot's queues, releasing every payload. Never throws: an arena message out of
     /// order is logged and the arena resynchronised.
@@ -252,6 +252,8 @@ public:
     PlugInsManager* GetPlugInsManager() const { return mManager; }
 
 private:
+    /// HandOverQueuedEdits with the slot's word held.
+    bool HandOverHoldingWord(uint32_t slot, SlotProcessData& data);
     const ParamDescriptor* FindDescriptor(uint32_t paramId, const ParameterDescriptors** owner) const;
     /// Converts processor output events of a slot to plug-in ids and values and queues them.
     void QueueProcessorOutput(uint32_t slot, PlugInHandler& handler, const Processor::ParameterPacket* events,
@@ -359,8 +361,6 @@ private:
     int mIdleTicks = 0; ///< message thread only
 
     std::atomic<bool> mSetUp {false};
-    /// Set by RequestMirrorsFromValues, taken by the slot's next block.
-    std::array<std::atomic<bool>, ProcessDataStore::kSlotCount> mMirrorsDue {};
     /// Process calls of the mixer running now, and whether one started since the last tick:
     /// the host plays, its blocks take the queued edits.
     std::atomic<int32_t> mBlocksRunning {0};

@@ -83,6 +83,17 @@ public:
         std::forward<Body>(body)();
         return true;
     }
+    /// Controller: takes the word only when no block holds it (TryTakeForController), without
+    /// waiting, and runs `body` holding it. False, without running it, when a block holds it.
+    template <typename Body>
+    [[nodiscard]] static bool TryRun(SlotLockWord& word, Body&& body)
+    {
+        if (!word.TryTakeForController())
+            return false;
+        const ScopedControllerSlotLock hold(word);
+        std::forward<Body>(body)();
+        return true;
+    }
     ~ScopedControllerSlotLock() { mWord.ReleaseFromController(); }
     ScopedControllerSlotLock(const ScopedControllerSlotLock&) = delete;
     ScopedControllerSlotLock& operator=(const ScopedControllerSlotLock&) = delete;

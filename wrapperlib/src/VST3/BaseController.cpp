@@ -223,10 +223,9 @@ BaseController::~BaseController()
         bool cleared = false;
         try
         {
-            CallOnMessageThread([this, &cleared] {
+            cleared = CallOnMessageThread([this] {
                 ShutdownJuceIfLastInstance(this);
                 ClearUnitsAndProgramLists();
-                cleared = true;
             });
         }
         catch (...)
@@ -234,17 +233,29 @@ BaseController::~BaseController()
         }
         if (!cleared)
         {
-            // The message thread did not run the call (it did not take it in time): the lists
-            // must stop naming this controller all the same, here, before it goes.
+            // The message thread did not take the call in time: it is busy, maybe with these
+            // lists. They stop naming this controller all the same, here (the update handler
+            // takes a dependent out under its own lock, on any thread, and out of an update under
+            // way too); the lists and units themselves are handed to the message thread, which
+            // lets them go when it runs again, never freed here under it.
             KLOG("exit", kLogError, Trace(__LINE__, "~BaseController"),
-                 "the message thread did not release the program lists; they are released here");
-            try
+                 "the message thread did not release the program lists; this controller leaves them here, and "
+                 "they are left to the message thread");
+            for (const auto& list : programLists)
+                if (list != nullptr)
+                    list->removeDependent(this);
+            struct Lists
             {
-                ClearUnitsAndProgramLists();
-            }
-            catch (...)
-            {
-            }
+                UnitVector units;
+                ProgramListVector lists;
+            };
+            auto* held = new Lists {std::move(units), std::move(programLists)};
+            units.clear();
+            programLists.clear();
+            // Not posted (no message queue any more): they stay allocated on purpose.
+            if (!mMessages.Thread().Post([held] { delete held; }))
+                KLOG("exit", kLogError, Trace(__LINE__, "~BaseController"),
+                     "the program lists could not be handed to the message thread: they are left allocated");
         }
     }
     // No posted call may run on a half-destroyed controller.
@@ -451,7 +462,8 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
     bool ok = false;
     try
     {
-        CallOnMessageThread([&] { ok = InitializeBody(context); });
+        if (!CallOnMessageThread([&] { ok = InitializeBody(context); }))
+            KLOG("init", kLogError, Trace(__LINE__, "initialize"), "the message thread did not take the set-up");
     }
     catch (const std::exception& e)
     {
@@ -468,15 +480,19 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         // Leave nothing half-built behind: the host may call terminate or just release us.
         try
         {
-            CallOnMessageThread([this] {
-                mProcessors.Stop();
-                for (SlotRecord& slot : mSlots)
-                    slot.Clear();
-                ClearUnitsAndProgramLists();
-                parameters.removeAll();
-                mPresetManager.reset();
-                mContentLoader.reset();
-            });
+            if (!CallOnMessageThread([this] {
+                    mProcessors.Stop();
+                    for (SlotRecord& slot : mSlots)
+                        slot.Clear();
+                    ClearUnitsAndProgramLists();
+                    parameters.removeAll();
+                    mPresetManager.reset();
+                    mContentLoader.reset();
+                }))
+                // Never done here instead: what is half-built goes with terminate or the
+                // instance, on the message thread.
+                KLOG("init", kLogError, Trace(__LINE__, "initialize"),
+                     "the message thread did not take the clean-up of the failed start: it is left to terminate");
         }
         catch (...)
         {
@@ -698,7 +714,9 @@ void BaseController::BuildSlotParams(SlotRecord& record, uint32_t slot, uint32_t
 bool BaseController::InitProcessing()
 {
     bool ok = true;
-    if (!mProcessors.Manager()->Init(this))
+    // Through the hosting's gate: processors left to a block as the instance goes answer
+    // nothing into it afterwards.
+    if (!mProcessors.Manager()->Init(&mProcessors.HostFor(*this)))
     {
         KLOG("init", kLogError, "mPlugInsManager->Init(this) failed: BaseController:", __LINE__,
              " [ bool Korvane::WrapperLib::BaseController::InitProcessing() ] ");

@@ -883,7 +883,7 @@ private:
     bool PutSlotProcessor(uint32_t slot, int32_t processor, uint32_t instrumentId, bool bind);
     void BindVst3Controllers(SlotRecord& record, uint32_t slot, uint32_t id, const std::string& name);
     void PlaceSlotPreferences(SlotRecord& record, const std::string& name, const std::string& parameterFile);
-    bool CallOnMessageThread(const std::function<void()>& call);
+    [[nodiscard]] bool CallOnMessageThread(const std::function<void()>& call);
     void ReleaseGui();
     bool BuildSlotGuiInPlace(uint32_t slot, const std::string& name, const std::string& path, bool light, bool check);
 

@@ -18,10 +18,14 @@
 
 #include <emmintrin.h>
 #include <x86intrin.h>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -220,6 +224,129 @@ tresult PLUGIN_API BaseController::process(ProcessData& data)
 }
 // ----- The processor hosting -----
 
+/// Forwards the hosting's calls to the controller while it is open. Close stops them: a call
+/// that finds it closed answers nothing (no value, no slot, no instrument), and Close waits,
+/// bounded, for the calls already under way. A call counts itself before it reads the target and
+/// Close clears the target before it reads the count (both sequentially consistent): either the
+/// call sees no target, or Close sees the call.
+class ControllerProcessors::HostGate final : public IProcessingHost
+{
+public:
+    explicit HostGate(IProcessingHost& target) : mTarget(&target) {}
+    IProcessingHost* Target() const { return mTarget.load(); }
+    /// Message side, as the controller goes: no call reaches it after this returns true; false,
+    /// logged, when a call under way has not ended at the bound.
+    bool Close(std::chrono::milliseconds bound)
+    {
+        mTarget.store(nullptr);
+        const auto end = std::chrono::steady_clock::now() + bound;
+        while (mCalls.load() != 0)
+        {
+            if (std::chrono::steady_clock::now() >= end)
+            {
+                KLOG("process", kLogError, "A call of the processors into the controller did not end within ",
+                     bound.count(), " ms of the controller going");
+                return false;
+            }
+            std::this_thread::yield();
+        }
+        return true;
+    }
+
+    uint32_t GetSlotCount() const override
+    {
+        return Call(0u, [](IProcessingHost& h) { return h.GetSlotCount(); });
+    }
+    uint32_t GetPlayingSlotInstrument(uint32_t slot) const override
+    {
+        return Call(0u, [slot](IProcessingHost& h) { return h.GetPlayingSlotInstrument(slot); });
+    }
+    bool IsAudioProcessing() const override
+    {
+        return Call(false, [](IProcessingHost& h) { return h.IsAudioProcessing(); });
+    }
+    bool MixerRunsSlots() const override
+    {
+        return Call(false, [](IProcessingHost& h) { return h.MixerRunsSlots(); });
+    }
+    void SetParamValueFromProcessor(uint32_t paramId, const ParamValue& value) override
+    {
+        Call(false, [&](IProcessingHost& h) {
+            h.SetParamValueFromProcessor(paramId, value);
+            return true;
+        });
+    }
+    void BeforeProcessorReport(uint32_t paramId) override
+    {
+        Call(false, [paramId](IProcessingHost& h) {
+            h.BeforeProcessorReport(paramId);
+            return true;
+        });
+    }
+    bool FindParamFloatValue(uint32_t paramId, float& value) const override
+    {
+        return Call(false, [&](IProcessingHost& h) { return h.FindParamFloatValue(paramId, value); });
+    }
+    bool GetParamValue(uint32_t paramId, ParamValue& value) const override
+    {
+        return Call(false, [&](IProcessingHost& h) { return h.GetParamValue(paramId, value); });
+    }
+    std::optional<uint32_t> GetReservedParamId(uint32_t slot, const std::string& name) const override
+    {
+        return Call(std::optional<uint32_t>(), [&](IProcessingHost& h) { return h.GetReservedParamId(slot, name); });
+    }
+    void DeliverEngineValues() override
+    {
+        Call(false, [](IProcessingHost& h) {
+            h.DeliverEngineValues();
+            return true;
+        });
+    }
+    bool KeepsOutputTick() const override
+    {
+        return Call(false, [](IProcessingHost& h) { return h.KeepsOutputTick(); });
+    }
+    bool ReadsSecondEngineValueList(uint32_t slot) const override
+    {
+        return Call(false, [slot](IProcessingHost& h) { return h.ReadsSecondEngineValueList(slot); });
+    }
+    bool IsParamHandledByController(uint32_t paramId) const override
+    {
+        return Call(false, [paramId](IProcessingHost& h) { return h.IsParamHandledByController(paramId); });
+    }
+    bool RedirectParamChange(uint32_t paramId, float value, uint32_t& targetId, float& targetValue) override
+    {
+        return Call(false, [&](IProcessingHost& h) { return h.RedirectParamChange(paramId, value, targetId, targetValue); });
+    }
+    JuceKorvaneLib::IMidiAssignmentManager* GetMidiAssignmentManager() const override
+    {
+        return Call(static_cast<JuceKorvaneLib::IMidiAssignmentManager*>(nullptr),
+                    [](IProcessingHost& h) { return h.GetMidiAssignmentManager(); });
+    }
+
+private:
+    /// `call` on the target while the gate is open, `closed` otherwise. Allocates nothing, never blocks.
+    template <typename Result, typename Function>
+    Result Call(Result closed, Function&& call) const
+    {
+        ++mCalls;
+        IProcessingHost* target = mTarget.load();
+        Result result = target != nullptr ? call(*target) : closed;
+        mCalls.fetch_sub(1, std::memory_order_release);
+        return result;
+    }
+
+    std::atomic<IProcessingHost*> mTarget;
+    mutable std::atomic<int32_t> mCalls {0};
+};
+
+IProcessingHost& ControllerProcessors::HostFor(IProcessingHost& controller)
+{
+    if (mHostGate == nullptr || mHostGate->Target() != &controller)
+        mHostGate = std::make_shared<HostGate>(controller);
+    return *mHostGate;
+}
+
 ControllerProcessors::ControllerProcessors(ControllerSlotSwitch& switches, ParamListenerRegistry& listeners)
     : mSwitches(switches), mListeners(listeners)
 {
@@ -236,7 +363,7 @@ void ControllerProcessors::Build(IProcessingHost& host, OutputMidiManager* outpu
                                  IMixerStatisticsListener* statistics, float sampleRate)
 {
     mProcessDataManager = std::make_unique<ProcessDataManager>(ProcessDataManager::TimerMode::kToolkit);
-    mProcessDataManager->SetUp(&host, mPlugInsManager.get(), output, mappings);
+    mProcessDataManager->SetUp(&HostFor(host), mPlugInsManager.get(), output, mappings);
     mMixer = std::make_unique<PlugInsMixer>(*mPlugInsManager, *mProcessDataManager);
     mMixer->SetStatisticsListener(statistics);
     mMixer->SetSampleRate(0, false, sampleRate);
@@ -299,12 +426,18 @@ void ControllerProcessors::Abandon(std::shared_ptr<void> alsoUsed)
         KLOG("process", kLogError, "The slot worker did not end: it is left with the processors");
     KLOG("process", kLogError, "A block is still inside the mixer as the instance goes: its processors are left "
                                "allocated, not freed under it");
+    // The block, when it goes on, and the processors' later calls answer nothing into the
+    // controller that goes.
+    if (mHostGate != nullptr)
+        mHostGate->Close(MixerBlockCount::kLeaveWait);
     // Deliberately never freed: the block still inside uses them.
     static std::mutex keptLock;
     static auto* kept = new std::vector<std::tuple<std::unique_ptr<PlugInsMixer>, std::unique_ptr<ProcessDataManager>,
-                                                   std::unique_ptr<PlugInsManager>, std::shared_ptr<void>>>();
+                                                   std::unique_ptr<PlugInsManager>, std::shared_ptr<void>,
+                                                   std::shared_ptr<HostGate>>>();
     const std::lock_guard<std::mutex> lock(keptLock);
-    kept->emplace_back(std::move(mMixer), std::move(mProcessDataManager), std::move(mPlugInsManager), std::move(alsoUsed));
+    kept->emplace_back(std::move(mMixer), std::move(mProcessDataManager), std::move(mPlugInsManager), std::move(alsoUsed),
+                       std::move(mHostGate));
 }
 
 QNX_AUDIO_BLOCK_CODE

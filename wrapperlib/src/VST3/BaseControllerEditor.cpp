@@ -34,6 +34,9 @@
 #include <Resources.h>
 
 #include <algorithm>
+#include <array>
+#include <mutex>
+#include <vector>
 #include <filesystem>
 #include <utility>
 
@@ -66,7 +69,8 @@ IPlugView* PLUGIN_API BaseController::createView(FIDString)
     JucedBaseView* view = nullptr;
     try
     {
-        CallOnMessageThread([&] { view = createView(); });
+        if (!CallOnMessageThread([&] { view = createView(); }))
+            KLOG("gui", kLogError, "the message thread did not take the making of the editor view: the host gets none");
     }
     catch (...)
     {
@@ -378,6 +382,33 @@ bool BaseController::LoadGui(bool check)
     return built;
 }
 
+namespace
+{
+/// The message thread did not take the GUI's release in time: its components must not be
+/// deleted off that thread by the controller members' destructors. The GUI and the view that
+/// holds its root (which the message thread may be using now) are left allocated on purpose.
+void LeaveGuiAlive(ControllerGuiState& gui, std::unique_ptr<ControllerEditorView>& view)
+{
+    KLOG("exit", kLogError, "the message thread did not take the release of the editor: its components are left "
+                            "allocated");
+    struct Left
+    {
+        std::unique_ptr<JucedViewComp> root;
+        std::array<std::unique_ptr<JucedUIBuilder>, kSlotCount> builders;
+        std::unique_ptr<SlotGuiSplash> splash;
+        std::unique_ptr<ControllerEditorView> view;
+    };
+    static std::mutex leftLock;
+    static auto* left = new std::vector<Left*>();
+    auto* kept = new Left {std::move(gui.mViewComp), {}, std::move(gui.mSlotGuiSplash), std::move(view)};
+    for (std::size_t i = 0; i < kept->builders.size(); ++i)
+        kept->builders[i] = std::move(gui.mSlotUIBuilders[i]);
+    gui.mGuiBuilt = false;
+    const std::lock_guard<std::mutex> lock(leftLock);
+    left->push_back(kept);
+}
+} // namespace
+
 // Takes the GUI root out of the open view and deletes it on the message thread.
 void BaseController::ReleaseGui()
 {
@@ -395,9 +426,10 @@ void BaseController::ReleaseGui()
     };
     if (BaseControllerMessageListener::IsMessageThread())
         release();
-    else
-        mMessages.Thread().CallSync(release);
+    else if (!mMessages.Thread().CallSync(release))
+        LeaveGuiAlive(mGui, mEditorView);
 }
+
 
 uint32_t BaseController::RebuildEditor()
 {

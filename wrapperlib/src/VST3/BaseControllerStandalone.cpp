@@ -179,17 +179,27 @@ void BaseController::OnStandaloneHostEvent(int32_t kind, const void* data)
 
 void PLUGIN_API BaseController::setStandaloneHostReceiver(StandaloneHost::IStandaloneHostReceiver* receiver)
 {
-    mMessages.Thread().CallSync([this, receiver] {
-        if (receiver != nullptr)
-            SetListener(receiver);
-        else
-            ClearListener();
-    });
+    if (receiver == nullptr)
+    {
+        // The host frees its receiver after this call: it is let go of here at once, whatever
+        // the message thread does; the call there waits out a delivery it has under way.
+        WithdrawListener();
+        if (!mMessages.Thread().CallSync([this] { ClearListener(); }))
+            KLOG("standalone", kLogError,
+                 "the message thread did not answer as the standalone host took its receiver back: a delivery "
+                 "under way there may outlast the receiver");
+        return;
+    }
+    if (!mMessages.Thread().CallSync([this, receiver] { SetListener(receiver); }))
+        KLOG("standalone", kLogError, "the message thread did not take the standalone host's receiver: it gets no "
+                                      "message until the host sets it again");
 }
 
 void PLUGIN_API BaseController::sendStandaloneHostEvent(Steinberg::int32 kind, const void* data)
 {
-    mMessages.Thread().CallSync([this, kind, data] { OnStandaloneHostEvent(kind, data); });
+    if (!mMessages.Thread().CallSync([this, kind, data] { OnStandaloneHostEvent(kind, data); }))
+        KLOG("standalone", kLogError, "the message thread did not take the standalone host's event ", kind,
+             ": it is dropped");
 }
 
 void BaseController::SetHardwareDisplayText(const std::string& text)

@@ -38,7 +38,7 @@ public:
     bool MustPost() const { return !BaseControllerMessageListener::IsMessageThread() && mListener != nullptr; }
     /// Runs `call` on the message thread and waits for it; an exception of the call is thrown
     /// here again. False when the message thread could not run it.
-    bool CallSync(const std::function<void()>& call);
+    [[nodiscard]] bool CallSync(const std::function<void()>& call);
     /// Takes `value` from the caller (who keeps a float 0 of four bytes) and posts `apply` of it
     /// to the message thread as a parameter change; false when it could not be posted.
     bool PostValue(ParamValue& value, std::function<void(ParamValue&)> apply);

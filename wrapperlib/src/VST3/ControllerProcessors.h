@@ -66,6 +66,11 @@ public:
     /// Whether processors are loaded and the host processes.
     bool IsProcessingActive() const;
 
+    /// What the hosting calls for `controller`: a gate that forwards to it until Abandon closes
+    /// it. The processor manager is initialised with it, Build hands it to the process data
+    /// manager; processors left to a block then answer nothing into the controller that went.
+    IProcessingHost& HostFor(IProcessingHost& controller);
+
     /// The processor manager (null outside initialize ... terminate).
     PlugInsManager* Manager() const { return mPlugInsManager.get(); }
     ProcessDataManager* DataManager() const { return mProcessDataManager.get(); }
@@ -100,11 +105,14 @@ public:
     };
 
 private:
+    class HostGate;
     ControllerSlotSwitch& mSwitches;
     ParamListenerRegistry& mListeners;
     std::unique_ptr<PlugInsManager> mPlugInsManager;
     std::unique_ptr<ProcessDataManager> mProcessDataManager;
     std::unique_ptr<PlugInsMixer> mMixer;
+    /// Between the hosting and the controller (HostFor); goes with the hosting Abandon leaves.
+    std::shared_ptr<HostGate> mHostGate;
     /// The flags before the run state: what a block reads of this object lies in its first lines.
     ControllerProcessingState mState;
     SlotRunState mRunState;

@@ -160,14 +160,14 @@ bool ControllerSlotSwitch::SwitchSlotInstrument(uint32_t slot, int32_t instrumen
     return switched;
 }
 
-bool ControllerSlotSwitch::BeginLoadMute()
+ControllerSlotSwitch::LoadMute ControllerSlotSwitch::BeginLoadMute()
 {
     SlotSwitchHost& c = mHost;
     if (!c.IsProcessing() || c.IsRestoringState() || c.IsPresetLoadingFlag())
-        return false;
+        return LoadMute::kNotMuted;
     SlotSwitchOver::SlotRecord& record = mSlotSwitch.GetRecord(0);
     if (record.mMuteState.load() != SlotSwitchOver::kPlaying)
-        return false;
+        return LoadMute::kNotMuted;
     mSlotSwitch.RequestMute(0, true);
     const bool silent = WaitForAudioSide(
         [&] {
@@ -175,10 +175,11 @@ bool ControllerSlotSwitch::BeginLoadMute()
             return state != SlotSwitchOver::kMuteRequested && state != SlotSwitchOver::kRampingDown;
         },
         kLoadMuteWait);
-    if (!silent)
-        KLOG("process", kLogWarning, "Slot 0 is not silent ", kLoadMuteWait.count(),
-             " ms after its mute was asked for: the load goes on while it ramps down");
-    return true;
+    if (silent)
+        return LoadMute::kSilent;
+    KLOG("process", kLogWarning, "Slot 0 is not silent ", kLoadMuteWait.count(),
+         " ms after its mute was asked for: the load goes on while it ramps down");
+    return LoadMute::kStillSounding;
 }
 
 void ControllerSlotSwitch::EndLoadMute()

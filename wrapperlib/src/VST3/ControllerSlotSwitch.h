@@ -92,10 +92,17 @@ public:
     }
     /// How long BeginLoadMute waits for slot 0's ramp down.
     static constexpr std::chrono::milliseconds kLoadMuteWait {100};
+    /// What BeginLoadMute did: nothing (EndLoadMute is then not due), or muted slot 0, which is
+    /// silent, or is still ramping down at the wait's bound (logged).
+    enum class LoadMute
+    {
+        kNotMuted,
+        kSilent,
+        kStillSounding
+    };
     /// Before a load while the host processes and no host state is being applied: mutes slot 0
-    /// when it plays and waits, at most kLoadMuteWait, until it is silent (logged when it is not
-    /// by then). True when it muted.
-    bool BeginLoadMute();
+    /// when it plays and waits, at most kLoadMuteWait, until it is silent.
+    [[nodiscard]] LoadMute BeginLoadMute();
     /// After the load: slot 0 plays again (also when a switch ramp left it silent).
     void EndLoadMute();
     /// Audio thread: block start (switches and mutes) and the ramps after the mixer, with the
