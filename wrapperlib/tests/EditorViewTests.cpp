@@ -126,10 +126,10 @@ TEST(JucedBaseView, AViewThatDoesNotResizeKeepsItsSizeWhateverTheHostAsks)
         EXPECT_EQ(size.getHeight(), 300);
         juce::Rectangle<int> viewBounds;
         juce::Rectangle<int> rootBounds;
-        session.messageThread->CallSync([&] {
+        ASSERT_TRUE(session.messageThread->CallSync([&] {
             viewBounds = view->getBounds();
             rootBounds = session.root->getBounds();
-        });
+        }));
         EXPECT_EQ(viewBounds.getWidth(), 400);
         EXPECT_EQ(viewBounds.getHeight(), 300);
         EXPECT_EQ(rootBounds, juce::Rectangle<int>(0, 0, 400, 300));
