@@ -133,7 +133,7 @@ TEST_P(HostOutputChangesTable, TheNextBlockTellsTheHostWhatThePluginChangedAndTh
         if (step.kind == Step::kNote)
             outputs.Note(step.id, step.value);
         else
-            outputs.Forget(step.id, step.value);
+            EXPECT_FALSE(outputs.Forget(step.id, step.value)) << "nothing was handed to the host";
     }
     Changes out;
     outputs.Write(&out);
@@ -172,12 +172,12 @@ TEST(HostOutputChanges, TheHostsEchoOfAHandedValueKeepsANewerNote)
     Changes first;
     ASSERT_EQ(outputs.Write(&first), 1);
     outputs.Note(7, 0.5f);
-    outputs.Forget(7, 0.25f); // the echo of the first
+    EXPECT_TRUE(outputs.Forget(7, 0.25f)) << "the echo of the first";
     Changes second;
     EXPECT_EQ(outputs.Write(&second), 1);
     EXPECT_EQ(second.Last(), (std::map<uint32_t, double> {{7, 0.5f}}));
     outputs.Note(7, 0.75f);
-    outputs.Forget(7, 0.1f); // the host's own edit
+    EXPECT_FALSE(outputs.Forget(7, 0.1f)) << "the host's own edit";
     Changes third;
     EXPECT_EQ(outputs.Write(&third), 0);
 }

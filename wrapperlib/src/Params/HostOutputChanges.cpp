@@ -28,16 +28,17 @@ void HostOutputChanges::Note(uint32_t id, float value)
     mDirty[id / 64].fetch_or(uint64_t {1} << (id % 64), std::memory_order_release);
 }
 
-void HostOutputChanges::Forget(uint32_t id, double value)
+bool HostOutputChanges::Forget(uint32_t id, double value)
 {
     if (!Followed(id))
-        return;
+        return false;
     const float asFloat = static_cast<float>(value);
     uint32_t bits = 0;
     std::memcpy(&bits, &asFloat, sizeof bits);
     if (mHanded[id].load(std::memory_order_acquire) == (kWaiting | bits))
-        return; // the host hands back what it was handed
+        return true; // the host hands back what it was handed
     mValues[id].store(0, std::memory_order_release);
+    return false;
 }
 
 bool HostOutputChanges::HasWaiting() const

@@ -31,10 +31,12 @@ public:
     /// the audio thread puts back a value the host had no room for).
     /// Ids beyond slot 0's host parameters are not followed.
     void Note(uint32_t id, float value);
-    /// The host's own edit of `id` to the normalised `value`: a value noted before it is not
-    /// handed to the host. The host's echo of the last value handed to it (a VST2 wrapper hands
-    /// each output change to the controller as well) is no edit of its own. Any thread.
-    void Forget(uint32_t id, double value);
+    /// The host's word on `id`, the normalised `value` (setParamNormalized): its own edit, after
+    /// which a value noted before is not handed to the host; or the echo of the last value handed
+    /// to it (a host hands each output change back to the controller, as VST3 asks of hosts and
+    /// the VST2 wrapper does), which is no edit: answers true, and a value noted since still
+    /// waits. Any thread.
+    [[nodiscard]] bool Forget(uint32_t id, double value);
     /// Audio thread, in a block: writes each waiting value into `out` as one point at offset 0.
     /// Nothing is lost when `out` is null or full: the values wait for a block that has room.
     /// Answers how many it wrote.

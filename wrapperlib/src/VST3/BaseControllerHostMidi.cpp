@@ -40,8 +40,13 @@ Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst:
     {
         if (const VstParam* parameter = FindHostParam(tag); parameter != nullptr && HostParamEvents::IsReadOnlyForHost(*parameter))
             return mHostEvents->RefuseReadOnlyWrite(tag, value, *parameter);
-        // The host's word is newer than a value of the plug-in's still waiting to be told.
-        mHostLink.Outputs().Forget(tag, value);
+        // The host hands back each output change of a block: the value the plug-in gave the
+        // parameter itself, which the controller holds already (or has moved on from since). Taken
+        // as an edit it would split a blended value's layers again, over what came since (a
+        // knob turned on the synthesizer, a Morph move). Any other word of the host's is newer
+        // than a value of the plug-in's still waiting to be told.
+        if (mHostLink.Outputs().Forget(tag, value))
+            return kResultOk;
         // Off the message thread a host change costs the same small work whatever the load: the
         // SDK value answers at once, the rest waits in the listener's mailbox, which keeps only
         // the latest value of a parameter until the message thread takes it (helpers excepted:
