@@ -2,7 +2,7 @@
 // message of a turned knob, a tree of widgets shown again as a preset change does (its bytes set
 // against what a MIDI cable carries), and a bank list of a thousand rows refreshed.
 
-#include "KeyboardTreeSupport.h"
+#include "midi/KeyboardTreeSupport.h"
 
 #include "../RowFailure.h"
 

@@ -14,7 +14,7 @@
 #include "WindowPixels.h"
 #include "controller/QuartonyxController.h"
 #include "GUI/JucedViewComp.h"
-#include "VST3/BaseController.h"
+#include "VST3/controller/BaseController.h"
 #include "vst3/MessageThread.h"
 #include "widgets/sliders/ISlider.h"
 

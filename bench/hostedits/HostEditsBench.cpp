@@ -5,8 +5,8 @@
 // messages that waited in the toolkit's queue at once.
 
 #include "../ProductSession.h"
-#include "VST3/BaseController.h"
-#include "VST3/BaseControllerMessageListener.h"
+#include "VST3/controller/BaseController.h"
+#include "VST3/controller/BaseControllerMessageListener.h"
 
 #include "../MessageThreadCall.h"
 #include "../RowFailure.h"

@@ -3,7 +3,7 @@
 
 #include "Undo/IUndoSystemGetter.h"
 
-#include <VST3/UndoSystem.h>
+#include <VST3/undo/UndoSystem.h>
 
 #include "BuilderTestLayouts.h"
 

@@ -11,7 +11,7 @@
 #include "actions/MiniPresetManager.h"
 #include "testing/UniqueFolder.h"
 
-#include <VST3/UndoSystem.h>
+#include <VST3/undo/UndoSystem.h>
 
 #include <CException.h>
 

@@ -8,7 +8,7 @@
 #include "Preset/BasicPresetManager.h"
 #include "Undo/IUndoSystemGetter.h"
 
-#include <VST3/UndoSystem.h>
+#include <VST3/undo/UndoSystem.h>
 
 #include <CException.h>
 

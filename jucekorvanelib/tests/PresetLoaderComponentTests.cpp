@@ -14,7 +14,7 @@
 #include "widgets/buttons/Button.h"
 #include "widgets/MenuRunner.h"
 
-#include <VST3/UndoSystem.h>
+#include <VST3/undo/UndoSystem.h>
 
 #include <boost/any.hpp>
 

@@ -3,7 +3,7 @@
 
 #include "UIActionTestSupport.h"
 
-#include "VST3/UndoSystem.h"
+#include "VST3/undo/UndoSystem.h"
 #include "actions/CopySelector.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 
 #include "KorvaneProcessor/ProcessorDescriptors.h"
 #include "Params/InstrumentParamDescArray.h"
-#include "VST3/BaseController.h"
+#include "VST3/controller/BaseController.h"
 #include "vst3/MessageThread.h"
 #include "testing/UniqueFolder.h"
 

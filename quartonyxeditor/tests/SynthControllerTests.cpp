@@ -15,9 +15,9 @@
 #include "Preset/PresetLoader.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "Params/InstrumentParamDescArray.h"
-#include "VST3/BaseController.h"
-#include "VST3/ControllerProcessors.h"
-#include "VST3/ParamEditPath.h"
+#include "VST3/controller/BaseController.h"
+#include "VST3/host/ControllerProcessors.h"
+#include "VST3/collaborators/ParamEditPath.h"
 #include "vst3/MessageThread.h"
 
 #include <CLog.h>

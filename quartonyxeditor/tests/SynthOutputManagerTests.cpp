@@ -2,7 +2,7 @@
 // once, NRPN held back during the start-up exchange is said so, the expressive parameters go out
 // as channel messages; and the controller's decoding of the synthesizer's reports.
 
-#include "../../wrapperlib/tests/MidiOutTestSupport.h"
+#include "../../wrapperlib/tests/midi/MidiOutTestSupport.h"
 
 #include "ProductInstrument.h"
 #include "SynthLogCapture.h"

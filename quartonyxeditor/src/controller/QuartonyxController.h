@@ -2,7 +2,7 @@
 // The product's controller: the plug-in instance that the class factory creates, and the
 // instance's link to the synthesizer.
 
-#include "VST3/BaseController.h"
+#include "VST3/controller/BaseController.h"
 
 #include "controller/EditBufferWriteWatch.h"
 #include "controller/InstanceState.h"

@@ -7,8 +7,8 @@
 
 #include "Params/InternalParamIds.h"
 #include "Params/ParamDescriptor.h"
-#include "VST3/BaseControllerMessageListener.h"
-#include "VST3/ParamChangeOrigin.h"
+#include "VST3/controller/BaseControllerMessageListener.h"
+#include "VST3/host/ParamChangeOrigin.h"
 
 #include <CLog.h>
 

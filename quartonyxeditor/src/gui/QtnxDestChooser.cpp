@@ -12,7 +12,7 @@
 #include "Params/InternalParamIds.h"
 #include "Params/ParamDescriptor.h"
 #include "Utils/XMLUtils.h"
-#include "VST3/BaseController.h"
+#include "VST3/controller/BaseController.h"
 
 #include <CException.h>
 #include <CLog.h>

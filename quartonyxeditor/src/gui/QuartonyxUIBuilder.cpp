@@ -22,7 +22,7 @@
 #include "gui/WithMorph.h"
 
 #include "DeclarativeUI/Builder/SShared.h"
-#include "VST3/BaseController.h"
+#include "VST3/controller/BaseController.h"
 #include "widgets/sliders/ISlider.h"
 #include "widgets/sliders/Sliders.h"
 

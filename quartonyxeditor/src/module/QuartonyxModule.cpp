@@ -2,8 +2,8 @@
 
 #include "controller/QuartonyxController.h"
 
-#include "VST3/PluginCompatibility.h"
-#include "VST3/PluginIdentity.h"
+#include "VST3/host/PluginCompatibility.h"
+#include "VST3/host/PluginIdentity.h"
 
 #include "vst2/Vst2EntryInfo.h"
 #include "vst3/ModuleEntry.h"

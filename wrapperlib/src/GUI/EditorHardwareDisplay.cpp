@@ -1,6 +1,6 @@
 #include "GUI/EditorHardwareDisplay.h"
 
-#include "VST3/BaseController.h"
+#include "VST3/controller/BaseController.h"
 
 namespace Korvane::WrapperLib
 {

@@ -8,7 +8,7 @@
 #include "Params/IParamManager.h"
 #include "Params/ParamDescriptor.h"
 #include "Preset/IPresetManager.h"
-#include "VST3/BaseController.h"
+#include "VST3/controller/BaseController.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,5 +1,5 @@
 #include "GUI/JucedUIBuilder.h"
-#include "VST3/DeveloperMode.h"
+#include "VST3/collaborators/DeveloperMode.h"
 
 #include "GUI/EditorHardwareDisplay.h"
 #include "lookandfeel/AColour.h"
@@ -12,8 +12,8 @@
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/InternalParamIds.h"
 #include "Params/ParameterDescriptors.h"
-#include "VST3/BaseController.h"
-#include "VST3/EngineValueStreams.h"
+#include "VST3/controller/BaseController.h"
+#include "VST3/host/EngineValueStreams.h"
 
 #include "DeclarativeUI/AFont.h"
 #include "images/KorvaneImageManager.h"

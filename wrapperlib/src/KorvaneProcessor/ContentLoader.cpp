@@ -8,7 +8,7 @@
 #include "Params/ParamDescriptor.h"
 #include "Params/ParameterDescriptors.h"
 #include "actions/ISamplesManager.h"
-#include "VST3/HostType.h"
+#include "VST3/host/HostType.h"
 
 #include <CException.h>
 #include <CLog.h>

@@ -3,7 +3,7 @@
 
 #include "KorvaneProcessor/ArenaMessageQueue.h"
 #include "KorvaneProcessor/SpscQueue.h"
-#include "VST3/StreamFifo.h"
+#include "VST3/host/StreamFifo.h"
 
 #include <Processor/IProcessor.h>
 

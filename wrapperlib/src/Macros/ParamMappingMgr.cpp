@@ -9,8 +9,8 @@
 #include "PresetBrowser/PresetBrowserController.h"
 #include "Preset/IPresetManager.h"
 #include "Preset/InstrumentTable.h"
-#include "VST3/BaseController.h"
-#include "VST3/ControllerLookupTypes.h"
+#include "VST3/controller/BaseController.h"
+#include "VST3/collaborators/ControllerLookupTypes.h"
 
 #include "CException.h"
 #include "CLog.h"

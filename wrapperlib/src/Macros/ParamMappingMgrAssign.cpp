@@ -8,8 +8,8 @@
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/InternalParamIds.h"
 #include "Preset/IPresetManager.h"
-#include "VST3/BaseController.h"
-#include "VST3/ControllerLookupTypes.h"
+#include "VST3/controller/BaseController.h"
+#include "VST3/collaborators/ControllerLookupTypes.h"
 
 #include "CLog.h"
 

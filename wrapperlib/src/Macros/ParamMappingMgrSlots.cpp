@@ -12,7 +12,7 @@
 #include "Preset/IPresetManager.h"
 #include "Preset/InstrumentTable.h"
 #include "PresetBrowser/PresetBrowserController.h"
-#include "VST3/BaseController.h"
+#include "VST3/controller/BaseController.h"
 
 #include "CLog.h"
 #include "math/ArithmeticExpression.h"

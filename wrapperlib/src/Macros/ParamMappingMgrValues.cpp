@@ -7,7 +7,7 @@
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/InternalParamIds.h"
 #include "Preset/IPresetManager.h"
-#include "VST3/BaseController.h"
+#include "VST3/controller/BaseController.h"
 
 #include "CLog.h"
 #include "math/ArithmeticExpression.h"

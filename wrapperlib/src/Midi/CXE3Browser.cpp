@@ -2,8 +2,8 @@
 
 #include "Macros/ParamMappingMgr.h"
 #include "Midi/OutputHWManager.h"
-#include "VST3/BaseController.h"
-#include "VST3/KeyboardBrowsing.h"
+#include "VST3/controller/BaseController.h"
+#include "VST3/keyboard/KeyboardBrowsing.h"
 
 #include <CLog.h>
 #include <Preset/IPresetManager.h>

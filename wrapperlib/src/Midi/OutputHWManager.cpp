@@ -11,8 +11,8 @@
 #include "Midi/ScreenText.h"
 #include "Params/BaseParameter.h"
 #include "Params/ParamDescriptor.h"
-#include "VST3/BaseController.h"
-#include "VST3/KeyboardBrowsing.h"
+#include "VST3/controller/BaseController.h"
+#include "VST3/keyboard/KeyboardBrowsing.h"
 
 #include <CLog.h>
 #include <Preset/IPresetManager.h>

@@ -14,8 +14,8 @@
 #include "Params/BaseParameter.h"
 #include "Params/InternalParamIds.h"
 #include "Params/ParamDescriptor.h"
-#include "VST3/BaseController.h"
-#include "VST3/ControllerLookupTypes.h"
+#include "VST3/controller/BaseController.h"
+#include "VST3/collaborators/ControllerLookupTypes.h"
 
 #include <CLog.h>
 #include <Preset/IPresetManager.h>

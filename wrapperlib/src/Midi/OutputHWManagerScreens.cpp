@@ -6,7 +6,7 @@
 
 #include "Midi/ScreenText.h"
 #include "Params/ParamDescriptor.h"
-#include "VST3/BaseController.h"
+#include "VST3/controller/BaseController.h"
 
 #include <Preset/IPresetManager.h>
 #include <Preset/InstrumentNames.h>

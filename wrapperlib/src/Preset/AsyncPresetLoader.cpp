@@ -2,8 +2,8 @@
 
 #include "Preset/PresetManager.h"
 #include "Preset/PresetLoaderThread.h"
-#include "VST3/BaseController.h"
-#include "VST3/PresetLoadSets.h"
+#include "VST3/controller/BaseController.h"
+#include "VST3/presets/PresetLoadSets.h"
 
 #include <CLog.h>
 

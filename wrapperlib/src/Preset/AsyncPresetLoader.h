@@ -4,7 +4,7 @@
 
 #include "Preset/PresetLoader.h"
 #include "Preset/WorkerThread.h"
-#include "VST3/SlotRecord.h"
+#include "VST3/slots/SlotRecord.h"
 
 #include <cstddef>
 #include <cstdint>

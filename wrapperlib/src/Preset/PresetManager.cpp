@@ -8,16 +8,16 @@
 #include "Macros/ParamMappingMgr.h"
 #include "Preset/IPresetParamWrapper.h"
 #include "Params/ParamDescriptor.h"
-#include "VST3/BaseController.h"
-#include "VST3/ControllerPresetUndo.h"
-#include "VST3/ControllerLoadScopes.h"
-#include "VST3/SlotActionPasses.h"
-#include "VST3/ControllerSlotSwitch.h"
-#include "VST3/ParameterGroups.h"
-#include "VST3/PresetSamples.h"
+#include "VST3/controller/BaseController.h"
+#include "VST3/undo/ControllerPresetUndo.h"
+#include "VST3/presets/ControllerLoadScopes.h"
+#include "VST3/slots/SlotActionPasses.h"
+#include "VST3/slots/ControllerSlotSwitch.h"
+#include "VST3/collaborators/ParameterGroups.h"
+#include "VST3/collaborators/PresetSamples.h"
 
 #include "Preset/UserNotices.h"
-#include "VST3/PresetLoadSets.h"
+#include "VST3/presets/PresetLoadSets.h"
 
 #include <CLog.h>
 #include <Resources.h>

@@ -4,7 +4,7 @@
 
 #include "Preset/AsyncPresetLoader.h"
 #include "Preset/IPresetManager.h"
-#include "VST3/ControllerPresetManager.h"
+#include "VST3/presets/ControllerPresetManager.h"
 
 #include <nlohmann/json.hpp>
 

@@ -7,14 +7,14 @@
 #include "Params/ParameterDescriptors.h"
 #include "Params/VstParam.h"
 #include "Preset/IPresetManager.h"
-#include "VST3/BaseController.h"
-#include "VST3/ControllerLookupTypes.h"
-#include "VST3/BaseControllerMessageListener.h"
+#include "VST3/controller/BaseController.h"
+#include "VST3/collaborators/ControllerLookupTypes.h"
+#include "VST3/controller/BaseControllerMessageListener.h"
 
 #include <CLog.h>
 #include "Params/InternalParamIds.h"
-#include "VST3/HostParamEvents.h"
-#include "VST3/PresetLoadSets.h"
+#include "VST3/host/HostParamEvents.h"
+#include "VST3/presets/PresetLoadSets.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "Params/InstrumentParamDescArray.h"
 #include "PresetBrowser/DatabaseGuard.h"
 #include "PresetBrowser/PresetDatabase.h"
-#include "VST3/BaseController.h"
+#include "VST3/controller/BaseController.h"
 
 #include <CLog.h>
 #include <StlUtils.h>

@@ -8,7 +8,7 @@
 #include "PresetBrowser/SmartFilledComponent.h"
 #include "Remote/RemoteControllerInput.h"
 #include "UserPresets/PlaylistsMenu.h"
-#include "VST3/BaseController.h"
+#include "VST3/controller/BaseController.h"
 #include "widgets/text/TextBox.h"
 
 #include <DeclarativeUI/SmartComponent.h>

@@ -5,7 +5,7 @@
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/InternalParamIds.h"
 #include "Params/ParamDescriptor.h"
-#include "VST3/BaseController.h"
+#include "VST3/controller/BaseController.h"
 
 #include <SharedConstants.h>
 #include <StlUtils.h>

@@ -1,7 +1,7 @@
 // The console's perf command: recordings and reports of the performance manager.
 #include "Remote/RemoteController.h"
 
-#include "VST3/BaseController.h"
+#include "VST3/controller/BaseController.h"
 
 #include <CLog.h>
 #include <PathFunctions.h>

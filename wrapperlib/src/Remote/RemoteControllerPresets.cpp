@@ -8,7 +8,7 @@
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetDatabase.h"
 #include "UserPresets/PlaylistController.h"
-#include "VST3/BaseController.h"
+#include "VST3/controller/BaseController.h"
 #include "actions/EngineCache.h"
 
 #include <CLog.h>

@@ -6,7 +6,7 @@
 #include "Macros/ParamMappingMgr.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Remote/RemoteControllerInput.h"
-#include "VST3/BaseController.h"
+#include "VST3/controller/BaseController.h"
 
 #include <CException.h>
 #include <CLog.h>

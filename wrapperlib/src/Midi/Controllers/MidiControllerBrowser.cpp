@@ -2,8 +2,8 @@
 
 #include "Midi/OutputHWManager.h"
 #include "Midi/ScreenText.h"
-#include "VST3/BaseController.h"
-#include "VST3/KeyboardBrowsing.h"
+#include "VST3/controller/BaseController.h"
+#include "VST3/keyboard/KeyboardBrowsing.h"
 
 #include <CLog.h>
 #include <Preset/IPresetManager.h>

@@ -6,7 +6,7 @@
 #include "Midi/Controllers/Clavix3/Screens/CX3Screens.h"
 #include "Midi/Controllers/SysexShared.h"
 #include "Midi/OutputHWManager.h"
-#include "VST3/BaseController.h"
+#include "VST3/controller/BaseController.h"
 
 #include <Utils/XMLUtils.h>
 

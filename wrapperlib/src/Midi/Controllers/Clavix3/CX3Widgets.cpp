@@ -2,7 +2,7 @@
 
 #include "Midi/Controllers/SysexShared.h"
 #include "Midi/ScreenText.h"
-#include "VST3/BaseController.h"
+#include "VST3/controller/BaseController.h"
 
 #include "lookandfeel/AColour.h"
 #include <CException.h>

@@ -1,0 +1,231 @@
+// BaseController: the host's change of a parameter from any thread (handed to HostParamEvents on
+// the message thread), the values that still wait for it, and what the host's parameter events
+// reach of the controller (HostEventsLink).
+
+#include "VST3/controller/BaseController.h"
+#include "VST3/controller/BaseControllerMessageListener.h"
+#include "VST3/links/ControllerHostEventsLink.h"
+#include "VST3/keyboard/KeyboardBrowsing.h"
+
+#include "KorvaneProcessor/ProcessDataManager.h"
+#include "Params/InstrumentParamDescArray.h"
+#include "PresetBrowser/PresetBrowserController.h"
+
+#include <CLog.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace Korvane::WrapperLib
+{
+using namespace InternalParamIds;
+
+
+Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst::ParamID tag,
+                                                                 Steinberg::Vst::ParamValue value)
+{
+    using Steinberg::kResultFalse;
+    using Steinberg::kResultOk;
+    if (mPresetManager != nullptr && mPresetManager->IsLoadingPreset())
+    {
+        KLOG("parameters", kLogWarning, "Preset is loading : do not process host event.");
+        return kResultFalse;
+    }
+    KLOG("parameters", kLogInfo, "Controller::setParamNormalized(cc:", tag, ") ", value);
+    // Outside 0..1 (NaN included) nothing changes; -1 is the helpers' "no value" and accepted.
+    if (!(value >= 0.0 && value <= 1.0))
+        return value == -1.0 ? kResultOk : kResultFalse;
+    try
+    {
+        if (const VstParam* parameter = FindHostParam(tag); parameter != nullptr && HostParamEvents::IsReadOnlyForHost(*parameter))
+            return mHostEvents->RefuseReadOnlyWrite(tag, value, *parameter);
+        // The host hands back each output change of a block: the value the plug-in gave the
+        // parameter itself, which the controller holds already (or has moved on from since). Taken
+        // as an edit it would split a blended value's layers again, over what came since (a
+        // knob turned on the synthesizer, a Morph move). Any other word of the host's is newer
+        // than a value of the plug-in's still waiting to be told.
+        if (mHostLink.Outputs().Forget(tag, value))
+            return kResultOk;
+        // Off the message thread a host change costs the same small work whatever the load: the
+        // SDK value answers at once, the rest waits in the listener's mailbox, which keeps only
+        // the latest value of a parameter until the message thread takes it (helpers excepted:
+        // their values are MIDI events, each one counts).
+        const bool messageThread = BaseControllerMessageListener::IsMessageThread();
+        if (mHostEvents->IsMidiHelperParam(tag))
+        {
+            if (messageThread)
+                return mHostEvents->HandleMidiHelperChange(tag, value);
+            mMessages.Listener()->PostMessageToMessageQueue(BaseControllerMessageListener::kParamChange,
+                                                        [this, tag, value] { mHostEvents->HandleMidiHelperChange(tag, value); });
+            return kResultOk;
+        }
+        if (const auto result = mHostEvents->HandleProgramChange(tag, value))
+            return *result;
+        if (messageThread)
+            return mHostEvents->ApplyHostChange(tag, value);
+        // The value waits beside the parameter, which only the message thread writes: the host
+        // reads it back at once, and a state or preset read before the posted change runs
+        // applies it first.
+        VstParam* parameter = FindHostParam(tag);
+        if (parameter == nullptr)
+            return kResultFalse;
+        const bool changed = parameter->GetSharedNormalized() != static_cast<double>(static_cast<float>(value));
+        parameter->PutHostValue(value);
+        mMessages.Listener()->PostHostChange(tag, static_cast<float>(value), changed);
+        return kResultOk;
+    }
+    catch (const std::exception& e)
+    {
+        KLOG("internal", kLogError, "assert fail  => false\nat file : BaseController:", __LINE__, "\n", e.what());
+        return kResultFalse;
+    }
+    catch (...)
+    {
+        KLOG("internal", kLogError, "assert fail  => false\nat file : BaseController:", __LINE__, "\n");
+        return kResultFalse;
+    }
+}
+
+
+
+// ----- What the host's parameter events reach ------------------------------------------------
+
+uint32_t BaseController::Links::HostEventsLink::GetMainInstrument() const
+{
+    return mController.mSlots[0].mInstrumentId;
+}
+
+VstParam* BaseController::Links::HostEventsLink::GetMainHostParam(uint32_t index) const
+{
+    const std::vector<VstParam*>& parameters = mController.mSlots[0].mVstParameters;
+    return index < parameters.size() ? parameters[index] : nullptr;
+}
+
+VstParam* BaseController::Links::HostEventsLink::FindHostParam(uint32_t id) const
+{
+    return mController.FindHostParam(id);
+}
+
+const std::vector<VstParam*>& BaseController::Links::HostEventsLink::GetLookupHostParams(uint32_t slot) const
+{
+    return mController.LookupSlot(slot).mVstParameters;
+}
+
+double BaseController::Links::HostEventsLink::GetHostNormalized(uint32_t id)
+{
+    return mController.getParamNormalized(id);
+}
+
+BaseParameter* BaseController::Links::HostEventsLink::FindParamInterface(uint32_t id) const
+{
+    return mController.FindParamInterface(id);
+}
+
+const ParamDescriptor& BaseController::Links::HostEventsLink::GetParamDescriptor(uint32_t id) const
+{
+    return mController.GetParamDescriptor(id);
+}
+
+std::optional<uint32_t> BaseController::Links::HostEventsLink::GetReservedParamId(uint32_t slot, const std::string& name) const
+{
+    return mController.GetReservedParamId(slot, name);
+}
+
+float BaseController::Links::HostEventsLink::GetParamFloatValue(uint32_t id) const
+{
+    return mController.GetParamFloatValue(id);
+}
+
+bool BaseController::Links::HostEventsLink::SetParamValue(uint32_t origin, uint32_t id, ParamValue& value)
+{
+    return mController.SetParamValue(origin, id, value);
+}
+
+JuceKorvaneLib::IMidiAssignmentManager& BaseController::Links::HostEventsLink::GetMidiAssignments() const
+{
+    return mController;
+}
+
+int32_t BaseController::Links::HostEventsLink::GetAssignedParamId(int32_t number, int32_t channel) const
+{
+    return mController.GetAssignedParamId(number, channel);
+}
+
+void BaseController::Links::HostEventsLink::LearnMidiController(int32_t number, int32_t channel)
+{
+    mController.LearnMidiController(number, channel);
+}
+
+HostMidiInput& BaseController::Links::HostEventsLink::GetMidiInput()
+{
+    return mController.mMidiInput;
+}
+
+int32_t BaseController::Links::HostEventsLink::GetRpnValueMode() const
+{
+    return mController.GetRpnValueMode();
+}
+
+int32_t BaseController::Links::HostEventsLink::GetHostCategory() const
+{
+    return mController.mHostLink.GetHostCategory();
+}
+
+bool BaseController::Links::HostEventsLink::IsRunning() const
+{
+    return mController.mInitialized && !mController.mTerminating;
+}
+
+void BaseController::Links::HostEventsLink::PerformHostEdit(uint32_t id, const ParamValue& value)
+{
+    mController.PerformHostEdit(id, value);
+}
+
+void BaseController::Links::HostEventsLink::RequestHostParamRefresh()
+{
+    mController.RequestHostParamRefresh();
+}
+
+void BaseController::Links::HostEventsLink::PostParamChange(std::function<void()> call)
+{
+    mController.mMessages.Listener()->PostMessageToMessageQueue(BaseControllerMessageListener::kParamChange,
+                                                                std::move(call));
+}
+
+std::optional<std::pair<float, float>> BaseController::Links::HostEventsLink::TakeReadBackTurn(uint32_t id)
+{
+    return mController.TakeReadBackTurn(id);
+}
+
+bool BaseController::Links::HostEventsLink::ProcessorStepsRelativeTurns(uint32_t id) const
+{
+    return mController.ProcessorStepsRelativeTurns(id);
+}
+
+void BaseController::Links::HostEventsLink::NoteHostValueHeld(uint32_t id)
+{
+    if (mController.mProcessors.DataManager() != nullptr)
+        mController.mProcessors.DataManager()->NoteHostValueHeld(id);
+}
+
+OutputHWManager* BaseController::Links::HostEventsLink::GetHardwareOutput() const
+{
+    return mController.mOutputHWManager.get();
+}
+
+bool BaseController::Links::HostEventsLink::ControllerDisplaysValues() const
+{
+    return mController.ControllerDisplaysValues();
+}
+
+void BaseController::Links::HostEventsLink::RunKeyboardStartUpCheckBeforeInput()
+{
+    mController.mKeyboard->RunKeyboardStartUpCheckBeforeInput();
+}
+
+JuceKorvaneLib::IPresetManager* BaseController::Links::HostEventsLink::GetPresetManager() const
+{
+    return mController.mPresetManager.get();
+}
+} // namespace Korvane::WrapperLib

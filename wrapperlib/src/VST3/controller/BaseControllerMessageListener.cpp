@@ -1,0 +1,436 @@
+#include "VST3/controller/BaseControllerMessageListener.h"
+
+#include "vst3/MessageThread.h"
+
+#include <CLog.h>
+
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <thread>
+#include <vector>
+
+namespace Korvane::WrapperLib
+{
+namespace
+{
+// A waiting host change in one word: pending and changed flags, the low 30 bits of its
+// sequence number and the value's bits.
+constexpr uint64_t kMailboxPending = 1ull << 63;
+constexpr uint64_t kMailboxChanged = 1ull << 62;
+constexpr uint32_t kMailboxSequenceBits = 30;
+constexpr uint32_t kMailboxSequenceMask = (1u << kMailboxSequenceBits) - 1;
+
+uint32_t ShortSequence(uint64_t sequence)
+{
+    return static_cast<uint32_t>(sequence) & kMailboxSequenceMask;
+}
+
+/// How far `sequence` lies before `bound` (both short); 0 when equal. Sequences that wait are
+/// far less than 2^29 apart.
+uint32_t SequenceAge(uint32_t sequence, uint32_t bound)
+{
+    return (bound - sequence) & kMailboxSequenceMask;
+}
+
+/// Whether short sequence `a` lies before `b`.
+bool SequenceBefore(uint32_t a, uint32_t b)
+{
+    const uint32_t age = SequenceAge(a, b);
+    return age != 0 && age < (1u << (kMailboxSequenceBits - 1));
+}
+
+/// The whole sequence number of a short one that lies near `near` (within 2^29 either way).
+uint64_t WholeSequence(uint32_t sequence, uint64_t near)
+{
+    const uint32_t behind = SequenceAge(sequence, ShortSequence(near));
+    if (behind < (1u << (kMailboxSequenceBits - 1)))
+        return near - behind;
+    return near + SequenceAge(ShortSequence(near), sequence);
+}
+
+uint64_t PackHostChange(uint32_t sequence, float value, bool changed)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return kMailboxPending | (changed ? kMailboxChanged : 0) | (static_cast<uint64_t>(sequence) << 32) | bits;
+}
+
+void LogFailedCall(int32_t kind, const char* what)
+{
+    if (what != nullptr)
+        KLOG("internal", Korvane::kLogError, "Message ", kind, " failed: ", what);
+    else
+        KLOG("internal", Korvane::kLogError, "Message ", kind, " failed");
+}
+} // namespace
+
+/// What waits for the message thread: posted calls in a lock-free list (many producers, the
+/// message thread the one consumer), the latest host change of each coalesced id in one word,
+/// and a sequence number for each so that the message thread runs them in their order. One
+/// message of the toolkit's queue empties it; it is posted when none is pending.
+class BaseControllerMessageListener::Mailbox
+{
+public:
+    explicit Mailbox(std::weak_ptr<Platform::MessageThread> thread)
+        : mThread(std::move(thread))
+        , mHostChanges(std::make_unique<std::atomic<uint64_t>[]>(kCoalescedIdCount))
+        , mDirty(std::make_unique<std::atomic<uint64_t>[]>(kDirtyWords))
+    {
+        mHead.store(mTail);
+    }
+    ~Mailbox()
+    {
+        for (Node* node = mTail; node != nullptr;)
+        {
+            Node* next = node->next.load();
+            delete node;
+            node = next;
+        }
+    }
+    Mailbox(const Mailbox&) = delete;
+    Mailbox& operator=(const Mailbox&) = delete;
+
+    std::atomic<bool> mAlive {true};
+    std::function<void(uint32_t, float, bool)> mHostChangeHandler;
+
+    bool PostCall(const std::shared_ptr<Mailbox>& self, Kind kind, std::function<void()> call)
+    {
+        auto* node = new Node;
+        node->kind = kind;
+        node->call = std::move(call);
+        const uint64_t sequence = mSequence.fetch_add(1) + 1;
+        node->sequence = sequence;
+        ++mWaiting;
+        Node* previous = mHead.exchange(node);
+        previous->next.store(node);
+        // From here on a coalesced value kept before this call is not replaced: a later change of
+        // its parameter waits behind the call.
+        uint64_t last = mLastCall.load();
+        while (last < sequence && !mLastCall.compare_exchange_weak(last, sequence))
+        {
+        }
+        return EnsureDrainPosted(self);
+    }
+
+    bool PostHostChange(const std::shared_ptr<Mailbox>& self, uint32_t id, float value, bool changed)
+    {
+        if (id >= kCoalescedIdCount)
+            return PostCall(self, kParamChange, [mailbox = this, id, value, changed] {
+                mailbox->RunHostChange(id, value, changed);
+            });
+        const uint64_t sequence = mSequence.fetch_add(1) + 1;
+        std::atomic<uint64_t>& word = mHostChanges[id];
+        uint64_t old = word.load();
+        for (;;)
+        {
+            const bool waiting = (old & kMailboxPending) != 0;
+            if (waiting && WholeSequence(static_cast<uint32_t>(old >> 32) & kMailboxSequenceMask, sequence)
+                               < mLastCall.load())
+                return PostCall(self, kParamChange, [mailbox = this, id, value, changed] {
+                    mailbox->RunHostChange(id, value, changed);
+                });
+            const bool merged = changed || (waiting && (old & kMailboxChanged) != 0);
+            if (word.compare_exchange_weak(old, PackHostChange(ShortSequence(sequence), value, merged)))
+                break;
+        }
+        if ((old & kMailboxPending) == 0)
+        {
+            ++mWaiting;
+            mDirty[id / 64].fetch_or(1ull << (id % 64));
+        }
+        return EnsureDrainPosted(self);
+    }
+
+    int32_t GetPendingCount() const { return mPendingMessages.load(); }
+    int32_t GetWaitingCount() const { return mWaiting.load(); }
+
+private:
+    static constexpr uint32_t kDirtyWords = (kCoalescedIdCount + 63) / 64;
+
+    struct Node
+    {
+        std::atomic<Node*> next {nullptr};
+        uint64_t sequence = 0;
+        Kind kind = kDeferredAction;
+        std::function<void()> call;
+    };
+    /// A call or a host change taken out for this round.
+    struct Due
+    {
+        uint64_t sequence = 0; // calls only
+        uint32_t shortSequence = 0;
+        bool isCall = false;
+        Kind kind = kDeferredAction;
+        std::function<void()> call;
+        uint32_t id = 0;
+        float value = 0.0f;
+        bool changed = false;
+    };
+
+    bool EnsureDrainPosted(const std::shared_ptr<Mailbox>& self)
+    {
+        if (mDrainPosted.load() || mDrainPosted.exchange(true))
+            return true;
+        const std::shared_ptr<Platform::MessageThread> thread = mThread.lock();
+        ++mPendingMessages;
+        const bool posted = thread != nullptr && thread->Post([self] { self->Drain(self); });
+        if (!posted)
+        {
+            --mPendingMessages;
+            mDrainPosted = false;
+        }
+        return posted;
+    }
+
+    /// The oldest call in the list, moved out; false when the list is empty. A push that has
+    /// taken its place but not linked it yet is waited for: it is one store away.
+    bool PopCall(Due& due)
+    {
+        Node* next = mTail->next.load();
+        if (next == nullptr)
+        {
+            if (mHead.load() == mTail)
+                return false;
+            while ((next = mTail->next.load()) == nullptr)
+                std::this_thread::yield();
+        }
+        delete mTail;
+        mTail = next; // the popped node stays as the list's head holder, its call moved out
+        due.isCall = true;
+        due.sequence = next->sequence;
+        due.shortSequence = ShortSequence(next->sequence);
+        due.kind = next->kind;
+        due.call = std::move(next->call);
+        return true;
+    }
+
+    void RunHostChange(uint32_t id, float value, bool changed)
+    {
+        if (!mAlive || !mHostChangeHandler)
+            return;
+        try
+        {
+            mHostChangeHandler(id, value, changed);
+        }
+        catch (const std::exception& e)
+        {
+            LogFailedCall(kParamChange, e.what());
+        }
+        catch (...)
+        {
+            LogFailedCall(kParamChange, nullptr);
+        }
+    }
+
+    /// The message thread's round: everything posted up to the sequence number read at its
+    /// start runs in sequence order; what came later waits for the next round.
+    void Drain(const std::shared_ptr<Mailbox>& self)
+    {
+        --mPendingMessages;
+        mDrainPosted = false;
+        const uint64_t bound = mSequence.load();
+        const uint32_t shortBound = ShortSequence(bound);
+        std::vector<Due> due = std::move(mHeld);
+        mHeld.clear();
+        for (Due call; PopCall(call);)
+            (call.sequence > bound ? mHeld : due).push_back(std::move(call));
+        bool later = !mHeld.empty();
+        for (uint32_t w = 0; w < kDirtyWords; ++w)
+        {
+            uint64_t bits = mDirty[w].load() != 0 ? mDirty[w].exchange(0) : 0;
+            while (bits != 0)
+            {
+                const auto bit = static_cast<uint32_t>(__builtin_ctzll(bits));
+                bits &= bits - 1;
+                const uint32_t id = w * 64 + bit;
+                std::atomic<uint64_t>& word = mHostChanges[id];
+                uint64_t old = word.load();
+                while ((old & kMailboxPending) != 0)
+                {
+                    const uint32_t sequence = static_cast<uint32_t>(old >> 32) & kMailboxSequenceMask;
+                    if (SequenceBefore(shortBound, sequence))
+                    {
+                        // Changed after this round began: the next round takes it.
+                        mDirty[w].fetch_or(1ull << bit);
+                        later = true;
+                        break;
+                    }
+                    if (word.compare_exchange_weak(old, 0))
+                    {
+                        Due change;
+                        change.shortSequence = sequence;
+                        change.id = id;
+                        uint32_t valueBits = static_cast<uint32_t>(old);
+                        std::memcpy(&change.value, &valueBits, sizeof(change.value));
+                        change.changed = (old & kMailboxChanged) != 0;
+                        due.push_back(std::move(change));
+                        break;
+                    }
+                }
+            }
+        }
+        std::stable_sort(due.begin(), due.end(), [shortBound](const Due& a, const Due& b) {
+            return SequenceAge(a.shortSequence, shortBound) > SequenceAge(b.shortSequence, shortBound);
+        });
+        for (Due& entry : due)
+        {
+            --mWaiting;
+            if (!mAlive)
+                continue;
+            if (!entry.isCall)
+            {
+                RunHostChange(entry.id, entry.value, entry.changed);
+                continue;
+            }
+            try
+            {
+                entry.call();
+            }
+            catch (const std::exception& e)
+            {
+                LogFailedCall(entry.kind, e.what());
+            }
+            catch (...)
+            {
+                LogFailedCall(entry.kind, nullptr);
+            }
+        }
+        if (later && mAlive)
+            EnsureDrainPosted(self);
+    }
+
+    std::weak_ptr<Platform::MessageThread> mThread;
+    std::atomic<uint64_t> mSequence {0};
+    /// The highest sequence number of a call in the list.
+    std::atomic<uint64_t> mLastCall {0};
+    std::atomic<bool> mDrainPosted {false};
+    std::atomic<int32_t> mPendingMessages {0};
+    std::atomic<int32_t> mWaiting {0};
+    // The list: producers exchange the head, the message thread advances the tail.
+    Node* mTail = new Node;
+    std::atomic<Node*> mHead {nullptr};
+    std::unique_ptr<std::atomic<uint64_t>[]> mHostChanges;
+    std::unique_ptr<std::atomic<uint64_t>[]> mDirty;
+    /// Calls taken out of the list that belong to a later round (message thread).
+    std::vector<Due> mHeld;
+};
+
+struct BaseControllerMessageListener::Timers : juce::MultiTimer
+{
+    explicit Timers(BaseControllerMessageListener& owner) : mOwner(owner) {}
+    void timerCallback(int timerId) override { mOwner.TimerTick(timerId); }
+    BaseControllerMessageListener& mOwner;
+};
+
+BaseControllerMessageListener::BaseControllerMessageListener(std::shared_ptr<Platform::MessageThread> messageThread)
+    : mMessageThread(std::move(messageThread))
+    , mMailbox(std::make_shared<Mailbox>(mMessageThread))
+    , mTimers(std::make_unique<Timers>(*this))
+{
+}
+
+BaseControllerMessageListener::~BaseControllerMessageListener()
+{
+    mMailbox->mAlive = false;
+    StopAllTimers();
+    mTimers.reset();
+}
+
+void BaseControllerMessageListener::StartTimer(int timerId, int periodMs)
+{
+    mTimers->startTimer(timerId, periodMs);
+}
+
+void BaseControllerMessageListener::StopTimer(int timerId)
+{
+    mTimers->stopTimer(timerId);
+}
+
+bool BaseControllerMessageListener::IsTimerRunning(int timerId) const
+{
+    return mTimers->isTimerRunning(timerId);
+}
+
+void BaseControllerMessageListener::StopAllTimers()
+{
+    for (int timerId = kTimerProcessorSwaps; timerId <= kTimerLast; ++timerId)
+        mTimers->stopTimer(timerId);
+}
+
+void BaseControllerMessageListener::TimerTick(int timerId)
+{
+    if (!mMailbox->mAlive || !mTimerHandler)
+        return;
+    try
+    {
+        mTimerHandler(timerId);
+    }
+    catch (const std::exception& e)
+    {
+        KLOG("internal", Korvane::kLogError, "Timer ", timerId, " failed: ", e.what());
+    }
+    catch (...)
+    {
+        KLOG("internal", Korvane::kLogError, "Timer ", timerId, " failed");
+    }
+}
+
+bool BaseControllerMessageListener::IsMessageThread()
+{
+    auto* manager = juce::MessageManager::getInstanceWithoutCreating();
+    return manager != nullptr && manager->isThisTheMessageThread();
+}
+
+bool BaseControllerMessageListener::PostMessageToMessageQueue(Kind kind, std::function<void()> call)
+{
+    if (mMessageThread == nullptr)
+        return false;
+    return mMailbox->PostCall(mMailbox, kind, std::move(call));
+}
+
+bool BaseControllerMessageListener::RunOrPost(Kind kind, std::function<void()> call)
+{
+    if (IsMessageThread())
+    {
+        try
+        {
+            call();
+        }
+        catch (const std::exception& e)
+        {
+            LogFailedCall(kind, e.what());
+        }
+        catch (...)
+        {
+            LogFailedCall(kind, nullptr);
+        }
+        return true;
+    }
+    return PostMessageToMessageQueue(kind, std::move(call));
+}
+
+bool BaseControllerMessageListener::PostHostChange(uint32_t id, float value, bool changed)
+{
+    if (mMessageThread == nullptr)
+        return false;
+    return mMailbox->PostHostChange(mMailbox, id, value, changed);
+}
+
+void BaseControllerMessageListener::SetHostChangeHandler(std::function<void(uint32_t, float, bool)> handler)
+{
+    mMailbox->mHostChangeHandler = std::move(handler);
+}
+
+int32_t BaseControllerMessageListener::GetPendingCount() const
+{
+    return mMailbox->GetPendingCount();
+}
+
+int32_t BaseControllerMessageListener::GetWaitingCount() const
+{
+    return mMailbox->GetWaitingCount();
+}
+} // namespace Korvane::WrapperLib

@@ -1,0 +1,203 @@
+#pragma once
+// The controller's reactions to its reserved parameters: the keyboard's controls, the editor
+// switches, the MIDI and MPE settings and the key lights.
+
+#include "Params/ParamValue.h"
+#include "VST3/collaborators/RelativeStep.h"
+#include "VST3/keyboard/ReservedReactionState.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace Korvane::JuceKorvaneLib
+{
+class IPresetManager;
+class MidiAssignmentConfig;
+class PresetBrowserController;
+} // namespace Korvane::JuceKorvaneLib
+
+namespace Korvane::WrapperLib
+{
+class BaseParameter;
+class IParamListener;
+class OutputHWManager;
+class OutputMidiManager;
+class ParamListenerRegistry;
+struct MpeSettings;
+struct ParamDescriptor;
+struct SlotRecord;
+
+/// What the reserved reactions reach of their controller, handed to them at construction (the
+/// controller's side implements it; tests give a fake). The controller's own operations keep its
+/// names; the objects it owns (null while it has none) are reached only where a reaction drives
+/// them itself.
+class ReservedReactionHost
+{
+public:
+    virtual ~ReservedReactionHost() = default;
+
+    //--- Slot 0's parameters
+    /// The instrument of slot 0 in the record that lookups on the calling thread use.
+    virtual uint32_t GetLookupInstrument() const = 0;
+    virtual float GetParamFloatValue(uint32_t id) const = 0;
+    virtual const ParamDescriptor& GetParamDescriptor(uint32_t id) const = 0;
+    virtual bool SetParamValue(uint32_t origin, uint32_t id, ParamValue& value) = 0;
+    bool SetParamValue(uint32_t origin, uint32_t id, float value)
+    {
+        ParamValue v(value);
+        return SetParamValue(origin, id, v);
+    }
+    virtual BaseParameter* FindParamInterface(uint32_t id) const = 0;
+    virtual std::optional<uint32_t> GetReservedParamId(uint32_t slot, const std::string& name) const = 0;
+    /// The id of a reserved name in the active parameter set of slot 0, or -1.
+    virtual uint32_t FindReservedId(const std::string& name) const = 0;
+
+    //--- Listening to slot 0's record
+    /// The registry the reactions' listener is entered in (null before initialise).
+    virtual ParamListenerRegistry* GetListenerRegistry() const = 0;
+    /// The listener the registrations name (the controller).
+    virtual IParamListener& GetReservedListener() = 0;
+    /// Whether `record` is slot 0's background copy.
+    virtual bool IsBackgroundRecord(const SlotRecord& record) const = 0;
+
+    //--- MIDI in and the host
+    /// Whether MIDI learn is on ("MIDI Assign" holds a value above 0).
+    virtual bool IsMidiAssignActive() const = 0;
+    virtual void SetMidiInputChannel(int32_t setting) = 0;
+    /// The MPE settings, read and replaced whole (the host's thread reads them too).
+    virtual MpeSettings GetMpeSettings() const = 0;
+    virtual void SetMpeSettings(const MpeSettings& settings) = 0;
+    /// Asks the host to restart with `flags` (Steinberg::Vst::RestartFlags).
+    virtual void RestartHost(int32_t flags) = 0;
+    virtual void SetGlobalTakeoverMode(int32_t mode) = 0;
+    virtual const JuceKorvaneLib::MidiAssignmentConfig& GetCurrentMIDIConfig(bool layout) const = 0;
+    virtual void SelectControllerConfig(const std::string& name) = 0;
+    virtual void SendTextToStandaloneHost(const std::string& text) = 0;
+    virtual void StoreAccessibilityFlag(bool enabled) = 0;
+
+    //--- The controller keyboard
+    virtual OutputHWManager* GetHardwareOutput() const = 0;
+    /// The output manager that holds the keyboard's definition, or null.
+    virtual OutputMidiManager* KeyboardOutput() const = 0;
+    /// Whether the product's MIDI output manager (the one the processing sends through) is there.
+    virtual bool HasProcessingMidiOutput() = 0;
+    virtual uint64_t GetControllerCapabilities() const = 0;
+    virtual std::string GetControllerModelName() const = 0;
+    virtual void StartKeyboardStartUpCheck() = 0;
+    virtual void RunKeyboardStartUpCheckBeforeInput() = 0;
+    virtual void OnKeyboardNote(int32_t note, float value) = 0;
+    virtual void OnSplitPointSwap() = 0;
+    virtual void OnSplitPointMode() = 0;
+    virtual void RedirectBrowseControl(uint32_t& id) const = 0;
+    virtual bool IsHardwareBrowsingBlocked(int32_t origin) const = 0;
+    virtual RelativeStep GetBrowseStep(uint32_t id, float value) = 0;
+    virtual float LatchButtonValue(uint32_t id, float value) const = 0;
+    virtual void BrowseHardwarePreset(int32_t step) = 0;
+    virtual void SetHardwarePresetBrowsing(bool on) = 0;
+    virtual void BrowseHardwareFilter(int32_t step) = 0;
+    virtual void SetHardwareFilterBrowsing(bool on) = 0;
+    virtual void ShowBrowsedPresetOnHardware(int32_t result) = 0;
+
+    //--- The parts
+    virtual bool IsPartUnderHardwareControl(int32_t part) const = 0;
+    virtual void StepPartOctaveOrTranspose(int32_t part, int32_t step, bool transpose) = 0;
+    virtual void CyclePartControl() = 0;
+    virtual bool IsMultiPartCondition() const = 0;
+    virtual void StartControllerTimer(int32_t timer, int32_t milliseconds) = 0;
+    virtual void StopControllerTimer(int32_t timer) = 0;
+
+    //--- Presets, the undo history, the preview
+    virtual JuceKorvaneLib::IPresetManager* GetPresetManager() const = 0;
+    virtual void Announce(const std::string& text) = 0;
+    /// One step back (`undo`) or forward in the undo history, when there is one.
+    virtual void StepUndoHistory(bool undo) = 0;
+    virtual bool HasPreviewPlayer() const = 0;
+    virtual void PlayPresetPreview(bool play) = 0;
+
+    //--- The editor
+    /// Whether slot 0's GUI has its builder.
+    virtual bool HasMainGui() const = 0;
+    /// Slot 0's GUI takes the resolution `value` of the "GUI Size" parameter `id` names, and an
+    /// open view sizes the host's window to it.
+    virtual void ShowGuiSize(uint32_t id, float value) = 0;
+    /// While a GUI root is built, it draws with multisampling `on` or without (its OpenGL pixel
+    /// format chosen again); nothing without one.
+    virtual void SetGuiAntiAliasing(bool on) = 0;
+    /// While a GUI root is built, its frame limiter takes the setting (1 and up); nothing without one.
+    virtual void SetGuiFrameLimit(int32_t setting) = 0;
+};
+
+/// The reactions of one controller to the changes of its slot-0 parameters that have a
+/// reserved name, and the state they keep between changes (ReservedReactionState).
+///
+/// Invariant: a change gets at most one reaction, that of the first row its id matches; a
+/// notification (origin 6) gets none, and while MIDI learn is on only the controller-model
+/// choice acts. The controller listens to every reserved parameter its slot-0 record's
+/// instrument has (each block with all its ids) and to no parameter of the instrument the record
+/// held before; the names are resolved once per instrument. Message thread.
+class ReservedReactions
+{
+public:
+    explicit ReservedReactions(ReservedReactionHost& host) : mHost(host) {}
+    ReservedReactions(const ReservedReactions&) = delete;
+    ReservedReactions& operator=(const ReservedReactions&) = delete;
+
+    /// Listens to the reserved parameters of slot 0's record (live or background) instead of
+    /// those of its previous instrument.
+    void Listen(SlotRecord& record);
+    /// A change of a reserved parameter of slot 0.
+    void React(uint32_t id, const ParamValue& value, int32_t origin);
+    /// Gives the MIDI assignment the pick-up mode that the "MIDITakeOverMode" parameter holds now.
+    /// The preferences set that parameter without telling anyone, and the editor announces it
+    /// only when it opens: the controller calls this once its preferences are read, so that a
+    /// plug-in without an editor picks controllers up alike.
+    void ApplyTakeoverMode();
+    ReservedReactionState& State() const { return mState; }
+    /// Where key presses and key-light colours go (the plain notifier only logs them; null
+    /// hands the plain one back).
+    void SetNksNotifier(std::unique_ptr<NKSHostNotifier> notifier);
+    NKSHostNotifier& NksNotifier() const { return *mState.mNks; }
+    /// Takes the NKS interface of a plain VST3 host from the host context for the notifier (none
+    /// when the host lacks it), releasing the previous one.
+    void AttachNksHost(Steinberg::FUnknown* context);
+    /// Drops the NKS host interface (terminate).
+    void DetachNksHost();
+    /// What the reactions keep: the part MIDI channels (part 1 or 2, else 0), the multi-core switch,
+    /// the latency-pending flag, the two filter-chip flags (chip 0 or 1, else false) and the
+    /// remembered text of the keyboard's display.
+    int32_t GetPartMidiChannel(int32_t part) const { return part == 1 || part == 2 ? mState.mPartMidiChannel[part - 1] : 0; }
+    bool IsMultiCoreEnabled() const { return mState.mMultiCore.load(); }
+    bool IsLatencyPending() const { return mState.mLatencyPending; }
+    bool GetFilterChipFlag(int32_t chip) const { return chip == 0 || chip == 1 ? mState.mFilterChip[chip] : false; }
+    const std::string& GetHardwareDisplayText() const { return mState.mHardwareDisplayText; }
+    /// Entry index of a normalised value over `count` entries (clamped; 0 for none).
+    static int32_t EntryIndex(float value, std::size_t count);
+    /// The browser of the preset manager, ready for hardware browsing: its announcements reach the
+    /// screen reader through the controller, and a pending initialisation is completed. Null (logged
+    /// with `where`) when the manager has no browser controller yet: the keyboard's reactions run in
+    /// parameter callbacks, which nothing may leave with an exception.
+    static JuceKorvaneLib::PresetBrowserController* ReadyBrowser(JuceKorvaneLib::IPresetManager& manager,
+                                                                 const std::function<void(const std::string&)>& announce,
+                                                                 const char* where);
+
+private:
+    /// The reserved names of the instrument that slot 0 looks up, resolved once per instrument.
+    const ReservedNameIds& IdsOfLookupInstrument() const;
+    void TakeTakeoverModeOf(uint32_t id);
+    void SelectControllerModel(uint32_t id, float value, int32_t origin);
+    void HandleSaveButton(float value, int32_t origin);
+    void SendKeyLightColours(const ReservedNameIds& ids, const std::string& changed);
+    void SelectPresetByTimeoutControl(uint32_t id, float value);
+    /// The browsing rows that act on the preset browser directly.
+    void HandleBrowsingControl(const std::string& name, uint32_t id, float value);
+    void HandleOctaveButton(const std::string& name);
+    void HandlePartButton(int32_t button, float value);
+    void HandlePartTabButton(float value);
+
+    ReservedReactionHost& mHost;
+    mutable ReservedReactionState mState;
+};
+} // namespace Korvane::WrapperLib

@@ -1,0 +1,42 @@
+#pragma once
+// The controller's side of its editor view: what EditorViewHost asks, answered by the
+// controller's operations and the GUI it owns. Private to the controller's sources.
+
+#include "VST3/links/ControllerLinks.h"
+#include "VST3/collaborators/ControllerEditorView.h"
+
+namespace Korvane::WrapperLib
+{
+class BaseController::Links::EditorViewLink final : public EditorViewHost
+{
+public:
+    explicit EditorViewLink(BaseController& controller) : mController(controller) {}
+
+    JucedViewComp* GetViewComp() const override;
+    JucedUIBuilder* GetMainUIBuilder() const override;
+    bool LoadGui(bool check) override;
+    JucedBaseView* NewView() override;
+    const std::string& GetVersionError() const override;
+    bool SetGuiVisible(bool visible) override;
+    void StartEditorFocus() override;
+    void StopEditorFocus() override;
+    void MarkMainGuiReloading() override;
+    bool IsAnyGuiReloading() const override;
+    void EndMainGuiReloading() override;
+    bool CallOnMessageThread(const std::function<void()>& call) override;
+
+    JuceKorvaneLib::Performance::IPerformanceManager* GetPerformanceManager() const override;
+    Preferences& GetMainPreferences() override;
+    void RefreshSlotParams(uint32_t slot, int32_t origin) override;
+    bool IsVst2NksHost() override;
+    std::unique_ptr<BaseController::NKSColorUpdaterTimer> NewColourUpdater() override;
+    bool IsSampleRateSupported() const override;
+    void ShowSampleRateWarning() override;
+    std::optional<uint32_t> GetReservedParamId(uint32_t slot, const std::string& name) const override;
+    uint32_t GetProductParamId(std::size_t index, uint32_t slot) const override;
+    bool SetParamValue(uint32_t origin, uint32_t id, float value) override;
+
+private:
+    BaseController& mController;
+};
+} // namespace Korvane::WrapperLib

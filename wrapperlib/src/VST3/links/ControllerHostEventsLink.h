@@ -1,0 +1,49 @@
+#pragma once
+// The controller's side of the host's parameter events: what HostParamEventsHost asks, answered
+// by the controller's operations and the objects it owns. Private to the controller's sources.
+
+#include "VST3/links/ControllerLinks.h"
+#include "VST3/host/HostParamEvents.h"
+
+namespace Korvane::WrapperLib
+{
+class BaseController::Links::HostEventsLink final : public HostParamEventsHost
+{
+public:
+    explicit HostEventsLink(BaseController& controller) : mController(controller) {}
+
+    uint32_t GetMainInstrument() const override;
+    VstParam* GetMainHostParam(uint32_t index) const override;
+    VstParam* FindHostParam(uint32_t id) const override;
+    const std::vector<VstParam*>& GetLookupHostParams(uint32_t slot) const override;
+    double GetHostNormalized(uint32_t id) override;
+    BaseParameter* FindParamInterface(uint32_t id) const override;
+    const ParamDescriptor& GetParamDescriptor(uint32_t id) const override;
+    std::optional<uint32_t> GetReservedParamId(uint32_t slot, const std::string& name) const override;
+    float GetParamFloatValue(uint32_t id) const override;
+    std::optional<std::pair<float, float>> TakeReadBackTurn(uint32_t id) override;
+    bool ProcessorStepsRelativeTurns(uint32_t id) const override;
+    using HostParamEventsHost::SetParamValue;
+    bool SetParamValue(uint32_t origin, uint32_t id, ParamValue& value) override;
+
+    JuceKorvaneLib::IMidiAssignmentManager& GetMidiAssignments() const override;
+    int32_t GetAssignedParamId(int32_t number, int32_t channel) const override;
+    void LearnMidiController(int32_t number, int32_t channel) override;
+    HostMidiInput& GetMidiInput() override;
+    int32_t GetRpnValueMode() const override;
+
+    int32_t GetHostCategory() const override;
+    bool IsRunning() const override;
+    void PerformHostEdit(uint32_t id, const ParamValue& value) override;
+    void RequestHostParamRefresh() override;
+    void PostParamChange(std::function<void()> call) override;
+    void NoteHostValueHeld(uint32_t id) override;
+    OutputHWManager* GetHardwareOutput() const override;
+    bool ControllerDisplaysValues() const override;
+    void RunKeyboardStartUpCheckBeforeInput() override;
+    JuceKorvaneLib::IPresetManager* GetPresetManager() const override;
+
+private:
+    BaseController& mController;
+};
+} // namespace Korvane::WrapperLib

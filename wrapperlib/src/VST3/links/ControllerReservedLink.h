@@ -1,0 +1,89 @@
+#pragma once
+// The controller's side of its reserved reactions and its keyboard browsing: what
+// ReservedReactionHost and KeyboardBrowsingHost ask, answered by the controller's operations and
+// the objects it owns. Private to the controller's sources.
+
+#include "VST3/links/ControllerLinks.h"
+#include "VST3/keyboard/KeyboardBrowsing.h"
+#include "VST3/keyboard/ReservedReactions.h"
+
+namespace Korvane::WrapperLib
+{
+class BaseController::Links::ReservedLink final : public ReservedReactionHost, public KeyboardBrowsingHost
+{
+public:
+    explicit ReservedLink(BaseController& controller) : mController(controller) {}
+
+    uint32_t GetLookupInstrument() const override;
+    float GetParamFloatValue(uint32_t id) const override;
+    const ParamDescriptor& GetParamDescriptor(uint32_t id) const override;
+    using ReservedReactionHost::SetParamValue;
+    bool SetParamValue(uint32_t origin, uint32_t id, ParamValue& value) override;
+    BaseParameter* FindParamInterface(uint32_t id) const override;
+    std::optional<uint32_t> GetReservedParamId(uint32_t slot, const std::string& name) const override;
+    uint32_t FindReservedId(const std::string& name) const override;
+
+    ParamListenerRegistry* GetListenerRegistry() const override;
+    IParamListener& GetReservedListener() override;
+    bool IsBackgroundRecord(const SlotRecord& record) const override;
+
+    bool IsMidiAssignActive() const override;
+    void SetMidiInputChannel(int32_t setting) override;
+    MpeSettings GetMpeSettings() const override;
+    void SetMpeSettings(const MpeSettings& settings) override;
+    void RestartHost(int32_t flags) override;
+    void SetGlobalTakeoverMode(int32_t mode) override;
+    const JuceKorvaneLib::MidiAssignmentConfig& GetCurrentMIDIConfig(bool layout) const override;
+    void SelectControllerConfig(const std::string& name) override;
+    void SendTextToStandaloneHost(const std::string& text) override;
+    void StoreAccessibilityFlag(bool enabled) override;
+
+    OutputHWManager* GetHardwareOutput() const override;
+    OutputMidiManager* KeyboardOutput() const override;
+    bool HasProcessingMidiOutput() override;
+    uint64_t GetControllerCapabilities() const override;
+    std::string GetControllerModelName() const override;
+    void StartKeyboardStartUpCheck() override;
+    void RunKeyboardStartUpCheckBeforeInput() override;
+    void OnKeyboardNote(int32_t note, float value) override;
+    void OnSplitPointSwap() override;
+    void OnSplitPointMode() override;
+    void RedirectBrowseControl(uint32_t& id) const override;
+    bool IsHardwareBrowsingBlocked(int32_t origin) const override;
+    RelativeStep GetBrowseStep(uint32_t id, float value) override;
+    float LatchButtonValue(uint32_t id, float value) const override;
+    void BrowseHardwarePreset(int32_t step) override;
+    void SetHardwarePresetBrowsing(bool on) override;
+    void BrowseHardwareFilter(int32_t step) override;
+    void SetHardwareFilterBrowsing(bool on) override;
+    void ShowBrowsedPresetOnHardware(int32_t result) override;
+
+    bool IsPartUnderHardwareControl(int32_t part) const override;
+    void StepPartOctaveOrTranspose(int32_t part, int32_t step, bool transpose) override;
+    void CyclePartControl() override;
+    bool IsMultiPartCondition() const override;
+    void StartControllerTimer(int32_t timer, int32_t milliseconds) override;
+    void StopControllerTimer(int32_t timer) override;
+
+    JuceKorvaneLib::IPresetManager* GetPresetManager() const override;
+    void Announce(const std::string& text) override;
+    void StepUndoHistory(bool undo) override;
+    bool HasPreviewPlayer() const override;
+    void PlayPresetPreview(bool play) override;
+
+    bool HasMainGui() const override;
+    void ShowGuiSize(uint32_t id, float value) override;
+    void SetGuiAntiAliasing(bool on) override;
+    void SetGuiFrameLimit(int32_t setting) override;
+
+    ParamMappingMgr& GetMappingManager() const override;
+    void ApplyRelativeParamChange(uint32_t id, const RelativeStep& step) override;
+    void SetHardwareDisplayText(const std::string& text) override;
+    bool IsControllerTimerRunning(int32_t timer) const override;
+    bool IsReadyForKeyboardBrowser() const override;
+    void StartKeyboardScreens() override;
+
+private:
+    BaseController& mController;
+};
+} // namespace Korvane::WrapperLib

@@ -1,0 +1,343 @@
+// The controller's side of the slot switch-over: requests from the preset manager, the
+// completion timer on the message thread, and the block-start and ramp steps of `process`.
+
+#include "VST3/slots/ControllerSlotSwitch.h"
+#include "AudioBlockCode.h"
+
+#include "VST3/controller/BaseController.h"
+#include "VST3/links/ControllerSlotSwitchLink.h"
+
+#include "KorvaneProcessor/AudioSideWait.h"
+#include "KorvaneProcessor/PlugInsManager.h"
+#include "KorvaneProcessor/ProcessorDescriptors.h"
+#include "VST3/controller/BaseControllerMessageListener.h"
+#include "VST3/slots/SlotSwitchOver.h"
+
+#include "CLog.h"
+
+#include <chrono>
+
+namespace Korvane::WrapperLib
+{
+using namespace InternalParamIds;
+
+void ControllerSlotSwitch::SetUp()
+{
+    SlotSwitchHost& c = mHost;
+    // Timer 0 of the message listener finishes the switches (every 10 ms while one is pending).
+    mSlotSwitch.SetTimerControl([&c](bool run) { c.RunSwitchTimer(run); });
+    PlugInsManager* manager = c.GetPlugInsManager();
+    const uint32_t slots = manager != nullptr ? manager->GetSlotCount() : 0;
+    mSlotProcessorInstruments.fill(0);
+    if (manager != nullptr && manager->GetHandler(0) != nullptr)
+        mSlotProcessorInstruments[0] = static_cast<int32_t>(c.GetSlotInstrument(0));
+    for (uint32_t s = 0; s < SlotSwitchOver::kSlots; ++s)
+    {
+        mSlotSwitch.GetRecord(s).mInUse.store(s < slots ? 1 : 0);
+        mSlotSwitch.GetRecord(s).mAlternateInUse.store(s < slots ? 1 : 0);
+    }
+}
+
+void ControllerSlotSwitch::TearDown()
+{
+    SlotSwitchHost& c = mHost;
+    mSlotSwitch.SetTimerControl({});
+    c.RunSwitchTimer(false);
+}
+
+void ControllerSlotSwitch::OnTimer()
+{
+    SlotSwitchHost& c = mHost;
+    if (c.GetPlugInsManager() == nullptr)
+    {
+        c.RunSwitchTimer(false);
+        return;
+    }
+    mSlotSwitch.CompleteSwitches(*c.GetPlugInsManager(), c.IsProcessing());
+}
+
+bool ControllerSlotSwitch::RequestSlotInstruments(const std::array<int32_t, kSlotCount>& instruments, bool alternate)
+{
+    SlotSwitchHost& c = mHost;
+    if (c.GetPlugInsManager() == nullptr)
+        return false;
+    return mSlotSwitch.Request(*c.GetPlugInsManager(), instruments, std::nullopt, c.IsProcessing(),
+                                SlotSwitchOver::kRequestWait, alternate);
+}
+
+bool ControllerSlotSwitch::RequestSlotInstrument(uint32_t slot, int32_t instrument, bool alternate)
+{
+    SlotSwitchHost& c = mHost;
+    if (c.GetPlugInsManager() == nullptr || slot >= kSlotCount)
+        return false;
+    std::array<int32_t, kSlotCount> instruments {};
+    instruments[slot] = instrument;
+    return mSlotSwitch.Request(*c.GetPlugInsManager(), instruments, slot, c.IsProcessing(),
+                                SlotSwitchOver::kRequestWait, alternate);
+}
+
+void ControllerSlotSwitch::ReleaseRetiredHandlers()
+{
+    SlotSwitchHost& c = mHost;
+    if (c.GetPlugInsManager() != nullptr)
+        mSlotSwitch.ReleaseRetiredHandlers(*c.GetPlugInsManager());
+}
+
+void ControllerSlotSwitch::LockSlotProcessing(bool lock, uint32_t slot)
+{
+    SlotSwitchHost& c = mHost;
+    if (slot == 0 && !lock)
+    {
+        bool above = false;
+        if (const BaseParameter* p = c.FindParamInterface(MakeSlotId(18u | kInternalFlag, 0)))
+        {
+            const ParamValue& value = p->GetValue();
+            above = value.GetFloat() > 0.5f; // a data value reads as 0 (and says so in the log)
+        }
+        SetSlotActiveFlag(3, above);
+    }
+    if (!c.HasMixer() || c.GetPlugInsManager() == nullptr)
+        return;
+    mSlotSwitch.LockSlotProcessing(*c.GetPlugInsManager(), lock, slot);
+}
+
+void ControllerSlotSwitch::RequestSlotMute(uint32_t slot, bool mute)
+{
+    mSlotSwitch.RequestMute(slot, mute);
+}
+
+bool ControllerSlotSwitch::SwitchOneSlot(uint32_t slot, int32_t instrument, bool alternate)
+{
+    SlotSwitchHost& c = mHost;
+    if (slot >= c.GetPlugInsManager()->GetSlotCount() || instrument == mSlotProcessorInstruments[slot])
+        return false;
+    int32_t processor = -1;
+    if (instrument != 0)
+    {
+        const ProcessorDescriptors& descriptors = *ProcessorDescriptors::GetInstance();
+        processor = static_cast<uint32_t>(instrument) == PlugInsManager::kMainInstrumentId
+            ? descriptors.GetMainDescriptor().mProcessorId
+            : descriptors.GetDescriptorByName(c.GetInstrumentName(static_cast<uint32_t>(instrument))).mProcessorId;
+        if (processor == -1)
+        {
+            KLOG("process", kLogError, "No processor for instrument ", instrument, " of slot ", slot);
+            return false;
+        }
+    }
+    const bool placed = mSlotSwitch.PlaceStandby(*c.GetPlugInsManager(), slot, [&](ProcessorSlot& standby) {
+        return c.GetPlugInsManager()->PutProcessorInstanceInSlot(standby, processor, static_cast<uint32_t>(instrument));
+    });
+    if (!placed)
+    {
+        KLOG("process", kLogError, "The processor of instrument ", instrument, " could not be readied for slot ", slot);
+        return false;
+    }
+    if (!RequestSlotInstrument(slot, instrument, alternate))
+        return false;
+    mSlotProcessorInstruments[slot] = instrument;
+    return true;
+}
+
+bool ControllerSlotSwitch::SwitchInstruments(const std::array<int32_t, kSlotCount>& instruments, int32_t loadMode)
+{
+    SlotSwitchHost& c = mHost;
+    if (c.GetPlugInsManager() == nullptr)
+        return false;
+    bool switched = false;
+    for (uint32_t s = 0; s < kSlotCount; ++s)
+        switched = SwitchOneSlot(s, instruments[s], loadMode == 1) || switched;
+    ReleaseRetiredHandlers();
+    return switched;
+}
+
+bool ControllerSlotSwitch::SwitchSlotInstrument(uint32_t slot, int32_t instrument, int32_t loadMode)
+{
+    SlotSwitchHost& c = mHost;
+    if (c.GetPlugInsManager() == nullptr || slot >= kSlotCount)
+        return false;
+    const bool switched = SwitchOneSlot(slot, instrument, loadMode == 1);
+    ReleaseRetiredHandlers();
+    return switched;
+}
+
+ControllerSlotSwitch::LoadMute ControllerSlotSwitch::BeginLoadMute()
+{
+    SlotSwitchHost& c = mHost;
+    if (!c.IsProcessing() || c.IsRestoringState() || c.IsPresetLoadingFlag())
+        return LoadMute::kNotMuted;
+    SlotSwitchOver::SlotRecord& record = mSlotSwitch.GetRecord(0);
+    if (record.mMuteState.load() != SlotSwitchOver::kPlaying)
+        return LoadMute::kNotMuted;
+    mSlotSwitch.RequestMute(0, true);
+    const bool silent = WaitForAudioSide(
+        [&] {
+            const int32_t state = record.mMuteState.load();
+            return state != SlotSwitchOver::kMuteRequested && state != SlotSwitchOver::kRampingDown;
+        },
+        kLoadMuteWait);
+    if (silent)
+        return LoadMute::kSilent;
+    KLOG("process", kLogWarning, "Slot 0 is not silent ", kLoadMuteWait.count(),
+         " ms after its mute was asked for: the load goes on while it ramps down");
+    return LoadMute::kStillSounding;
+}
+
+void ControllerSlotSwitch::EndLoadMute()
+{
+    mSlotSwitch.RequestMute(0, false);
+}
+
+void ControllerSlotSwitch::ServeSlotSwitches()
+{
+    ServeSlotSwitches(*mHost.GetPlugInsManager(), mHost.GetRunState());
+}
+
+void ControllerSlotSwitch::AdvanceSlotRamps(int32_t frames)
+{
+    AdvanceSlotRamps(*mHost.GetPlugInsManager(), mHost.GetRunState(), frames);
+}
+
+namespace
+{
+QNX_AUDIO_BLOCK_CODE
+inline bool NoFade(const SlotRunState& run)
+{
+    return (run.mFadeState[0] | run.mFadeState[1] | run.mFadeState[2]) == 0;
+}
+} // namespace
+
+QNX_AUDIO_BLOCK_CODE
+void ControllerSlotSwitch::ServeSlotSwitches(PlugInsManager& manager, SlotRunState& run)
+{
+    const uint8_t active3 = mSlotActiveFlags[3].load();
+    const uint8_t layering = manager.mLayeringFlag.load();
+    const bool work = mSlotSwitch.TakeMessageSideWork();
+    // A switch mode left from a finished switch is set back to 0 by a block start while the
+    // manager holds switches back: that block start has that much to do.
+    mServedThisBlock = work || !mSlotSwitch.IsAtRest() || !NoFade(run) || run.mSlotActive3 != active3 ||
+                       run.mLayeringFlag != layering || (run.mSwitchMode != 0 && manager.mPresetTransitionKind == 0);
+    if (!mServedThisBlock)
+        return;
+    ++mServedBlockStarts;
+    run.mSlotActive3 = active3;
+    run.mLayeringFlag = layering;
+    if (mSlotSwitch.ServeBlockStart(manager, run))
+        mSlotSwitching = true;
+}
+
+QNX_AUDIO_BLOCK_CODE
+void ControllerSlotSwitch::AdvanceSlotRamps(PlugInsManager& manager, SlotRunState& run, int32_t frames)
+{
+    // The mixer may have started a fade in this block; a served block start may have started a
+    // ramp or left a request the ramps answer.
+    if (mServedThisBlock || !mSlotSwitch.IsAtRest() || !NoFade(run))
+    {
+        ++mServedRampSteps;
+        mSlotSwitch.AdvanceRamps(manager, run, frames);
+    }
+    mServedThisBlock = false;
+    const bool switching = (run.mBusy[0] | run.mBusy[1] | run.mBusy[2]) != 0;
+    if (mSlotSwitching.load(std::memory_order_relaxed) != switching)
+        mSlotSwitching = switching;
+}
+
+// ----- What the slot switches reach of the controller -----
+
+QNX_AUDIO_BLOCK_CODE
+PlugInsManager* BaseController::Links::SlotSwitchLink::GetPlugInsManager() const
+{
+    return mController.mProcessors.Manager();
+}
+
+bool BaseController::Links::SlotSwitchLink::HasMixer() const
+{
+    return mController.mProcessors.Mixer() != nullptr;
+}
+
+bool BaseController::Links::SlotSwitchLink::IsProcessing() const
+{
+    return mController.mProcessors.State().mIsProcessing.load();
+}
+
+bool BaseController::Links::SlotSwitchLink::IsRestoringState() const
+{
+    return mController.mRestoringState;
+}
+
+bool BaseController::Links::SlotSwitchLink::IsPresetLoadingFlag() const
+{
+    return mController.mProcessors.State().mPresetStateLoading.load();
+}
+
+void BaseController::Links::SlotSwitchLink::RunSwitchTimer(bool run)
+{
+    BaseControllerMessageListener* listener = mController.mMessages.Listener();
+    if (listener == nullptr)
+        return;
+    if (run)
+        listener->StartTimer(BaseControllerMessageListener::kTimerProcessorSwaps, 10);
+    else
+        listener->StopTimer(BaseControllerMessageListener::kTimerProcessorSwaps);
+}
+
+uint32_t BaseController::Links::SlotSwitchLink::GetSlotInstrument(uint32_t slot) const
+{
+    return mController.mSlots.at(slot).mInstrumentId;
+}
+
+std::string BaseController::Links::SlotSwitchLink::GetInstrumentName(uint32_t instrumentId) const
+{
+    return mController.GetInstrumentName(instrumentId);
+}
+
+BaseParameter* BaseController::Links::SlotSwitchLink::FindParamInterface(uint32_t id) const
+{
+    return mController.FindParamInterface(id);
+}
+
+QNX_AUDIO_BLOCK_CODE
+SlotRunState& BaseController::Links::SlotSwitchLink::GetRunState()
+{
+    return mController.mProcessors.RunState();
+}
+
+// ----- The controller's members, forwarded -----
+
+bool BaseController::RequestSlotInstruments(const std::array<int32_t, kSlotCount>& instruments, bool alternate)
+{
+    return mSlotSwitches->RequestSlotInstruments(instruments, alternate);
+}
+
+bool BaseController::RequestSlotInstrument(uint32_t slot, int32_t instrument, bool alternate)
+{
+    return mSlotSwitches->RequestSlotInstrument(slot, instrument, alternate);
+}
+
+void BaseController::ReleaseRetiredHandlers()
+{
+    mSlotSwitches->ReleaseRetiredHandlers();
+}
+
+void BaseController::LockSlotProcessing(bool lock, uint32_t slot)
+{
+    mSlotSwitches->LockSlotProcessing(lock, slot);
+}
+
+void BaseController::RequestSlotMute(uint32_t slot, bool mute)
+{
+    mSlotSwitches->RequestSlotMute(slot, mute);
+}
+
+QNX_AUDIO_BLOCK_CODE
+bool BaseController::ReadsSecondEngineValueList(uint32_t slot) const
+{
+    return IsSlotActive(slot);
+}
+
+QNX_AUDIO_BLOCK_CODE
+bool BaseController::IsSlotActive(uint32_t slot) const
+{
+    return mSlotSwitches->IsSlotActive(slot);
+}
+
+} // namespace Korvane::WrapperLib

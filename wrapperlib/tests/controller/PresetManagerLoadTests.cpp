@@ -1,0 +1,511 @@
+// The plug-in's preset manager loading presets: synchronous loads with their undo step, the
+// asynchronous loader's worker and step 2 on the message thread, newer loads superseding older
+// ones (a host state included), results reported once the values are live, and a manager that
+// goes while loads are under way.
+
+#include "controller/ControllerTestSupport.h"
+
+#include <Preset/InstrumentNames.h>
+#include <Preset/PresetFiles.h>
+#include <Preset/PresetManager.h>
+#include <Preset/PresetParamWrapper.h>
+#include <PresetBrowser/PresetBrowserController.h>
+#include <testing/LogCapture.h>
+
+#include <condition_variable>
+#include <future>
+#include <mutex>
+
+using namespace ControllerTest;
+using Korvane::JuceKorvaneLib::IPresetManager;
+using Korvane::JuceKorvaneLib::PresetData;
+using Korvane::JuceKorvaneLib::PresetToLoadInfo;
+using Korvane::WrapperLib::AsyncPresetLoader;
+using Korvane::WrapperLib::PresetManager;
+namespace fs = std::filesystem;
+
+namespace
+{
+/// Counts what the listeners of a manager hear.
+class LoadCountingListener : public IPresetManager::IListener
+{
+public:
+    void OnPresetManagerStateChanged() override {}
+    void OnCurrentPresetChanged() override { ++mChanged; }
+    void OnPresetManagerNotification() override { ++mLoadsEnded; }
+    std::atomic<int> mChanged {0};
+    std::atomic<int> mLoadsEnded {0};
+};
+
+/// The controller keyboard's screen as the browser drives it.
+class RecordingHardwareOutput : public Korvane::JuceKorvaneLib::IBrowserHardwareOutput
+{
+public:
+    void ShowPreset(const PresetData& preset, bool) override { mShown.push_back(preset.mId.mName); }
+    void ShowPartsScreen() override {}
+    void RefreshParts() override {}
+    void SelectPart() override {}
+    void ShowBrowseDisplay(const Korvane::JuceKorvaneLib::BrowseDisplay&) override {}
+    std::vector<std::string> mShown;
+};
+
+class PresetManagerLoadTest : public ControllerFixture
+{
+protected:
+    PresetManager& Manager(TestController* c) { return dynamic_cast<PresetManager&>(*c->GetPresetManager()); }
+    float Value(TestController* c, uint32_t id)
+    {
+        float value = -1.0f;
+        OnMessageThread([&] { c->FindParamFloatValue(id, value); });
+        return value;
+    }
+    void Set(TestController* c, uint32_t id, float value)
+    {
+        OnMessageThread([&] { c->SetParamValue(kOriginUser, id, value); });
+    }
+    /// A user preset file of `c`'s current sound under the given pack and name.
+    fs::path SaveCurrent(TestController* c, const std::string& pack, const std::string& name)
+    {
+        fs::path path;
+        OnMessageThread([&] {
+            PresetData preset = Manager(c).GetCurrentPresetData();
+            preset.mId.mPackName = pack;
+            preset.mId.mName = name;
+            preset.mId.mIsFactory = false;
+            path = mFolder / "presets" / pack / name;
+            ASSERT_TRUE(Korvane::JuceKorvaneLib::WritePresetFile(path, preset));
+        });
+        return path;
+    }
+    /// A user preset of `c` saved with the morph at `value`.
+    fs::path SaveWithMorph(TestController* c, uint32_t morph, float value, const std::string& name)
+    {
+        Set(c, morph, value);
+        return SaveCurrent(c, "Mine", name);
+    }
+    /// A controller at morph 0.125 beside its saved preset "Bright" at 0.875 (null when it fails).
+    TestController* OpenBesideBright(fs::path& file)
+    {
+        TestController* c = Open();
+        if (c == nullptr)
+            return nullptr;
+        file = SaveWithMorph(c, Id("Morph"), 0.875f, "Bright");
+        Set(c, Id("Morph"), 0.125f);
+        return c;
+    }
+    static PresetToLoadInfo Request(const fs::path& path, int32_t loadMode)
+    {
+        PresetToLoadInfo info;
+        info.mPath = path.string();
+        info.mReadOptions = 0;
+        info.mAsync = loadMode;
+        return info;
+    }
+    /// Holds the message thread until the returned promise is set.
+    std::promise<void> BlockMessageThread()
+    {
+        std::promise<void> release;
+        auto released = release.get_future().share();
+        std::promise<void> blocked;
+        auto isBlocked = blocked.get_future();
+        mMessageThread->Post([released, &blocked] {
+            blocked.set_value();
+            released.wait();
+        });
+        isBlocked.wait();
+        return release;
+    }
+};
+} // namespace
+
+TEST_F(PresetManagerLoadTest, ASavedUserPresetComesBackIntoANewInstanceWithItsNameAndOneUndoStep)
+{
+    TestController* a = Open();
+    ASSERT_NE(a, nullptr);
+    const std::vector<std::string> knobs {"Morph", "Steiner_Cutoff_A", "Steiner_Cutoff_B"};
+    std::vector<uint32_t> ids;
+    for (const std::string& knob : knobs)
+        ids.push_back(Id(knob));
+    const std::vector<float> values {0.25f, 0.5f, 0.75f};
+    for (std::size_t k = 0; k < ids.size(); ++k)
+        Set(a, ids[k], values[k]);
+    // Saved as the editor's save dialog does: checked, written into the library, made current.
+    fs::path file;
+    OnMessageThread([&] {
+        PresetData edited = Manager(a).GetCurrentPreset();
+        edited.mId.mPackName = "Mine";
+        edited.mId.mName = "Lead";
+        edited.mId.mIsFactory = false;
+        edited.mId.mSoundDesigner = "Me";
+        edited.mId.mType = "Lead";
+        const auto check = Manager(a).CheckPresetBeforeSave(edited.mId);
+        ASSERT_TRUE(check.ok) << check.title << ": " << check.message;
+        ASSERT_TRUE(Manager(a).SaveCurrentPreset(edited, 0, true));
+        EXPECT_EQ(Manager(a).GetCurrentPreset().mId.mName, "Lead");
+        EXPECT_FALSE(Manager(a).IsModified());
+        EXPECT_TRUE(Manager(a).PresetFileExists(edited.mId));
+        file = Korvane::JuceKorvaneLib::GetPresetPackPath(
+            edited.mId, Manager(a).GetLibraryRoot() + "/" + Korvane::JuceKorvaneLib::GetInstrumentName(48, true), false);
+    });
+    ASSERT_TRUE(fs::is_regular_file(file)) << file;
+
+    TestController* b = Open();
+    ASSERT_NE(b, nullptr);
+    std::vector<float> before;
+    for (uint32_t id : ids)
+        before.push_back(Value(b, id));
+    ASSERT_NE(before, values);
+    OnMessageThread([&] { b->SetUndoEnabled(true, false); });
+    int answer = -1;
+    OnMessageThread([&] { answer = Manager(b).RequestPresetLoad(Request(file, 0)); });
+    EXPECT_EQ(answer, 0);
+    for (std::size_t k = 0; k < ids.size(); ++k)
+        EXPECT_FLOAT_EQ(Value(b, ids[k]), values[k]) << knobs[k];
+    OnMessageThread([&] {
+        EXPECT_EQ(Manager(b).GetCurrentPreset().mId.mName, "Lead");
+        EXPECT_FALSE(Manager(b).IsModified());
+        EXPECT_FALSE(Manager(b).IsPresetLoading());
+    });
+    OnMessageThread([&] { b->GetUndoSystemImpl().Undo(); });
+    for (std::size_t k = 0; k < ids.size(); ++k)
+        EXPECT_FLOAT_EQ(Value(b, ids[k]), before[k]) << knobs[k];
+}
+
+TEST_F(PresetManagerLoadTest, WithSingleEditsUnrecordedAPresetLoadIsStillOneUndoStep)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    Korvane::WrapperLib::UndoSystem& undo = c->GetUndoSystemImpl();
+    OnMessageThread([&] {
+        undo.SetRecordingEnabled(false);
+        c->GetPresetUndo().SetAlwaysRecorded(true);
+        c->SetUndoEnabled(true, false);
+    });
+    const uint32_t morph = Id("Morph");
+    const fs::path file = SaveWithMorph(c, morph, 0.875f, "Bright");
+    Set(c, morph, 0.125f);
+    OnMessageThread([&] { EXPECT_FALSE(undo.CanUndo()) << "single edits are not recorded"; });
+    OnMessageThread([&] { EXPECT_EQ(Manager(c).RequestPresetLoad(Request(file, 0)), 0); });
+    EXPECT_FLOAT_EQ(Value(c, morph), 0.875f);
+    OnMessageThread([&] {
+        ASSERT_TRUE(undo.CanUndo());
+        EXPECT_EQ(undo.GetTransactionName(static_cast<unsigned>(undo.GetCurrentTransactionNumber())), "Preset Bright");
+        EXPECT_FALSE(undo.IsEnabled()) << "single edits stay unrecorded";
+        undo.Undo();
+    });
+    EXPECT_FLOAT_EQ(Value(c, morph), 0.125f);
+    // Without the setting a load is not recorded while recording is off.
+    OnMessageThread([&] { c->GetPresetUndo().SetAlwaysRecorded(false); });
+    OnMessageThread([&] { EXPECT_EQ(Manager(c).RequestPresetLoad(Request(file, 0)), 0); });
+    EXPECT_FLOAT_EQ(Value(c, morph), 0.875f);
+    OnMessageThread([&] {
+        EXPECT_FALSE(undo.CanUndo());
+        EXPECT_TRUE(undo.CanRedo()) << "nothing recorded cut the redo step";
+    });
+}
+
+TEST_F(PresetManagerLoadTest, OneUndoOfAnAsynchronousLoadGivesBackTheSoundBeforeIt)
+{
+    fs::path file;
+    TestController* c = OpenBesideBright(file);
+    ASSERT_NE(c, nullptr);
+    const uint32_t morph = Id("Morph");
+    OnMessageThread([&] { c->SetUndoEnabled(true, false); });
+    Korvane::WrapperLib::UndoSystem& undo = c->GetUndoSystemImpl();
+    int steps = -1;
+    OnMessageThread([&] {
+        steps = undo.GetCurrentTransactionNumber();
+        Manager(c).RequestPresetLoad(Request(file, 1));
+    });
+    ASSERT_TRUE(WaitFor([&] {
+        bool done = false;
+        OnMessageThread([&] { done = Manager(c).GetCurrentPreset().mId.mName == "Bright" && !Manager(c).IsPresetLoading(); });
+        return done;
+    }));
+    EXPECT_FLOAT_EQ(Value(c, morph), 0.875f);
+    OnMessageThread([&] {
+        EXPECT_EQ(undo.GetCurrentTransactionNumber(), steps + 1);
+        EXPECT_EQ(undo.GetTransactionName(static_cast<unsigned>(undo.GetCurrentTransactionNumber())), "Preset Bright");
+        undo.Undo();
+    });
+    EXPECT_FLOAT_EQ(Value(c, morph), 0.125f);
+}
+
+TEST_F(PresetManagerLoadTest, AnAsynchronousLoadWritesTheLoadingSetAndReportsOnceItsValuesAreLive)
+{
+    fs::path file;
+    TestController* c = OpenBesideBright(file);
+    ASSERT_NE(c, nullptr);
+    const uint32_t morph = Id("Morph");
+
+    std::mutex lock;
+    std::vector<std::string> reports;
+    OnMessageThread([&] {
+        Manager(c).GetLoader().SetLoadFinishedHandler([&, c](const PresetToLoadInfo& info, int result) {
+            // The report comes when the values are live and the preset is current.
+            float value = -1.0f;
+            c->FindParamFloatValue(morph, value);
+            std::lock_guard<std::mutex> guard(lock);
+            reports.push_back(fs::path(info.mPath).filename().string() + "=" + std::to_string(result) + " "
+                              + Manager(c).GetCurrentPreset().mId.mName + " " + std::to_string(value));
+        });
+        Manager(c).RequestPresetLoad(Request(file, 1));
+    });
+    const auto reported = [&](std::size_t count) {
+        return WaitFor([&] {
+            std::lock_guard<std::mutex> guard(lock);
+            return reports.size() == count;
+        });
+    };
+    ASSERT_TRUE(reported(1));
+    OnMessageThread([&] { Manager(c).RequestPresetLoad(Request(mFolder / "nowhere", 1)); });
+    ASSERT_TRUE(reported(2));
+    EXPECT_EQ(reports, (std::vector<std::string> {"Bright=0 Bright 0.875000", "nowhere=1 Bright 0.875000"}));
+    EXPECT_FLOAT_EQ(Value(c, morph), 0.875f);
+}
+
+TEST_F(PresetManagerLoadTest, ASynchronousLoadSupersedesAPendingStepTwoAndIsNeverDropped)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    const uint32_t morph = Id("Morph");
+    const fs::path older = SaveWithMorph(c, morph, 0.25f, "Older");
+    const fs::path newer = SaveWithMorph(c, morph, 0.75f, "Newer");
+
+    std::promise<void> release = BlockMessageThread();
+    // The worker runs step 1 of the older preset and hands step 2 to the blocked message thread.
+    Manager(c).RequestPresetLoad(Request(older, 1));
+    for (int i = 0; i < 400 && !Manager(c).IsLoadPending(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(Manager(c).IsLoadPending());
+    release.set_value();
+    bool loaded = false;
+    OnMessageThread([&] {
+        // The older step 2 may still wait behind this call: this load is the newer one.
+        loaded = Manager(c).RequestPresetLoad(Request(newer, 0)) == 0;
+    });
+    EXPECT_TRUE(loaded);
+    Drain();
+    EXPECT_FLOAT_EQ(Value(c, morph), 0.75f);
+    OnMessageThread([&] { EXPECT_EQ(Manager(c).GetCurrentPreset().mId.mName, "Newer"); });
+    EXPECT_FALSE(Manager(c).IsLoadPending());
+}
+
+TEST_F(PresetManagerLoadTest, TwoAsynchronousRequestsThenAHostStateLeaveTheStatesPresetCurrent)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    const uint32_t morph = Id("Morph");
+    const fs::path first = SaveWithMorph(c, morph, 0.125f, "First");
+    const fs::path second = SaveWithMorph(c, morph, 0.375f, "Second");
+    Set(c, morph, 0.625f);
+    OnMessageThread([&] { Manager(c).GetCurrentPreset().mId.mName = "STATE"; });
+    auto state = Steinberg::owned(new Steinberg::MemoryStream());
+    ASSERT_EQ(c->getState(state), Steinberg::kResultOk);
+    const std::string bytes = Bytes(*state);
+
+    auto* listener = new LoadCountingListener();
+    std::vector<std::string> stepTwos;
+    OnMessageThread([&] {
+        Manager(c).AddListener(listener);
+        Manager(c).GetLoader().SetLoadFinishedHandler([&](const PresetToLoadInfo& info, int) {
+            stepTwos.push_back(fs::path(info.mPath).filename().string());
+        });
+    });
+    {
+        std::promise<void> release = BlockMessageThread();
+        Manager(c).RequestPresetLoad(Request(first, 1));
+        Manager(c).RequestPresetLoad(Request(second, 1));
+        release.set_value();
+    }
+    ASSERT_TRUE(WaitFor([&] { return !stepTwos.empty() && !Manager(c).GetLoader().IsLoading(); }));
+    OnMessageThread([&] { EXPECT_EQ(c->setState(StreamOf(bytes)), Steinberg::kResultOk); });
+    Drain();
+    EXPECT_EQ(stepTwos.back(), "Second") << "the first request is superseded";
+    EXPECT_EQ(std::count(stepTwos.begin(), stepTwos.end(), "First"), 0);
+    EXPECT_FLOAT_EQ(Value(c, morph), 0.625f);
+    OnMessageThread([&] {
+        EXPECT_EQ(Manager(c).GetCurrentPreset().mId.mName, "STATE");
+        Manager(c).RemoveListener(listener);
+    });
+    delete listener;
+}
+
+TEST_F(PresetManagerLoadTest, AManagerGoingWithALoadQueuedAndAStepTwoPostedNeitherHangsNorRunsIt)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    const fs::path file = SaveCurrent(c, "Mine", "Gone");
+    // The instance closes on the message thread while a step 2 waits behind it there and the
+    // worker waits for that step 2 before its next load.
+    std::promise<void> go;
+    auto started = go.get_future().share();
+    std::atomic<bool> closed {false};
+    mMessageThread->Post([&, started] {
+        started.wait();
+        Close();
+        closed = true;
+    });
+    Manager(c).RequestPresetLoad(Request(file, 1));
+    for (int i = 0; i < 400 && !Manager(c).IsLoadPending(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(Manager(c).IsLoadPending());
+    Manager(c).RequestPresetLoad(Request(file, 1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    go.set_value();
+    for (int i = 0; i < 500 && !closed; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(closed) << "the worker's join hangs";
+    Drain(); // the posted step 2 finds its manager gone
+}
+
+// An asynchronous load waits for the step 2 of the load before it, up to its bound: when that
+// step 2 does not come (the message thread is held past the bound) the load gives up, says so
+// and changes nothing; the step 2 that comes later belongs to a superseded load and is dropped.
+TEST_F(PresetManagerLoadTest, ALoadWhoseStepTwoBeforeItDoesNotComeGivesUpAtItsBound)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    const uint32_t morph = Id("Morph");
+    const fs::path first = SaveWithMorph(c, morph, 0.25f, "First");
+    const fs::path second = SaveWithMorph(c, morph, 0.75f, "Second");
+    Set(c, morph, 0.5f);
+    QnxTest::LogCapture log({"preset"});
+    std::promise<void> release = BlockMessageThread();
+    // The worker runs step 1 of the first preset and hands step 2 to the held message thread.
+    Manager(c).RequestPresetLoad(Request(first, 1));
+    for (int i = 0; i < 400 && !Manager(c).IsLoadPending(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(Manager(c).IsLoadPending());
+    Manager(c).RequestPresetLoad(Request(second, 1));
+    const std::string gaveUp = "\"Second\" is not loaded: the load before it did not end within";
+    const auto deadline = std::chrono::steady_clock::now() + PresetManager::kStepTwoWait + std::chrono::seconds(20);
+    while (!log.Contains(gaveUp) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    release.set_value();
+    EXPECT_TRUE(log.Contains(gaveUp));
+    ASSERT_TRUE(WaitFor([&] { return !Manager(c).IsLoadPending() && !Manager(c).GetLoader().IsLoading(); }));
+    Drain();
+    EXPECT_FLOAT_EQ(Value(c, morph), 0.5f) << "neither load made its values live";
+}
+
+TEST_F(PresetManagerLoadTest, APresetOfANewerVersionChangesNothing)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    const uint32_t morph = Id("Morph");
+    Set(c, morph, 0.5f);
+    PresetData preset;
+    OnMessageThread([&] { preset = Manager(c).GetCurrentPresetData(); });
+    preset.mId.mName = "Future";
+    preset.mValues["Morph"] = 0.0f;
+    for (const char* version : {"3.2.0", "4.0"})
+    {
+        preset.mId.mInstrumentVersion = version;
+        bool loaded = true;
+        OnMessageThread([&] { loaded = Manager(c).Load(preset, PresetToLoadInfo()); });
+        EXPECT_FALSE(loaded) << version;
+        EXPECT_FLOAT_EQ(Value(c, morph), 0.5f) << version;
+    }
+    preset.mId.mInstrumentVersion = "3.1.9";
+    bool loaded = false;
+    OnMessageThread([&] { loaded = Manager(c).Load(preset, PresetToLoadInfo()); });
+    EXPECT_TRUE(loaded);
+    EXPECT_FLOAT_EQ(Value(c, morph), 0.0f);
+}
+
+TEST_F(PresetManagerLoadTest, IdsOfNoSlotAreUnknownToTheWrapper)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    const uint32_t morph = Id("Morph");
+    IPresetManager& manager = Manager(c);
+    EXPECT_EQ(manager.GetParamKey(morph), "Morph");
+    for (uint32_t slot : {3u, 4u, 2000u})
+    {
+        const uint32_t id = Korvane::WrapperLib::InternalParamIds::MakeSlotId(morph, slot);
+        EXPECT_EQ(manager.GetParamKey(id), "") << slot;
+        EXPECT_EQ(manager.GetParamName(id), "") << slot;
+    }
+}
+
+TEST_F(PresetManagerLoadTest, TheControllersSideOfTheEditedPreset)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    const uint32_t morph = Id("Morph");
+    // A load ends with the loaded preset on the keyboard's screen.
+    const fs::path file = SaveWithMorph(c, morph, 0.25f, "Shown");
+    RecordingHardwareOutput output;
+    OnMessageThread([&] {
+        Manager(c).SetPresetBrowserController(std::make_unique<Korvane::JuceKorvaneLib::PresetBrowserController>());
+        auto& hooks = Manager(c).GetPresetBrowserController().GetHooks();
+        hooks.mGetHardwareOutput = [&output] { return &output; };
+        hooks.mGetCurrentPreset = [c, this] { return Manager(c).GetCurrentPreset(); };
+        EXPECT_EQ(Manager(c).RequestPresetLoad(Request(file, 0)), 0);
+        hooks.mGetHardwareOutput = nullptr;
+    });
+    EXPECT_EQ(output.mShown, (std::vector<std::string> {"Shown"}));
+    OnMessageThread([&] {
+        PresetManager& manager = Manager(c);
+        // A display name gives the key of the parameter shown under it.
+        const std::string shown = manager.GetParamName(morph);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(manager.TranslateName(shown), "Morph");
+        EXPECT_EQ(manager.TranslateName("No such knob"), "");
+
+        // Back to the whole preset, an assignment in progress ends.
+        auto& mapping = c->GetParamMappingMgr();
+        mapping.SetMappingInProgress(true);
+        manager.SetCurrentPart(1);
+        EXPECT_TRUE(mapping.IsMappingInProgress());
+        manager.SetCurrentPart(0);
+        EXPECT_FALSE(mapping.IsMappingInProgress());
+        EXPECT_EQ(manager.GetCurrentPart(), 0);
+        EXPECT_TRUE(manager.LoadCurrentSlotMappings());
+        manager.StopAudioStreamer(0); // the product has no streamer: nothing to stop
+
+        // A multi of two parts named after the part that stays.
+        PresetData& current = manager.GetCurrentPreset();
+        current.mId.mMode = 1;
+        current.mChildren.resize(2);
+        current.mChildren[0].mName = "A";
+        current.mChildren[1].mName = "B";
+        ASSERT_TRUE(manager.ConvertCurrentPresetToSingle(2));
+        EXPECT_EQ(current.mId.mMode, 0);
+        EXPECT_EQ(current.mId.mName, "A");
+    });
+}
+
+namespace
+{
+/// A browser whose loaded-preset hook fails, as a product's may.
+class FailingBrowser : public Korvane::JuceKorvaneLib::PresetBrowserController
+{
+public:
+    void OnPresetLoaded(const PresetData&) override { throw std::runtime_error("the synthesizer went away"); }
+};
+} // namespace
+
+TEST_F(PresetManagerLoadTest, AStepTwoThatThrowsOnTheMessageThreadIsReportedAndTheLoopGoesOn)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    const fs::path file = SaveWithMorph(c, Id("Morph"), 0.75f, "Failing");
+    QnxTest::LogCapture log({"preset"});
+    std::atomic<int> result {-1};
+    OnMessageThread([&] {
+        Manager(c).SetPresetBrowserController(std::make_unique<FailingBrowser>());
+        Manager(c).GetLoader().SetLoadFinishedHandler([&](const PresetToLoadInfo&, int r) { result = r; });
+        Manager(c).RequestPresetLoad(Request(file, 1));
+    });
+    ASSERT_TRUE(WaitFor([&] { return result.load() != -1; }));
+    EXPECT_EQ(result.load(), AsyncPresetLoader::kReadFailed);
+    // Caught where it was posted, not in whatever runs the message loop.
+    ASSERT_TRUE(WaitFor([&] { return log.Count("Step 2 of loading \"Failing\" failed: the synthesizer went away") == 1; }))
+        << log.All();
+    OnMessageThread([&] {
+        EXPECT_FALSE(Manager(c).IsStepTwoRunning());
+        Manager(c).SetPresetBrowserController(nullptr);
+    });
+}

@@ -1,0 +1,171 @@
+// Which engine values a read-back reads: those the processor marked as changed, those asked for
+// again, every one of an instance not seen before and of a processor that marks nothing; a list
+// left unread keeps its marks for the read-back that reads it.
+
+#include "hosting/HostingFakeProcessor.h"
+
+#include <KorvaneProcessor/EngineValueMarks.h>
+#include <KorvaneProcessor/PlugInHandler.h>
+#include <Params/InternalParamIds.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <set>
+
+using namespace Korvane::WrapperLib;
+using namespace Korvane::Processor;
+using HostingTest::FakeFactory;
+using HostingTest::FakeProcessor;
+
+namespace
+{
+/// The fake processor, marking the parameters it was given since the last take.
+class MarkingProcessor : public IProcessor_V8
+{
+public:
+    explicit MarkingProcessor(uint32_t count) : mCount(count)
+    {
+        mInfoV5 = std::make_unique<Info_V5>();
+        mInfoV5->mInterfaceVersion = 7;
+        mInfoV5->mBlockSize = 64;
+        mInfoV5->mOutputNumber = 1;
+        mBaseInfo.mBlockSize = 64;
+    }
+    bool SetUpProcessing(const ProcessSetup*) override { return true; }
+    bool GetParameterValue(uint32_t index, float* value) override
+    {
+        *value = 0.0f;
+        return index < mCount;
+    }
+    bool SetParameterValue(uint32_t index, float) override
+    {
+        mMarked.insert(index);
+        return index < mCount;
+    }
+    bool GetParameterName(uint32_t index, char* name) override
+    {
+        std::snprintf(name, 256, "P%u", index);
+        return index < mCount;
+    }
+    uint32_t GetNumParameters() override { return mCount; }
+    uint32_t Process(ProcessBlock*) override { return 1; }
+    bool ReservedQueryC() override { return false; }
+    void ReservedHookC() override {}
+    bool TakeChangedParameters(uint64_t* words, uint32_t wordCount) override
+    {
+        for (uint32_t index : mMarked)
+            if (index / 64 < wordCount)
+                words[index / 64] |= uint64_t {1} << (index % 64);
+        mMarked.clear();
+        return true;
+    }
+    const uint32_t mCount;
+    std::set<uint32_t> mMarked;
+};
+
+class MarkingFactory : public FakeFactory
+{
+public:
+    explicit MarkingFactory(IProcessor* processor) : mProcessor(processor) {}
+    IProcessor* CreateProcessor() override { return mProcessor; }
+    IProcessor* mProcessor;
+};
+
+std::unique_ptr<PlugInHandler> MakeHandler(IProcessor* processor)
+{
+    MarkingFactory factory(processor);
+    auto handler = std::make_unique<PlugInHandler>("marking", &factory);
+    EXPECT_TRUE(handler->Initialize(false));
+    return handler;
+}
+
+constexpr uint32_t kCount = 100;
+/// Entries of parameters (and processor ids) 0 to 49 are in the first list, 50 to 99 in the second.
+constexpr uint32_t kFirstOfSecond = 50;
+
+struct DueLists
+{
+    std::set<uint32_t> first, second;
+};
+
+/// What one read-back of slot 0 reads, the second list only when it is read.
+DueLists Due(EngineValueMarks& marks, PlugInHandler& handler, bool readSecond)
+{
+    EngineValueMarks::Pass pass(marks, 0, handler, readSecond);
+    DueLists due;
+    for (const bool second : {false, true})
+    {
+        if ((second && !readSecond) || !pass.AnyDue(second))
+            continue;
+        for (uint32_t id = second ? kFirstOfSecond : 0; id < (second ? kCount : kFirstOfSecond); ++id)
+            if (pass.IsDue(second, id, id))
+                (second ? due.second : due.first).insert(id);
+    }
+    return due;
+}
+
+std::size_t Count(const DueLists& due)
+{
+    return due.first.size() + due.second.size();
+}
+} // namespace
+
+TEST(HostingEngineValueMarksTest, ReadsWhatTheProcessorMarkedAndWhatWasAskedForAgain)
+{
+    auto* processor = new MarkingProcessor(kCount);
+    auto handler = MakeHandler(processor);
+    EngineValueMarks marks;
+    marks.Reset(0, kCount, kCount);
+    processor->mMarked.clear();
+    EXPECT_EQ(Count(Due(marks, *handler, true)), kCount) << "the first read-back reads every value";
+    EXPECT_EQ(Count(Due(marks, *handler, true)), 0u) << "nothing changed since";
+
+    processor->SetParameterValue(3, 0.5f);
+    processor->SetParameterValue(70, 0.5f);
+    marks.Request(42);                                       // slot 0, host parameter 42
+    marks.Request(1 * kSlotIdStride + 43); // another slot's: not this one's
+    const DueLists changed = Due(marks, *handler, true);
+    EXPECT_EQ(changed.first, (std::set<uint32_t> {3, 42}));
+    EXPECT_EQ(changed.second, (std::set<uint32_t> {70}));
+    EXPECT_EQ(Count(Due(marks, *handler, true)), 0u);
+
+    // A list left unread keeps its marks and requests for the read-back that reads it.
+    processor->SetParameterValue(5, 0.5f);
+    processor->SetParameterValue(55, 0.5f);
+    marks.Request(56);
+    const DueLists firstOnly = Due(marks, *handler, false);
+    EXPECT_EQ(firstOnly.first, (std::set<uint32_t> {5}));
+    EXPECT_TRUE(firstOnly.second.empty());
+    const DueLists both = Due(marks, *handler, true);
+    EXPECT_TRUE(both.first.empty());
+    EXPECT_EQ(both.second, (std::set<uint32_t> {55, 56}));
+    EXPECT_EQ(Count(Due(marks, *handler, true)), 0u);
+}
+
+TEST(HostingEngineValueMarksTest, AnotherInstanceOrAProcessorWithoutMarksIsReadWhole)
+{
+    auto firstHandler = MakeHandler(new MarkingProcessor(kCount));
+    auto secondHandler = MakeHandler(new MarkingProcessor(kCount));
+    EngineValueMarks marks;
+    marks.Reset(0, kCount, kCount);
+    Due(marks, *firstHandler, true);
+    EXPECT_EQ(Count(Due(marks, *firstHandler, true)), 0u);
+    // The slot's instance was exchanged (a switch swaps the lists' instances): none of the new
+    // one's values were read, marked or not; nor those of the first when it comes back.
+    EXPECT_EQ(Count(Due(marks, *secondHandler, true)), kCount);
+    EXPECT_EQ(Count(Due(marks, *firstHandler, true)), kCount);
+    EXPECT_EQ(Count(Due(marks, *firstHandler, true)), 0u);
+
+    // A processor that marks nothing: every value at every read-back.
+    std::vector<std::string> names;
+    for (uint32_t i = 0; i < kCount; ++i)
+        names.push_back("P" + std::to_string(i));
+    FakeFactory plain(new FakeProcessor(64, 1, 1, names));
+    PlugInHandler plainHandler("plain", &plain);
+    ASSERT_TRUE(plainHandler.Initialize(false));
+    EXPECT_EQ(plainHandler.GetMarkedParameterCount(), 0u);
+    EXPECT_EQ(Count(Due(marks, plainHandler, true)), kCount);
+    EXPECT_EQ(Count(Due(marks, plainHandler, true)), kCount);
+}

@@ -1,0 +1,702 @@
+#include "hosting/HostingLogCapture.h"
+#include "hosting/HostingTestHost.h"
+#include "testing/JoinedThread.h"
+#include "vst3/MessageThread.h"
+
+#include <KorvaneProcessor/ArenaMessageQueue.h>
+#include <KorvaneProcessor/PlugInsMixer.h>
+#include <KorvaneProcessor/ProcessDataManager.h>
+#include <KorvaneProcessor/SpscQueue.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+using namespace Korvane::WrapperLib;
+using Korvane::Processor::DataMessage;
+using Korvane::Processor::ParameterPacket;
+
+TEST(HostingSpscQueue, HoldsExactlyItsCapacityAndKeepsOrderAcrossThreads)
+{
+    auto queue = std::make_unique<SpscQueue<uint32_t, 1000>>();
+    for (uint32_t i = 0; i < 1000; ++i)
+        ASSERT_TRUE(queue->Push(i));
+    EXPECT_FALSE(queue->Push(1000));
+    EXPECT_EQ(queue->Size(), 1000u);
+    uint32_t v = 0;
+    for (uint32_t i = 0; i < 1000; ++i)
+    {
+        ASSERT_TRUE(queue->Pop(v));
+        ASSERT_EQ(v, i);
+    }
+    EXPECT_FALSE(queue->Pop(v));
+
+    constexpr uint32_t kCount = 200000;
+    std::atomic<bool> stop {false};
+    QnxTest::JoinedThread producer([&] {
+        for (uint32_t i = 0; i < kCount && !stop.load();)
+            if (queue->Push(i))
+                ++i;
+    }, [&] { stop = true; });
+    uint32_t expected = 0;
+    while (expected < kCount)
+        if (queue->Pop(v))
+        {
+            ASSERT_EQ(v, expected++);
+        }
+    producer.Join();
+}
+
+TEST(HostingArenaQueue, WrapsOnlyWhenThePayloadFitsBeforeTheReadPosition)
+{
+    ArenaMessageQueue arena;
+    std::vector<DataMessage> pushed;
+    auto push = [&](uint64_t size) {
+        uint8_t* p = arena.Allocate(size);
+        if (p == nullptr)
+            return false;
+        DataMessage m;
+        m.mArena = 1;
+        m.mSize = size;
+        m.mData = p;
+        EXPECT_TRUE(arena.Push(m));
+        pushed.push_back(m);
+        return true;
+    };
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(push(8192)); // write 32768
+    ASSERT_TRUE(push(8192));     // still below the wrap mark: runs to 40960
+    EXPECT_EQ(arena.GetWritePosition(), 40960u);
+    EXPECT_FALSE(push(100)); // wrap needed but read is 0: no room
+
+    DataMessage m;
+    ASSERT_TRUE(arena.Pop(m));
+    arena.Free(m); // read 8192
+    EXPECT_FALSE(push(8192)); // not smaller than the read position
+    ASSERT_TRUE(push(8000));  // placed at offset 0
+    EXPECT_EQ(pushed.back().mData, arena.GetArenaBase());
+    for (int i = 0; i < 4; ++i)
+    {
+        ASSERT_TRUE(arena.Pop(m));
+        arena.Free(m);
+    }
+    EXPECT_EQ(arena.GetReadPosition(), 40960u); // the wrap mark
+    ASSERT_TRUE(arena.Pop(m));
+    arena.Free(m);
+    EXPECT_EQ(arena.GetReadPosition(), 8000u); // freeing the wrapped payload sets read to its size
+    EXPECT_EQ(arena.Allocate(9000), nullptr);  // larger than the arena takes
+}
+
+TEST(HostingArenaQueue, DisciplineErrorsThrowAndCanBeResynchronised)
+{
+    ArenaMessageQueue arena;
+    DataMessage first, second;
+    first.mArena = second.mArena = 1;
+    first.mSize = second.mSize = 64;
+    first.mData = arena.Allocate(64);
+    second.mData = arena.Allocate(64);
+    DataMessage empty;
+    EXPECT_THROW(arena.Free(empty), std::logic_error);
+    try
+    {
+        arena.Free(second);
+        FAIL() << "out of order free accepted";
+    }
+    catch (const std::logic_error& e)
+    {
+        EXPECT_STREQ(e.what(), "double free");
+    }
+    EXPECT_TRUE(arena.ResyncAfter(second));
+    EXPECT_EQ(arena.GetReadPosition(), 128u);
+    EXPECT_EQ(arena.ExpectedNext(), arena.GetArenaBase() + 128);
+}
+
+namespace
+{
+class HostingProcessDataTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { mData.SetUp(&mHost, nullptr); }
+    /// Pushes an arena message whose payload is not where the arena expects it.
+    void PushMisplacedArenaMessage(uint32_t slot)
+    {
+        ArenaMessageQueue& arena = mData.GetSlotData(slot).mMessageOutputQueue;
+        arena.Allocate(32);
+        uint8_t* second = arena.Allocate(32);
+        DataMessage wrong;
+        wrong.mArena = 1;
+        wrong.mSize = 32;
+        wrong.mData = second;
+        ASSERT_TRUE(arena.Push(wrong));
+    }
+    HostingTest::TestHost mHost;
+    ProcessDataManager mData {ProcessDataManager::TimerMode::kManual};
+    HostingTest::LogCapture mLog;
+};
+} // namespace
+
+TEST_F(HostingProcessDataTest, MisplacedArenaMessagesNeitherThrowNorBlockTheSlot)
+{
+    PushMisplacedArenaMessage(1);
+    EXPECT_NO_THROW(mData.ClearSlotQueues(1, true));
+    EXPECT_TRUE(mLog.Contains("forgot to free"));
+
+    PushMisplacedArenaMessage(2);
+    mData.GetSlotData(2).mParamOutputQueue.Push(StampedPacket {ParameterPacket {2000005, 0, 0.25f}, 0});
+    mData.OnTimer();
+    EXPECT_TRUE(mLog.Contains("ProcessDataManager::timerCallback working quit unexpectedly"));
+    EXPECT_FALSE(mData.IsOutputOverflowed(2));
+    mData.OnTimer(); // the slot goes on at the next tick
+    EXPECT_FLOAT_EQ(mHost.mValues[2000005], 0.25f);
+
+    // A manager destroyed with a misplaced message in its queue does not throw either.
+    auto other = std::make_unique<ProcessDataManager>(ProcessDataManager::TimerMode::kManual);
+    ArenaMessageQueue& arena = other->GetSlotData(0).mMessageOutputQueue;
+    arena.Allocate(16);
+    DataMessage wrong;
+    wrong.mArena = 1;
+    wrong.mSize = 16;
+    wrong.mData = arena.Allocate(16);
+    arena.Push(wrong);
+    EXPECT_NO_THROW(other.reset());
+}
+
+TEST_F(HostingProcessDataTest, BlocksTakeNoMoreMessagesThanTheFreeQueueCanTakeBack)
+{
+    SlotProcessData& slot = mData.GetSlotData(0);
+    DataMessage placeholder;
+    placeholder.mArena = 1; // nothing to free
+    while (slot.mFreeQueue.FreeSpace() > 6)
+        slot.mFreeQueue.Push(placeholder);
+    for (int i = 0; i < 10; ++i)
+    {
+        QueuedDataEdit m {};
+        m.mMessage.mId = static_cast<uint32_t>(i);
+        m.mMessage.mSize = 8;
+        m.mMessage.mData = std::malloc(8);
+        ASSERT_TRUE(slot.mMessageInputQueue.Push(m));
+    }
+    Korvane::Processor::ProcessBlock block;
+    mData.PrepareBlockLists(block, 0, 0);
+    mData.SetUpParams(nullptr, block, 0);
+    EXPECT_EQ(block.mDataCount, 6u);
+    EXPECT_EQ(slot.mMessageInputQueue.Size(), 4u); // waiting, not lost
+    mData.TearDownKorvaneProcessData(block, 0, false);
+    EXPECT_EQ(slot.mFreeQueue.FreeSpace(), 0u);
+    mData.OnTimer(); // frees the consumed payloads
+    EXPECT_EQ(slot.mFreeQueue.Size(), 0u);
+    mData.PrepareBlockLists(block, 0, 0);
+    mData.SetUpParams(nullptr, block, 0);
+    EXPECT_EQ(block.mDataCount, 4u);
+    mData.TearDownKorvaneProcessData(block, 0, false);
+}
+
+TEST_F(HostingProcessDataTest, FeedbackChannelsFillTheirStreamsAndTheSurplusIsDropped)
+{
+    mData.SetUpFeedbackStreams(1, 2, 1000.0f); // 0.2 s: 200 samples per stream
+    ASSERT_NE(mData.GetFeedbackStream(1, 1), nullptr);
+    EXPECT_EQ(mData.GetFeedbackStream(1, 2), nullptr);
+    EXPECT_EQ(mData.GetFeedbackStream(1, 0)->GetCapacity(), 200u);
+
+    std::vector<float> first(150, 0.5f), second(150, -0.5f), third(150, 1.0f);
+    std::array<float*, 3> channels {first.data(), second.data(), third.data()};
+    Korvane::Processor::ProcessBlock block;
+    auto tearDown = [&](uint32_t count, bool fromSecondList) {
+        mData.PrepareBlockLists(block, 1, 0);
+        block.mFrameCount = 150;
+        block.mFeedback = channels.data();
+        block.mFeedbackCount = count;
+        mData.TearDownKorvaneProcessData(block, 1, fromSecondList);
+    };
+    tearDown(2, false);
+    tearDown(2, false); // only 50 more fit
+    std::vector<float> out(400, 0.0f);
+    EXPECT_EQ(mData.GetFeedbackStream(1, 0)->Pop(out.data(), out.size()), 200u);
+    EXPECT_FLOAT_EQ(out[199], 0.5f);
+    EXPECT_EQ(mData.GetFeedbackStream(1, 1)->Pop(out.data(), out.size()), 200u);
+    EXPECT_FLOAT_EQ(out[0], -0.5f);
+
+    tearDown(2, true); // the second instance of a switching slot feeds nothing
+    tearDown(3, false); // more channels than streams: none is fed
+    EXPECT_EQ(mData.GetAudioSideCounts().Get(AudioSideCounts::kFeedbackMismatch), 1u);
+    mData.OnTimer();
+    EXPECT_TRUE(mLog.Contains("Audio side: 1 block(s) with more feedback streams than were set up")) << mLog.All();
+    EXPECT_EQ(mData.GetFeedbackStream(1, 0)->Pop(out.data(), out.size()), 0u);
+
+    // Shrinking drops the streams beyond the new count.
+    mData.SetUpFeedbackStreams(1, 1, 1000.0f);
+    EXPECT_EQ(mData.GetFeedbackStream(1, 1), nullptr);
+}
+
+TEST_F(HostingProcessDataTest, PushesBeforeSetUpAndOutOfRangeSlotsAreRefused)
+{
+    ProcessDataManager fresh(ProcessDataManager::TimerMode::kManual);
+    const float v = 0.5f;
+    EXPECT_FALSE(fresh.PushParamDataFromProcessorNotify(0, &v, sizeof(v)));
+    EXPECT_TRUE(mLog.Contains("you need to call setup first to use the base processor ptr"));
+    EXPECT_FALSE(mData.PushParamDataFromProcessorNotify(5000000, &v, sizeof(v)));
+    EXPECT_TRUE(mLog.Contains("out of range param id 5000000"));
+}
+
+// What the processors report carries the number of the last edit of its parameter that the
+// processor had applied when it produced it; the message thread drops a value whose parameter
+// the controller edited later, whenever it is delivered, and takes it once the processor has
+// acknowledged the edit, however many blocks that took.
+TEST(HostingReadBackStamps, AnEditNotAcknowledgedHoldsItsReadBacksUntilItOrANewerEditIs)
+{
+    ParamEditStamps stamps;
+    const uint32_t held = stamps.NoteEdit(7);
+    EXPECT_TRUE(stamps.IsSuperseded(7, held - 1));
+    // No time lets them through: only an acknowledgement, of this edit or of a newer one.
+    EXPECT_TRUE(stamps.IsSuperseded(7, held - 1));
+    const uint32_t newer = stamps.NoteEdit(7);
+    EXPECT_TRUE(stamps.IsSuperseded(7, held));
+    stamps.Acknowledge(7, newer);
+    EXPECT_TRUE(stamps.IsSuperseded(7, held)) << "produced before the newer edit";
+    EXPECT_FALSE(stamps.IsSuperseded(7, newer));
+    EXPECT_FALSE(stamps.IsSuperseded(8, 0)) << "a parameter never edited";
+}
+
+// The host's own edits are paired with its hand-overs of the parameter in order, whatever the
+// values: the read-backs wait until the hand-over of the latest edit told is in.
+TEST(HostingReadBackStamps, TheHostsEditsArePairedWithItsHandOversInTheirOrder)
+{
+    enum Kind
+    {
+        kTold,    // the host tells the controller its edit
+        kHeld,    // the host tells the controller a value it holds already (no edit)
+        kHanded,  // the host hands the processor the parameter in a block
+        kOwnEdit, // the controller's own edit, which the queue carries and acknowledges
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<std::pair<Kind, bool>> steps; // step, the latest edit acknowledged after it
+    } cases[] = {
+        // Before any edit told, nothing is held back.
+        {"told, then handed", {{kTold, false}, {kHanded, true}}},
+        {"handed, then told", {{kHanded, true}, {kTold, true}}},
+        // Coalesced (two told, handed once), the edit is held until the host's next hand-over.
+        {"two told, then handed one by one", {{kTold, false}, {kTold, false}, {kHanded, false}, {kHanded, true}}},
+        {"handed more often than told", {{kHanded, true}, {kHanded, true}, {kTold, true}, {kTold, false}, {kHanded, true}}},
+        {"a held value takes the hand-over before it", {{kHanded, true}, {kHeld, true}, {kTold, false}, {kHanded, true}}},
+        {"a held value takes no later hand-over", {{kHeld, true}, {kHanded, true}, {kTold, true}}},
+        {"two told, handed once, then the controller's own edit",
+         {{kTold, false}, {kTold, false}, {kHanded, false}, {kOwnEdit, true}, {kTold, false}, {kHanded, true}}},
+    };
+    uint32_t id = 40;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ++id;
+        ParamEditStamps stamps;
+        uint32_t latest = 0;
+        for (const auto& [kind, acknowledged] : c.steps)
+        {
+            switch (kind)
+            {
+            case kTold: latest = stamps.NoteHostEdit(id); break;
+            case kHeld: stamps.ExpectHostHandOver(id, 0); break;
+            case kHanded: stamps.NoteHostHandOver(id); break;
+            case kOwnEdit:
+                stamps.ForgetHostEdits(id);
+                latest = stamps.NoteEdit(id);
+                stamps.Acknowledge(id, latest);
+                break;
+            }
+            EXPECT_EQ(!stamps.IsSuperseded(id, stamps.Applied(id)), acknowledged) << "after step " << kind;
+        }
+    }
+}
+
+// A host may hand the processor its edit in a block before it tells the controller (its tell
+// lags on the controller's thread): what the processor produced since that hand-over (the
+// block's output, a value derived from the edit in a later block) is the edit's own and taken
+// once the tell comes; what it produced before the hand-over is still dropped, and so is all of
+// it while an earlier edit of the controller's had not reached the processor.
+TEST(HostingReadBackStamps, AValueProducedSinceTheHandOverOfAnEditToldLaterIsTaken)
+{
+    const struct
+    {
+        const char* what;
+        bool ownEditWaiting; // the controller's own edit of the parameter, not acknowledged yet
+        bool toldFirst;      // the host tells its edit before it hands it on
+        bool handingTaken;   // the output of the block that took the host's value
+        bool derivedTaken;   // the output of a later block
+    } cases[] = {
+        {"handed, derived from in a later block, then told", false, false, true, true},
+        {"told, then handed: acknowledged after the block's output", false, true, false, true},
+        {"an own edit of the controller's still on its way", true, false, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ParamEditStamps stamps;
+        const uint32_t id = 7;
+        if (c.ownEditWaiting)
+        {
+            stamps.ForgetHostEdits(id);
+            (void)stamps.NoteEdit(id);
+        }
+        const auto tell = [&] { (void)stamps.NoteHostEdit(id); };
+        if (c.toldFirst)
+            tell();
+        // Each block's output carries the edit applied and the output count when it was produced.
+        const auto block = [&] {
+            const uint32_t produced = stamps.AdvanceOutputCount();
+            return std::make_pair(stamps.Applied(id), produced);
+        };
+        const auto before = block();
+        const auto handing = block();
+        stamps.NoteHostHandOver(id); // after the output of the block that took the host's value
+        const auto derived = block();
+        if (!c.toldFirst)
+            tell();
+        EXPECT_TRUE(stamps.IsSuperseded(id, before.first, before.second)) << "produced before the hand-over";
+        EXPECT_EQ(!stamps.IsSuperseded(id, handing.first, handing.second), c.handingTaken);
+        EXPECT_EQ(!stamps.IsSuperseded(id, derived.first, derived.second), c.derivedTaken);
+        const auto after = block();
+        EXPECT_FALSE(stamps.IsSuperseded(id, after.first, after.second)) << "produced after the tell";
+        // A newer edit of the controller's holds them all again until it is acknowledged.
+        stamps.ForgetHostEdits(id);
+        const uint32_t newer = stamps.NoteEdit(id);
+        const auto pending = block();
+        EXPECT_TRUE(stamps.IsSuperseded(id, derived.first, derived.second));
+        EXPECT_TRUE(stamps.IsSuperseded(id, pending.first, pending.second));
+        stamps.Acknowledge(id, newer);
+        const auto acknowledged = block();
+        EXPECT_FALSE(stamps.IsSuperseded(id, acknowledged.first, acknowledged.second));
+    }
+}
+
+TEST(HostingReadBackStamps, AReadBackOlderThanAnAcknowledgedEditIsDroppedHoweverLateItComes)
+{
+    // The processor has the edit: the value it produced before is older than what it holds, and
+    // would undo the edit.
+    ParamEditStamps late;
+    const uint32_t edit = late.NoteEdit(7);
+    late.Acknowledge(7, edit);
+    EXPECT_TRUE(late.IsSuperseded(7, edit - 1));
+    EXPECT_TRUE(late.IsSuperseded(7, 0));
+    EXPECT_FALSE(late.IsSuperseded(7, edit)) << "produced with the edit: taken";
+    // A newer edit not acknowledged yet holds the values produced with the older one.
+    const uint32_t next = late.NoteEdit(7);
+    EXPECT_TRUE(late.IsSuperseded(7, edit));
+    late.Acknowledge(7, next);
+    EXPECT_TRUE(late.IsSuperseded(7, edit));
+}
+
+// The value the processor took from the host's controller is recognised once, by its value: an
+// older or another value of the parameter (the synthesizer's own change) is not the host's edit.
+TEST(HostingReadBackStamps, OnlyTheLatestValueTakenFromTheHostsControllerIsRecognisedAndOnlyOnce)
+{
+    ParamEditStamps stamps;
+    EXPECT_FALSE(stamps.TakeHostControllerValue(7, 0.25f)) << "nothing noted";
+    stamps.NoteHostControllerValue(7, 0.25f);
+    stamps.NoteHostControllerValue(7, 0.5f);
+    EXPECT_FALSE(stamps.TakeHostControllerValue(7, 0.25f)) << "an older value of the controller";
+    EXPECT_FALSE(stamps.TakeHostControllerValue(8, 0.5f)) << "another parameter";
+    EXPECT_TRUE(stamps.TakeHostControllerValue(7, 0.5f));
+    EXPECT_FALSE(stamps.TakeHostControllerValue(7, 0.5f)) << "used up: a later read of it is the processor's";
+}
+
+TEST(HostingReadBackStamps, ValuesProducedBeforeTheProcessorAppliedTheLatestEditAreDropped)
+{
+    HostingTest::TestHost host;
+    PlugInsManager manager;
+    ProcessDataManager data(ProcessDataManager::TimerMode::kManual);
+    data.SetUp(&host, &manager);
+    ParamEditStamps& stamps = manager.GetEditStamps();
+    SlotProcessData& slot = data.GetSlotData(0);
+    // The audio side stamps each value as it produces it.
+    auto produceFloat = [&](uint32_t id, float value) {
+        ASSERT_TRUE(slot.mParamOutputQueue.Push(
+            StampedPacket {ParameterPacket {static_cast<int32_t>(id), 0, value}, data.AppliedEdit(id)}));
+    };
+    auto produceData = [&](uint32_t id) {
+        DataMessage message;
+        message.mId = id;
+        message.mSize = 4;
+        message.mData = slot.mMessageOutputQueue.Allocate(4);
+        message.mArena = 1;
+        ASSERT_NE(message.mData, nullptr);
+        ASSERT_TRUE(slot.mMessageOutputQueue.Push(message, data.AppliedEdit(id)));
+    };
+
+    const uint32_t queued = stamps.NoteEdit(7); // an edit on its way through the slot's queue
+    const uint32_t dataEdit = stamps.NoteEdit(8);
+    host.mValues[7] = 0.5f;
+    for (int block = 0; block < 3; ++block) // however many blocks before the processor takes it
+    {
+        produceFloat(7, 0.9f); // dropped
+        produceFloat(9, 0.3f + 0.01f * block); // never edited: delivered
+        produceData(8);        // dropped, its payload still released
+        data.OnTimer();
+        EXPECT_FLOAT_EQ(host.mValues[7], 0.5f);
+        EXPECT_FLOAT_EQ(host.mValues[9], 0.3f + 0.01f * block);
+    }
+    EXPECT_EQ(host.mDeliveries, 3);
+    EXPECT_EQ(slot.mMessageOutputQueue.GetReadPosition(), slot.mMessageOutputQueue.GetWritePosition());
+
+    // A value produced before the acknowledgement is still dropped when delivered after it.
+    produceFloat(7, 0.1f);
+    stamps.Acknowledge(7, queued);
+    stamps.Acknowledge(8, dataEdit);
+    data.OnTimer();
+    EXPECT_FLOAT_EQ(host.mValues[7], 0.5f);
+    produceFloat(7, 0.6f);
+    produceData(8);
+    data.OnTimer();
+    EXPECT_FLOAT_EQ(host.mValues[7], 0.6f);
+    EXPECT_EQ(host.mDeliveries, 5);
+
+    // A host parameter's edit is acknowledged with the host's hand-over of the parameter after
+    // it: the values produced before are dropped, whatever they are.
+    data.ExpectHostEdit(7, host.mValues[7]);
+    produceFloat(7, 0.6f);
+    data.OnTimer();
+    EXPECT_FLOAT_EQ(host.mValues[7], 0.6f);
+    EXPECT_EQ(host.mDeliveries, 5) << "the host has not yet handed the edit on";
+    stamps.NoteHostHandOver(7);
+    produceFloat(7, 0.3f);
+    data.OnTimer();
+    EXPECT_FLOAT_EQ(host.mValues[7], 0.3f);
+
+    // The host may hand the processor its own change before the controller applies it: the
+    // edit is acknowledged as it is announced.
+    stamps.NoteHostHandOver(7);
+    data.ExpectHostEdit(7, host.mValues[7]);
+    produceFloat(7, 0.8f);
+    data.OnTimer();
+    EXPECT_FLOAT_EQ(host.mValues[7], 0.8f);
+
+    // An edit of another parameter leaves the rest alone.
+    produceFloat(9, 0.4f);
+    stamps.NoteEdit(10);
+    data.OnTimer();
+    EXPECT_FLOAT_EQ(host.mValues[9], 0.4f);
+}
+
+namespace
+{
+class HostingMidiTest : public HostingProcessDataTest
+{
+protected:
+    void SetUp() override
+    {
+        HostingProcessDataTest::SetUp();
+        mData.PrepareBlockLists(mBlock, 0, 0);
+    }
+    void Queue(uint8_t status, uint8_t d1, uint8_t d2)
+    {
+        Korvane::Processor::EngineMidiEvent e;
+        e.mMidiWord = Korvane::Processor::EngineMidiEvent::MakeWord(status, d1, d2);
+        mData.GetSlotData(0).mMidiInputQueue.Push(e);
+    }
+    Korvane::Processor::ProcessBlock mBlock;
+};
+} // namespace
+
+TEST_F(HostingMidiTest, DeferringStateHoldsTheFirstNoteOnAndWhatFollows)
+{
+    Queue(0x90, 60, 100);
+    Queue(0x80, 60, 0);
+    int state = 1;
+    SlotRunState run;
+    run.mSwitchMode = 2;
+    mData.SetUpMidi(nullptr, mBlock, 0, state, &run);
+    EXPECT_EQ(state, 2);
+    EXPECT_EQ(mBlock.mMidiCount, 0u);
+    EXPECT_EQ(mData.GetSlotData(0).mDeferredMidiQueue.Size(), 1u);
+    EXPECT_EQ(mData.GetSlotData(0).mMidiInputQueue.Size(), 1u); // the note-off waits for the next block
+    EXPECT_TRUE(run.mPromote);
+
+    // A later normal block plays what was held back, in order.
+    mData.PrepareBlockLists(mBlock, 0, 0);
+    state = 0;
+    mData.SetUpMidi(nullptr, mBlock, 0, state);
+    ASSERT_EQ(mBlock.mMidiCount, 2u);
+    EXPECT_EQ(mBlock.mMidiEvents[0].Status(), 0x80); // the queue first, then the deferred note-on
+    EXPECT_EQ(mBlock.mMidiEvents[1].Status(), 0x90);
+    EXPECT_EQ(mData.GetHeldNoteCount(0), 1u);
+}
+
+TEST_F(HostingMidiTest, OnlyNoteOffsPassWhileReleasing)
+{
+    Queue(0x90, 61, 100);
+    Queue(0xB0, 7, 64);
+    Queue(0x80, 62, 0);
+    int state = 4;
+    mData.SetUpMidi(nullptr, mBlock, 0, state);
+    ASSERT_EQ(mBlock.mMidiCount, 1u);
+    EXPECT_EQ(mBlock.mMidiEvents[0].Data1(), 62);
+}
+
+namespace
+{
+class CapturingEvents : public Steinberg::Vst::IEventList
+{
+public:
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void**) override { return Steinberg::kNoInterface; }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+    Steinberg::int32 PLUGIN_API getEventCount() override { return static_cast<Steinberg::int32>(events.size()); }
+    Steinberg::tresult PLUGIN_API getEvent(Steinberg::int32 index, Steinberg::Vst::Event& e) override
+    {
+        e = events[static_cast<std::size_t>(index)];
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API addEvent(Steinberg::Vst::Event& e) override
+    {
+        events.push_back(e);
+        return Steinberg::kResultOk;
+    }
+    std::vector<Steinberg::Vst::Event> events;
+};
+} // namespace
+
+TEST_F(HostingMidiTest, ProcessorNotesBecomeNoteParametersAndHostEvents)
+{
+    mHost.mReserved["KeyboardNote1"] = 7000;
+    ProcessDataManager data(ProcessDataManager::TimerMode::kManual);
+    data.SetUp(&mHost, nullptr);
+    data.ResetSlot(0);
+    Korvane::Processor::ProcessBlock block;
+    data.PrepareBlockLists(block, 0, 0);
+    block.mOutputMidi[0].mMidiWord = Korvane::Processor::EngineMidiEvent::MakeWord(0x91, 60, 127);
+    block.mOutputMidi[0].mSampleOffset = 12;
+    block.mOutputMidi[1].mMidiWord = Korvane::Processor::EngineMidiEvent::MakeWord(0xB0, 74, 5);
+    block.mOutputMidiCount = 2;
+    CapturingEvents host;
+    data.TearDownKorvaneProcessData(block, 0, false, &host);
+    data.OnTimer();
+    EXPECT_FLOAT_EQ(mHost.mValues[7060], 1.0f);
+    ASSERT_EQ(host.events.size(), 2u);
+    EXPECT_EQ(host.events[0].type, Steinberg::Vst::Event::kNoteOnEvent);
+    EXPECT_EQ(host.events[0].noteOn.pitch, 60);
+    EXPECT_EQ(host.events[0].noteOn.channel, 1);
+    EXPECT_EQ(host.events[0].sampleOffset, 12);
+    EXPECT_EQ(host.events[1].type, Steinberg::Vst::Event::kLegacyMIDICCOutEvent);
+    EXPECT_EQ(host.events[1].midiCCOut.controlNumber, 74);
+}
+
+TEST_F(HostingMidiTest, HostEventsBeyondTheBlocksRoomAreCutWithAMessage)
+{
+    CapturingEvents host;
+    Steinberg::Vst::Event note {};
+    note.type = Steinberg::Vst::Event::kNoteOffEvent; // note-offs never change the MIDI state
+    note.noteOff.pitch = 60;
+    host.events.assign(1100, note);
+    int state = 0;
+    mData.SetUpMidi(&host, mBlock, 0, state);
+    EXPECT_EQ(mBlock.mMidiCount, SlotProcessData::kMidiInputListSize);
+    EXPECT_FALSE(mLog.Contains("MIDI event(s)")) << "nothing said on the audio thread";
+    mData.OnTimer();
+    EXPECT_TRUE(mLog.Contains("Audio side: " + std::to_string(1100 - SlotProcessData::kMidiInputListSize) +
+                              " host value(s) or MIDI event(s) past a block's full input list"))
+        << mLog.All();
+}
+
+TEST_F(HostingProcessDataTest, SecondSetUpReplacesTheControllerAndNullChangesNothing)
+{
+    HostingTest::TestHost other;
+    mData.SetUp(nullptr, nullptr);
+    EXPECT_EQ(mData.GetHost(), &mHost);
+    EXPECT_FALSE(mLog.Contains("second call to this function processDataManager::SetUp should not happen"));
+    mData.SetUp(&other, nullptr);
+    EXPECT_EQ(mData.GetHost(), &other);
+    EXPECT_TRUE(mLog.Contains("second call to this function processDataManager::SetUp should not happen"));
+}
+
+// Output data of a block: what the message queue cannot take is dropped with a message, and a
+// processor parameter that no plug-in parameter is bound to is reported and skipped.
+TEST_F(HostingProcessDataTest, TearDownQueuesAtMostTheOutputQueuesRoom)
+{
+    ParameterDescriptors& table = HostingTest::MakeEditorDescriptors({"Wave"});
+    ASSERT_TRUE(table.SetDescriptorPlugInsBinding(0, std::nullopt, 5));
+    float payload = 0.25f;
+    std::vector<DataMessage> output(600);
+    for (DataMessage& m : output)
+    {
+        m.mId = 5;
+        m.mSize = sizeof payload;
+        m.mData = &payload;
+    }
+    output[3].mId = 77; // bound to nothing
+    Korvane::Processor::ProcessBlock block;
+    mData.PrepareBlockLists(block, 0, 0);
+    block.mOutputData = output.data();
+    block.mOutputDataCount = static_cast<uint32_t>(output.size());
+    mData.TearDownKorvaneProcessData(block, 0, false);
+    SlotProcessData& slot = mData.GetSlotData(0);
+    EXPECT_EQ(mData.GetAudioSideCounts().Get(AudioSideCounts::kOutputQueueFull),
+              600u - slot.mMessageOutputQueue.Size() - 1) << "all but those queued and the unbound one";
+    EXPECT_EQ(mData.GetAudioSideCounts().Get(AudioSideCounts::kUnboundParam), 1u);
+    EXPECT_EQ(slot.mMessageOutputQueue.Size(), ArenaMessageQueue::kMessageCapacity - 1);
+    EXPECT_EQ(block.mOutputDataCount, 0u);
+    mData.OnTimer();
+    EXPECT_TRUE(mLog.Contains("message(s) for the controller past a full output queue: dropped")) << mLog.All();
+    EXPECT_TRUE(mLog.Contains("Audio side: 1 value(s) for a parameter not bound to the slot's processor")) << mLog.All();
+    EXPECT_EQ(mHost.mDeliveries, static_cast<int>(ArenaMessageQueue::kMessageCapacity - 1));
+    EXPECT_EQ(slot.mMessageOutputQueue.Size(), 0u);
+    InstrumentParamDescArray::DestroyInstance();
+}
+
+namespace
+{
+/// Whether `holds` (asked on the message thread) came true within a bound; logs when it did not.
+bool BecomesTrue(Korvane::Platform::MessageThread& thread, const std::function<bool()>& holds, const char* what)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        bool now = false;
+        if (thread.CallSync([&] { now = holds(); }) && now)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ADD_FAILURE() << "not within the bound: " << what;
+    return false;
+}
+} // namespace
+
+// With the host running no blocks and nothing for it to hand over or deliver, the output tick
+// stops (an idle instance then wakes its message thread for nothing); the first block after it,
+// on the audio side, and an edit of the message thread start it again.
+TEST(HostingOutputTick, RestsWhileIdleAndRunsAgainForABlockOrAnEdit)
+{
+    HostingTest::TestHost host;
+    std::shared_ptr<Korvane::Platform::MessageThread> thread = Korvane::Platform::MessageThread::Acquire();
+    ProcessDataManager data(ProcessDataManager::TimerMode::kToolkit);
+    data.SetUp(&host, nullptr);
+    const auto resting = [&] { return data.IsTickResting() && !data.isTimerRunning(); };
+    const auto running = [&] { return !data.IsTickResting() && data.isTimerRunning(); };
+    ASSERT_TRUE(BecomesTrue(*thread, resting, "rest while idle"));
+
+    QnxTest::JoinedThread audio([&] {
+        data.NoteBlockStart();
+        data.NoteBlockEnd();
+    }, [] {});
+    audio.Join();
+    EXPECT_FALSE(data.IsTickResting()) << "the block's wake is taken at once";
+    EXPECT_TRUE(BecomesTrue(*thread, running, "run again after a block"));
+    ASSERT_TRUE(BecomesTrue(*thread, resting, "rest again once the blocks stop"));
+
+    // A data edit while the host processes is queued for the next block.
+    const uint8_t bytes[4] = {1, 2, 3, 4};
+    HostingTest::MakeEditorDescriptors({"Wave"}).GetDescriptor(0).mDefaultValue = ParamValue(bytes, 4);
+    host.mProcessing = true;
+    bool queued = false;
+    ASSERT_TRUE(thread->CallSync([&] { queued = data.PushParamDataFromProcessorNotify(0, bytes, sizeof(bytes)); }));
+    EXPECT_TRUE(queued);
+    EXPECT_TRUE(BecomesTrue(*thread, running, "run again for an edit"));
+    ASSERT_TRUE(thread->CallSync([&] { data.ClearSlotQueues(0, true); }));
+    InstrumentParamDescArray::DestroyInstance();
+}

@@ -1,0 +1,82 @@
+// The test program's operator new and delete and its pthread_mutex_lock, counted on a thread
+// while an AudioThreadWatch is alive there.
+
+#include "support/AudioThreadWatch.h"
+
+#include <dlfcn.h>
+#include <pthread.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace
+{
+thread_local bool tWatching = false;
+thread_local HostingTest::AudioThreadWatch::Counts tCounts;
+
+void* Allocate(std::size_t size)
+{
+    if (tWatching)
+        ++tCounts.allocations;
+    if (void* p = std::malloc(size != 0 ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+void Release(void* p) noexcept
+{
+    if (p != nullptr && tWatching)
+        ++tCounts.releases;
+    std::free(p);
+}
+} // namespace
+
+namespace HostingTest
+{
+AudioThreadWatch::AudioThreadWatch()
+{
+    tCounts = Counts();
+    tWatching = true;
+}
+
+AudioThreadWatch::~AudioThreadWatch() { tWatching = false; }
+
+AudioThreadWatch::Counts AudioThreadWatch::Taken() const { return tCounts; }
+} // namespace HostingTest
+
+void* operator new(std::size_t size) { return Allocate(size); }
+void* operator new[](std::size_t size) { return Allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try
+    {
+        return Allocate(size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void operator delete(void* p) noexcept { Release(p); }
+void operator delete[](void* p) noexcept { Release(p); }
+void operator delete(void* p, std::size_t) noexcept { Release(p); }
+void operator delete[](void* p, std::size_t) noexcept { Release(p); }
+
+// No function-local static here: its guard may itself lock a mutex.
+std::atomic<int (*)(pthread_mutex_t*)> gNextMutexLock {nullptr};
+
+extern "C" int pthread_mutex_lock(pthread_mutex_t* mutex)
+{
+    using Lock = int (*)(pthread_mutex_t*);
+    Lock next = gNextMutexLock.load(std::memory_order_acquire);
+    if (next == nullptr)
+    {
+        next = reinterpret_cast<Lock>(dlsym(RTLD_NEXT, "pthread_mutex_lock"));
+        gNextMutexLock.store(next, std::memory_order_release);
+    }
+    if (tWatching)
+        ++tCounts.locks;
+    return next(mutex);
+}
