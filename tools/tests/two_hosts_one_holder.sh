@@ -16,28 +16,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 logging_copy "$bundle" "midi info"
 bundle=$copy
 trap keep_simulator_log EXIT
-# Places at 100 %: Connect (1128, 20), the header's amber E8A33D at (1100, 12) while it is offered;
-# the welcome question's box (600, 420) while it shows and its "No" (636, 502); Steiner Cutoff
-# (847, 98) and Resonance (905, 98), a drag of 25 px up moves each by a tenth.
-welcome=(click-if-pixel 600,420=262A31/1B1D22 636,502)
-connected=(expect-not-pixel 1100,12=E8A33D)
-inactive=(expect-pixel 1100,12=E8A33D)
-# wait_file <file>: waits (at most 120 s) until a host has written the file.
-wait_file() {
-  for _ in $(seq 2400); do
-    [ -e "$1" ] && return 0
-    sleep 0.05
-  done
-  return 1
-}
-# Each host has its own library and settings (a first start fills each, before the run); both are
-# one user's, with one runtime folder.
-home_a=(env XDG_DATA_HOME="$work/a/data" XDG_CONFIG_HOME="$work/a/config")
-home_b=(env XDG_DATA_HOME="$work/b/data" XDG_CONFIG_HOME="$work/b/config")
-"${home_a[@]}" "$host" "$bundle" editor a-first.png "${welcome[@]}" close-editor > a-first.out 2>&1 \
-  || { cat a-first.out >&2; fail "host A's first start did not open its editor"; }
-"${home_b[@]}" "$host" "$bundle" editor b-first.png "${welcome[@]}" close-editor > b-first.out 2>&1 \
-  || { cat b-first.out >&2; fail "host B's first start did not open its editor"; }
+# Places at 100 %: Connect (1128, 20); Steiner Cutoff (847, 98) and Resonance (905, 98), a drag of
+# 25 px up moves each by a tenth.
+. "$here/two_hosts_start.sh"
 # Host B, on a display of its own, waits for host A's Connect, then connects and drags.
 "${home_b[@]}" bash "$here/own_display.sh" "$host" "$bundle" editor b-open.png "${welcome[@]}" \
   write b-opened.txt 1 expect-file-line a-opened.txt 1 expect-file-line a-held.txt 1 "${inactive[@]}" \

@@ -16,26 +16,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 logging_copy "$bundle" "midi info"
 bundle=$copy
 trap keep_simulator_log EXIT
-# Places at 100 %: Connect (1128, 20), the header's amber E8A33D at (1100, 12) while it is offered;
-# the welcome question's box (600, 420) while it shows and its "No" (636, 502).
-welcome=(click-if-pixel 600,420=262A31/1B1D22 636,502)
-connected=(expect-not-pixel 1100,12=E8A33D)
-inactive=(expect-pixel 1100,12=E8A33D)
+# Places at 100 %: Connect (1128, 20).
+. "$here/two_hosts_start.sh"
 # The edit buffer's write (its program dump, single or layered).
 write_edit_buffer="IN  F0 00 20 6B 07 01 .. 03 (19|52)"
-wait_file() {
-  for _ in $(seq 2400); do
-    [ -e "$1" ] && return 0
-    sleep 0.05
-  done
-  return 1
-}
-home_a=(env XDG_DATA_HOME="$work/a/data" XDG_CONFIG_HOME="$work/a/config")
-home_b=(env XDG_DATA_HOME="$work/b/data" XDG_CONFIG_HOME="$work/b/config")
-"${home_a[@]}" "$host" "$bundle" editor a-first.png "${welcome[@]}" close-editor > a-first.out 2>&1 \
-  || { cat a-first.out >&2; fail "host A's first start did not open its editor"; }
-"${home_b[@]}" "$host" "$bundle" editor b-first.png "${welcome[@]}" close-editor > b-first.out 2>&1 \
-  || { cat b-first.out >&2; fail "host B's first start did not open its editor"; }
 # Each case: host A and host B as the case has them (B on a display of its own), then the reopening.
 for case in beside lost; do
   rm -f ./*.txt

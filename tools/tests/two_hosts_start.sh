@@ -1,0 +1,23 @@
+# Sourced by the checks with two host programs beside one simulated synthesizer, after e2e_start
+# (which sets host, bundle and work): the header's places, the homes of host A and host B (each its
+# own library and settings, one user's runtime folder) and their first starts, which answer the
+# welcome question so that the runs see the panel.
+# Places at 100 %: the welcome question's box (600, 420) while it shows and its "No" (636, 502);
+# the header's amber E8A33D at (1100, 12) while Connect is offered.
+welcome=(click-if-pixel 600,420=262A31/1B1D22 636,502)
+connected=(expect-not-pixel 1100,12=E8A33D)
+inactive=(expect-pixel 1100,12=E8A33D)
+# wait_file <file>: waits (at most 120 s) until a host has written the file.
+wait_file() {
+  for _ in $(seq 2400); do
+    [ -e "$1" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+home_a=(env XDG_DATA_HOME="$work/a/data" XDG_CONFIG_HOME="$work/a/config")
+home_b=(env XDG_DATA_HOME="$work/b/data" XDG_CONFIG_HOME="$work/b/config")
+"${home_a[@]}" "$host" "$bundle" editor a-first.png "${welcome[@]}" close-editor > a-first.out 2>&1 \
+  || { cat a-first.out >&2; fail "host A's first start did not open its editor"; }
+"${home_b[@]}" "$host" "$bundle" editor b-first.png "${welcome[@]}" close-editor > b-first.out 2>&1 \
+  || { cat b-first.out >&2; fail "host B's first start did not open its editor"; }
