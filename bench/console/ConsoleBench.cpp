@@ -21,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -95,6 +96,14 @@ void AllowManyOpenFiles()
     (void)raised;
 }
 
+/// The processor time of the whole process (every thread) so far, in microseconds.
+double ProcessProcessorMicros()
+{
+    timespec time {};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
+    return static_cast<double>(time.tv_sec) * 1e6 + static_cast<double>(time.tv_nsec) / 1e3;
+}
+
 /// 1,000 get requests one after the other, each waiting for its reply; `idle` connections stay
 /// open beside the client the whole time.
 void RoundTrips(benchmark::State& state, const std::string& row, int idle)
@@ -118,6 +127,7 @@ void RoundTrips(benchmark::State& state, const std::string& row, int idle)
     }
     auto client = session.Client();
     std::string reply;
+    const double processorBefore = ProcessProcessorMicros();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
         for (int i = 0; i < 1000; ++i)
@@ -134,6 +144,11 @@ void RoundTrips(benchmark::State& state, const std::string& row, int idle)
     const double micros =
         std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
     state.counters["us/request"] = micros / (1000.0 * static_cast<double>(state.iterations()));
+    // What the whole process (server, message thread, client and the idle connections' own
+    // threads) spent per request: on a machine whose other work stretches the wall-clock time,
+    // the share that grows with the idle connections shows here.
+    state.counters["cpu_us/request"] =
+        (ProcessProcessorMicros() - processorBefore) / (1000.0 * static_cast<double>(state.iterations()));
 }
 
 /// Alone, beside 50 and beside 500 idle connections: with 500 the process holds over 1,024

@@ -6,6 +6,10 @@
 // bundle to measure beside it in the same run (before and after a change). The same children
 // tell the processor time the host's process takes while nothing happens, before the editor opens
 // and with it open (percent of one processor): what an idle editor polls and redraws.
+// Beside the editor's idle time: that of a bare JUCE window of the editor's size in the same host
+// (JUCE's own window and its repaint clock, no editor: the peer of the editor's own share), opened
+// once the editor has closed twice, and both with the polling loop (`runDispatchLoopUntil`, which
+// wakes every millisecond while nothing is pending) and a host's blocking loop (`_blocking`).
 // For a heap profiler (heaptrack on the child: QNX_EDITOR_MEMORY_OUT, QNX_EDITOR_MEMORY_BUNDLE and
 // --benchmark_filter=^BM_HostedEditorMemoryChild/), QNX_EDITOR_MEMORY_WHERE=before, open or closed
 // ends the child before the first editor, with it open or right after its closing, with
@@ -22,6 +26,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -84,6 +89,47 @@ double IdleCpuPercent(int ms, const char* stretch)
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return wall > 0.0 ? 100.0 * (ProcessCpuSeconds() - before) / wall : 0.0;
 }
+
+} // namespace
+
+namespace juce
+{
+// JUCE's own step of its Linux loop (juce_events): dispatches what is pending, or sleeps until
+// something is (what `runDispatchLoop` does, without its end).
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace
+{
+/// The same share with the message loop blocking as a host's does: it sleeps until an event
+/// comes, and a timer ends the stretch after `ms`.
+double BlockingIdleCpuPercent(int ms, const char* stretch)
+{
+    std::fprintf(stderr, "editor_memory_bench: pid %d idle %s, blocking loop, for %d ms\n", static_cast<int>(::getpid()),
+                 stretch, ms);
+    bool ended = false;
+    const double before = ProcessCpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    juce::Timer::callAfterDelay(ms, [&ended] { ended = true; });
+    while (!ended)
+        juce::dispatchNextMessageOnSystemQueue(false);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return wall > 0.0 ? 100.0 * (ProcessCpuSeconds() - before) / wall : 0.0;
+}
+
+/// A bare JUCE window of the given size: what any editor's window costs its host.
+struct BareWindow : juce::Component
+{
+    BareWindow(int width, int height)
+    {
+        setOpaque(true);
+        setSize(std::max(1, width), std::max(1, height));
+        setTopLeftPosition(0, 0);
+        addToDesktop(juce::ComponentPeer::windowIsTemporary);
+        setVisible(true);
+    }
+    void paint(juce::Graphics& g) override { g.fillAll(juce::Colours::darkgrey); }
+};
 
 Resident ReadResident()
 {
@@ -161,7 +207,8 @@ void MeasureInThisProcess(const std::string& bundle, const std::string& path)
     if (where == "before")
         EndHere(path);
     Resident open, closed, reclosed;
-    double idleOpen = 0.0;
+    double idleOpen = 0.0, idleOpenBlocking = 0.0;
+    int editorWidth = 0, editorHeight = 0;
     for (int round = 0; round < 2; ++round)
     {
         juce::AudioProcessorEditor* editor = instance->createEditor();
@@ -178,6 +225,9 @@ void MeasureInThisProcess(const std::string& bundle, const std::string& path)
             if (where == "open")
                 EndHere(path);
             idleOpen = IdleCpuPercent(IdleMs(), "open");
+            idleOpenBlocking = BlockingIdleCpuPercent(IdleMs(), "open");
+            editorWidth = window->getWidth();
+            editorHeight = window->getHeight();
         }
         window.reset();
         juce::MessageManager::getInstance()->runDispatchLoopUntil(kClosedMs);
@@ -185,8 +235,22 @@ void MeasureInThisProcess(const std::string& bundle, const std::string& path)
             EndHere(path);
         (round == 0 ? closed : reclosed) = ReadResident();
     }
+    double idleBare = 0.0, idleBareBlocking = 0.0;
+    {
+        const BareWindow bare(editorWidth, editorHeight);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(kOpenMs);
+        idleBare = IdleCpuPercent(IdleMs(), "bare window");
+        idleBareBlocking = BlockingIdleCpuPercent(IdleMs(), "bare window");
+    }
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(kClosedMs);
     instance->releaseResources();
     instance.reset();
+    const auto over = [](double a, double b) { return b > 0.0 ? a / b : 0.0; };
+    out << "idle_cpu_open_blocking_pct " << idleOpenBlocking << "\nidle_cpu_bare_window_pct " << idleBare
+        << "\nidle_cpu_bare_window_blocking_pct " << idleBareBlocking << "\nidle_open_over_bare_window "
+        << over(idleOpen, idleBare) << "\nidle_open_over_bare_window_blocking " << over(idleOpenBlocking, idleBareBlocking)
+        << "\nidle_open_beyond_bare_window_pct " << idleOpen - idleBare
+        << "\nidle_open_beyond_bare_window_blocking_pct " << idleOpenBlocking - idleBareBlocking << "\n";
     out << "rss_before_MiB " << before.total << "\neditor_open_MiB " << open.total - before.total
         << "\nafter_close_MiB " << closed.total - before.total << "\nfile_after_close_MiB " << closed.file - before.file
         << "\nanon_after_close_MiB " << closed.anon - before.anon << "\nshmem_open_MiB " << open.shmem - before.shmem << "\nheap_open_MiB "

@@ -19,6 +19,10 @@ namespace Korvane::IPC
 namespace
 {
 constexpr int kWaitMs = 50;
+/// The longest an idle worker sleeps: everything it has to act on (a message queued, the socket
+/// readable or closed, a stop) wakes it through its pipe or its socket at once, so an idle
+/// connection costs its process no clock of its own; the bound only backs that up.
+constexpr int kIdleWaitMs = 2000;
 /// The pause between two tries of a connection that the server's full queue refused.
 constexpr int kConnectRetryMs = 5;
 
@@ -223,8 +227,10 @@ void SocketClient::WorkerLoop()
             if (mSocket.load() < 0)
             {
                 ExpireWaitingMessage();
+                // Until the waiting message's time is up, or a connection or a stop wakes it.
+                const int bound = WaitingMessageBound();
                 operation.unlock();
-                Sleep10();
+                WaitForWake(-1, bound);
                 continue;
             }
             if (mPendingSend.exchange(false))
@@ -235,20 +241,45 @@ void SocketClient::WorkerLoop()
         if (again)
             continue;
         std::lock_guard<std::mutex> socketLock(mSocketLock);
-        // poll, not select: a host process may hold far more than FD_SETSIZE descriptors, and a
-        // socket numbered above it must be waited on like any other.
-        pollfd watched[2] = {{mSocket.load(), POLLIN, 0}, {mPipeRead, POLLIN, 0}};
-        (void)::poll(watched, 2, kWaitMs);
-        if (mPipeRead >= 0)
-        {
-            char drained[8];
-            while (::read(mPipeRead, drained, sizeof(drained)) == static_cast<ssize_t>(sizeof(drained)))
-            {
-            }
-        }
+        WaitForWake(mSocket.load(), kIdleWaitMs);
     }
     if (mPendingSend.exchange(false))
         mPromise.set_value(IPCErrorCode::Rejected);
+}
+
+void SocketClient::WaitForWake(int socket, int boundMs)
+{
+    if (mPipeRead < 0)
+    {
+        // No pipe to be woken through: the worker looks again at the short period.
+        if (socket >= 0)
+        {
+            pollfd watched {socket, POLLIN, 0};
+            (void)::poll(&watched, 1, kWaitMs);
+        }
+        else
+            Sleep10();
+        return;
+    }
+    // poll, not select: a host process may hold far more than FD_SETSIZE descriptors, and a
+    // socket numbered above it must be waited on like any other. A negative socket is left out.
+    pollfd watched[2] = {{mPipeRead, POLLIN, 0}, {socket, POLLIN, 0}};
+    (void)::poll(watched, socket >= 0 ? 2 : 1, boundMs);
+    // Drained after the wait and before the loop looks at its flags again: a wake written at any
+    // moment after that look is still in the pipe at the next wait.
+    char drained[8];
+    while (::read(mPipeRead, drained, sizeof(drained)) == static_cast<ssize_t>(sizeof(drained)))
+    {
+    }
+}
+
+int SocketClient::WaitingMessageBound() const
+{
+    if (!mPendingSend.load())
+        return kIdleWaitMs;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        mOutgoingQueued + std::chrono::milliseconds(mTimeoutMs) - Clock::now());
+    return static_cast<int>(std::clamp<long long>(left.count() + 1, 1, kIdleWaitMs));
 }
 
 void SocketClient::ExpireWaitingMessage()

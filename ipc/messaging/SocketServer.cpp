@@ -223,10 +223,11 @@ void SocketServer::ServerThread()
         mNotifications.clear();
     }
     CloseListener();
+    mTouched.clear();
+    mWatched.clear();
     if (mEpoll >= 0)
         ::close(mEpoll);
     mEpoll = -1;
-    mWatched.clear();
 }
 
 void SocketServer::ServePass()
@@ -274,23 +275,27 @@ void SocketServer::ServePass()
         const int fd = ready[static_cast<std::size_t>(e)].data.fd;
         if (fd == listener)
         {
+            auto session = std::make_shared<SocketSession>(++mSessionCounter, name, mHandler, listener, mEpoll);
             auto slot = std::find_if(mSessions.begin(), mSessions.end(), [](const auto& s) {
                 return s == nullptr || s->GetState() == SocketSession::State::Closed;
             });
-            auto session = std::make_shared<SocketSession>(++mSessionCounter, name, mHandler, listener, mEpoll);
             if (slot != mSessions.end())
-                *slot = std::move(session);
+                *slot = session;
             else
-                mSessions.push_back(std::move(session));
+                mSessions.push_back(session);
+            Touch(session);
             continue;
         }
-        const auto found = std::find_if(mSessions.begin(), mSessions.end(), [fd](const auto& s) {
-            return s != nullptr && s->GetState() != SocketSession::State::Closed && s->GetSocket() == fd;
-        });
-        if (found == mSessions.end())
+        // The connection registered for the descriptor; one that closed in this pass (its number
+        // perhaps taken by a connection accepted since) is not served.
+        const auto found = mWatched.find(fd);
+        if (found == mWatched.end() || found->second.session == nullptr)
             continue;
         // A copy: the handler a frame runs must not pull the session from under the call.
-        const std::shared_ptr<SocketSession> session = *found;
+        const std::shared_ptr<SocketSession> session = found->second.session;
+        if (session->GetState() == SocketSession::State::Closed || session->GetSocket() != fd)
+            continue;
+        Touch(session);
         if (session->GetState() == SocketSession::State::Sending)
             session->ContinueSend(false);
         else
@@ -298,21 +303,33 @@ void SocketServer::ServePass()
     }
 }
 
+void SocketServer::Touch(const std::shared_ptr<SocketSession>& session)
+{
+    mTouched.emplace_back(session, session->GetSocket());
+}
+
 void SocketServer::WatchSessions()
 {
-    // What each open connection waits for: a frame to read, or room to send the rest of one.
-    // Only a change reaches the kernel, so idle connections cost no system call.
-    std::lock_guard<std::mutex> lock(mSessionsLock);
-    ++mWatchPass;
-    for (const auto& session : mSessions)
+    // What each touched connection waits for now: a frame to read, or room to send the rest of
+    // one. An idle connection is never touched, so it costs a pass nothing.
+    std::vector<std::pair<std::shared_ptr<SocketSession>, int>> touched;
+    touched.swap(mTouched);
+    for (const auto& [session, fdThen] : touched)
     {
-        if (session == nullptr || session->GetState() == SocketSession::State::Closed || session->GetSocket() < 0)
-            continue;
         const int fd = session->GetSocket();
+        if (session->GetState() == SocketSession::State::Closed || fd < 0)
+        {
+            // It left the set before its descriptor was closed (the number may belong to another
+            // file, or connection, by now, so it is never named to the set again): its entry goes,
+            // unless a newer connection holds the number already.
+            if (fdThen >= 0)
+                if (const auto it = mWatched.find(fdThen); it != mWatched.end() && it->second.session == session)
+                    mWatched.erase(it);
+            continue;
+        }
         const uint32_t events = session->GetState() == SocketSession::State::Sending ? EPOLLOUT : EPOLLIN;
         Watched& watched = mWatched[fd];
-        watched.pass = mWatchPass;
-        if (watched.session == session->GetId() && watched.events == events)
+        if (watched.session == session && watched.events == events)
             continue;
         epoll_event interest {};
         interest.events = events;
@@ -321,17 +338,8 @@ void SocketServer::WatchSessions()
         // already watched changes what it waits for.
         if (::epoll_ctl(mEpoll, EPOLL_CTL_ADD, fd, &interest) != 0 && errno == EEXIST)
             (void)::epoll_ctl(mEpoll, EPOLL_CTL_MOD, fd, &interest);
-        watched.session = session->GetId();
+        watched.session = session;
         watched.events = events;
-    }
-    // Connections that closed: each left the set before its descriptor was closed (the number
-    // may belong to another file by now, so it is never named to the set again); forget them.
-    for (auto it = mWatched.begin(); it != mWatched.end();)
-    {
-        if (it->second.pass == mWatchPass)
-            ++it;
-        else
-            it = mWatched.erase(it);
     }
 }
 
@@ -358,6 +366,7 @@ void SocketServer::FlushNotifications(bool wait)
         }
         if (session->GetState() == SocketSession::State::Idle)
         {
+            Touch(session);
             session->SendFrame(true, it->second, wait);
             it = mNotifications.erase(it);
             continue;

@@ -46,22 +46,28 @@ private:
     bool TakeLock(const std::string& lockPath);
     void CloseListener();
     void FlushNotifications(bool wait);
-    /// Brings the wait set up to date with the open connections (the server thread only).
+    /// Brings the wait set up to date with the connections touched since the last pass (the
+    /// server thread only): what an idle connection waits for never changes, so a pass costs the
+    /// same beside 500 idle connections as beside none.
     void WatchSessions();
+    /// Notes a connection whose state a pass may have changed (accepted, served, sent to).
+    void Touch(const std::shared_ptr<SocketSession>& session);
 
     std::atomic<int> mListener {-1};
     /// The server thread's wait set (epoll): the listener and every open connection, each for
-    /// what it waits for; with it, what each descriptor was registered for, by the connection that
-    /// held it, so that a pass reaches the kernel only for what changed. Server thread only.
+    /// what it waits for; with it, by descriptor, the connection registered for it and what for,
+    /// so that a pass reaches the kernel only for what changed and finds a ready descriptor's
+    /// connection at once. Server thread only.
     struct Watched
     {
-        int64_t session = 0;
+        std::shared_ptr<SocketSession> session;
         uint32_t events = 0;
-        uint64_t pass = 0;
     };
     int mEpoll = -1;
     std::unordered_map<int, Watched> mWatched;
-    uint64_t mWatchPass = 0;
+    /// The connections touched since the last WatchSessions, each with the descriptor it had
+    /// then (a connection that closed has none left to name its entry by). Server thread only.
+    std::vector<std::pair<std::shared_ptr<SocketSession>, int>> mTouched;
     int mLockFile = -1;
     std::string mLockPath;
     /// The endpoint's socket path in the user's runtime folder, as last looked up.

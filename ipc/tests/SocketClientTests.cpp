@@ -11,11 +11,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -505,4 +510,84 @@ TEST(IPCClientTest, TheXpcKindAnswersConnectionErrorToEverything)
     EXPECT_EQ(client.EnsureConnected().first, IPCErrorCode::ConnectionError);
     EXPECT_EQ(client.Reconnect(), IPCErrorCode::ConnectionError);
     EXPECT_EQ(reply, "untouched");
+}
+
+namespace
+{
+/// The threads of this process, by id.
+std::vector<int> ProcessThreads()
+{
+    std::vector<int> threads;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        threads.push_back(std::stoi(entry.path().filename().string()));
+    std::sort(threads.begin(), threads.end());
+    return threads;
+}
+
+/// How often the thread has gone to sleep and been woken again (its voluntary switches).
+long long Sleeps(int thread)
+{
+    std::ifstream status("/proc/self/task/" + std::to_string(thread) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+            return std::stoll(line.substr(line.find(':') + 1));
+    return 0;
+}
+} // namespace
+
+// A client's worker sleeps until it has something to do: a connection that stays idle (or a client
+// that has no connection and no message waiting) wakes it for nothing, so that a process holding
+// hundreds of idle connections, as the console's host may, pays no clock per connection. The
+// workers are watched over a stretch of time in which nothing is sent: each may wake at most once.
+TEST_F(SocketClientTest, AnIdleClientsWorkerSleepsUntilItHasSomethingToDo)
+{
+    struct Case
+    {
+        const char* what;
+        bool connected;
+    };
+    for (const Case& c : {Case {"connected and idle", true}, Case {"without a connection", false}})
+    {
+        SCOPED_TRACE(c.what);
+        mEndpoint = ClientEndpoint();
+        std::unique_ptr<IPCServer> server = c.connected ? EchoServer() : nullptr;
+        const std::vector<int> before = ProcessThreads();
+        constexpr int kClients = 8;
+        std::vector<std::unique_ptr<SocketClient>> clients;
+        for (int i = 0; i < kClients; ++i)
+        {
+            clients.push_back(std::make_unique<SocketClient>("idle", mEndpoint, NotificationHandler(), 2000, c.connected));
+            if (!c.connected)
+                continue;
+            ASSERT_EQ(clients.back()->SendRequest("hello", false), IPCErrorCode::Success);
+            std::string reply;
+            ASSERT_EQ(clients.back()->WaitForReply(reply), IPCErrorCode::Success);
+            EXPECT_EQ(reply, "echo:hello");
+        }
+        std::vector<int> workers;
+        const std::vector<int> after = ProcessThreads();
+        std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(workers));
+        ASSERT_EQ(workers.size(), static_cast<std::size_t>(kClients));
+        long long sleepsBefore = 0;
+        for (const int worker : workers)
+            sleepsBefore += Sleeps(worker);
+        // Not an order of events: the stretch of time the workers are watched in.
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        long long sleepsAfter = 0;
+        for (const int worker : workers)
+            sleepsAfter += Sleeps(worker);
+        EXPECT_LE(sleepsAfter - sleepsBefore, kClients) << "the idle workers woke " << sleepsAfter - sleepsBefore
+                                                        << " times in 600 ms";
+        // Still served at once after the stretch.
+        if (c.connected)
+        {
+            ASSERT_EQ(clients.front()->SendRequest("again", false), IPCErrorCode::Success);
+            std::string reply;
+            EXPECT_EQ(clients.front()->WaitForReply(reply), IPCErrorCode::Success);
+            EXPECT_EQ(reply, "echo:again");
+        }
+        else
+            EXPECT_EQ(clients.front()->SendMessage("lost", false), IPCErrorCode::Rejected);
+    }
 }

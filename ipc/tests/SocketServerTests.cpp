@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -425,4 +426,60 @@ TEST_F(SocketServerTest, AClosedConnectionsNumberTakenByAnotherFileIsNotTouchedB
         for (const int fd : taken)
             ::close(fd);
     }
+}
+
+// The server keeps, for each connection it watches, what it waits for, and brings that up to date
+// only for the connections a pass touched. Many connections that went idle keep being served as
+// they speak again; those that close among them (their numbers taken by new connections) are
+// served no more, the new ones are; a notification reaches an idle one; the count follows.
+TEST_F(SocketServerTest, ManyConnectionsThatGoIdleCloseAndComeBackAreEachServedAsThemselves)
+{
+    IPCServer server(mEndpoint, TransportKind::Socket);
+    server.RunServer(Recorder());
+    ASSERT_TRUE(Eventually([&] { return server.IsListening(); }));
+    const std::string answer = "source:" + mEndpoint + "\nmessage:echo:";
+    std::vector<std::unique_ptr<Peer>> peers;
+    for (int i = 0; i < 40; ++i)
+    {
+        peers.push_back(std::make_unique<Peer>(mEndpoint));
+        ASSERT_TRUE(peers.back()->Send("first " + std::to_string(i), true));
+        ASSERT_EQ(peers.back()->Receive(), answer + "first " + std::to_string(i));
+    }
+    ASSERT_TRUE(Eventually([&] { return server.GetSessionCount() == 40; }));
+    // Every other one closes; as many new ones come, on the numbers just freed.
+    for (std::size_t i = 0; i < peers.size(); i += 2)
+        peers[i].reset();
+    ASSERT_TRUE(Eventually([&] { return server.GetSessionCount() == 20; }));
+    for (std::size_t i = 0; i < peers.size(); i += 2)
+    {
+        peers[i] = std::make_unique<Peer>(mEndpoint);
+        ASSERT_TRUE(peers[i]->Send("new " + std::to_string(i), true));
+        ASSERT_EQ(peers[i]->Receive(), answer + "new " + std::to_string(i));
+    }
+    EXPECT_TRUE(Eventually([&] { return server.GetSessionCount() == 40; }));
+    // The ones that stayed idle meanwhile, from the last to the first.
+    for (std::size_t k = peers.size(); k > 0; --k)
+    {
+        const std::size_t i = k - 1;
+        ASSERT_TRUE(peers[i]->Send("again " + std::to_string(i), true));
+        EXPECT_EQ(peers[i]->Receive(), answer + "again " + std::to_string(i));
+    }
+    // A notification to the session of an idle connection, found by its last message.
+    std::shared_ptr<IMessageServer::Session> target;
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        for (std::size_t i = 0; i < mReceived.size(); ++i)
+            if (mReceived[i].text == "again 7")
+                target = mSessions[i];
+    }
+    ASSERT_NE(target, nullptr);
+    server.SendNotification(target, "news");
+    EXPECT_EQ(peers[7]->Receive(), "source:" + mEndpoint + "\nnotif:news");
+    ASSERT_TRUE(peers[7]->Send("after", true));
+    EXPECT_EQ(peers[7]->Receive(), answer + "after");
+    target.reset();
+    peers.clear();
+    EXPECT_TRUE(Eventually([&] { return server.GetSessionCount() == 0; }));
+    server.StopServer();
+    mSessions.clear();
 }
