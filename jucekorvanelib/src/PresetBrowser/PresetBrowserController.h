@@ -491,8 +491,9 @@ public:
     int32_t GetWatchTimerInterval() const { return mWatchTimerInterval; }
     bool IsUpdateRunning() const { return mUpdateRunning; }
     /// Whether the start's library pass has ended and the rows show what it found (the
-    /// library-ready hook has run); true at once for a start that runs no pass. Message thread.
-    bool IsLibraryReady() const { return mLibraryReady; }
+    /// library-ready hook has run); true at once for a start that runs no pass and for a browser
+    /// without a database. Message thread.
+    bool IsLibraryReady() const { return mLibraryReady || !HasDatabase(); }
     bool IsWatchingUpdateStatus() const { return mWatchUpdateStatus; }
     /// Forwards to LibraryScan::Populate (see LibraryScan.h), on the calling thread.
     PopulationResult populateDatabase();
