@@ -690,6 +690,32 @@ TEST_F(PresetLibraryPopulationTest, AnInstanceThatWaitedForAnotherOnesPassListsW
     EXPECT_EQ(browser->GetResultRows()[0].mId.mName, "One");
 }
 
+// A keyboard's step taken during the start's pass waits for the library-ready hook and then
+// browses the rows: the hook once came before the rows the pass wrote were listed, and the step
+// found none.
+TEST_F(PresetLibraryPopulationTest, TheLibraryIsToldReadyOnceTheRowsOfItsPassAreListed)
+{
+    SeedPadsAndBass();
+    auto browser = MakeBrowser();
+    std::vector<std::size_t> rowsWhenTold;
+    browser->GetHooks().mOnLibraryReady = [&] { rowsWhenTold.push_back(browser->GetResultRows().size()); };
+    browser->Initialize(true, true, false);
+    EXPECT_FALSE(browser->IsLibraryReady()) << "a pass runs";
+    browser->CompleteInitialization();
+    // The pass ends on its own task; the watch timer takes it (a bounded wait for its end).
+    for (int i = 0; i < 1000 && rowsWhenTold.empty(); ++i)
+    {
+        browser->timerCallback(0);
+        if (rowsWhenTold.empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(rowsWhenTold.size(), 1u) << "the library was never told ready";
+    EXPECT_EQ(rowsWhenTold[0], 3u) << "told ready before the pass's rows were listed";
+    EXPECT_TRUE(browser->IsLibraryReady());
+    browser->timerCallback(0);
+    EXPECT_EQ(rowsWhenTold.size(), 1u) << "told ready twice";
+}
+
 TEST_F(PresetLibraryPopulationTest, AnInstanceWhoseAwaitedPassStoppedRunsItsOwn)
 {
     WriteStatus("1", 30);

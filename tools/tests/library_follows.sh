@@ -37,7 +37,7 @@ same_as_clicked() { # shown.png row reference.png [after-other]
     "editor $3 expect-same $1 $3 $panel"
 }
 # shellcheck disable=SC2046
-"$host" "$bundle" kbd-screen "screen.l1=Init" kbd "turn 1" kbd-screen "screen.l1=Bell Tines" kbd "click validate" \
+"$host" "$bundle" kbd-screen "screen.l1=Init" sim-log "IN  B0 63 7D" kbd "turn 1" kbd-screen "screen.l1=Bell Tines" kbd "click validate" \
   console-event click 644,20 \
   $(current 1 0) editor by-keyboard.png $(same_as_clicked by-keyboard.png 1 by-keyboard-ref.png) \
   write ready done play-until loaded \

@@ -182,7 +182,10 @@ void PresetBrowserController::Initialize(bool updateDatabase, bool runAsynchrono
     if (updateDatabase && HasDatabase())
         DecideStartUp(runAsynchronously, exportFavorites);
     else
+    {
         mUpdateRunning = false;
+        mLibraryReady = true; // no pass to wait for
+    }
     try
     {
         InitFilterCategories();
@@ -254,6 +257,7 @@ void PresetBrowserController::DecideStartUp(bool runAsynchronously, bool exportF
     {
         ApplyPopulationResult(populateDatabase());
         mUpdateRunning = false;
+        TellPendingLibraryReady();
         return;
     }
     mScan->Pass().Start([this] {
@@ -311,6 +315,20 @@ void PresetBrowserController::ApplyPopulationResult(const PopulationResult& resu
     {
         KLOG("database", kLogError, "Error after the library scan: ", e.what());
     }
+    // Told once the rows were refreshed after the pass (TellPendingLibraryReady): what hears it
+    // (a keyboard's step taken during the pass) finds the rows the pass wrote.
+    mLibraryReadyPending = true;
+}
+
+void PresetBrowserController::TellPendingLibraryReady()
+{
+    if (!mLibraryReadyPending)
+        return;
+    mLibraryReadyPending = false;
+    // Once: the watch of the Status rows may have seen this instance's own pass end first.
+    if (mLibraryReady)
+        return;
+    mLibraryReady = true;
     TellLibraryReady(mHooks);
 }
 
@@ -336,6 +354,7 @@ void PresetBrowserController::CompleteInitialization()
     {
         KLOG("database", kLogError, "Exception caught in PresetBrowserController::CompleteInitialization: ", e.what());
     }
+    TellPendingLibraryReady();
 }
 
 void PresetBrowserController::timerCallback(int32_t timerId)
@@ -361,6 +380,7 @@ void PresetBrowserController::timerCallback(int32_t timerId)
             UpdateSmartFilledControllers(false);
             RunFilterQuery(1, true);
         }
+        TellPendingLibraryReady();
         if (mWatchUpdateStatus)
         {
             std::string value;
@@ -382,7 +402,11 @@ void PresetBrowserController::timerCallback(int32_t timerId)
                 UpdateSmartFilledControllers(false);
                 if (mModel.GetResultRows().empty())
                     RunFilterQuery(1, true);
-                TellLibraryReady(mHooks);
+                if (!mLibraryReady)
+                {
+                    mLibraryReady = true;
+                    TellLibraryReady(mHooks);
+                }
             }
         }
     }

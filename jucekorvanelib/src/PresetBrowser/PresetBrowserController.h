@@ -490,6 +490,10 @@ public:
     /// The period the watch timer was last armed with (0: not armed).
     int32_t GetWatchTimerInterval() const { return mWatchTimerInterval; }
     bool IsUpdateRunning() const { return mUpdateRunning; }
+    /// Whether the start's library pass has ended and the rows show what it found (the
+    /// library-ready hook has run); true at once for a start that runs no pass and for a browser
+    /// without a database. Message thread.
+    bool IsLibraryReady() const { return mLibraryReady || !HasDatabase(); }
     bool IsWatchingUpdateStatus() const { return mWatchUpdateStatus; }
     /// Forwards to LibraryScan::Populate (see LibraryScan.h), on the calling thread.
     PopulationResult populateDatabase();
@@ -827,6 +831,9 @@ protected:
     std::atomic<bool> mLibraryChanged {false};
     std::string mLastUpdateCounter = "0";
     bool mWatchUpdateStatus = false;
+    /// A pass's result was applied: the library is told ready once the rows were refreshed.
+    bool mLibraryReadyPending = false;
+    bool mLibraryReady = false;
     bool mLoadingFirstRow = false;
     int32_t mInstrumentId = kOwnBrowserInstrumentId;
     int32_t mWatchTimerInterval = 0;
@@ -851,6 +858,9 @@ protected:
     void InitFilterCategories();
     /// Takes a finished pass's future (a task exception is logged) and applies its result.
     void TakeFinishedPass();
+    /// Tells the library ready (the log line, then the owner's hook) once a pass's result was
+    /// applied and the rows were refreshed after it; nothing otherwise.
+    void TellPendingLibraryReady();
     /// The conditions of the filter query (" WHERE ..."), without the clause of `excluded`; adds
     /// the joins the clauses need and sets the instrument prefix.
     SqlText BuildPresetConditions(const SmartFilledController* excluded, std::string& joins, std::string& prefix,

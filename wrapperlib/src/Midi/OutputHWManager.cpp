@@ -314,6 +314,8 @@ void OutputHWManager::SelectPresetByOffset(int32_t offset, bool autoLoad)
     PresetBrowserController* browser = FindBrowserController("SelectPresetByOffset");
     if (browser == nullptr)
         return;
+    if (mOwner != nullptr && mOwner->GetKeyboardBrowsing().KeepStepUntilLibraryReady(offset, autoLoad, true))
+        return;
     OnPresetChanged(browser->GetPresetAtOffset(offset), false);
     if (autoLoad)
         StartTimer(kAutoLoadTimer, kAutoLoadMs);

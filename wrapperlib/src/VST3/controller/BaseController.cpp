@@ -611,6 +611,13 @@ bool BaseController::InitializeBody(FUnknown* context)
         SetSlotActive(slotNumber, static_cast<int32_t>(mSlots[slotNumber - 1].mInstrumentId));
     mPresetManager->SetSessionData(BuildSessionData(mHostKind, mChosenMidiController));
     mActionPasses->AnnounceInitialPreset();
+    // A keyboard chosen during the start was told of no preset (OnMidiControllerChanged waits
+    // for the start's end): its screen shows the current one now, as the editor does.
+    if (mOutputHWManager != nullptr && mKeyboardOutput.HasPort() && !GetControllerModelName().empty())
+    {
+        mOutputHWManager->OnPresetChanged(mPresetManager->GetCurrentPreset(), true);
+        mOutputHWManager->UpdateUndoRedoLeds();
+    }
     // The stored accessibility state becomes the process-wide state.
     if (const auto id = GetReservedParamId(0, "EnableAccessibility"))
         mAccessibility.Restore([&] { return GetParamFloatValue(*id) > 0.5f; },

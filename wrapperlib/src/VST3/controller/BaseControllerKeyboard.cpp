@@ -10,6 +10,7 @@
 #include "PresetBrowser/PresetBrowserController.h"
 #include "VST3/controller/BaseControllerMessageListener.h"
 #include "VST3/collaborators/ParamEditPath.h"
+#include "VST3/keyboard/KeyboardBrowsing.h"
 #include "VST3/keyboard/ReservedReactionState.h"
 
 #include <CLog.h>
@@ -70,9 +71,13 @@ void BaseController::BindBrowserToKeyboard()
     if (mPresetManager == nullptr)
         return;
     if (JuceKorvaneLib::PresetBrowserController* browser = mPresetManager->FindPresetBrowserController())
+    {
         browser->GetHooks().mGetHardwareOutput = [this]() -> JuceKorvaneLib::IBrowserHardwareOutput* {
             return mOutputHWManager.get();
         };
+        // A keyboard's step taken while the start's library pass ran acts once the rows are there.
+        browser->GetHooks().mOnLibraryReady = [this] { mKeyboard->OnLibraryReady(); };
+    }
 }
 
 // The keyboard's definition changed (its port is open): stores its name as the preference

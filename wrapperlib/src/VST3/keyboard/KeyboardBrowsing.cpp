@@ -103,6 +103,8 @@ void KeyboardBrowsing::BrowseHardwarePreset(int32_t step)
     if (ready == nullptr)
         return;
     JuceKorvaneLib::PresetBrowserController& browser = *ready;
+    if (KeepStepUntilLibraryReady(step, false, false))
+        return;
     presets->RecordUsage(kBrowsingUsageCategory, "Browse Preset", {});
     const JuceKorvaneLib::PresetData record = browser.GetPresetAtOffset(step);
     if (browser.IsPlaylistMode())
@@ -279,6 +281,41 @@ void KeyboardBrowsing::SendHardwareFilterResults(bool stopTimer)
 bool KeyboardBrowsing::IsHardwareFilterBrowseDone() const
 {
     return mState.mFilterBrowseDone;
+}
+
+// While the start's library pass runs the browser lists no row (a first start's database is
+// empty until the pass ends): a step then found nothing and the screen showed "Browse to load".
+// The step waits for the library instead; the screen keeps the current preset meanwhile.
+bool KeyboardBrowsing::KeepStepUntilLibraryReady(int32_t steps, bool autoLoad, bool throughOutput)
+{
+    JuceKorvaneLib::IPresetManager* presets = mHost.GetPresetManager();
+    const JuceKorvaneLib::PresetBrowserController* browser =
+        presets != nullptr ? presets->FindPresetBrowserController() : nullptr;
+    if (browser == nullptr || browser->IsLibraryReady() || !browser->GetResultRows().empty()
+        || browser->IsBrowsingPlaylist() || (steps == 0 && !autoLoad))
+        return false;
+    if (!mKeptStep.mKept)
+        KLOG("controllers", kLogNotice, "The keyboard's preset step waits for the preset library");
+    mKeptStep.mKept = true;
+    mKeptStep.mSteps += steps;
+    mKeptStep.mAutoLoad = mKeptStep.mAutoLoad || autoLoad;
+    mKeptStep.mThroughOutput = throughOutput;
+    return true;
+}
+
+void KeyboardBrowsing::OnLibraryReady()
+{
+    if (!mKeptStep.mKept)
+        return;
+    const KeptStep kept = mKeptStep;
+    mKeptStep = {};
+    KLOG("controllers", kLogNotice, "The keyboard's preset step taken now that the preset library is ready: ",
+         kept.mSteps);
+    OutputHWManager* output = mHost.GetHardwareOutput();
+    if (kept.mThroughOutput && output != nullptr)
+        output->SelectPresetByOffset(kept.mSteps, kept.mAutoLoad);
+    else if (!kept.mThroughOutput)
+        BrowseHardwarePreset(kept.mSteps);
 }
 
 // The controller keyboard's start-up check, once per controller, a second after the

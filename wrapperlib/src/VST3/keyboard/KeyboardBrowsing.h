@@ -88,6 +88,13 @@ public:
     void SendHardwareFilterResults(bool stopTimer);
     /// Set once the filter results were sent with `stopTimer`.
     bool IsHardwareFilterBrowseDone() const;
+    /// A preset step (`steps`, then a load with `autoLoad`) that would find no row because the
+    /// start's library pass has not ended: kept (steps add up) for OnLibraryReady, and true;
+    /// false when the step can act now. `throughOutput`: the step is the keyboard output's
+    /// (OutputHWManager::SelectPresetByOffset), else BrowseHardwarePreset's.
+    bool KeepStepUntilLibraryReady(int32_t steps, bool autoLoad, bool throughOutput);
+    /// The library is ready, its rows listed: a kept step acts now, once.
+    void OnLibraryReady();
 
     //--- The start-up check
     /// The controller keyboard's start-up check, once per controller, a second after the keyboard
@@ -123,7 +130,17 @@ private:
     void OnValidateHold();
     void OnPartTabLongPress();
 
+    /// A step kept while the start's library pass runs.
+    struct KeptStep
+    {
+        bool mKept = false;
+        int32_t mSteps = 0;
+        bool mAutoLoad = false;
+        bool mThroughOutput = false;
+    };
+
     KeyboardBrowsingHost& mHost;
     ReservedReactionState& mState;
+    KeptStep mKeptStep;
 };
 } // namespace Korvane::WrapperLib
