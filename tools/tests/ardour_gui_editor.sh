@@ -9,11 +9,9 @@
 # Needs an X display (tests/own_display.sh gives it one of its own). Exits 77 (skipped) when
 # Ardour, JACK's server, xdotool or ImageMagick is not installed, or the plug-in is a sanitizer
 # build (which Ardour cannot load).
-# Where it stands: Ardour 7.3 sizes the socket holding the view from its own requisition, and
-# the view's X window follows it (1x1, then 392x1) before Ardour calls onSize with those sizes;
-# the toolkit's bounds of the view, set from the window, shrink the panel with it, so getSize
-# answers 392x1 too. Ardour's window holds only its toolbar: the check fails there ("the
-# plug-in's view shows at 392x1"), 4 runs of 4.
+# Ardour 7.3 embeds the view's window in a socket whose first sizes (1x1, then 392x1) it imposes
+# on that window before it sizes the socket from the view; a panel that followed the window
+# shrank with it, getSize answered the shrunk size, and Ardour's window held only its toolbar.
 # Usage: ardour_gui_editor.sh <bundle> <work folder>
 set -euo pipefail
 . "$(dirname "$0")/e2e_start.sh"
@@ -208,6 +206,10 @@ view_corner() { # the view's upper-left corner on the screen: sets view_x and vi
   local id
   id=$(xwininfo -root -tree | awk '/"JucedBaseView"/ { print $1; exit }')
   read -r view_x view_y <<< "$(xwininfo -id "$id" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF } END { print x, y }')"
+}
+pixel() { # x y (relative to the view): the colour in editor.png, RRGGBB
+  convert "$work/editor.png" -crop "1x1+$((view_x + $1))+$((view_y + $2))" +repage -depth 8 txt:- 2> /dev/null \
+    | sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | tr a-f A-F
 }
 drawn=0
 for _ in $(seq 1 60); do
