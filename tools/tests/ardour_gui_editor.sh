@@ -36,8 +36,10 @@ export HOME="$work/home"
 unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME LXVST_PATH
 installed="$HOME/.vst3/Quartonyx Connect.vst3"
 mkdir -p "$HOME/.vst3"
-# Timestamps kept: Ardour trusts a scan's cache only when it is newer than the library.
+# Ardour trusts a scan's cache only when it is newer than the library, to the second: the copy's
+# library is dated back two seconds, so that a scan in the second the bundle was built is trusted.
 cp -pR "$bundle" "$installed"
+touch -d "@$(( $(date +%s) - 2 ))" "$installed/Contents/x86_64-linux/Quartonyx Connect.so"
 log="$work/plugin.log"
 printf 'OutputFile %s\nExtendedFilename 0\nLogRotate 100\ngui info\n' "$log" > "$installed/Contents/Resources/log.conf"
 export VST3_PATH="$HOME/.vst3"
@@ -157,14 +159,17 @@ find_entry() { # prints the middle row of the first block of red rows on the col
     }
     END { if (first >= 0 && last - first >= 8) print 165 + int((first + last) / 2) }' "$work/column.txt"
 }
+# Ardour maps its window before it takes keys (the session still loading): a user who sees no
+# Mixer presses the key again (it switches between the Editor and the Mixer, so only while the
+# Mixer is not seen, 10 s apart).
 xdotool mousemove 640 500
-xdotool key alt+m
 entry_y=
-for _ in $(seq 1 120); do
+for poll in $(seq 0 119); do
+  [ $((poll % 20)) -eq 0 ] && xdotool key alt+m
+  sleep 0.5
   import -window root "$work/mixer.png" 2> /dev/null || true
   entry_y=$(find_entry)
   [ -n "$entry_y" ] && break
-  sleep 0.5
 done
 [ -n "$entry_y" ] || fail_shown "the Mixer showed no plug-in entry in the track's strip within 60 s"
 
