@@ -27,6 +27,8 @@ PACKAGES=(
   zip unzip imagemagick
   # A real VST2 and VST3 host for the end-to-end host check (its scanners and ardour7-lua).
   ardour
+  # Ardour's GUI check: JACK's server (its dummy driver) and the pointer and keys it sends.
+  jackd2 xdotool
 )
 
 missing=()

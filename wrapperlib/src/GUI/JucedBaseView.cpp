@@ -333,8 +333,7 @@ void JucedBaseView::resized()
 {
     if (mContentSizing)
         SyncHostWindowToContent(false);
-    else if (auto* root = mRoot.getComponent(); root != nullptr && root->getBounds() != getLocalBounds())
-        root->setBounds(getLocalBounds());
+    // Otherwise the host sized the view's window: the panel keeps its size.
 }
 
 void* JucedBaseView::AttachToHostView(void* parent)

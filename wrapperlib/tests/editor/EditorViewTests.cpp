@@ -137,6 +137,40 @@ TEST(JucedBaseView, AViewThatDoesNotResizeKeepsItsSizeWhateverTheHostAsks)
     session.Close();
 }
 
+// The host may size the view's window itself: Ardour 7's GUI embeds it in a socket that imposes
+// its own first sizes (1x1, then 392x1) on the window, and the toolkit hands them to the view's
+// bounds. The panel keeps its size, and getSize answers it, so that the host's window is sized
+// from it.
+TEST(JucedBaseView, APanelKeepsItsSizeWhenTheHostSizesTheViewsWindow)
+{
+    if (!EditorTests::PrepareDisplay())
+        GTEST_SKIP() << "no X display";
+    EditorSession session;
+    FakeFrame frame;
+    frame.offerRunLoop = false;
+    auto* view = session.view;
+    ASSERT_EQ(view->setFrame(&frame), kResultOk);
+    ASSERT_EQ(view->attached(session.HostWindowId(), kPlatformTypeX11EmbedWindowID), kResultOk);
+    frame.resizeRequests.clear();
+    for (const juce::Rectangle<int> imposed : {juce::Rectangle<int>(0, 0, 1, 1), juce::Rectangle<int>(0, 0, 392, 1)})
+    {
+        juce::Rectangle<int> rootBounds;
+        session.messageThread->CallSync([&] {
+            view->setBounds(imposed); // as the peer does when the host resizes the window
+            rootBounds = session.root->getBounds();
+        });
+        EXPECT_EQ(rootBounds, juce::Rectangle<int>(0, 0, 400, 300)) << "imposed " << imposed.toString();
+        ViewRect size;
+        ASSERT_EQ(view->getSize(&size), kResultOk);
+        EXPECT_EQ(size.getWidth(), 400);
+        EXPECT_EQ(size.getHeight(), 300);
+    }
+    for (const auto& r : frame.resizeRequests)
+        EXPECT_EQ(r.getWidth(), 400) << "the host was told a shrunk size";
+    EXPECT_EQ(view->removed(), kResultOk);
+    session.Close();
+}
+
 TEST(JucedBaseView, GetSizeWithoutRootIsRefused)
 {
     if (!EditorTests::PrepareDisplay())
