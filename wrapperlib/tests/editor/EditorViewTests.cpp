@@ -155,10 +155,10 @@ TEST(JucedBaseView, APanelKeepsItsSizeWhenTheHostSizesTheViewsWindow)
     for (const juce::Rectangle<int> imposed : {juce::Rectangle<int>(0, 0, 1, 1), juce::Rectangle<int>(0, 0, 392, 1)})
     {
         juce::Rectangle<int> rootBounds;
-        session.messageThread->CallSync([&] {
+        ASSERT_TRUE(session.messageThread->CallSync([&] {
             view->setBounds(imposed); // as the peer does when the host resizes the window
             rootBounds = session.root->getBounds();
-        });
+        }));
         EXPECT_EQ(rootBounds, juce::Rectangle<int>(0, 0, 400, 300)) << "imposed " << imposed.toString();
         ViewRect size;
         ASSERT_EQ(view->getSize(&size), kResultOk);
