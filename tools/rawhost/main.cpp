@@ -14,7 +14,6 @@
 //                          is what the first answers (and the first's table), within 10 s
 //   expect <name>=<value>  the plug-in answers the value (within 1e-4)
 //   print <name>           the value the plug-in answers
-//   idle <ms>              the host does other work that long (it runs no loop for the plug-in)
 //   ignore-restarts        from now on a restart request reads nothing again (a host that would
 //                          read the values on a loop of its own it does not run)
 // '_' in a name matches a space. Exit status 1 at the first failed command.
@@ -516,12 +515,6 @@ int main(int argc, char** argv)
                 ++i;
                 if (!instance.Process(std::atoi(argument.c_str())))
                     status = 1;
-            }
-            else if (command == "idle" && !argument.empty())
-            {
-                // The host does other work meanwhile (it runs no loop for the plug-in).
-                ++i;
-                std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argument.c_str())));
             }
             else if (command == "print" && !argument.empty())
             {

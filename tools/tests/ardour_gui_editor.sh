@@ -94,11 +94,8 @@ export JACK_DEFAULT_SERVER="qnx-ardour-gui-$$"
 export JACK_NO_AUDIO_RESERVATION=1
 jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -t 10000 -d dummy -r 48000 -p 1024 > "$work/jackd.txt" 2>&1 &
 jack_pid=$!
-for _ in $(seq 1 300); do
-  jack_lsp > /dev/null 2>&1 && break
-  kill -0 "$jack_pid" 2> /dev/null || { cat "$work/jackd.txt"; fail "JACK's server did not start"; }
-  sleep 0.1
-done
+# jack_wait answers as soon as the server takes clients, or after its bound.
+jack_wait -w -t 30 > /dev/null 2>&1 || { cat "$work/jackd.txt"; fail "JACK's server did not start within 30 s"; }
 jack_lsp 2> /dev/null | grep -q '^system:playback_1$' || { cat "$work/jackd.txt"; fail "JACK's server answered no client within 30 s"; }
 
 # Ardour's VST3 scanner finds the instrument (and leaves its cache for the sessions).
@@ -179,11 +176,9 @@ done
 editor=
 for attempt in 1 2 3; do
   xdotool mousemove "$entry_x" "$entry_y" click --repeat 2 --delay 80 1
-  for _ in $(seq 1 300); do
-    editor=$(xdotool search --onlyvisible --name '^Synth: Quartonyx Connect' 2> /dev/null | head -n 1 || true)
-    [ -n "$editor" ] && break 2
-    sleep 0.1
-  done
+  # xdotool's --sync waits for the window to be mapped; timeout bounds it.
+  editor=$(timeout 30 xdotool search --sync --onlyvisible --name '^Synth: Quartonyx Connect' 2> /dev/null | head -n 1 || true)
+  [ -n "$editor" ] && break
   echo "$e2e_script: no editor window 30 s after double-click $attempt"
 done
 [ -n "$editor" ] || fail_shown "a double-click on the plug-in's entry opened no editor window"
