@@ -176,9 +176,11 @@ done
 editor=
 for attempt in 1 2 3; do
   xdotool mousemove "$entry_x" "$entry_y" click --repeat 2 --delay 80 1
-  # xdotool's --sync waits for the window to be mapped; timeout bounds it.
-  editor=$(timeout 30 xdotool search --sync --onlyvisible --name '^Synth: Quartonyx Connect' 2> /dev/null | head -n 1 || true)
-  [ -n "$editor" ] && break
+  for _ in $(seq 1 300); do
+    editor=$(xdotool search --onlyvisible --name '^Synth: Quartonyx Connect' 2> /dev/null | head -n 1 || true)
+    [ -n "$editor" ] && break 2
+    sleep 0.1
+  done
   echo "$e2e_script: no editor window 30 s after double-click $attempt"
 done
 [ -n "$editor" ] || fail_shown "a double-click on the plug-in's entry opened no editor window"
