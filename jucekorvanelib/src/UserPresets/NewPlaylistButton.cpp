@@ -75,7 +75,7 @@ void NewPlaylistButton::CreateNewPlaylist(std::vector<PresetData> presets)
 {
     if (mController == nullptr || mTextInputPopup == nullptr)
         return;
-    const std::string title = "New " + mController->GetItemTypeName(false);
+    const std::string title = "New " + mController->GetPlaylistWord(false);
     juce::Component::SafePointer<NewPlaylistButton> self(this);
     mTextInputPopup->Setup(
         [self, presets = std::move(presets)](const std::string& name) {

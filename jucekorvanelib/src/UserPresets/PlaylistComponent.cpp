@@ -460,7 +460,7 @@ void PlaylistComponent::OpenPlaylistMenu()
 {
     if (mController == nullptr)
         return;
-    const std::string kind = mController->GetItemTypeName(false);
+    const std::string kind = mController->GetPlaylistWord(false);
     juce::PopupMenu menu;
     menu.addItem(1, "Rename " + kind);
     menu.addItem(2, "Save " + kind + " As");
@@ -511,7 +511,7 @@ void PlaylistComponent::OpenPopupDuplicatePlaylist()
 {
     if (mController == nullptr)
         return;
-    OpenTextPopup("Save " + mController->GetItemTypeName(false) + " As", mController->GetCurrentPlaylist(),
+    OpenTextPopup("Save " + mController->GetPlaylistWord(false) + " As", mController->GetCurrentPlaylist(),
                   kPlaylistViewNewGlyph, [](PlaylistComponent& view, const std::string& name) {
                       std::string error;
                       if (!view.mController->DuplicatePlaylist(view.mController->GetCurrentPlaylist(), name, error))

@@ -138,8 +138,7 @@ public:
     virtual bool HasFixedLayout() const { return false; }
     virtual std::optional<int32_t> GetFixedSongCount() const { return std::nullopt; }
     virtual std::optional<int32_t> GetFixedPresetCount() const { return std::nullopt; }
-    /// The two words and the song size under the names the playlist views and menus use.
-    std::string GetItemTypeName(bool plural) const { return GetPlaylistWord(plural); }
+    /// The song word and the song size under the names the playlist views and menus use.
     std::string GetSongTypeName(bool plural) const { return GetSongWord(plural); }
     std::optional<int32_t> GetMaxPresetsPerSong() const { return GetFixedPresetCount(); }
     /// "<n> Songs - Last updated on dd/mm/YYYY - HH:MM"; empty without a current playlist.

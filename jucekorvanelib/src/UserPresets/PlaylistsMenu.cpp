@@ -254,13 +254,13 @@ void PlaylistsMenu::OpenNamePopup(const std::string& title, const std::string& n
 void PlaylistsMenu::OpenPopupRenamePlaylist(const std::string& name)
 {
     if (mController != nullptr)
-        OpenNamePopup("Rename " + mController->GetItemTypeName(false), name, true);
+        OpenNamePopup("Rename " + mController->GetPlaylistWord(false), name, true);
 }
 
 void PlaylistsMenu::OpenPopupDuplicatePlaylist(const std::string& name)
 {
     if (mController != nullptr)
-        OpenNamePopup("Duplicate " + mController->GetItemTypeName(false), name, false);
+        OpenNamePopup("Duplicate " + mController->GetPlaylistWord(false), name, false);
 }
 
 void PlaylistsMenu::RenamePlaylist(const std::string& oldName, const std::string& newName)
@@ -307,7 +307,7 @@ void PlaylistsMenu::ExportPlaylist(const std::string& name)
 {
     if (mController == nullptr || name.empty())
         return;
-    const std::string kind = mController->GetItemTypeName(false);
+    const std::string kind = mController->GetPlaylistWord(false);
     OpenMessagePopup("Export " + kind, "Exporting, please wait . . .", true);
     const juce::File proposed =
         juce::File::getSpecialLocation(juce::File::userDocumentsDirectory).getChildFile(juce::String(name));

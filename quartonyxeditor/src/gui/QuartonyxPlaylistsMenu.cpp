@@ -366,7 +366,7 @@ void QuartonyxPlaylistsMenu::NewPlaylistFromHardware()
         return;
     if (mTextInputPopup == nullptr)
         return;
-    const std::string title = "New " + GetPlaylistController()->GetItemTypeName(false);
+    const std::string title = "New " + GetPlaylistController()->GetPlaylistWord(false);
     juce::Component::SafePointer<QuartonyxPlaylistsMenu> self(this);
     mTextInputPopup->Setup(
         [self, browser](const std::string& entered) {

@@ -347,7 +347,7 @@ void QuartonyxProjectComponentList::OpenPlaylistMenu()
 {
     if (mController == nullptr)
         return;
-    const std::string label = mController->GetItemTypeName(false);
+    const std::string label = mController->GetPlaylistWord(false);
     juce::PopupMenu menu;
     menu.addItem(1, "Rename " + label);
     menu.addItem(2, "Save " + label + " As");
