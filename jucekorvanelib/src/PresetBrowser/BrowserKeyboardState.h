@@ -5,6 +5,7 @@
 #include "PresetBrowser/BrowseTree.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -44,20 +45,44 @@ struct BrowserKeyboardState
             mAnnounce("Browsing " + record.mCategory + ", " + record.mItem);
     }
 
+    /// The keyboard's validate button was pressed (true) or released.
+    void SetValidateHeld(bool held) { mValidateHeld = held; }
+    /// The keyboard's previous (`previous`) or next button was pressed (true) or released.
+    void SetStepHeld(bool previous, bool held) { (previous ? mPreviousHeld : mNextHeld) = held; }
+    /// Part button 0 (Live), 1 or 2 was pressed (true) or released; other numbers are ignored.
+    void SetPartButtonHeld(std::size_t button, bool held)
+    {
+        if (button < mPartButtonHeld.size())
+            mPartButtonHeld[button] = held;
+    }
+    /// Takes `prefix` as the context of the next spoken browsing announcement: true when it differs
+    /// from the last one (the announcement then speaks it), false when it is already current.
+    bool TakeAnnouncementPrefix(const std::string& prefix)
+    {
+        if (mAnnouncementPrefix == prefix)
+            return false;
+        mAnnouncementPrefix = prefix;
+        return true;
+    }
+    /// Takes the capability bytes of the current controller keyboard: bits 1, 3 to 7 are its
+    /// hardware flags, bit 8 the filter list's hardware mode.
+    void SetHardwareCapabilities(uint64_t capabilities)
+    {
+        static constexpr uint64_t kFlagBits[] = {2u, 8u, 16u, 32u, 64u, 128u};
+        for (std::size_t i = 0; i < mHardwareFlags.size(); ++i)
+            mHardwareFlags[i] = (capabilities & kFlagBits[i]) != 0;
+        mFilterListHardwareMode = ((capabilities >> 8) & 1u) != 0;
+    }
+    /// Speaks through `announce` unless a speaker is set already.
+    void SetAnnounceIfUnset(const std::function<void(const std::string&)>& announce)
+    {
+        if (!mAnnounce)
+            mAnnounce = announce;
+    }
+
     /// The browser's state flag: the shift of the controller keyboard ("HW Controller Shift"),
     /// which also chooses which of two part controls a hardware control drives.
     bool mStateFlag = false;
-    /// Held flags of the keyboard's validate, previous and next buttons and of its three part
-    /// buttons (Live, Part 1, Part 2).
-    bool mValidateHeld = false;
-    bool mPreviousHeld = false;
-    bool mNextHeld = false;
-    std::array<bool, 3> mPartButtonHeld {};
-    /// The context text of the last spoken browsing announcement.
-    std::string mAnnouncementPrefix;
-    /// Capabilities of the current controller keyboard and the filter list's hardware mode.
-    std::array<bool, 6> mHardwareFlags {};
-    bool mFilterListHardwareMode = false;
     /// Speaks a text to the screen reader (set by the plug-in controller).
     std::function<void(const std::string&)> mAnnounce;
 
@@ -71,5 +96,16 @@ struct BrowserKeyboardState
 
 private:
     std::unique_ptr<KeyboardBrowsingState> mKeyboardBrowsing;
+    /// Held flags of the keyboard's validate, previous and next buttons and of its three part
+    /// buttons (Live, Part 1, Part 2).
+    bool mValidateHeld = false;
+    bool mPreviousHeld = false;
+    bool mNextHeld = false;
+    std::array<bool, 3> mPartButtonHeld {};
+    /// The context text of the last spoken browsing announcement.
+    std::string mAnnouncementPrefix;
+    /// Capabilities of the current controller keyboard and the filter list's hardware mode.
+    std::array<bool, 6> mHardwareFlags {};
+    bool mFilterListHardwareMode = false;
 };
 } // namespace Korvane::JuceKorvaneLib

@@ -113,11 +113,8 @@ void KeyboardBrowsing::BrowseHardwarePreset(int32_t step)
     {
         browser.SelectPreset(record);
         std::string text;
-        if (browser.mAnnouncementPrefix != kBrowsingPrefix)
-        {
-            browser.mAnnouncementPrefix = kBrowsingPrefix;
+        if (browser.TakeAnnouncementPrefix(kBrowsingPrefix))
             text = kBrowsingPrefix;
-        }
         mHost.Announce(text + record.mId.mName);
     }
     if (browser.HasView())
@@ -137,7 +134,7 @@ void KeyboardBrowsing::SetHardwarePresetBrowsing(bool pressed)
     if (ready == nullptr)
         return;
     JuceKorvaneLib::PresetBrowserController& browser = *ready;
-    browser.mValidateHeld = pressed;
+    browser.SetValidateHeld(pressed);
     if (pressed)
     {
         mHost.StartControllerTimer(kHoldTimer, kHoldMs);

@@ -501,13 +501,7 @@ void ReservedReactions::SelectControllerModel(uint32_t id, float value, int32_t 
     if (browser == nullptr)
         return;
     const uint64_t capabilities = c.GetControllerCapabilities();
-    browser->mHardwareFlags[0] = (capabilities & 2u) != 0;
-    browser->mHardwareFlags[1] = (capabilities & 8u) != 0;
-    browser->mHardwareFlags[2] = (capabilities & 16u) != 0;
-    browser->mHardwareFlags[3] = (capabilities & 32u) != 0;
-    browser->mHardwareFlags[4] = (capabilities & 64u) != 0;
-    browser->mHardwareFlags[5] = (capabilities & 128u) != 0;
-    browser->mFilterListHardwareMode = ((capabilities >> 8) & 1u) != 0;
+    browser->SetHardwareCapabilities(capabilities);
     if ((capabilities & 2u) != 0)
         c.GetPresetManager()->SetHardwareFilterMode(browser->mStateFlag ? 0.0f : 1.0f);
 }
@@ -524,8 +518,7 @@ JuceKorvaneLib::PresetBrowserController* ReservedReactions::ReadyBrowser(JuceKor
         KLOG("controllers", kLogError, where, ": ", OutputHWManager::kNoBrowserText);
         return nullptr;
     }
-    if (!browser->mAnnounce)
-        browser->mAnnounce = announce;
+    browser->SetAnnounceIfUnset(announce);
     browser->CompleteInitialization();
     return browser;
 }
@@ -581,7 +574,7 @@ void ReservedReactions::HandleBrowsingControl(const std::string& name, uint32_t 
     else if (name == Names::kPreviousPreset || name == Names::kNextPreset)
     {
         const bool previous = name == Names::kPreviousPreset;
-        (previous ? browser.mPreviousHeld : browser.mNextHeld) = value > 0.0f;
+        browser.SetStepHeld(previous, value > 0.0f);
         if (value == 0.0f)
             return;
         manager.RecordUsage(kUsageCategory, previous ? "Previous" : "Next", {});
@@ -675,7 +668,7 @@ void ReservedReactions::HandlePartButton(int32_t button, float value)
         c.Announce(std::string("Select ") + kNames[button]);
         c.GetPresetManager()->RecordUsage(kUsageCategory, "Pressed", {kNames[button]});
     }
-    browser.mPartButtonHeld[static_cast<std::size_t>(button)] = value > 0.0f;
+    browser.SetPartButtonHeld(static_cast<std::size_t>(button), value > 0.0f);
 }
 
 void ReservedReactions::HandlePartTabButton(float value)
