@@ -152,7 +152,7 @@ IParamListener& BaseController::Links::ReservedLink::GetReservedListener()
 
 bool BaseController::Links::ReservedLink::IsBackgroundRecord(const SlotRecord& record) const
 {
-    return &record == &mController.mBackgroundSlots[0];
+    return &record == &mController.GetBackgroundSlot(0);
 }
 
 bool BaseController::Links::ReservedLink::IsMidiAssignActive() const
@@ -162,22 +162,22 @@ bool BaseController::Links::ReservedLink::IsMidiAssignActive() const
 
 void BaseController::Links::ReservedLink::SetMidiInputChannel(int32_t setting)
 {
-    mController.mMidiInput.SetInputChannel(setting);
+    mController.GetMidiInput().SetInputChannel(setting);
 }
 
 MpeSettings BaseController::Links::ReservedLink::GetMpeSettings() const
 {
-    return mController.mMidiInput.Mpe();
+    return mController.GetMidiInput().Mpe();
 }
 
 void BaseController::Links::ReservedLink::SetMpeSettings(const MpeSettings& settings)
 {
-    mController.mMidiInput.SetMpe(settings);
+    mController.GetMidiInput().SetMpe(settings);
 }
 
 void BaseController::Links::ReservedLink::RestartHost(int32_t flags)
 {
-    mController.mHostLink.Restart(flags);
+    mController.GetHostLink().Restart(flags);
 }
 
 void BaseController::Links::ReservedLink::SetGlobalTakeoverMode(int32_t mode)
@@ -207,12 +207,12 @@ void BaseController::Links::ReservedLink::StoreAccessibilityFlag(bool enabled)
 
 OutputHWManager* BaseController::Links::ReservedLink::GetHardwareOutput() const
 {
-    return mController.mOutputHWManager.get();
+    return mController.GetOutputHWManager();
 }
 
 OutputMidiManager* BaseController::Links::ReservedLink::KeyboardOutput() const
 {
-    return mController.mKeyboardOutput.Current();
+    return mController.GetKeyboardOutput().Current();
 }
 
 bool BaseController::Links::ReservedLink::HasProcessingMidiOutput()
@@ -232,12 +232,12 @@ std::string BaseController::Links::ReservedLink::GetControllerModelName() const
 
 void BaseController::Links::ReservedLink::StartKeyboardStartUpCheck()
 {
-    mController.mKeyboard->StartKeyboardStartUpCheck();
+    mController.GetKeyboardBrowsing().StartKeyboardStartUpCheck();
 }
 
 void BaseController::Links::ReservedLink::RunKeyboardStartUpCheckBeforeInput()
 {
-    mController.mKeyboard->RunKeyboardStartUpCheckBeforeInput();
+    mController.GetKeyboardBrowsing().RunKeyboardStartUpCheckBeforeInput();
 }
 
 void BaseController::Links::ReservedLink::OnKeyboardNote(int32_t note, float value)
@@ -302,7 +302,7 @@ void BaseController::Links::ReservedLink::ShowBrowsedPresetOnHardware(int32_t re
 
 bool BaseController::Links::ReservedLink::IsPartUnderHardwareControl(int32_t part) const
 {
-    return mController.mParamMappingMgr->IsPartUnderHardwareControl(part);
+    return mController.GetParamMappingMgr().IsPartUnderHardwareControl(part);
 }
 
 void BaseController::Links::ReservedLink::StepPartOctaveOrTranspose(int32_t part, int32_t step, bool transpose)
@@ -317,7 +317,7 @@ void BaseController::Links::ReservedLink::CyclePartControl()
 
 bool BaseController::Links::ReservedLink::IsMultiPartCondition() const
 {
-    return mController.mKeyboard->IsMultiPartCondition();
+    return mController.GetKeyboardBrowsing().IsMultiPartCondition();
 }
 
 void BaseController::Links::ReservedLink::StartControllerTimer(int32_t timer, int32_t milliseconds)
@@ -332,7 +332,7 @@ void BaseController::Links::ReservedLink::StopControllerTimer(int32_t timer)
 
 JuceKorvaneLib::IPresetManager* BaseController::Links::ReservedLink::GetPresetManager() const
 {
-    return mController.mPresetManager.get();
+    return mController.GetPresetManager();
 }
 
 void BaseController::Links::ReservedLink::Announce(const std::string& text)
@@ -342,7 +342,7 @@ void BaseController::Links::ReservedLink::Announce(const std::string& text)
 
 void BaseController::Links::ReservedLink::StepUndoHistory(bool undo)
 {
-    UndoSystem& history = mController.mUndoSystem;
+    UndoSystem& history = mController.GetUndoSystemImpl();
     if (undo && history.CanUndo())
         history.Undo();
     else if (!undo && history.CanRedo())
@@ -351,17 +351,17 @@ void BaseController::Links::ReservedLink::StepUndoHistory(bool undo)
 
 bool BaseController::Links::ReservedLink::HasPreviewPlayer() const
 {
-    return mController.mAudioOutput.GetPreviewPlayer() != nullptr;
+    return mController.GetAudioOutput().GetPreviewPlayer() != nullptr;
 }
 
 void BaseController::Links::ReservedLink::PlayPresetPreview(bool play)
 {
-    mController.mAudioOutput.PlayPresetPreview(play);
+    mController.GetAudioOutput().PlayPresetPreview(play);
 }
 
 bool BaseController::Links::ReservedLink::HasMainGui() const
 {
-    return mController.mGui.HasSlotUIBuilder(0);
+    return mController.GetGuiState().HasSlotUIBuilder(0);
 }
 
 void BaseController::Links::ReservedLink::ShowGuiSize(uint32_t id, float value)
@@ -388,7 +388,7 @@ void BaseController::Links::ReservedLink::SetGuiFrameLimit(int32_t setting)
 
 ParamMappingMgr& BaseController::Links::ReservedLink::GetMappingManager() const
 {
-    return *mController.mParamMappingMgr;
+    return mController.GetParamMappingMgr();
 }
 
 void BaseController::Links::ReservedLink::ApplyRelativeParamChange(uint32_t id, const RelativeStep& step)
