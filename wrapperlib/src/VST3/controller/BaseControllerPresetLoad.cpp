@@ -45,12 +45,12 @@ bool BaseController::ApplyRestoredValue(uint32_t id, const ParamValue& value)
 
 BaseController::HostRefreshScope::HostRefreshScope(BaseController& controller) : mController(controller)
 {
-    mController.mHostLink.EnterRefreshScope();
+    mController.GetHostLink().EnterRefreshScope();
 }
 
 BaseController::HostRefreshScope::~HostRefreshScope()
 {
-    if (mController.mHostLink.LeaveRefreshScope() && mController.mInitialized && !mController.mTerminating)
+    if (mController.GetHostLink().LeaveRefreshScope() && mController.IsInitialized() && !mController.mTerminating)
         mController.RequestHostParamRefresh();
 }
 
@@ -91,7 +91,7 @@ SlotRecord& BaseController::Links::LoadSetsLink::GetLiveRecord(uint32_t slot) co
 
 SlotRecord& BaseController::Links::LoadSetsLink::GetLoadingRecord(uint32_t slot) const
 {
-    return mController.mBackgroundSlots[slot];
+    return mController.GetBackgroundSlot(slot);
 }
 
 void BaseController::Links::LoadSetsLink::CreateBackgroundSlotParams(uint32_t slot, uint32_t instrumentId)
@@ -111,8 +111,8 @@ bool BaseController::Links::LoadSetsLink::ApplyLoadedValue(uint32_t id, const Pa
 
 bool BaseController::Links::LoadSetsLink::HasLoadedProcessors() const
 {
-    return mController.mProcessors.Manager() != nullptr && mController.mProcessors.DataManager() != nullptr
-        && mController.mProcessors.Manager()->IsLoaded();
+    return mController.GetProcessors().Manager() != nullptr && mController.GetProcessors().DataManager() != nullptr
+        && mController.GetProcessors().Manager()->IsLoaded();
 }
 
 bool BaseController::Links::LoadSetsLink::SendParamDataToProcessor(uint32_t id, const ParamValue& value)
@@ -122,7 +122,7 @@ bool BaseController::Links::LoadSetsLink::SendParamDataToProcessor(uint32_t id, 
 
 ParamValue BaseController::Links::LoadSetsLink::GetValueForProcessor(uint32_t id, const ParamValue& value) const
 {
-    return mController.mActionPasses->GetValueForProcessor(id, value);
+    return mController.GetActionPasses().GetValueForProcessor(id, value);
 }
 
 void BaseController::Links::LoadSetsLink::KeepPresetValueCopy(const std::string& name, float value)
@@ -132,7 +132,7 @@ void BaseController::Links::LoadSetsLink::KeepPresetValueCopy(const std::string&
 
 bool BaseController::Links::LoadSetsLink::IsRunning() const
 {
-    return mController.mInitialized && !mController.mTerminating;
+    return mController.IsInitialized() && !mController.mTerminating;
 }
 
 void BaseController::Links::LoadSetsLink::PerformHostEdit(uint32_t id, const ParamValue& value)
@@ -142,7 +142,7 @@ void BaseController::Links::LoadSetsLink::PerformHostEdit(uint32_t id, const Par
 
 bool BaseController::Links::LoadSetsLink::IsRestoringState() const
 {
-    return mController.mRestoringState;
+    return mController.IsRestoringState();
 }
 
 void BaseController::Links::LoadSetsLink::RefreshSlots(int32_t slot, int32_t origin)
@@ -157,11 +157,11 @@ bool BaseController::Links::LoadSetsLink::RestoreLockedValues(uint32_t slot)
 
 void BaseController::Links::LoadSetsLink::SettleLoadedValues(uint32_t slot)
 {
-    mController.mActionPasses->SettleLoadedValues(slot);
+    mController.GetActionPasses().SettleLoadedValues(slot);
 }
 
 JuceKorvaneLib::IPresetManager* BaseController::Links::LoadSetsLink::GetPresetManager() const
 {
-    return mController.mPresetManager.get();
+    return mController.GetPresetManager();
 }
 } // namespace Korvane::WrapperLib
