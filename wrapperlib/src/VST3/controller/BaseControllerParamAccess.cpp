@@ -246,7 +246,7 @@ int32_t BaseController::AnswerPresetManagerQuery(int32_t, int32_t, int32_t, floa
 
 bool BaseController::Links::EditPathLink::IsInitialized() const
 {
-    return mController.mInitialized;
+    return mController.IsInitialized();
 }
 
 bool BaseController::Links::EditPathLink::IsInitializing() const
@@ -261,7 +261,7 @@ bool BaseController::Links::EditPathLink::IsTerminating() const
 
 int32_t BaseController::Links::EditPathLink::GetHostCategory() const
 {
-    return mController.mHostLink.GetHostCategory();
+    return mController.GetHostLink().GetHostCategory();
 }
 
 bool BaseController::Links::EditPathLink::IsAnyViewRebuilding() const
@@ -272,7 +272,7 @@ bool BaseController::Links::EditPathLink::IsAnyViewRebuilding() const
 
 JuceKorvaneLib::IPresetManager* BaseController::Links::EditPathLink::GetPresetManager() const
 {
-    return mController.mPresetManager.get();
+    return mController.GetPresetManager();
 }
 
 const ParamDescriptor& BaseController::Links::EditPathLink::GetParamDescriptor(uint32_t id) const
@@ -312,12 +312,12 @@ void BaseController::Links::EditPathLink::RecordParamChangeForUndo(uint32_t orig
 
 void BaseController::Links::EditPathLink::ReportSlotTransfers(uint32_t id, const ParamDescriptor& descriptor)
 {
-    mController.mKeyboard->ReportSlotTransfers(id, descriptor);
+    mController.GetKeyboardBrowsing().ReportSlotTransfers(id, descriptor);
 }
 
 void BaseController::Links::EditPathLink::OnParamValueApplied(int32_t origin, uint32_t id, const ParamDescriptor& descriptor, const ParamValue& applied)
 {
-    mController.mParamMappingMgr->OnParamValueApplied(origin, id, descriptor, applied);
+    mController.GetParamMappingMgr().OnParamValueApplied(origin, id, descriptor, applied);
 }
 
 void BaseController::Links::EditPathLink::StoreParamValuesInSlotState(uint32_t slot, uint32_t id)
@@ -327,18 +327,18 @@ void BaseController::Links::EditPathLink::StoreParamValuesInSlotState(uint32_t s
 
 bool BaseController::Links::EditPathLink::OpenGesture(uint32_t id)
 {
-    return mController.mHostLink.OpenGesture(id);
+    return mController.GetHostLink().OpenGesture(id);
 }
 
 void BaseController::Links::EditPathLink::CloseGesture(uint32_t id)
 {
-    mController.mHostLink.CloseGesture(id);
+    mController.GetHostLink().CloseGesture(id);
 }
 
 void BaseController::Links::EditPathLink::ExpectHostEdit(uint32_t id, float value)
 {
-    if (mController.mProcessors.DataManager() != nullptr)
-        mController.mProcessors.DataManager()->ExpectHostEdit(id, value);
+    if (mController.GetProcessors().DataManager() != nullptr)
+        mController.GetProcessors().DataManager()->ExpectHostEdit(id, value);
 }
 
 void BaseController::Links::EditPathLink::PerformHostEdit(uint32_t id, const ParamValue& value)
@@ -348,7 +348,7 @@ void BaseController::Links::EditPathLink::PerformHostEdit(uint32_t id, const Par
 
 ParamValue BaseController::Links::EditPathLink::GetValueForProcessor(uint32_t id, const ParamValue& value) const
 {
-    return mController.mActionPasses->GetValueForProcessor(id, value);
+    return mController.GetActionPasses().GetValueForProcessor(id, value);
 }
 
 bool BaseController::Links::EditPathLink::SendParamDataToProcessor(uint32_t id, const ParamValue& value)
