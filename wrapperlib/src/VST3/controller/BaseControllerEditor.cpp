@@ -481,12 +481,12 @@ bool BaseController::ExportParamNames(const std::string& path, uint32_t slot)
 
 JucedViewComp* BaseController::Links::EditorViewLink::GetViewComp() const
 {
-    return mController.mGui.mViewComp.get();
+    return mController.GetViewComp();
 }
 
 JucedUIBuilder* BaseController::Links::EditorViewLink::GetMainUIBuilder() const
 {
-    return mController.mGui.mSlotUIBuilders[0].get();
+    return mController.GetMainUIBuilder();
 }
 
 bool BaseController::Links::EditorViewLink::LoadGui(bool check)
@@ -501,7 +501,7 @@ JucedBaseView* BaseController::Links::EditorViewLink::NewView()
 
 const std::string& BaseController::Links::EditorViewLink::GetVersionError() const
 {
-    return mController.mGui.mVersionError;
+    return mController.GetGuiState().VersionError();
 }
 
 bool BaseController::Links::EditorViewLink::SetGuiVisible(bool visible)
@@ -511,12 +511,12 @@ bool BaseController::Links::EditorViewLink::SetGuiVisible(bool visible)
 
 void BaseController::Links::EditorViewLink::StartEditorFocus()
 {
-    mController.mEditorFocus.Start();
+    mController.GetEditorFocus().Start();
 }
 
 void BaseController::Links::EditorViewLink::StopEditorFocus()
 {
-    mController.mEditorFocus.Stop();
+    mController.GetEditorFocus().Stop();
 }
 
 void BaseController::Links::EditorViewLink::MarkMainGuiReloading()
@@ -526,7 +526,7 @@ void BaseController::Links::EditorViewLink::MarkMainGuiReloading()
 
 bool BaseController::Links::EditorViewLink::IsAnyGuiReloading() const
 {
-    const auto& marks = mController.mGui.mSlotGuiReloading;
+    const auto& marks = mController.GetGuiState().mSlotGuiReloading;
     return std::any_of(marks.begin(), marks.end(), [](bool marked) { return marked; });
 }
 
@@ -534,7 +534,7 @@ void BaseController::Links::EditorViewLink::EndMainGuiReloading()
 {
     mController.mGui.mSlotGuiReloading[0] = false;
     if (mController.mParamMappingMgr != nullptr)
-        mController.mParamMappingMgr->SetGuiReloading(false);
+        mController.GetParamMappingMgr().SetGuiReloading(false);
 }
 
 bool BaseController::Links::EditorViewLink::CallOnMessageThread(const std::function<void()>& call)
@@ -549,7 +549,7 @@ JuceKorvaneLib::Performance::IPerformanceManager* BaseController::Links::EditorV
 
 Preferences& BaseController::Links::EditorViewLink::GetMainPreferences()
 {
-    return mController.mSlots[0].mPreferences;
+    return mController.GetSlotPreferences(0);
 }
 
 void BaseController::Links::EditorViewLink::RefreshSlotParams(uint32_t slot, int32_t origin)
@@ -559,7 +559,7 @@ void BaseController::Links::EditorViewLink::RefreshSlotParams(uint32_t slot, int
 
 bool BaseController::Links::EditorViewLink::IsVst2NksHost()
 {
-    return mController.mReactions->NksNotifier().IsVst2NksHost();
+    return mController.GetReservedReactions().NksNotifier().IsVst2NksHost();
 }
 
 std::unique_ptr<BaseController::NKSColorUpdaterTimer> BaseController::Links::EditorViewLink::NewColourUpdater()
@@ -569,7 +569,7 @@ std::unique_ptr<BaseController::NKSColorUpdaterTimer> BaseController::Links::Edi
 
 bool BaseController::Links::EditorViewLink::IsSampleRateSupported() const
 {
-    return mController.mProcessors.State().mSupportedSampleRate.load();
+    return mController.GetProcessors().State().mSupportedSampleRate.load();
 }
 
 void BaseController::Links::EditorViewLink::ShowSampleRateWarning()
