@@ -93,12 +93,12 @@ Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst:
 
 uint32_t BaseController::Links::HostEventsLink::GetMainInstrument() const
 {
-    return mController.mSlots[0].mInstrumentId;
+    return mController.GetLiveSlot(0).mInstrumentId;
 }
 
 VstParam* BaseController::Links::HostEventsLink::GetMainHostParam(uint32_t index) const
 {
-    const std::vector<VstParam*>& parameters = mController.mSlots[0].mVstParameters;
+    const std::vector<VstParam*>& parameters = mController.GetLiveSlot(0).mVstParameters;
     return index < parameters.size() ? parameters[index] : nullptr;
 }
 
@@ -159,7 +159,7 @@ void BaseController::Links::HostEventsLink::LearnMidiController(int32_t number, 
 
 HostMidiInput& BaseController::Links::HostEventsLink::GetMidiInput()
 {
-    return mController.mMidiInput;
+    return mController.GetMidiInput();
 }
 
 int32_t BaseController::Links::HostEventsLink::GetRpnValueMode() const
@@ -169,12 +169,12 @@ int32_t BaseController::Links::HostEventsLink::GetRpnValueMode() const
 
 int32_t BaseController::Links::HostEventsLink::GetHostCategory() const
 {
-    return mController.mHostLink.GetHostCategory();
+    return mController.GetHostLink().GetHostCategory();
 }
 
 bool BaseController::Links::HostEventsLink::IsRunning() const
 {
-    return mController.mInitialized && !mController.mTerminating;
+    return mController.IsInitialized() && !mController.mTerminating;
 }
 
 void BaseController::Links::HostEventsLink::PerformHostEdit(uint32_t id, const ParamValue& value)
@@ -189,7 +189,7 @@ void BaseController::Links::HostEventsLink::RequestHostParamRefresh()
 
 void BaseController::Links::HostEventsLink::PostParamChange(std::function<void()> call)
 {
-    mController.mMessages.Listener()->PostMessageToMessageQueue(BaseControllerMessageListener::kParamChange,
+    mController.GetMessageListener()->PostMessageToMessageQueue(BaseControllerMessageListener::kParamChange,
                                                                 std::move(call));
 }
 
@@ -205,13 +205,13 @@ bool BaseController::Links::HostEventsLink::ProcessorStepsRelativeTurns(uint32_t
 
 void BaseController::Links::HostEventsLink::NoteHostValueHeld(uint32_t id)
 {
-    if (mController.mProcessors.DataManager() != nullptr)
-        mController.mProcessors.DataManager()->NoteHostValueHeld(id);
+    if (mController.GetProcessors().DataManager() != nullptr)
+        mController.GetProcessors().DataManager()->NoteHostValueHeld(id);
 }
 
 OutputHWManager* BaseController::Links::HostEventsLink::GetHardwareOutput() const
 {
-    return mController.mOutputHWManager.get();
+    return mController.GetOutputHWManager();
 }
 
 bool BaseController::Links::HostEventsLink::ControllerDisplaysValues() const
@@ -221,11 +221,11 @@ bool BaseController::Links::HostEventsLink::ControllerDisplaysValues() const
 
 void BaseController::Links::HostEventsLink::RunKeyboardStartUpCheckBeforeInput()
 {
-    mController.mKeyboard->RunKeyboardStartUpCheckBeforeInput();
+    mController.GetKeyboardBrowsing().RunKeyboardStartUpCheckBeforeInput();
 }
 
 JuceKorvaneLib::IPresetManager* BaseController::Links::HostEventsLink::GetPresetManager() const
 {
-    return mController.mPresetManager.get();
+    return mController.GetPresetManager();
 }
 } // namespace Korvane::WrapperLib
