@@ -131,7 +131,7 @@ int32_t BaseController::Links::MidiLearnLink::GetAssignmentChangedParamId() cons
 
 ParamMappingMgr& BaseController::Links::MidiLearnLink::GetParamMappingMgr()
 {
-    return *mController.mParamMappingMgr;
+    return mController.GetParamMappingMgr();
 }
 
 void BaseController::Links::MidiLearnLink::ClearMidiAssignTarget()
@@ -188,7 +188,7 @@ bool BaseController::Links::MidiLearnLink::StoreCCRemoval(int32_t controller, in
 
 void BaseController::Links::MidiLearnLink::RestartHostMidiAssignments()
 {
-    mController.mHostLink.Restart(Steinberg::Vst::kMidiCCAssignmentChanged);
+    mController.GetHostLink().Restart(Steinberg::Vst::kMidiCCAssignmentChanged);
 }
 
 bool BaseController::IsControllerLearnable(int32_t, int32_t) const
