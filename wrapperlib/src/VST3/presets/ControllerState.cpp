@@ -658,17 +658,17 @@ bool BaseController::Links::StateLink::CallOnMessageThread(const std::function<v
 
 JuceKorvaneLib::IPresetManager* BaseController::Links::StateLink::GetPresetManager() const
 {
-    return mController.mPresetManager.get();
+    return mController.GetPresetManager();
 }
 
 ParamMappingMgr& BaseController::Links::StateLink::GetParamMappingMgr()
 {
-    return *mController.mParamMappingMgr;
+    return mController.GetParamMappingMgr();
 }
 
 OutputHWManager* BaseController::Links::StateLink::GetHardwareOutput() const
 {
-    return mController.mOutputHWManager.get();
+    return mController.GetOutputHWManager();
 }
 
 int32_t BaseController::Links::StateLink::setStateFromPresetData(JuceKorvaneLib::PresetData& preset, bool applyModified)
@@ -683,12 +683,12 @@ void BaseController::Links::StateLink::SetRestoringState(bool restoring)
 
 void BaseController::Links::StateLink::RecordLockedValues()
 {
-    mController.mActionPasses->RecordLockedValues();
+    mController.GetActionPasses().RecordLockedValues();
 }
 
 void BaseController::Links::StateLink::ApplyWaitingHostValues()
 {
-    mController.mHostEvents->ApplyWaitingHostValues();
+    mController.GetHostParamEvents().ApplyWaitingHostValues();
 }
 
 const std::string& BaseController::Links::StateLink::GetHostKind() const
@@ -698,12 +698,12 @@ const std::string& BaseController::Links::StateLink::GetHostKind() const
 
 bool BaseController::Links::StateLink::IsInitialized() const
 {
-    return mController.mInitialized;
+    return mController.IsInitialized();
 }
 
 bool BaseController::Links::StateLink::IsPreviewMode() const
 {
-    return mController.mPreviewMode;
+    return mController.IsPreviewMode();
 }
 
 bool BaseController::Links::StateLink::IsStateAvailable() const
@@ -764,7 +764,7 @@ void BaseController::Links::StateLink::SelectControllerConfig(const std::string&
 
 OutputMidiManager* BaseController::Links::StateLink::KeyboardOutput() const
 {
-    return mController.mKeyboardOutput.Current();
+    return mController.GetKeyboardOutput().Current();
 }
 
 std::optional<uint32_t> BaseController::Links::StateLink::GetReservedParamId(uint32_t slot, const std::string& name) const
