@@ -246,32 +246,32 @@ void ControllerSlotSwitch::AdvanceSlotRamps(PlugInsManager& manager, SlotRunStat
 QNX_AUDIO_BLOCK_CODE
 PlugInsManager* BaseController::Links::SlotSwitchLink::GetPlugInsManager() const
 {
-    return mController.mProcessors.Manager();
+    return mController.GetProcessors().Manager();
 }
 
 bool BaseController::Links::SlotSwitchLink::HasMixer() const
 {
-    return mController.mProcessors.Mixer() != nullptr;
+    return mController.GetProcessors().Mixer() != nullptr;
 }
 
 bool BaseController::Links::SlotSwitchLink::IsProcessing() const
 {
-    return mController.mProcessors.State().mIsProcessing.load();
+    return mController.GetProcessors().State().mIsProcessing.load();
 }
 
 bool BaseController::Links::SlotSwitchLink::IsRestoringState() const
 {
-    return mController.mRestoringState;
+    return mController.IsRestoringState();
 }
 
 bool BaseController::Links::SlotSwitchLink::IsPresetLoadingFlag() const
 {
-    return mController.mProcessors.State().mPresetStateLoading.load();
+    return mController.GetProcessors().State().mPresetStateLoading.load();
 }
 
 void BaseController::Links::SlotSwitchLink::RunSwitchTimer(bool run)
 {
-    BaseControllerMessageListener* listener = mController.mMessages.Listener();
+    BaseControllerMessageListener* listener = mController.GetMessageListener();
     if (listener == nullptr)
         return;
     if (run)
@@ -282,7 +282,7 @@ void BaseController::Links::SlotSwitchLink::RunSwitchTimer(bool run)
 
 uint32_t BaseController::Links::SlotSwitchLink::GetSlotInstrument(uint32_t slot) const
 {
-    return mController.mSlots.at(slot).mInstrumentId;
+    return mController.GetLiveSlot(slot).mInstrumentId;
 }
 
 std::string BaseController::Links::SlotSwitchLink::GetInstrumentName(uint32_t instrumentId) const
@@ -298,7 +298,7 @@ BaseParameter* BaseController::Links::SlotSwitchLink::FindParamInterface(uint32_
 QNX_AUDIO_BLOCK_CODE
 SlotRunState& BaseController::Links::SlotSwitchLink::GetRunState()
 {
-    return mController.mProcessors.RunState();
+    return mController.GetProcessors().RunState();
 }
 
 // ----- The controller's members, forwarded -----
