@@ -12,11 +12,11 @@ class BaseController::Links::PresetUndoLink final : public PresetUndoHost
 public:
     explicit PresetUndoLink(BaseController& controller) : mController(controller) {}
 
-    UndoSystem& GetUndoSystem() override { return mController.mUndoSystem; }
-    JuceKorvaneLib::IPresetManager* GetPresetManager() const override { return mController.mPresetManager.get(); }
-    bool IsApplyingPresetData() const override { return mController.mApplyingPresetData; }
-    bool IsRestoringState() const override { return mController.mRestoringState; }
-    bool IsInitialized() const override { return mController.mInitialized; }
+    UndoSystem& GetUndoSystem() override { return mController.GetUndoSystemImpl(); }
+    JuceKorvaneLib::IPresetManager* GetPresetManager() const override { return mController.GetPresetManager(); }
+    bool IsApplyingPresetData() const override { return mController.IsApplyingPresetData(); }
+    bool IsRestoringState() const override { return mController.IsRestoringState(); }
+    bool IsInitialized() const override { return mController.IsInitialized(); }
     JuceKorvaneLib::PresetData GetCurrentPresetData(int32_t part, int32_t slot) override
     {
         return mController.GetCurrentPresetData(part, slot);
