@@ -132,16 +132,16 @@ void LogDisplayConnectionLost()
 }
 } // namespace
 
-BaseController::Links::Links(BaseController& controller)
-    : mHostEvents(std::make_unique<HostEventsLink>(controller)),
-      mLoadSets(std::make_unique<LoadSetsLink>(controller)),
-      mEditPath(std::make_unique<EditPathLink>(controller)),
+BaseController::Links::Links(BaseController& controller, const Parts& parts)
+    : mHostEvents(std::make_unique<HostEventsLink>(controller, parts.mLifecycle)),
+      mLoadSets(std::make_unique<LoadSetsLink>(controller, parts)),
+      mEditPath(std::make_unique<EditPathLink>(controller, parts)),
       mMidiLearn(std::make_unique<MidiLearnLink>(controller)),
       mPresetUndo(std::make_unique<PresetUndoLink>(controller)),
-      mState(std::make_unique<StateLink>(controller)),
+      mState(std::make_unique<StateLink>(controller, parts)),
       mSlotSwitch(std::make_unique<SlotSwitchLink>(controller)),
       mReserved(std::make_unique<ReservedLink>(controller)),
-      mEditorView(std::make_unique<EditorViewLink>(controller))
+      mEditorView(std::make_unique<EditorViewLink>(controller, parts.mGui))
 {
 }
 
@@ -150,7 +150,8 @@ BaseController::Links::~Links() = default;
 BaseController::BaseController()
     : mPerformanceManager(std::make_unique<JuceKorvaneLib::Performance::PerformanceManagerImpl>()),
       mListeners(std::make_unique<ParamListenerRegistry>()),
-      mLinks(std::make_unique<Links>(*this)),
+      mLinks(std::make_unique<Links>(*this, Links::Parts {mLifecycle, mMessages, *mListeners, mSlots, mPresetValueCopies,
+                                                          mHostKind, mGui})),
       mHostEvents(std::make_unique<HostParamEvents>(*mLinks->mHostEvents)),
       mLoadSets(std::make_unique<PresetLoadSets>(*mLinks->mLoadSets)),
       mEditPath(std::make_unique<ParamEditPath>(*mLinks->mEditPath)),
@@ -394,7 +395,7 @@ void BaseController::EndHostSetUp()
         if (!mHostLink.IsAwaitingHostSetUp())
             return;
         mMessages.StopTimer(BaseControllerMessageListener::kTimerHostSetUp);
-        if (mHostLink.EndHostSetUp() && mInitialized && !mTerminating)
+        if (mHostLink.EndHostSetUp() && mLifecycle.IsRunning())
             RequestHostParamRefresh();
     });
 }
@@ -407,7 +408,7 @@ void BaseController::OnHostSetUpOverdue()
          " ms after it gave its component handler (no processing set-up, activation or editor): edits still reach "
          "the processors only, and the host is told their values by a restart");
     mHostLink.MarkHostSetUpOverdue();
-    if (mHostLink.TakeRefreshDueNow() && mInitialized && !mTerminating)
+    if (mHostLink.TakeRefreshDueNow() && mLifecycle.IsRunning())
         RequestHostParamRefresh();
 }
 
@@ -451,7 +452,7 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
 {
     // A plain VST3 host that initialises twice without terminate gets no second set-up; the
     // wrappers always get a full one.
-    if (mInitialized && mHostKind != "VST2 Wrapper" && mHostKind != "VST3-AU Wrapper"
+    if (mLifecycle.IsInitialized() && mHostKind != "VST2 Wrapper" && mHostKind != "VST3-AU Wrapper"
         && mHostKind != "Standalone Korvane" && !IsAAXWrapper())
         return kResultOk;
     KLOG("init", kLogDebug, "In : ", Trace(__LINE__, "initialize"));
@@ -497,7 +498,7 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         catch (...)
         {
         }
-        mInitializing = false;
+        mLifecycle.SetInitializing(false);
         return kResultFalse;
     }
     KLOG("init", kLogDebug, "Out : ", Trace(__LINE__, "initialize"));
@@ -506,8 +507,8 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
 
 bool BaseController::InitializeBody(FUnknown* context)
 {
-    mInitializing = true;
-    mTerminating = false;
+    mLifecycle.SetInitializing(true);
+    mLifecycle.SetTerminating(false);
     // The shared look and feel becomes the toolkit's default with the first editor, not here:
     // the toolkit's desktop opens the X display, and a headless or render-only host has none
     // to give (nor should it lose its process when a display it never used goes away).
@@ -605,8 +606,8 @@ bool BaseController::InitializeBody(FUnknown* context)
     // The mapping of the start-up preset, while nothing counts as a change of the preset.
     mParamMappingMgr->SetSlotUpdatesEnabled(true);
     mParamMappingMgr->UpdateCurrentSlot(0, {});
-    mInitializing = false;
-    mInitialized = true;
+    mLifecycle.SetInitializing(false);
+    mLifecycle.SetInitialized(true);
     for (uint32_t slotNumber = 1; slotNumber <= kSlotCount; ++slotNumber)
         SetSlotActive(slotNumber, static_cast<int32_t>(mSlots[slotNumber - 1].mInstrumentId));
     mPresetManager->SetSessionData(BuildSessionData(mHostKind, mChosenMidiController));
@@ -779,7 +780,7 @@ tresult PLUGIN_API BaseController::terminate()
     try
     {
         done = CallOnMessageThread([&] {
-            mTerminating = true;
+            mLifecycle.SetTerminating(true);
             if (mMessages.Listener() != nullptr)
                 mMessages.Listener()->StopAllTimers();
             try
@@ -869,7 +870,7 @@ tresult PLUGIN_API BaseController::terminate()
             mHostLink.ForgetGestures();
             mHostLink.EndHostSetUp();
             mEditPath->Reset();
-            mInitialized = false;
+            mLifecycle.SetInitialized(false);
             ShutdownJuceIfLastInstance(this);
         });
     }
@@ -1193,7 +1194,7 @@ void BaseController::PerformHostEdit(uint32_t id, const ParamValue& value)
     });
     if (queue != nullptr && result != kResultOk)
         queue->ForgetPerformedCopy(id);
-    if (result != kResultOk && !mInitializing)
+    if (result != kResultOk && !mLifecycle.IsInitializing())
         KLOG("message", kLogWarning, "could not send vst param perform edit : id ", id, " name ", descriptor.mName,
              " value ", v);
 }
@@ -1252,7 +1253,7 @@ std::optional<uint32_t> GestureCompanion(const BaseController& controller, const
 void BaseController::RecordParamChangeForUndo(uint32_t origin, uint32_t id, const ParamValue& newValue, bool force,
                                               bool namedByItsEdit)
 {
-    if (mTerminating || origin == kOriginNotify || !mUndoRecording)
+    if (mLifecycle.IsTerminating() || origin == kOriginNotify || !mUndoRecording)
         return;
     const ParamDescriptor& descriptor = GetParamDescriptor(id);
     if (descriptor.mName.empty())
@@ -1291,7 +1292,7 @@ void BaseController::RecordParamChangeForUndo(uint32_t origin, uint32_t id, cons
 
 void BaseController::SetParamMappingMgr(std::unique_ptr<ParamMappingMgr> manager)
 {
-    if (manager != nullptr && !mInitialized && !mInitializing)
+    if (manager != nullptr && !mLifecycle.IsInitialized() && !mLifecycle.IsInitializing())
         mParamMappingMgr = std::move(manager);
 }
 

@@ -30,6 +30,7 @@
 #include "VST3/links/ControllerHostLink.h"
 #include "VST3/collaborators/ControllerExtensionPoints.h"
 #include "VST3/collaborators/ControllerGuiState.h"
+#include "VST3/collaborators/ControllerLifecycle.h"
 #include "VST3/collaborators/ControllerMessagePlumbing.h"
 #include "VST3/host/ControllerProcessors.h"
 #include "VST3/collaborators/ControllerProductHooks.h"
@@ -241,7 +242,7 @@ public:
     /// refresh at the end, and the processors acknowledge its edits together.
     class HostRefreshScope;
     class ProcessorLoadScope;
-    bool IsRestoringState() const override { return mRestoringState; }
+    bool IsRestoringState() const override { return mLifecycle.IsRestoringState(); }
     /// A value of a preset or a state is being written (a load's or a restore's, not an edit).
     bool IsApplyingPresetData() const { return mApplyingPresetData; }
 
@@ -493,7 +494,8 @@ public:
     const std::string& GetControllersXML() const { return mControllersXML; }
     /// Derives the resource file paths from the base name of the plug-in file.
     void SetResourceFileNames(const std::string& name) override;
-    bool IsInitialized() const override { return mInitialized; }
+    bool IsInitialized() const override { return mLifecycle.IsInitialized(); }
+    const ControllerLifecycle& GetLifecycle() const { return mLifecycle; }
     JuceKorvaneLib::IPresetManager* GetPresetManager() const override { return mPresetManager.get(); }
     UndoSystem& GetUndoSystemImpl() { return mUndoSystem; }
     /// Unregisters an initialised controller; the last releases the process-wide GUI singletons
@@ -912,9 +914,6 @@ private:
     std::set<uint32_t> mUndoSkipSet;
     bool mUndoRecording = true;
     bool mApplyingPresetData = false;
-    /// Set on the message thread while a state loads; read on the MIDI send thread (whether an
-    /// output action is due) and the audio thread (whether a slot switch may run) too.
-    std::atomic<bool> mRestoringState {false};
     uint32_t mNextOriginId = 12;
     float mEncoderAccumulator = 0.0f;
     /// The channel listened to, the MPE zone and the RPN parser of the host's MIDI input.
@@ -941,8 +940,6 @@ private:
     void OnHostSetUpOverdue();
 
     JuceKorvaneLib::PresetData mDefaultPreset;
-    bool mInitializing = false;
-    bool mTerminating = false;
     bool mControllerFlag = true;
 
     ControllerBuses mBuses {*this, mHostKind, [this] { return IsAAXWrapper(); }};
@@ -955,9 +952,8 @@ private:
     /// of mProcessors: a block meets one page of the object, a few lines of it.
     /// The mixer's statistics listener, on the performance manager above.
     MixerPerformanceListener mMixerPerformanceListener;
-    /// Between initialise and terminate. Written on the message thread; the audio thread reads
-    /// it for every block, also while terminate runs (a block it does not render is silence).
-    std::atomic<bool> mInitialized {false};
+    /// Initialised, initialising, terminating, restoring a state (see ControllerLifecycle).
+    ControllerLifecycle mLifecycle;
     /// The preset preview and the soft limiter at the end of every block.
     ControllerAudioOutput mAudioOutput;
     /// The processor hosting, the slots' run state and the processing flags.

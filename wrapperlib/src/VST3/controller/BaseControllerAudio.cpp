@@ -201,7 +201,7 @@ tresult PLUGIN_API BaseController::process(ProcessData& data)
     mProcessors.State().mBlocksInMixer.Enter();
     try
     {
-        mProcessors.RunBlock(data, mInitialized);
+        mProcessors.RunBlock(data, mLifecycle.IsInitialized());
     }
     catch (...)
     {

@@ -171,7 +171,7 @@ void BaseController::editorDestroyed(Vst::EditorView* view)
 bool BaseController::SetGuiVisible(bool visible)
 {
     const bool previous = mGui.mGuiVisible[0].exchange(visible ? 1 : 0) != 0;
-    if (!mInitialized)
+    if (!mLifecycle.IsInitialized())
         return previous;
     const auto id = GetReservedParamId(0, kGuiVisibleName);
     if (!id || FindParamInterface(*id) == nullptr)
@@ -532,9 +532,8 @@ bool BaseController::Links::EditorViewLink::IsAnyGuiReloading() const
 
 void BaseController::Links::EditorViewLink::EndMainGuiReloading()
 {
-    mController.mGui.mSlotGuiReloading[0] = false;
-    if (mController.mParamMappingMgr != nullptr)
-        mController.GetParamMappingMgr().SetGuiReloading(false);
+    mGui.mSlotGuiReloading[0] = false;
+    mController.GetParamMappingMgr().SetGuiReloading(false);
 }
 
 bool BaseController::Links::EditorViewLink::CallOnMessageThread(const std::function<void()>& call)

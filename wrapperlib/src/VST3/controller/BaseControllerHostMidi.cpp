@@ -174,7 +174,7 @@ int32_t BaseController::Links::HostEventsLink::GetHostCategory() const
 
 bool BaseController::Links::HostEventsLink::IsRunning() const
 {
-    return mController.IsInitialized() && !mController.mTerminating;
+    return mLifecycle.IsRunning();
 }
 
 void BaseController::Links::HostEventsLink::PerformHostEdit(uint32_t id, const ParamValue& value)

@@ -55,7 +55,7 @@ void BaseController::CreateOutputMidiManager()
     IOutputMidiOwner* owner = mKeyboardOutput.Owner([this] { return std::make_unique<KeyboardOutputOwner>(*this); });
     mKeyboardOutput.Replace(std::make_unique<KeyboardOutputMidiManager>(owner, [this](const std::string& name) {
         // A selection during initialise is taken up by the start-up's own calls.
-        if (!mTerminating)
+        if (!mLifecycle.IsTerminating())
             OnMidiControllerChanged(name);
     }));
 }
@@ -104,7 +104,7 @@ void BaseController::OnMidiControllerChanged(const std::string& name)
         return;
     BindBrowserToKeyboard();
     mOutputHWManager->BuildSysexBrowser(name);
-    if (!name.empty() && mPresetManager != nullptr && !mInitializing)
+    if (!name.empty() && mPresetManager != nullptr && !mLifecycle.IsInitializing())
     {
         mOutputHWManager->OnPresetChanged(mPresetManager->GetCurrentPreset(), true);
         mOutputHWManager->UpdateUndoRedoLeds();

@@ -251,12 +251,12 @@ bool BaseController::Links::EditPathLink::IsInitialized() const
 
 bool BaseController::Links::EditPathLink::IsInitializing() const
 {
-    return mController.mInitializing;
+    return mLifecycle.IsInitializing();
 }
 
 bool BaseController::Links::EditPathLink::IsTerminating() const
 {
-    return mController.mTerminating;
+    return mLifecycle.IsTerminating();
 }
 
 int32_t BaseController::Links::EditPathLink::GetHostCategory() const
@@ -266,7 +266,7 @@ int32_t BaseController::Links::EditPathLink::GetHostCategory() const
 
 bool BaseController::Links::EditPathLink::IsAnyViewRebuilding() const
 {
-    const auto& slots = mController.mSlots;
+    const auto& slots = mLiveSlots;
     return std::any_of(slots.begin(), slots.end(), [](const SlotRecord& record) { return record.mViewRebuilding; });
 }
 
@@ -302,7 +302,7 @@ std::optional<uint32_t> BaseController::Links::EditPathLink::FindParamId(const s
 
 void BaseController::Links::EditPathLink::NotifyListeners(uint32_t id, const ParamValue& value, int origin)
 {
-    BaseParameter::NotifyListeners(mController.mListeners.get(), id, value, origin);
+    BaseParameter::NotifyListeners(&mListeners, id, value, origin);
 }
 
 void BaseController::Links::EditPathLink::RecordParamChangeForUndo(uint32_t origin, uint32_t id, const ParamValue& newValue, bool force)

@@ -33,7 +33,7 @@ void BaseController::SetParamDefaultValue(uint32_t id, float value)
     {
         if (!ChangeHostParamInfo(id, [value](VstParam& host) { host.getInfo().defaultNormalizedValue = value; }))
             vst->getInfo().defaultNormalizedValue = value;
-        if (mInitialized && GetSlot(id) == 0)
+        if (mLifecycle.IsInitialized() && GetSlot(id) == 0)
             mHostLink.Restart(Steinberg::Vst::kParamTitlesChanged);
     }
 }
@@ -44,7 +44,7 @@ bool BaseController::IsLoading() const
         return true;
     // A synchronous load writes its values through the path of an edit before the loading
     // bracket opens.
-    if (mRestoringState || mApplyingPresetData)
+    if (mLifecycle.IsRestoringState() || mApplyingPresetData)
         return true;
     return std::any_of(mSlots.begin(), mSlots.end(), [](const SlotRecord& record) { return record.mViewRebuilding; });
 }
@@ -73,7 +73,7 @@ bool BaseController::RestoreLockedValues(uint32_t slot)
     // values and must now receive the locked ones, as the load sent its own. The host's edits
     // go last: a processor may derive a host parameter from the others (a morphed value from
     // its layers), and the host's locked value must be the one it ends with.
-    if (!mInitialized || mTerminating)
+    if (!mLifecycle.IsInitialized() || mLifecycle.IsTerminating())
         return wrote;
     for (const bool hostEdits : {false, true})
         for (const uint32_t id : written)

@@ -50,12 +50,12 @@ BaseController::HostRefreshScope::HostRefreshScope(BaseController& controller) :
 
 BaseController::HostRefreshScope::~HostRefreshScope()
 {
-    if (mController.GetHostLink().LeaveRefreshScope() && mController.IsInitialized() && !mController.mTerminating)
+    if (mController.GetHostLink().LeaveRefreshScope() && mController.GetLifecycle().IsRunning())
         mController.RequestHostParamRefresh();
 }
 
 BaseController::ProcessorLoadScope::ProcessorLoadScope(BaseController& controller)
-    : mData(controller.mProcessors.DataManager())
+    : mData(controller.GetProcessors().DataManager())
 {
     if (mData != nullptr)
         mData->BeginLoad();
@@ -86,7 +86,7 @@ void BaseController::RequestHostParamRefresh()
 
 SlotRecord& BaseController::Links::LoadSetsLink::GetLiveRecord(uint32_t slot) const
 {
-    return mController.mSlots[slot];
+    return mLiveSlots[slot];
 }
 
 SlotRecord& BaseController::Links::LoadSetsLink::GetLoadingRecord(uint32_t slot) const
@@ -127,12 +127,12 @@ ParamValue BaseController::Links::LoadSetsLink::GetValueForProcessor(uint32_t id
 
 void BaseController::Links::LoadSetsLink::KeepPresetValueCopy(const std::string& name, float value)
 {
-    mController.mPresetValueCopies[name] = value;
+    mPresetValueCopies[name] = value;
 }
 
 bool BaseController::Links::LoadSetsLink::IsRunning() const
 {
-    return mController.IsInitialized() && !mController.mTerminating;
+    return mLifecycle.IsRunning();
 }
 
 void BaseController::Links::LoadSetsLink::PerformHostEdit(uint32_t id, const ParamValue& value)

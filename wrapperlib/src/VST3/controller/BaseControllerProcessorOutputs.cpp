@@ -122,7 +122,7 @@ std::optional<std::pair<float, float>> BaseController::TakeReadBackTurn(uint32_t
 // always goes through. Nothing while the processors are being set up.
 void BaseController::ApplyProcessorOutputs()
 {
-    if (mInitializing || mProcessors.Manager() == nullptr)
+    if (mLifecycle.IsInitializing() || mProcessors.Manager() == nullptr)
         return;
     bool hostValuesChanged = false;
     std::vector<SlotEngineValues>& values = mProcessors.Manager()->GetEngineValues();
@@ -161,7 +161,7 @@ void BaseController::ApplyProcessorOutputs()
     }
     // Host parameters that the processors changed: the host reads them again.
     const bool noted = mHostLink.TakeValuesChanged();
-    if ((hostValuesChanged || noted) && mInitialized && !mTerminating)
+    if ((hostValuesChanged || noted) && mLifecycle.IsRunning())
         mHostLink.Restart(Steinberg::Vst::kParamValuesChanged);
 }
 } // namespace Korvane::WrapperLib

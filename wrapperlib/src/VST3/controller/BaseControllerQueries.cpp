@@ -184,7 +184,7 @@ void BaseController::SetParamTitle(uint32_t id, const std::string& title)
         return;
     if (!ChangeHostParamInfo(id, [&](VstParam& vst) { vst.SetName(text); }))
         parameter->SetName(text);
-    if (!IsInternalParam(id) && mInitialized)
+    if (!IsInternalParam(id) && mLifecycle.IsInitialized())
         mHostLink.Restart(kParamTitlesChanged);
 }
 
@@ -258,7 +258,7 @@ bool BaseController::IsBusy() const
     for (const SlotRecord& slot : mSlots)
         if (slot.mViewRebuilding)
             return true;
-    return mInitializing || mRestoringState;
+    return mLifecycle.IsInitializing() || mLifecycle.IsRestoringState();
 }
 
 void BaseController::ClearUnitsAndProgramLists()

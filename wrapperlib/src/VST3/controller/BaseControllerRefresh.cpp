@@ -60,7 +60,7 @@ void BaseController::RefreshSlotParams(uint32_t slot, int32_t origin, const std:
     std::optional<uint32_t> presetLoading;
     if (slot == 1 || slot == 2)
         presetLoading = GetReservedParamId(slot, "PresetLoading");
-    if (presetLoading && !mRestoringState)
+    if (presetLoading && !mLifecycle.IsRestoringState())
     {
         KLOG("gui", kLogNotice, "[Controller] set param PresetLoading to 1");
         SetParamValue(kOriginRefresh, *presetLoading, 1.0f);
@@ -78,7 +78,7 @@ void BaseController::RefreshSlotParams(uint32_t slot, int32_t origin, const std:
             if (origin == kOriginSilentInternal)
             {
                 const bool saved = (d.mFlags & kSavedInPreset) != 0
-                    || (mInitialized && mRestoringState && (d.mFlags & kSavedInState) != 0);
+                    || (mLifecycle.IsInitialized() && mLifecycle.IsRestoringState() && (d.mFlags & kSavedInState) != 0);
                 if (!saved)
                     continue;
             }
@@ -103,7 +103,7 @@ void BaseController::RefreshSlotParams(uint32_t slot, int32_t origin, const std:
         }
     }
 
-    if (presetLoading && !mRestoringState)
+    if (presetLoading && !mLifecycle.IsRestoringState())
     {
         KLOG("gui", kLogNotice, "[Controller] set param PresetLoading to 0");
         SetParamValue(kOriginRefresh, *presetLoading, 0.0f);
@@ -196,7 +196,7 @@ void BaseController::PostToMessageThread(int32_t kind, int32_t value, float numb
     if (kind == kPostRestoreAfterState)
     {
         request = [this] {
-            if (mInitialized)
+            if (mLifecycle.IsInitialized())
                 mState->ApplyLastReceived();
         };
     }

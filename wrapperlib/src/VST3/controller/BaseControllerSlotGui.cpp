@@ -78,7 +78,7 @@ void BaseController::BuildSlotGui(uint32_t slot)
             if (mGui.mSlotGuiSplash == nullptr)
                 mGui.mSlotGuiSplash = std::make_unique<SlotGuiSplash>();
             mGui.mSlotGuiSplash->Show(slot, kSplashMs, [this, slot, name, root, told] {
-                if (root == nullptr || root.getComponent() != mGui.mViewComp.get() || mTerminating)
+                if (root == nullptr || root.getComponent() != mGui.mViewComp.get() || mLifecycle.IsTerminating())
                 {
                     KLOG("gui", kLogWarning, "The GUI of slot ", slot, " went while its splash showed");
                     return;
@@ -325,7 +325,7 @@ bool BaseController::UnloadSlotGui(uint32_t slot, bool reset)
     }
     JuceKorvaneLib::KorvaneImageManager::GetInstance()->ClearCache();
     const bool previous = mGui.mGuiVisible[slot].exchange(0) != 0;
-    if (reset && !mTerminating)
+    if (reset && !mLifecycle.IsTerminating())
         if (auto id = GetReservedParamId(slot, kGuiVisibleName); id && FindParamInterface(*id) != nullptr)
             SetParamValue(kOriginController, *id, 0.0f);
     return previous;

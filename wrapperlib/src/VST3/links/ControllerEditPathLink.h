@@ -10,7 +10,10 @@ namespace Korvane::WrapperLib
 class BaseController::Links::EditPathLink final : public ParamEditHost
 {
 public:
-    explicit EditPathLink(BaseController& controller) : mController(controller) {}
+    EditPathLink(BaseController& controller, const Parts& parts)
+        : mController(controller), mLifecycle(parts.mLifecycle), mLiveSlots(parts.mLiveSlots), mListeners(parts.mListeners)
+    {
+    }
 
     bool IsInitialized() const override;
     bool IsInitializing() const override;
@@ -40,5 +43,8 @@ public:
 
 private:
     BaseController& mController;
+    const ControllerLifecycle& mLifecycle;
+    const std::array<SlotRecord, kSlotCount>& mLiveSlots;
+    ParamListenerRegistry& mListeners;
 };
 } // namespace Korvane::WrapperLib

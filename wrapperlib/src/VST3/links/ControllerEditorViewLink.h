@@ -10,7 +10,10 @@ namespace Korvane::WrapperLib
 class BaseController::Links::EditorViewLink final : public EditorViewHost
 {
 public:
-    explicit EditorViewLink(BaseController& controller) : mController(controller) {}
+    EditorViewLink(BaseController& controller, ControllerGuiState& gui)
+        : mController(controller), mGui(gui)
+    {
+    }
 
     JucedViewComp* GetViewComp() const override;
     JucedUIBuilder* GetMainUIBuilder() const override;
@@ -38,5 +41,6 @@ public:
 
 private:
     BaseController& mController;
+    ControllerGuiState& mGui;
 };
 } // namespace Korvane::WrapperLib

@@ -10,7 +10,10 @@ namespace Korvane::WrapperLib
 class BaseController::Links::HostEventsLink final : public HostParamEventsHost
 {
 public:
-    explicit HostEventsLink(BaseController& controller) : mController(controller) {}
+    HostEventsLink(BaseController& controller, const ControllerLifecycle& lifecycle)
+        : mController(controller), mLifecycle(lifecycle)
+    {
+    }
 
     uint32_t GetMainInstrument() const override;
     VstParam* GetMainHostParam(uint32_t index) const override;
@@ -45,5 +48,6 @@ public:
 
 private:
     BaseController& mController;
+    const ControllerLifecycle& mLifecycle;
 };
 } // namespace Korvane::WrapperLib

@@ -13,7 +13,22 @@ namespace Korvane::WrapperLib
 class BaseController::Links
 {
 public:
-    explicit Links(BaseController& controller);
+    /// What the controller hands its links beside itself: the owners of the state that several of
+    /// its collaborators share. The links reach the rest of the controller through its functions.
+    struct Parts
+    {
+        ControllerLifecycle& mLifecycle;
+        /// The message listener's timers (the keyboard's button timers).
+        ControllerMessagePlumbing& mMessages;
+        ParamListenerRegistry& mListeners;
+        std::array<SlotRecord, kSlotCount>& mLiveSlots;
+        /// The preset's values as the undo history last saw them, by parameter name.
+        std::map<std::string, float>& mPresetValueCopies;
+        const std::string& mHostKind;
+        ControllerGuiState& mGui;
+    };
+
+    Links(BaseController& controller, const Parts& parts);
     ~Links();
     Links(const Links&) = delete;
     Links& operator=(const Links&) = delete;

@@ -10,7 +10,10 @@ namespace Korvane::WrapperLib
 class BaseController::Links::LoadSetsLink final : public PresetLoadSetsHost
 {
 public:
-    explicit LoadSetsLink(BaseController& controller) : mController(controller) {}
+    LoadSetsLink(BaseController& controller, const Parts& parts)
+        : mController(controller), mLifecycle(parts.mLifecycle), mLiveSlots(parts.mLiveSlots), mPresetValueCopies(parts.mPresetValueCopies)
+    {
+    }
 
     SlotRecord& GetLiveRecord(uint32_t slot) const override;
     SlotRecord& GetLoadingRecord(uint32_t slot) const override;
@@ -33,5 +36,8 @@ public:
 
 private:
     BaseController& mController;
+    const ControllerLifecycle& mLifecycle;
+    std::array<SlotRecord, kSlotCount>& mLiveSlots;
+    std::map<std::string, float>& mPresetValueCopies;
 };
 } // namespace Korvane::WrapperLib

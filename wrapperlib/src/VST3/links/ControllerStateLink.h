@@ -10,7 +10,10 @@ namespace Korvane::WrapperLib
 class BaseController::Links::StateLink final : public ControllerStateHost
 {
 public:
-    explicit StateLink(BaseController& controller) : mController(controller) {}
+    StateLink(BaseController& controller, const Parts& parts)
+        : mController(controller), mLifecycle(parts.mLifecycle), mHostKind(parts.mHostKind)
+    {
+    }
 
     std::unique_ptr<Scope> OpenHostRefresh() override;
     std::unique_ptr<Scope> OpenHostRefresh(bool& due) override;
@@ -47,5 +50,7 @@ public:
 
 private:
     BaseController& mController;
+    ControllerLifecycle& mLifecycle;
+    const std::string& mHostKind;
 };
 } // namespace Korvane::WrapperLib

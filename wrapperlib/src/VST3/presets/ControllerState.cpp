@@ -633,10 +633,11 @@ private:
 std::unique_ptr<ControllerStateHost::Scope> BaseController::Links::StateLink::OpenHostRefresh(bool& due)
 {
     // A HostRefreshScope whose refresh, when due at the outermost close, is only marked.
-    BaseController& controller = mController;
-    controller.mHostLink.EnterRefreshScope();
-    return std::make_unique<ClosingScope>([&controller, &due] {
-        if (controller.mHostLink.LeaveRefreshScope() && controller.mInitialized && !controller.mTerminating)
+    ControllerHostLink& hostLink = mController.GetHostLink();
+    const ControllerLifecycle& lifecycle = mLifecycle;
+    hostLink.EnterRefreshScope();
+    return std::make_unique<ClosingScope>([&hostLink, &lifecycle, &due] {
+        if (hostLink.LeaveRefreshScope() && lifecycle.IsRunning())
             due = true;
     });
 }
@@ -678,7 +679,7 @@ int32_t BaseController::Links::StateLink::setStateFromPresetData(JuceKorvaneLib:
 
 void BaseController::Links::StateLink::SetRestoringState(bool restoring)
 {
-    mController.mRestoringState = restoring;
+    mLifecycle.SetRestoringState(restoring);
 }
 
 void BaseController::Links::StateLink::RecordLockedValues()
@@ -693,7 +694,7 @@ void BaseController::Links::StateLink::ApplyWaitingHostValues()
 
 const std::string& BaseController::Links::StateLink::GetHostKind() const
 {
-    return mController.mHostKind;
+    return mHostKind;
 }
 
 bool BaseController::Links::StateLink::IsInitialized() const
