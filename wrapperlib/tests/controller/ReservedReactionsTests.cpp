@@ -87,9 +87,8 @@ public:
     std::optional<uint32_t> GetReservedParamId(uint32_t, const std::string&) const override { return std::nullopt; }
     uint32_t FindReservedId(const std::string&) const override { return kNoParamId; }
 
-    ParamListenerRegistry* GetListenerRegistry() const override { return nullptr; }
-    IParamListener& GetReservedListener() override { throw std::logic_error("no listener"); }
-    bool IsBackgroundRecord(const SlotRecord&) const override { return false; }
+    bool StopReservedListening(const SlotRecord&) override { return false; }
+    void ListenToReserved(const SlotRecord&, uint32_t) override {}
 
     bool IsMidiAssignActive() const override { return mMidiLearn; }
     void SetMidiInputChannel(int32_t setting) override { mLog.push_back(Line("SetMidiInputChannel", setting)); }

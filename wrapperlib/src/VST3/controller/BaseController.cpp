@@ -140,7 +140,7 @@ BaseController::Links::Links(BaseController& controller, const Parts& parts)
       mPresetUndo(std::make_unique<PresetUndoLink>(controller)),
       mState(std::make_unique<StateLink>(controller, parts)),
       mSlotSwitch(std::make_unique<SlotSwitchLink>(controller)),
-      mReserved(std::make_unique<ReservedLink>(controller)),
+      mReserved(std::make_unique<ReservedLink>(controller, parts)),
       mEditorView(std::make_unique<EditorViewLink>(controller, parts.mGui))
 {
 }

@@ -11,6 +11,7 @@
 #include "Midi/MidiAssignmentConfig.h"
 #include "Midi/OutputMidiManager.h"
 #include "Params/ParamDescriptor.h"
+#include "Params/BaseParameter.h"
 #include "Params/ParamListenerRegistry.h"
 #include "VST3/controller/BaseControllerMessageListener.h"
 #include "VST3/collaborators/ControllerMidiLearn.h"
@@ -20,6 +21,8 @@
 #include "VST3/keyboard/ReservedReactions.h"
 
 #include <CLog.h>
+
+#include <algorithm>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -140,19 +143,37 @@ uint32_t BaseController::Links::ReservedLink::FindReservedId(const std::string& 
     return mController.FindReservedId(name);
 }
 
-ParamListenerRegistry* BaseController::Links::ReservedLink::GetListenerRegistry() const
+bool BaseController::Links::ReservedLink::StopReservedListening(const SlotRecord& record)
 {
-    return mController.mListeners.get();
+    // The registrations name the controller as their listener.
+    IParamListener& listener = mController;
+    const bool background = &record == &mController.GetBackgroundSlot(0);
+    auto& bank = background ? mListeners.mLoadingSlotListeners[0] : mListeners.mLiveSlotListeners[0];
+    const auto& other = background ? mListeners.mLiveSlotListeners[0] : mListeners.mLoadingSlotListeners[0];
+    bool removed = false;
+    for (auto it = bank.begin(); it != bank.end();)
+    {
+        if (it->second != &listener)
+        {
+            ++it;
+            continue;
+        }
+        const uint32_t id = it->first;
+        it = bank.erase(it);
+        removed = true;
+        const auto range = other.equal_range(id);
+        if (std::none_of(range.first, range.second, [&listener](const auto& entry) { return entry.second == &listener; }))
+            listener.mListenedParams.erase(id);
+    }
+    if (removed)
+        ++mListeners.mRemovalCount;
+    return true;
 }
 
-IParamListener& BaseController::Links::ReservedLink::GetReservedListener()
+void BaseController::Links::ReservedLink::ListenToReserved(const SlotRecord& record, uint32_t id)
 {
-    return mController;
-}
-
-bool BaseController::Links::ReservedLink::IsBackgroundRecord(const SlotRecord& record) const
-{
-    return &record == &mController.GetBackgroundSlot(0);
+    const bool background = &record == &mController.GetBackgroundSlot(0);
+    BaseParameter::AddListener(&mListeners, id, &mController, background);
 }
 
 bool BaseController::Links::ReservedLink::IsMidiAssignActive() const
@@ -322,12 +343,12 @@ bool BaseController::Links::ReservedLink::IsMultiPartCondition() const
 
 void BaseController::Links::ReservedLink::StartControllerTimer(int32_t timer, int32_t milliseconds)
 {
-    mController.mMessages.StartTimer(timer, milliseconds);
+    mMessages.StartTimer(timer, milliseconds);
 }
 
 void BaseController::Links::ReservedLink::StopControllerTimer(int32_t timer)
 {
-    mController.mMessages.StopTimer(timer);
+    mMessages.StopTimer(timer);
 }
 
 JuceKorvaneLib::IPresetManager* BaseController::Links::ReservedLink::GetPresetManager() const
@@ -403,7 +424,7 @@ void BaseController::Links::ReservedLink::SetHardwareDisplayText(const std::stri
 
 bool BaseController::Links::ReservedLink::IsControllerTimerRunning(int32_t timer) const
 {
-    return mController.mMessages.IsTimerRunning(timer);
+    return mMessages.IsTimerRunning(timer);
 }
 
 bool BaseController::Links::ReservedLink::IsReadyForKeyboardBrowser() const

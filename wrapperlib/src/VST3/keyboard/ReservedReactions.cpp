@@ -116,31 +116,9 @@ int32_t ReservedReactions::EntryIndex(float value, std::size_t count)
 void ReservedReactions::Listen(SlotRecord& record)
 {
     ReservedReactionHost& c = mHost;
-    ParamListenerRegistry* registry = c.GetListenerRegistry();
-    if (registry == nullptr)
-        return;
-    IParamListener& listener = c.GetReservedListener();
-    const bool background = c.IsBackgroundRecord(record);
-    auto& bank = background ? registry->mLoadingSlotListeners[0] : registry->mLiveSlotListeners[0];
-    const auto& other = background ? registry->mLiveSlotListeners[0] : registry->mLoadingSlotListeners[0];
     // The registrations of the instrument this record held before go first.
-    bool removed = false;
-    for (auto it = bank.begin(); it != bank.end();)
-    {
-        if (it->second != &listener)
-        {
-            ++it;
-            continue;
-        }
-        const uint32_t id = it->first;
-        it = bank.erase(it);
-        removed = true;
-        const auto range = other.equal_range(id);
-        if (std::none_of(range.first, range.second, [&listener](const auto& entry) { return entry.second == &listener; }))
-            listener.mListenedParams.erase(id);
-    }
-    if (removed)
-        ++registry->mRemovalCount;
+    if (!c.StopReservedListening(record))
+        return;
     if (record.mInstrumentId == 0)
         return;
     auto& resolved = mState.mIdsByInstrument;
@@ -175,7 +153,7 @@ void ReservedReactions::Listen(SlotRecord& record)
         const bool exists = GetSlot(id) == 0
             && (IsInternalParam(id) ? index < record.mInternalParameters.size() : index < record.mVstParameters.size());
         if (exists)
-            BaseParameter::AddListener(registry, id, &listener, background);
+            c.ListenToReserved(record, id);
     }
 }
 

@@ -22,10 +22,8 @@ class PresetBrowserController;
 namespace Korvane::WrapperLib
 {
 class BaseParameter;
-class IParamListener;
 class OutputHWManager;
 class OutputMidiManager;
-class ParamListenerRegistry;
 struct MpeSettings;
 struct ParamDescriptor;
 struct SlotRecord;
@@ -55,13 +53,12 @@ public:
     /// The id of a reserved name in the active parameter set of slot 0, or -1.
     virtual uint32_t FindReservedId(const std::string& name) const = 0;
 
-    //--- Listening to slot 0's record
-    /// The registry the reactions' listener is entered in (null before initialise).
-    virtual ParamListenerRegistry* GetListenerRegistry() const = 0;
-    /// The listener the registrations name (the controller).
-    virtual IParamListener& GetReservedListener() = 0;
-    /// Whether `record` is slot 0's background copy.
-    virtual bool IsBackgroundRecord(const SlotRecord& record) const = 0;
+    //--- Listening to slot 0's record (its live record or its background copy)
+    /// Drops the reactions' registrations in the bank of `record` (those of the instrument it held
+    /// before); false when there is no registry to listen in, and nothing more is listened to.
+    virtual bool StopReservedListening(const SlotRecord& record) = 0;
+    /// Listens to the parameter `id` of `record` in its bank.
+    virtual void ListenToReserved(const SlotRecord& record, uint32_t id) = 0;
 
     //--- MIDI in and the host
     /// Whether MIDI learn is on ("MIDI Assign" holds a value above 0).

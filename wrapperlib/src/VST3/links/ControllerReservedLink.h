@@ -12,7 +12,10 @@ namespace Korvane::WrapperLib
 class BaseController::Links::ReservedLink final : public ReservedReactionHost, public KeyboardBrowsingHost
 {
 public:
-    explicit ReservedLink(BaseController& controller) : mController(controller) {}
+    ReservedLink(BaseController& controller, const Parts& parts)
+        : mController(controller), mMessages(parts.mMessages), mListeners(parts.mListeners)
+    {
+    }
 
     uint32_t GetLookupInstrument() const override;
     float GetParamFloatValue(uint32_t id) const override;
@@ -23,9 +26,8 @@ public:
     std::optional<uint32_t> GetReservedParamId(uint32_t slot, const std::string& name) const override;
     uint32_t FindReservedId(const std::string& name) const override;
 
-    ParamListenerRegistry* GetListenerRegistry() const override;
-    IParamListener& GetReservedListener() override;
-    bool IsBackgroundRecord(const SlotRecord& record) const override;
+    bool StopReservedListening(const SlotRecord& record) override;
+    void ListenToReserved(const SlotRecord& record, uint32_t id) override;
 
     bool IsMidiAssignActive() const override;
     void SetMidiInputChannel(int32_t setting) override;
@@ -85,5 +87,8 @@ public:
 
 private:
     BaseController& mController;
+    /// The keyboard's button timers run on the message listener.
+    ControllerMessagePlumbing& mMessages;
+    ParamListenerRegistry& mListeners;
 };
 } // namespace Korvane::WrapperLib
