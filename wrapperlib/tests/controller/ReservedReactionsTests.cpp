@@ -7,6 +7,7 @@
 #include <Remote/NKSHostNotifier.h>
 #include <VST3/host/HostMidiInput.h>
 #include <VST3/host/ParamChangeOrigin.h>
+#include <VST3/keyboard/KeyboardScreen.h>
 #include <VST3/keyboard/ReservedReactionNames.h>
 #include <VST3/keyboard/ReservedReactions.h>
 
@@ -53,6 +54,39 @@ private:
 
 /// The controller as the reactions see it: values and descriptors by id, no keyboard output,
 /// no preset manager, no GUI.
+/// A keyboard screen that writes its calls into a log.
+class RecordingScreen final : public KeyboardScreen
+{
+public:
+    explicit RecordingScreen(CallLog& log) : mLog(log) {}
+
+    void OnScreenButton(int32_t index, bool pressed) override { mLog.push_back(Line("OnScreenButton", index, pressed)); }
+    void OnBrowsePresetTurn(int32_t steps, float fraction) override
+    {
+        mLog.push_back(Line("OnBrowsePresetTurn", steps, fraction));
+    }
+    void OnValidatePresetPress(bool pressed) override { mLog.push_back(Line("OnValidatePresetPress", pressed)); }
+    bool OnBackPress(bool pressed) override
+    {
+        mLog.push_back(Line("OnBackPress", pressed));
+        return true;
+    }
+    void SetUndoRedoLed(int32_t which, bool pressed) override { mLog.push_back(Line("SetUndoRedoLed", which, pressed)); }
+    void SetHardwareButtonLed(bool pressed) override { mLog.push_back(Line("SetHardwareButtonLed", pressed)); }
+    void ShowHighlightedPreset() override { mLog.push_back("ShowHighlightedPreset"); }
+    void ShowNotice(const std::string& text1, const std::string& text2, int32_t icon) override
+    {
+        mLog.push_back(Line("ShowNotice", text1, text2, icon));
+    }
+    void ShowPartRanges() override { mLog.push_back("ShowPartRanges"); }
+    void SelectSlot(int32_t slot) override { mLog.push_back(Line("SelectSlot", slot)); }
+    int32_t GetShortcutPart() const override { return 0; }
+    bool IsKeyboardSettingsOpen() const override { return false; }
+
+private:
+    CallLog& mLog;
+};
+
 class FakeHost : public ReservedReactionHost
 {
 public:
@@ -64,6 +98,8 @@ public:
     bool mMidiLearn = false;
     bool mPartUnderControl[3] = {false, false, false};
     std::string mModel;
+    /// The keyboard's screen the reactions see; none unless a test gives one.
+    KeyboardScreen* mScreen = nullptr;
     ParamDescriptor mEmpty;
 
     uint32_t GetLookupInstrument() const override { return kInstrument; }
@@ -101,8 +137,11 @@ public:
     void SendTextToStandaloneHost(const std::string& text) override { mLog.push_back(Line("SendText", text)); }
     void StoreAccessibilityFlag(bool enabled) override { mLog.push_back(Line("StoreAccessibilityFlag", enabled)); }
 
-    OutputHWManager* GetHardwareOutput() const override { return nullptr; }
-    OutputMidiManager* KeyboardOutput() const override { return nullptr; }
+    KeyboardScreen* GetKeyboardScreen() override { return mScreen; }
+    bool HasKeyboardOutput() const override { return false; }
+    void SendCurrentValuesToKeyboard() override {}
+    void SelectKeyboardController(const std::string&) override {}
+    std::pair<std::string, std::string> GetKeyboardPortNames() const override { return {}; }
     bool HasProcessingMidiOutput() override { return false; }
     uint64_t GetControllerCapabilities() const override { return 0; }
     std::string GetControllerModelName() const override { return mModel; }
@@ -131,7 +170,7 @@ public:
     void StartControllerTimer(int32_t timer, int32_t ms) override { mLog.push_back(Line("StartTimer", timer, ms)); }
     void StopControllerTimer(int32_t timer) override { mLog.push_back(Line("StopTimer", timer)); }
 
-    JuceKorvaneLib::IPresetManager* GetPresetManager() const override { return nullptr; }
+    PresetBrowsing* GetPresetBrowsing() override { return nullptr; }
     void Announce(const std::string& text) override { mLog.push_back(Line("Announce", text)); }
     void StepUndoHistory(bool undo) override { mLog.push_back(Line("StepUndoHistory", undo)); }
     bool HasPreviewPlayer() const override { return false; }
@@ -153,7 +192,8 @@ const std::pair<const char*, uint32_t> kIds[] = {
     {Names::kHardwareUndoControl, 23},  {Names::kHardwareRedoControl, 24}, {Names::kSplitMode, 25},
     {Names::kSplitPoint, 26},           {Names::kMapControllerTab, 27},    {Names::kOctMinus, 28},
     {Names::kTransposePlus, 29},        {Names::kGuiSize, 30},             {Names::kMidiTakeOverMode, 31},
-    {Names::kFirstPlayableNote, 32},    {Names::kAntiAliasing, 33},        {Names::kFrameLimiter, 34}};
+    {Names::kFirstPlayableNote, 32},    {Names::kAntiAliasing, 33},        {Names::kFrameLimiter, 34},
+    {Names::kHardwareBackControl, 35}};
 
 class ReservedReactionsTest : public ::testing::Test
 {
@@ -252,6 +292,31 @@ TEST_F(ReservedReactionsTest, EachChangeGivesTheCallsOfItsRow)
         {"the takeover mode without items", 31, 0.5f, kOriginController, {"SetGlobalTakeoverMode 0"}},
         {"an id no row has", 5000, 1.0f, kOriginHostMidi, {}},
         {"a notification", 10, 1.0f, kOriginNotify, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(React(c.id, c.value, c.origin), c.calls) << c.what;
+}
+
+TEST_F(ReservedReactionsTest, TheKeyboardsScreenHearsItsUndoRedoAndBackButtons)
+{
+    RecordingScreen screen(mHost.mLog);
+    mHost.mScreen = &screen;
+    struct Case
+    {
+        const char* what;
+        uint32_t id;
+        float value;
+        int32_t origin;
+        CallLog calls;
+    };
+    const Case cases[] = {
+        {"undo pressed lights its button", 23, 1.0f, kOriginHostMidi, {"SetUndoRedoLed 1 1"}},
+        {"undo released darkens it and steps back", 23, 0.0f, kOriginHostMidi, {"SetUndoRedoLed 1 0", "StepUndoHistory 1"}},
+        {"redo released darkens it and steps forward", 24, 0.0f, kOriginHostMidi, {"SetUndoRedoLed 0 0", "StepUndoHistory 0"}},
+        {"undo from the controller only lights", 23, 1.0f, kOriginController, {"SetUndoRedoLed 1 1"}},
+        {"back pressed on the keyboard", 35, 1.0f, kOriginHostMidi, {"OnBackPress 1"}},
+        {"back released on the keyboard", 35, 0.0f, kOriginHostMidi, {"OnBackPress 0"}},
+        {"back from the host's automation", 35, 1.0f, kOriginHostAutomation, {}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(React(c.id, c.value, c.origin), c.calls) << c.what;

@@ -8,6 +8,7 @@
 #include "GUI/JucedBaseView.h"
 #include "GUI/JucedUIBuilder.h"
 #include "GUI/JucedViewComp.h"
+#include "Midi/Controllers/MidiControllerBrowser.h"
 #include "Midi/MidiAssignmentConfig.h"
 #include "Midi/OutputMidiManager.h"
 #include "Params/ParamDescriptor.h"
@@ -231,9 +232,49 @@ OutputHWManager* BaseController::Links::ReservedLink::GetHardwareOutput() const
     return mController.GetOutputHWManager();
 }
 
-OutputMidiManager* BaseController::Links::ReservedLink::KeyboardOutput() const
+KeyboardScreen* BaseController::Links::ReservedLink::GetKeyboardScreen()
 {
-    return mController.GetKeyboardOutput().Current();
+    return mController.GetOutputHWManager() != nullptr ? &mScreen : nullptr;
+}
+
+PresetBrowsing* BaseController::Links::ReservedLink::GetPresetBrowsing()
+{
+    return mController.GetPresetManager() != nullptr ? &mPresets : nullptr;
+}
+
+bool BaseController::Links::ReservedLink::HasKeyboardOutput() const
+{
+    return mController.GetKeyboardOutput().Current() != nullptr;
+}
+
+void BaseController::Links::ReservedLink::SendCurrentValuesToKeyboard()
+{
+    if (OutputMidiManager* output = mController.GetKeyboardOutput().Current())
+        output->SendCurrentValues();
+}
+
+void BaseController::Links::ReservedLink::SelectKeyboardController(const std::string& name)
+{
+    if (OutputMidiManager* output = mController.GetKeyboardOutput().Current())
+        output->SelectController(name);
+}
+
+std::pair<std::string, std::string> BaseController::Links::ReservedLink::GetKeyboardPortNames() const
+{
+    OutputMidiManager* output = mController.GetKeyboardOutput().Current();
+    if (output == nullptr)
+        return {};
+    // No second name without a first.
+    std::string first = output->GetFirstPortName();
+    if (first.empty())
+        return {};
+    return {std::move(first), output->GetSecondPortName()};
+}
+
+bool HardwareOutputScreen::IsKeyboardSettingsOpen() const
+{
+    const MidiControllerBrowser* keyboard = Output().GetKeyboardBrowser();
+    return keyboard != nullptr && keyboard->GetState() == 5;
 }
 
 bool BaseController::Links::ReservedLink::HasProcessingMidiOutput()

@@ -99,7 +99,7 @@ void KeyboardBrowsing::BrowseHardwarePreset(int32_t step)
     if (presets == nullptr || step == 0)
         return;
     JuceKorvaneLib::PresetBrowserController* ready =
-        ReservedReactions::ReadyBrowser(*presets, [this](const std::string& t) { mHost.Announce(t); }, __func__);
+        ReservedReactions::ReadyBrowser(presets->FindPresetBrowserController(), [this](const std::string& t) { mHost.Announce(t); }, __func__);
     if (ready == nullptr)
         return;
     JuceKorvaneLib::PresetBrowserController& browser = *ready;
@@ -130,7 +130,7 @@ void KeyboardBrowsing::SetHardwarePresetBrowsing(bool pressed)
     if (presets == nullptr)
         return;
     JuceKorvaneLib::PresetBrowserController* ready =
-        ReservedReactions::ReadyBrowser(*presets, [this](const std::string& t) { mHost.Announce(t); }, __func__);
+        ReservedReactions::ReadyBrowser(presets->FindPresetBrowserController(), [this](const std::string& t) { mHost.Announce(t); }, __func__);
     if (ready == nullptr)
         return;
     JuceKorvaneLib::PresetBrowserController& browser = *ready;
@@ -160,7 +160,7 @@ void KeyboardBrowsing::BrowseHardwareFilter(int32_t step)
     if (presets == nullptr || step == 0)
         return;
     JuceKorvaneLib::PresetBrowserController* ready =
-        ReservedReactions::ReadyBrowser(*presets, [this](const std::string& t) { mHost.Announce(t); }, __func__);
+        ReservedReactions::ReadyBrowser(presets->FindPresetBrowserController(), [this](const std::string& t) { mHost.Announce(t); }, __func__);
     if (ready == nullptr)
         return;
     JuceKorvaneLib::PresetBrowserController& browser = *ready;
@@ -178,7 +178,7 @@ void KeyboardBrowsing::SetHardwareFilterBrowsing(bool on)
     if (presets == nullptr)
         return;
     JuceKorvaneLib::PresetBrowserController* ready =
-        ReservedReactions::ReadyBrowser(*presets, [this](const std::string& t) { mHost.Announce(t); }, __func__);
+        ReservedReactions::ReadyBrowser(presets->FindPresetBrowserController(), [this](const std::string& t) { mHost.Announce(t); }, __func__);
     if (ready == nullptr)
         return;
     JuceKorvaneLib::PresetBrowserController& browser = *ready;

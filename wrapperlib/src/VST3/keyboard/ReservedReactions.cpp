@@ -4,6 +4,8 @@
 // own source.
 
 #include "VST3/keyboard/ReservedReactions.h"
+#include "VST3/keyboard/KeyboardScreen.h"
+#include "VST3/keyboard/PresetBrowsing.h"
 
 #include "VST3/host/ParamChangeOrigin.h"
 
@@ -220,7 +222,7 @@ void ReservedReactions::React(uint32_t id, const ParamValue& value, int32_t orig
     }
 
     // The keyboard's browse and validate controls may stand for each other.
-    if (c.KeyboardOutput() != nullptr && (c.GetControllerCapabilities() & 4u) != 0)
+    if (c.HasKeyboardOutput() && (c.GetControllerCapabilities() & 4u) != 0)
     {
         const uint32_t browseIds[] = {ids.Find(Names::kBrowsePreset), ids.Find(Names::kValidatePreset),
                                       ids.Find(Names::kBrowseFilter), ids.Find(Names::kValidateFilter)};
@@ -237,10 +239,10 @@ void ReservedReactions::React(uint32_t id, const ParamValue& value, int32_t orig
     }
     if (const int32_t k = ids.BlockIndex(Names::kHardwareDisplayControl1, 8, id); k >= 0)
     {
-        if (origin == kOriginHostMidi && c.GetHardwareOutput() != nullptr)
+        if (origin == kOriginHostMidi && c.GetKeyboardScreen() != nullptr)
         {
             c.RunKeyboardStartUpCheckBeforeInput();
-            c.GetHardwareOutput()->OnScreenButton(k, floatOf(value) > 0.5f);
+            c.GetKeyboardScreen()->OnScreenButton(k, floatOf(value) > 0.5f);
         }
         return;
     }
@@ -304,10 +306,10 @@ void ReservedReactions::React(uint32_t id, const ParamValue& value, int32_t orig
             const RelativeStep step = c.GetBrowseStep(id, v);
             if (step.mSteps != 0 || step.mFraction != 0.0f)
             {
-                if (c.GetHardwareOutput() != nullptr)
+                if (c.GetKeyboardScreen() != nullptr)
                 {
                     c.RunKeyboardStartUpCheckBeforeInput();
-                    c.GetHardwareOutput()->OnBrowsePresetTurn(step.mSteps, step.mFraction);
+                    c.GetKeyboardScreen()->OnBrowsePresetTurn(step.mSteps, step.mFraction);
                 }
                 else
                     c.BrowseHardwarePreset(step.mSteps);
@@ -319,10 +321,10 @@ void ReservedReactions::React(uint32_t id, const ParamValue& value, int32_t orig
         if (!blocked())
         {
             const bool pressed = c.LatchButtonValue(id, v) >= 0.5f;
-            if (c.GetHardwareOutput() != nullptr)
+            if (c.GetKeyboardScreen() != nullptr)
             {
                 c.RunKeyboardStartUpCheckBeforeInput();
-                c.GetHardwareOutput()->OnValidatePresetPress(pressed);
+                c.GetKeyboardScreen()->OnValidatePresetPress(pressed);
             }
             else
                 c.SetHardwarePresetBrowsing(pressed);
@@ -370,21 +372,20 @@ void ReservedReactions::React(uint32_t id, const ParamValue& value, int32_t orig
     else if (is(Names::kHardwareUndoControl) || is(Names::kHardwareRedoControl))
     {
         const bool undo = is(Names::kHardwareUndoControl);
-        if (c.GetHardwareOutput() != nullptr)
-            c.GetHardwareOutput()->SetUndoRedoLed(undo ? 1 : 0, v > 0.5f);
+        if (c.GetKeyboardScreen() != nullptr)
+            c.GetKeyboardScreen()->SetUndoRedoLed(undo ? 1 : 0, v > 0.5f);
         if (v <= 0.5f && origin == kOriginHostMidi)
             c.StepUndoHistory(undo);
     }
     else if (is(Names::kHardwareBackControl))
     {
-        if (origin == kOriginHostMidi && c.GetHardwareOutput() != nullptr)
-            c.GetHardwareOutput()->OnBackPress(v > 0.5f);
+        if (origin == kOriginHostMidi && c.GetKeyboardScreen() != nullptr)
+            c.GetKeyboardScreen()->OnBackPress(v > 0.5f);
     }
     else if (is(Names::kSendValuesToMidiController))
     {
         if (origin == kOriginHostMidi && v >= 0.5f)
-            if (OutputMidiManager* output = c.KeyboardOutput())
-                output->SendCurrentValues();
+            c.SendCurrentValuesToKeyboard();
     }
     else if (is(Names::kMidiTakeOverMode))
         TakeTakeoverModeOf(id);
@@ -434,9 +435,7 @@ void ReservedReactions::SelectControllerModel(uint32_t id, float value, int32_t 
     const auto& items = c.GetParamDescriptor(id).GetItems();
     const std::string name = items.empty() ? std::string() : items[static_cast<std::size_t>(EntryIndex(value, items.size()))];
     // The keyboard's definition changes; the synthesizer's stays current on its own manager.
-    OutputMidiManager* output = c.KeyboardOutput();
-    if (output != nullptr)
-        output->SelectController(name);
+    c.SelectKeyboardController(name);
 
     // The name travels in the state as a zero-padded data value of the descriptor's size.
     if (auto nameId = c.GetReservedParamId(0, Names::kMidiControllerName))
@@ -458,13 +457,12 @@ void ReservedReactions::SelectControllerModel(uint32_t id, float value, int32_t 
             c.SelectControllerConfig(name);
     }
 
-    if (output != nullptr && origin != kOriginHostAutomation)
+    if (origin != kOriginHostAutomation)
     {
-        const std::string first = output->GetFirstPortName();
+        const auto [first, second] = c.GetKeyboardPortNames();
         if (!first.empty())
         {
             c.SendTextToStandaloneHost(first);
-            const std::string second = output->GetSecondPortName();
             if (!second.empty() && second != first)
                 c.SendTextToStandaloneHost(second);
         }
@@ -473,24 +471,23 @@ void ReservedReactions::SelectControllerModel(uint32_t id, float value, int32_t 
     // The chosen keyboard starts its screens a second later, once per controller.
     c.StartKeyboardStartUpCheck();
 
-    if (c.GetPresetManager() == nullptr)
+    if (c.GetPresetBrowsing() == nullptr)
         return;
-    JuceKorvaneLib::PresetBrowserController* browser = c.GetPresetManager()->FindPresetBrowserController();
+    JuceKorvaneLib::PresetBrowserController* browser = c.GetPresetBrowsing()->FindPresetBrowserController();
     if (browser == nullptr)
         return;
     const uint64_t capabilities = c.GetControllerCapabilities();
     browser->SetHardwareCapabilities(capabilities);
     if ((capabilities & 2u) != 0)
-        c.GetPresetManager()->SetHardwareFilterMode(browser->mStateFlag ? 0.0f : 1.0f);
+        c.GetPresetBrowsing()->SetHardwareFilterMode(browser->mStateFlag ? 0.0f : 1.0f);
 }
 
 // ----- Browsing and the parts ---------------------------------------------------------------
 
-JuceKorvaneLib::PresetBrowserController* ReservedReactions::ReadyBrowser(JuceKorvaneLib::IPresetManager& manager,
+JuceKorvaneLib::PresetBrowserController* ReservedReactions::ReadyBrowser(JuceKorvaneLib::PresetBrowserController* browser,
                                                                          const std::function<void(const std::string&)>& announce,
                                                                          const char* where)
 {
-    JuceKorvaneLib::PresetBrowserController* browser = manager.FindPresetBrowserController();
     if (browser == nullptr)
     {
         KLOG("controllers", kLogError, where, ": ", OutputHWManager::kNoBrowserText);
@@ -504,9 +501,9 @@ JuceKorvaneLib::PresetBrowserController* ReservedReactions::ReadyBrowser(JuceKor
 void ReservedReactions::SelectPresetByTimeoutControl(uint32_t id, float value)
 {
     ReservedReactionHost& c = mHost;
-    if (c.GetPresetManager() == nullptr || value == kEncoderCentreValue || value == 0.0f)
+    if (c.GetPresetBrowsing() == nullptr || value == kEncoderCentreValue || value == 0.0f)
         return;
-    JuceKorvaneLib::PresetBrowserController* ready = ReadyBrowser(*c.GetPresetManager(), [&c](const std::string& t) { c.Announce(t); }, __func__);
+    JuceKorvaneLib::PresetBrowserController* ready = ReadyBrowser(c.GetPresetBrowsing()->FindPresetBrowserController(), [&c](const std::string& t) { c.Announce(t); }, __func__);
     if (ready == nullptr)
         return;
     JuceKorvaneLib::PresetBrowserController& browser = *ready;
@@ -518,13 +515,13 @@ void ReservedReactions::SelectPresetByTimeoutControl(uint32_t id, float value)
 void ReservedReactions::HandleBrowsingControl(const std::string& name, uint32_t id, float value)
 {
     ReservedReactionHost& c = mHost;
-    if (c.GetPresetManager() == nullptr)
+    if (c.GetPresetBrowsing() == nullptr)
         return;
-    JuceKorvaneLib::PresetBrowserController* ready = ReadyBrowser(*c.GetPresetManager(), [&c](const std::string& t) { c.Announce(t); }, __func__);
+    JuceKorvaneLib::PresetBrowserController* ready = ReadyBrowser(c.GetPresetBrowsing()->FindPresetBrowserController(), [&c](const std::string& t) { c.Announce(t); }, __func__);
     if (ready == nullptr)
         return;
     JuceKorvaneLib::PresetBrowserController& browser = *ready;
-    JuceKorvaneLib::IPresetManager& manager = *c.GetPresetManager();
+    PresetBrowsing& manager = *c.GetPresetBrowsing();
     if (name == Names::kSelectMultiFilter)
     {
         const bool on = value >= 0.5f;
@@ -574,8 +571,8 @@ void ReservedReactions::HandleBrowsingControl(const std::string& name, uint32_t 
             if (browser.HasView())
             {
                 browser.RefreshShiftState();
-                if (c.GetHardwareOutput() != nullptr)
-                    c.GetHardwareOutput()->ShowHighlightedPreset();
+                if (c.GetKeyboardScreen() != nullptr)
+                    c.GetKeyboardScreen()->ShowHighlightedPreset();
             }
         }
     }
@@ -591,8 +588,8 @@ void ReservedReactions::HandleBrowsingControl(const std::string& name, uint32_t 
             return;
         manager.RecordUsage(kUsageCategory, "Active Filter Preset", {});
         const JuceKorvaneLib::BrowserPresetRecord result = browser.ActivateFilterPreset(true);
-        if (c.GetHardwareOutput() != nullptr && result.Designates() && !browser.IsPlaylistMode())
-            c.GetHardwareOutput()->ShowHighlightedPreset();
+        if (c.GetKeyboardScreen() != nullptr && result.Designates() && !browser.IsPlaylistMode())
+            c.GetKeyboardScreen()->ShowHighlightedPreset();
     }
     else if (name == Names::kActiveFilterCategory)
     {
@@ -611,16 +608,15 @@ void ReservedReactions::HandleOctaveButton(const std::string& name)
     ReservedReactionHost& c = mHost;
     const bool transpose = name == Names::kTransposeMinus || name == Names::kTransposePlus;
     const bool minus = name == Names::kOctMinus || name == Names::kTransposeMinus;
-    if (c.GetPresetManager() != nullptr)
-        c.GetPresetManager()->RecordUsage(kUsageCategory,
+    if (c.GetPresetBrowsing() != nullptr)
+        c.GetPresetBrowsing()->RecordUsage(kUsageCategory,
                                     transpose ? (minus ? "Transpose Minus" : "Transpose Plus") : name, {});
     const int32_t step = minus ? -1 : 1;
     // On the third-generation keyboard the keyboard-settings screen edits the part its shortcuts
     // chose.
-    const MidiControllerBrowser* keyboard =
-        c.GetControllerModelName() == kClavixMk3 && c.GetHardwareOutput() != nullptr ? c.GetHardwareOutput()->GetKeyboardBrowser() : nullptr;
-    const bool settingsOpen = keyboard != nullptr && keyboard->GetState() == 5;
-    const int32_t shortcutPart = c.GetHardwareOutput() != nullptr ? c.GetHardwareOutput()->GetShortcutPart() : 0;
+    const bool settingsOpen =
+        c.GetControllerModelName() == kClavixMk3 && c.GetKeyboardScreen() != nullptr && c.GetKeyboardScreen()->IsKeyboardSettingsOpen();
+    const int32_t shortcutPart = c.GetKeyboardScreen() != nullptr ? c.GetKeyboardScreen()->GetShortcutPart() : 0;
     if (c.IsPartUnderHardwareControl(1) || (settingsOpen && shortcutPart == 0))
         c.StepPartOctaveOrTranspose(1, step, transpose);
     if (c.IsPartUnderHardwareControl(2) || (settingsOpen && shortcutPart == 1))
@@ -630,9 +626,9 @@ void ReservedReactions::HandleOctaveButton(const std::string& name)
 void ReservedReactions::HandlePartButton(int32_t button, float value)
 {
     ReservedReactionHost& c = mHost;
-    if (c.GetPresetManager() == nullptr || button < 0 || button > 2)
+    if (c.GetPresetBrowsing() == nullptr || button < 0 || button > 2)
         return;
-    JuceKorvaneLib::PresetBrowserController* found = c.GetPresetManager()->FindPresetBrowserController();
+    JuceKorvaneLib::PresetBrowserController* found = c.GetPresetBrowsing()->FindPresetBrowserController();
     if (found == nullptr)
     {
         KLOG("controllers", kLogError, "HandlePartButton: ", OutputHWManager::kNoBrowserText);
@@ -644,7 +640,7 @@ void ReservedReactions::HandlePartButton(int32_t button, float value)
     {
         static const char* const kNames[] = {"Live", "Part 1", "Part 2"};
         c.Announce(std::string("Select ") + kNames[button]);
-        c.GetPresetManager()->RecordUsage(kUsageCategory, "Pressed", {kNames[button]});
+        c.GetPresetBrowsing()->RecordUsage(kUsageCategory, "Pressed", {kNames[button]});
     }
     browser.SetPartButtonHeld(static_cast<std::size_t>(button), value > 0.0f);
 }
@@ -660,21 +656,21 @@ void ReservedReactions::HandlePartTabButton(float value)
     ReservedReactionState& state = mState;
     if (state.mLongPressFired)
     {
-        if (c.IsMultiPartCondition() && c.GetHardwareOutput() != nullptr)
+        if (c.IsMultiPartCondition() && c.GetKeyboardScreen() != nullptr)
         {
-            c.GetHardwareOutput()->SelectSlot(0);
-            c.GetHardwareOutput()->ShowPartRanges();
+            c.GetKeyboardScreen()->SelectSlot(0);
+            c.GetKeyboardScreen()->ShowPartRanges();
         }
         state.mLongPressFired = false;
     }
     else if (c.GetControllerModelName() != kClavixEssentialMk3 || c.IsMultiPartCondition()
              || !c.HasProcessingMidiOutput())
         c.CyclePartControl();
-    else if (c.GetHardwareOutput() != nullptr)
+    else if (c.GetKeyboardScreen() != nullptr)
     {
-        const auto parts = c.GetPresetManager() != nullptr ? c.GetPresetManager()->GetMultiEditingState()
+        const auto parts = c.GetPresetBrowsing() != nullptr ? c.GetPresetBrowsing()->GetMultiEditingState()
                                                      : JuceKorvaneLib::IPresetManager::MultiEditingState {};
-        c.GetHardwareOutput()->ShowNotice(parts.mPartSet[0] || parts.mPartSet[1] ? "Single part" : "No Part",
+        c.GetKeyboardScreen()->ShowNotice(parts.mPartSet[0] || parts.mPartSet[1] ? "Single part" : "No Part",
                                      "Long press to edit", 0);
     }
     c.StopControllerTimer(kLongPressTimer);
@@ -685,26 +681,26 @@ void ReservedReactions::HandlePartTabButton(float value)
 void ReservedReactions::HandleSaveButton(float value, int32_t origin)
 {
     ReservedReactionHost& c = mHost;
-    if (c.GetPresetManager() == nullptr)
+    if (c.GetPresetBrowsing() == nullptr)
         return;
     const auto lightOff = [&c] {
-        if (c.GetHardwareOutput() != nullptr)
-            c.GetHardwareOutput()->SetHardwareButtonLed(false);
+        if (c.GetKeyboardScreen() != nullptr)
+            c.GetKeyboardScreen()->SetHardwareButtonLed(false);
     };
-    if (!c.GetPresetManager()->CanSaveCurrentPreset())
+    if (!c.GetPresetBrowsing()->CanSaveCurrentPreset())
     {
         lightOff();
         return;
     }
-    if (!c.GetPresetManager()->IsModified() && !c.GetPresetManager()->CanSaveUnmodifiedPreset())
+    if (!c.GetPresetBrowsing()->IsModified() && !c.GetPresetBrowsing()->CanSaveUnmodifiedPreset())
     {
         lightOff();
         return;
     }
-    if (c.GetHardwareOutput() != nullptr)
-        c.GetHardwareOutput()->SetHardwareButtonLed(value > 0.5f);
+    if (c.GetKeyboardScreen() != nullptr)
+        c.GetKeyboardScreen()->SetHardwareButtonLed(value > 0.5f);
     if (origin == kOriginHostMidi && value > 0.5f)
-        if (auto* browser = c.GetPresetManager()->FindPresetBrowserController())
+        if (auto* browser = c.GetPresetBrowsing()->FindPresetBrowserController())
             browser->SaveCurrentPresetFromToolbar();
 }
 

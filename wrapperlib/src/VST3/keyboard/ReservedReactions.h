@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -22,8 +23,8 @@ class PresetBrowserController;
 namespace Korvane::WrapperLib
 {
 class BaseParameter;
-class OutputHWManager;
-class OutputMidiManager;
+class KeyboardScreen;
+class PresetBrowsing;
 struct MpeSettings;
 struct ParamDescriptor;
 struct SlotRecord;
@@ -76,9 +77,17 @@ public:
     virtual void StoreAccessibilityFlag(bool enabled) = 0;
 
     //--- The controller keyboard
-    virtual OutputHWManager* GetHardwareOutput() const = 0;
-    /// The output manager that holds the keyboard's definition, or null.
-    virtual OutputMidiManager* KeyboardOutput() const = 0;
+    /// The keyboard's screen, or null while the controller has no hardware output.
+    virtual KeyboardScreen* GetKeyboardScreen() = 0;
+    /// Whether an output manager holds the keyboard's definition.
+    virtual bool HasKeyboardOutput() const = 0;
+    /// The keyboard's output manager sends the current values to the keyboard (nothing without one).
+    virtual void SendCurrentValuesToKeyboard() = 0;
+    /// The keyboard's output manager takes the controller definition `name` (nothing without one).
+    virtual void SelectKeyboardController(const std::string& name) = 0;
+    /// The first and second MIDI port names of the keyboard's definition (empty without an output
+    /// manager).
+    virtual std::pair<std::string, std::string> GetKeyboardPortNames() const = 0;
     /// Whether the product's MIDI output manager (the one the processing sends through) is there.
     virtual bool HasProcessingMidiOutput() = 0;
     virtual uint64_t GetControllerCapabilities() const = 0;
@@ -107,7 +116,8 @@ public:
     virtual void StopControllerTimer(int32_t timer) = 0;
 
     //--- Presets, the undo history, the preview
-    virtual JuceKorvaneLib::IPresetManager* GetPresetManager() const = 0;
+    /// The presets, or null while the controller has no preset manager.
+    virtual PresetBrowsing* GetPresetBrowsing() = 0;
     virtual void Announce(const std::string& text) = 0;
     /// One step back (`undo`) or forward in the undo history, when there is one.
     virtual void StepUndoHistory(bool undo) = 0;
@@ -172,11 +182,12 @@ public:
     const std::string& GetHardwareDisplayText() const { return mState.mHardwareDisplayText; }
     /// Entry index of a normalised value over `count` entries (clamped; 0 for none).
     static int32_t EntryIndex(float value, std::size_t count);
-    /// The browser of the preset manager, ready for hardware browsing: its announcements reach the
-    /// screen reader through the controller, and a pending initialisation is completed. Null (logged
-    /// with `where`) when the manager has no browser controller yet: the keyboard's reactions run in
-    /// parameter callbacks, which nothing may leave with an exception.
-    static JuceKorvaneLib::PresetBrowserController* ReadyBrowser(JuceKorvaneLib::IPresetManager& manager,
+    /// The preset browser `browser` (the preset manager's, see FindPresetBrowserController), ready
+    /// for hardware browsing: its announcements reach the screen reader through the controller, and
+    /// a pending initialisation is completed. Null (logged with `where`) when the manager has no
+    /// browser controller yet: the keyboard's reactions run in parameter callbacks, which nothing
+    /// may leave with an exception.
+    static JuceKorvaneLib::PresetBrowserController* ReadyBrowser(JuceKorvaneLib::PresetBrowserController* browser,
                                                                  const std::function<void(const std::string&)>& announce,
                                                                  const char* where);
 

@@ -5,10 +5,74 @@
 
 #include "VST3/links/ControllerLinks.h"
 #include "VST3/keyboard/KeyboardBrowsing.h"
+#include "VST3/keyboard/KeyboardScreen.h"
+#include "VST3/keyboard/PresetBrowsing.h"
 #include "VST3/keyboard/ReservedReactions.h"
 
 namespace Korvane::WrapperLib
 {
+/// The keyboard's screen as the reserved reactions drive it, answered by the controller's hardware
+/// output manager. The reactions reach it only through GetKeyboardScreen, which is null while the
+/// controller has no manager.
+class HardwareOutputScreen final : public KeyboardScreen
+{
+public:
+    explicit HardwareOutputScreen(const BaseController& controller) : mController(controller) {}
+
+    void OnScreenButton(int32_t index, bool pressed) override { Output().OnScreenButton(index, pressed); }
+    void OnBrowsePresetTurn(int32_t steps, float fraction) override { Output().OnBrowsePresetTurn(steps, fraction); }
+    void OnValidatePresetPress(bool pressed) override { Output().OnValidatePresetPress(pressed); }
+    bool OnBackPress(bool pressed) override { return Output().OnBackPress(pressed); }
+    void SetUndoRedoLed(int32_t which, bool pressed) override { Output().SetUndoRedoLed(which, pressed); }
+    void SetHardwareButtonLed(bool pressed) override { Output().SetHardwareButtonLed(pressed); }
+    void ShowHighlightedPreset() override { Output().ShowHighlightedPreset(); }
+    void ShowNotice(const std::string& text1, const std::string& text2, int32_t icon) override
+    {
+        Output().ShowNotice(text1, text2, icon);
+    }
+    void ShowPartRanges() override { Output().ShowPartRanges(); }
+    void SelectSlot(int32_t slot) override { Output().SelectSlot(slot); }
+    int32_t GetShortcutPart() const override { return Output().GetShortcutPart(); }
+    bool IsKeyboardSettingsOpen() const override;
+
+private:
+    OutputHWManager& Output() const { return *mController.GetOutputHWManager(); }
+
+    const BaseController& mController;
+};
+
+/// The presets as the reserved reactions reach them, answered by the controller's preset manager.
+/// The reactions reach it only through GetPresetBrowsing, which is null while the controller has no
+/// manager.
+class PresetManagerBrowsing final : public PresetBrowsing
+{
+public:
+    explicit PresetManagerBrowsing(const BaseController& controller) : mController(controller) {}
+
+    JuceKorvaneLib::PresetBrowserController* FindPresetBrowserController() const override
+    {
+        return Presets().FindPresetBrowserController();
+    }
+    void RecordUsage(const std::string& category, const std::string& action,
+                     const std::vector<std::string>& values) override
+    {
+        Presets().RecordUsage(category, action, values);
+    }
+    void SetHardwareFilterMode(float value) override { Presets().SetHardwareFilterMode(value); }
+    JuceKorvaneLib::IPresetManager::MultiEditingState GetMultiEditingState() const override
+    {
+        return Presets().GetMultiEditingState();
+    }
+    bool CanSaveCurrentPreset() const override { return Presets().CanSaveCurrentPreset(); }
+    bool IsModified() const override { return Presets().IsModified(); }
+    bool CanSaveUnmodifiedPreset() const override { return Presets().CanSaveUnmodifiedPreset(); }
+
+private:
+    JuceKorvaneLib::IPresetManager& Presets() const { return *mController.GetPresetManager(); }
+
+    const BaseController& mController;
+};
+
 class BaseController::Links::ReservedLink final : public ReservedReactionHost, public KeyboardBrowsingHost
 {
 public:
@@ -41,7 +105,11 @@ public:
     void StoreAccessibilityFlag(bool enabled) override;
 
     OutputHWManager* GetHardwareOutput() const override;
-    OutputMidiManager* KeyboardOutput() const override;
+    KeyboardScreen* GetKeyboardScreen() override;
+    bool HasKeyboardOutput() const override;
+    void SendCurrentValuesToKeyboard() override;
+    void SelectKeyboardController(const std::string& name) override;
+    std::pair<std::string, std::string> GetKeyboardPortNames() const override;
     bool HasProcessingMidiOutput() override;
     uint64_t GetControllerCapabilities() const override;
     std::string GetControllerModelName() const override;
@@ -68,6 +136,7 @@ public:
     void StopControllerTimer(int32_t timer) override;
 
     JuceKorvaneLib::IPresetManager* GetPresetManager() const override;
+    PresetBrowsing* GetPresetBrowsing() override;
     void Announce(const std::string& text) override;
     void StepUndoHistory(bool undo) override;
     bool HasPreviewPlayer() const override;
@@ -90,5 +159,7 @@ private:
     /// The keyboard's button timers run on the message listener.
     ControllerMessagePlumbing& mMessages;
     ParamListenerRegistry& mListeners;
+    HardwareOutputScreen mScreen {mController};
+    PresetManagerBrowsing mPresets {mController};
 };
 } // namespace Korvane::WrapperLib
