@@ -256,13 +256,13 @@ TEST_F(UpdaterControllerTest, APowerCutFailsTheUpdateLeavesTheBootloaderAndASeco
         return mController->GetDevice().pid != -1;
     }, 5000)) << "the bootloader was not found";
     EXPECT_EQ(mController->GetCurrentVersion().major, 0);
-    EXPECT_TRUE(devices->IsPortSearchSuspended());
+    EXPECT_TRUE(devices->IsDetectionBlocked());
 
     ASSERT_TRUE(mController->UpdateFromFile());
     texts = RunToIdle();
     EXPECT_EQ(texts.back(), "Firmware update success.");
     EXPECT_EQ(mSimulator->Command("firmware"), "3.2.0");
-    EXPECT_FALSE(devices->IsPortSearchSuspended());
+    EXPECT_FALSE(devices->IsDetectionBlocked());
 }
 
 TEST_F(UpdaterControllerTest, ASynthesizerThatDoesNotComeBackIsAFailureWithinTheRestartWait)
