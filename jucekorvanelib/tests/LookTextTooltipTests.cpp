@@ -92,10 +92,15 @@ TEST_F(TextTooltips, BubbleShowsBesideTheComponentAndHidesAfterItsDeadline)
     EXPECT_EQ(bubble.GetHideDeadline(), 0u) << "a delay of 0 cancels the scheduled hide";
     bubble.CheckDeadline();
     EXPECT_TRUE(bubble.isVisible());
-    bubble.HideAfter(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    uint32_t now = 1000;
+    bubble.SetClock([&now] { return now; });
+    bubble.HideAfter(5);
+    now += 4;
     bubble.CheckDeadline();
-    EXPECT_FALSE(bubble.isVisible());
+    EXPECT_TRUE(bubble.isVisible()) << "before its deadline";
+    now += 1;
+    bubble.CheckDeadline();
+    EXPECT_FALSE(bubble.isVisible()) << "at its deadline";
 }
 
 TEST_F(TextTooltips, DeletedComponentsAndTargetsAreForgotten)

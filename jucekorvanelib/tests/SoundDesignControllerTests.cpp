@@ -214,6 +214,57 @@ TEST_F(SoundDesignFixture, TheTaskRunnerRunsOneTaskAtATimeAndSurvivesAThrowingTa
 
 namespace
 {
+/// A controller that tells when a cancel is asked (the cancel button, StopTask, its closing), so
+/// that a held task waits for that and not for time.
+class CancelWatchingController : public SoundDesignerModeController
+{
+public:
+    using SoundDesignerModeController::SoundDesignerModeController;
+    /// Stops the task here, while the override below is still this class's.
+    ~CancelWatchingController() override { StopTask(); }
+
+    /// Waits up to 20 s for a cancel of the running task; whether it was asked.
+    bool WaitForCancel() const
+    {
+        std::unique_lock<std::mutex> lock(mCancelLock);
+        return mCancelled.wait_for(lock, std::chrono::seconds(20), [this] { return IsCancelRequested(); });
+    }
+
+protected:
+    void OnCancelRequested() override
+    {
+        const std::lock_guard<std::mutex> lock(mCancelLock);
+        mCancelled.notify_all();
+    }
+
+private:
+    mutable std::mutex mCancelLock;
+    mutable std::condition_variable mCancelled;
+};
+
+/// Tells once, under its lock, that a worker reached a point; the test waits for it (20 s at
+/// most).
+class Reached
+{
+public:
+    void Tell()
+    {
+        const std::lock_guard<std::mutex> lock(mLock);
+        mReached = true;
+        mSignal.notify_all();
+    }
+    bool Wait() const
+    {
+        std::unique_lock<std::mutex> lock(mLock);
+        return mSignal.wait_for(lock, std::chrono::seconds(20), [this] { return mReached; });
+    }
+
+private:
+    mutable std::mutex mLock;
+    mutable std::condition_variable mSignal;
+    bool mReached = false;
+};
+
 /// The spell checker of a validation that holds at its first word (of the first preset's comment)
 /// until a cancel is asked (20 s at most), so that the cancel lands while the validation runs
 /// however fast the worker goes. The controller owns it and destroys it only after its
@@ -221,54 +272,56 @@ namespace
 class HeldSpeller : public IPresetSpeller
 {
 public:
-    explicit HeldSpeller(const SoundDesignerModeController& controller) : mController(controller) {}
+    explicit HeldSpeller(const CancelWatchingController& controller) : mController(controller) {}
     bool IsCorrect(const std::string&) const override
     {
+        if (mFirstWord.exchange(false))
         {
-            // Told under the lock: the waiter returns only once this thread is done with it.
-            const std::lock_guard<std::mutex> lock(mReachedLock);
-            if (mReachedWord)
-                return true;
-            mReachedWord = true;
-            mReached.notify_all();
+            mReached.Tell();
+            mController.WaitForCancel();
         }
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!mController.IsCancelRequested() && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return true;
     }
     std::vector<std::string> Suggest(const std::string&) const override { return {}; }
 
     /// Whether the validation reached its first word (within 20 s).
-    bool Reached() const
-    {
-        std::unique_lock<std::mutex> lock(mReachedLock);
-        return mReached.wait_for(lock, std::chrono::seconds(20), [this] { return mReachedWord; });
-    }
+    bool Reached() const { return mReached.Wait(); }
 
 private:
-    const SoundDesignerModeController& mController;
-    mutable std::mutex mReachedLock;
-    mutable std::condition_variable mReached;
-    mutable bool mReachedWord = false;
+    const CancelWatchingController& mController;
+    mutable std::atomic<bool> mFirstWord {true};
+    mutable ::Reached mReached;
 };
 
-/// Gives the fixture's controller a spell checker that holds its validation at the first preset.
-HeldSpeller& HoldAtFirstPreset(SoundDesignerModeController& c)
+class SoundDesignCancelFixture : public SoundDesignFixture
 {
-    auto held = std::make_unique<HeldSpeller>(c);
-    HeldSpeller& speller = *held;
-    c.mSpellChecker = std::move(held);
-    return speller;
-}
+protected:
+    CancelWatchingController& WatchedController()
+    {
+        if (mController == nullptr)
+            mController = std::make_unique<CancelWatchingController>(mManager.get(),
+                                                                     SoundDesignerModeController::kProductInstrumentId);
+        mController->mPackName = "Test Pack";
+        return static_cast<CancelWatchingController&>(*mController);
+    }
+    /// Gives the controller a spell checker that holds its validation at the first preset.
+    HeldSpeller& HoldAtFirstPreset()
+    {
+        CancelWatchingController& c = WatchedController();
+        auto held = std::make_unique<HeldSpeller>(c);
+        HeldSpeller& speller = *held;
+        c.mSpellChecker = std::move(held);
+        return speller;
+    }
+};
 } // namespace
 
-TEST_F(SoundDesignFixture, ClosingDuringAValidationStopsAtTheNextPreset)
+TEST_F(SoundDesignCancelFixture, ClosingDuringAValidationStopsAtTheNextPreset)
 {
     for (int i = 0; i < 60; ++i)
         Seed(PackPreset("Test Pack", "pad_" + std::to_string(i)));
-    SoundDesignerModeController& c = Controller();
-    const HeldSpeller& held = HoldAtFirstPreset(c);
+    const HeldSpeller& held = HoldAtFirstPreset();
+    SoundDesignerModeController& c = WatchedController();
     // What the validation reached, read by the worker as it stops (the controller is still whole
     // while its destructor joins the worker).
     std::string status;
@@ -285,12 +338,12 @@ TEST_F(SoundDesignFixture, ClosingDuringAValidationStopsAtTheNextPreset)
     EXPECT_LT(misnamed, 60u) << "the presets after the closing are not checked";
 }
 
-TEST_F(SoundDesignFixture, ACancelledValidationSaysSoAndKeepsWhatItFound)
+TEST_F(SoundDesignCancelFixture, ACancelledValidationSaysSoAndKeepsWhatItFound)
 {
     for (int i = 0; i < 60; ++i)
         Seed(PackPreset("Test Pack", "pad_" + std::to_string(i)));
-    SoundDesignerModeController& c = Controller();
-    const HeldSpeller& held = HoldAtFirstPreset(c);
+    const HeldSpeller& held = HoldAtFirstPreset();
+    SoundDesignerModeController& c = WatchedController();
     c.RunTask([&c] { c.ValidatePack(); }, true);
     ASSERT_TRUE(held.Reached()) << "the validation did not reach its first preset";
     c.RequestCancel();
@@ -300,43 +353,39 @@ TEST_F(SoundDesignFixture, ACancelledValidationSaysSoAndKeepsWhatItFound)
     EXPECT_LT(c.mErrors.mResultsByCode[4].size(), 60u);
 }
 
-TEST_F(SoundDesignFixture, AWorkerWaitingForTheMessageThreadGivesUpWhenTheWindowCloses)
+// The message thread does not pump: closing must return without the worker taking the lock,
+// whether the closing comes before the worker asks for the lock or while it asks.
+TEST_F(SoundDesignCancelFixture, AWorkerWaitingForTheMessageThreadGivesUpWhenTheWindowCloses)
 {
-    SoundDesignerModeController& c = Controller();
-    std::atomic<bool> waiting {false};
-    std::atomic<bool> gotLock {false};
-    c.RunTask([&c, &waiting, &gotLock] {
-        waiting = true;
-        gotLock = c.WithMessageThreadLock([] {});
-    }, true);
-    const auto waitingBy = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!waiting && std::chrono::steady_clock::now() < waitingBy)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(waiting.load()) << "the task never started";
-    // Whether the worker is inside its wait for the lock or has not reached it yet, closing must
-    // return without it taking the lock: the pause only makes the first order the usual one.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    // The message thread does not pump: the destructor must still return.
-    mController.reset();
-    EXPECT_FALSE(gotLock.load());
+    for (const bool closedFirst : {true, false})
+    {
+        SCOPED_TRACE(closedFirst ? "closed before the worker asks" : "closed as the worker asks");
+        CancelWatchingController& c = WatchedController();
+        Reached started;
+        std::atomic<bool> gotLock {false};
+        c.RunTask([&c, &started, &gotLock, closedFirst] {
+            started.Tell();
+            if (closedFirst)
+                c.WaitForCancel();
+            gotLock = c.WithMessageThreadLock([] {});
+        }, true);
+        ASSERT_TRUE(started.Wait()) << "the task never started";
+        mController.reset();
+        EXPECT_FALSE(gotLock.load());
+    }
 }
 
 // A task cancelled while it waited on nothing of the message thread: the next task still gets
 // the message thread's lock (the cancel was for the task before).
-TEST_F(SoundDesignFixture, ATaskAfterACancelledOneGetsTheMessageThreadsLock)
+TEST_F(SoundDesignCancelFixture, ATaskAfterACancelledOneGetsTheMessageThreadsLock)
 {
-    SoundDesignerModeController& c = Controller();
-    std::atomic<bool> started {false};
+    CancelWatchingController& c = WatchedController();
+    Reached started;
     c.RunTask([&c, &started] {
-        started = true;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!c.IsCancelRequested() && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        started.Tell();
+        c.WaitForCancel();
     }, true);
-    const auto startedBy = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!started && std::chrono::steady_clock::now() < startedBy)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(started.load());
+    ASSERT_TRUE(started.Wait());
     c.RequestCancel();
     ASSERT_TRUE(WaitForTask(c));
 

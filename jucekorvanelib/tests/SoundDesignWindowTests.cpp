@@ -168,8 +168,11 @@ TEST_F(WindowFixture, ClosingTheWindowDuringAValidationReturns)
         Seed(PackPreset("Test Pack", "pad_" + std::to_string(i)));
     SoundDesignerWindow& window = Open();
     window.GetToolbar()->ChooseSelection("Test Pack");
-    while (window.GetController()->mProgress.load() == 0.0)
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    // The validation has begun (its first preset counted), 20 s at most.
+    const auto begun = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (window.GetController()->mProgress.load() == 0.0 && std::chrono::steady_clock::now() < begun)
+        std::this_thread::yield();
+    ASSERT_NE(window.GetController()->mProgress.load(), 0.0) << "the validation did not begin";
     const auto start = std::chrono::steady_clock::now();
     mWindow.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));

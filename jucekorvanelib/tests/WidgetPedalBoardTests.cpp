@@ -557,15 +557,23 @@ TEST_F(VoiceRow, AFlashPaintedLateIsShownForItsWholeHold)
 {
     KJ::VoiceModulator* voices = Build(false);
     ASSERT_NE(voices, nullptr) << window.Error();
+    juce::uint32 now = 1000;
+    voices->SetClock([&now] { return now; });
     window.Model().Set(1, 0.5f);
-    // The message thread is held up past the hold before it paints the lit voice (a busy host).
-    juce::Thread::sleep(KJ::VoiceModulator::kHoldMs + 200);
+    // The message thread is held up past the hold before it paints the lit voice (a busy host):
+    // the timer comes first.
+    now += KJ::VoiceModulator::kHoldMs + 200;
+    voices->timerCallback();
+    EXPECT_TRUE(voices->IsLit(4)) << "no frame has shown the voice yet";
     juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
     EXPECT_TRUE(voices->IsLit(4)) << "the 300 ms count from the first frame that shows the voice";
     EXPECT_TRUE(voices->IsHolding());
-    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
-    while (voices->IsLit(4) && juce::Time::getMillisecondCounter() < deadline)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    now += KJ::VoiceModulator::kHoldMs - 1;
+    voices->timerCallback();
+    EXPECT_TRUE(voices->IsLit(4)) << "within 300 ms of its first frame";
+    EXPECT_TRUE(voices->IsHolding());
+    now += 1;
+    voices->timerCallback();
     EXPECT_FALSE(voices->IsLit(4)) << "then the voice returns to its colour";
     EXPECT_EQ(Fg(4), juce::Colour(0xFF202020u));
     EXPECT_FALSE(voices->IsHolding());

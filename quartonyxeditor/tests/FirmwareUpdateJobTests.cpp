@@ -249,11 +249,14 @@ protected:
                             std::to_string(mPackage.size()) + "\", \"resources_site_link\": \"https://example.invalid/fw\"}]}");
     }
 
-    void Open(int periodMs)
+    /// `stepped`: the look-up schedule follows the test's clock (Step) instead of the steady one.
+    void Open(int periodMs, bool stepped = false)
     {
         FirmwareServerSession::Config config;
         config.serverUrl = mServer.BaseUrl();
         config.checkPeriodMs = periodMs;
+        if (stepped)
+            config.clock = [this] { return std::chrono::steady_clock::time_point(std::chrono::milliseconds(mNowMs.load())); };
         config.headers = {{"X-Test-Marker", "on"}};
         mSession = FirmwareServerSession::Start(
             config,
@@ -267,10 +270,21 @@ protected:
             });
     }
     size_t Checks() const { return mServer.RequestsOf("/api/resources/firmware/quartonyx/latest").size(); }
+    /// Moves the session's clock on, then answers once the session has done what became due and
+    /// waits again (false when it did not settle within the bound).
+    bool Step(int ms)
+    {
+        mNowMs += ms;
+        mSession->ClockStepped();
+        return Settled();
+    }
+    bool Settled() const { return DeviceLinkTest::WaitUntil([&] { return mSession->IsIdle(); }, 5000); }
 
     QnxTest::LoopbackServer mServer;
     const std::string mPackage = std::string(50000, 'q') + "firmware";
     std::shared_ptr<FirmwareServerSession> mSession;
+    /// The test's clock (Open with `stepped`), in milliseconds.
+    std::atomic<int64_t> mNowMs {1000000};
     std::mutex mLock;
     std::vector<std::string> mLatest;
     std::vector<FirmwareServerSession::DownloadResult> mDownloads;
@@ -279,21 +293,29 @@ protected:
 
 TEST_F(FirmwareServerSessionTest, TheLatestVersionIsAskedOncePerPeriodWhileActiveOnly)
 {
-    Open(300);
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    Open(300, true);
+    ASSERT_TRUE(Settled());
+    ASSERT_TRUE(Step(400));
     EXPECT_EQ(Checks(), 0u) << "no synthesizer, no request";
     mSession->SetChecking(true, "3.0.9");
-    ASSERT_TRUE(DeviceLinkTest::WaitUntil([&] { return Checks() >= 4; }, 5000));
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(Checks(), 1u) << "asked at once when the synthesizer comes";
+    for (size_t period = 2; period <= 4; ++period)
+    {
+        ASSERT_TRUE(Step(299));
+        EXPECT_EQ(Checks(), period - 1) << "within the period";
+        ASSERT_TRUE(Step(1));
+        EXPECT_EQ(Checks(), period) << "once the period has passed";
+    }
     {
         std::lock_guard<std::mutex> lock(mLock);
-        ASSERT_FALSE(mLatest.empty());
+        ASSERT_EQ(mLatest.size(), 4u);
         EXPECT_EQ(mLatest.front(), "3.2.0");
     }
     mSession->SetChecking(false, "3.0.9");
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const size_t stopped = Checks();
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    EXPECT_EQ(Checks(), stopped) << "inactive: no more requests";
+    ASSERT_TRUE(Settled());
+    ASSERT_TRUE(Step(700));
+    EXPECT_EQ(Checks(), 4u) << "inactive: no more requests";
     const auto requests = mServer.RequestsOf("/api/resources/firmware/quartonyx/latest");
     EXPECT_EQ(requests.front().headers.count("x-test-marker") + requests.front().headers.count("X-Test-Marker"), 1u);
 }

@@ -14,6 +14,7 @@
 #include "LoopbackServer.h"
 #include "TestCertificates.h"
 
+#include <condition_variable>
 #include <deque>
 #include <fstream>
 #include <iterator>
@@ -40,6 +41,7 @@ protected:
         mOptions.post = [this](std::function<void()> call) {
             std::lock_guard<std::mutex> lock(mPostLock);
             mPosted.push_back(std::move(call));
+            mPostedSignal.notify_all();
         };
         mOptions.choosePackage = [this](std::function<void(const std::string&)> done) { done(mChosen); };
         mOptions.useTimer = false;
@@ -112,7 +114,7 @@ protected:
         return path;
     }
     /// Runs the posted calls and the timer's steps until the update is over; answers the texts
-    /// shown on the way, each once.
+    /// shown on the way, each once. The timer steps when a call was posted, else every 20 ms.
     std::vector<std::string> RunToIdle(int timeoutMs = 15000)
     {
         std::vector<std::string> texts;
@@ -133,8 +135,10 @@ protected:
             }
             if (!mController->IsUpdateRunning())
                 break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::unique_lock<std::mutex> lock(mPostLock);
+            mPostedSignal.wait_for(lock, std::chrono::milliseconds(20), [this] { return !mPosted.empty(); });
         }
+        EXPECT_FALSE(mController->IsUpdateRunning()) << "the update did not end within " << timeoutMs << " ms";
         Drain();
         return texts;
     }
@@ -180,6 +184,7 @@ protected:
     FirmwareUpdaterController* mController = nullptr;
     std::string mChosen;
     std::mutex mPostLock;
+    std::condition_variable mPostedSignal;
     std::deque<std::function<void()>> mPosted;
     std::vector<std::unique_ptr<QnxTest::LoopbackServer>> mServers;
 };
@@ -246,19 +251,18 @@ TEST_F(UpdaterControllerTest, APowerCutFailsTheUpdateLeavesTheBootloaderAndASeco
     EXPECT_TRUE(mComponent->GetShown().closesOnClick);
     ASSERT_TRUE(DfuTest::WritePackage(mChosen, DfuTest::GoodEntries(DfuTest::kModel, 2, 30000)));
     // Back in DFU mode: the bootloader's version, the port search suspended.
-    for (int i = 0; i < 100 && mController->GetDevice().pid == -1; ++i)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(DeviceLinkTest::WaitUntil([&] {
         mController->FindDevice();
-    }
+        return mController->GetDevice().pid != -1;
+    }, 5000)) << "the bootloader was not found";
     EXPECT_EQ(mController->GetCurrentVersion().major, 0);
-    EXPECT_TRUE(devices->IsPortSearchSuspended());
+    EXPECT_TRUE(devices->IsDetectionBlocked());
 
     ASSERT_TRUE(mController->UpdateFromFile());
     texts = RunToIdle();
     EXPECT_EQ(texts.back(), "Firmware update success.");
     EXPECT_EQ(mSimulator->Command("firmware"), "3.2.0");
-    EXPECT_FALSE(devices->IsPortSearchSuspended());
+    EXPECT_FALSE(devices->IsDetectionBlocked());
 }
 
 TEST_F(UpdaterControllerTest, ASynthesizerThatDoesNotComeBackIsAFailureWithinTheRestartWait)
@@ -312,11 +316,10 @@ TEST_F(UpdaterControllerTest, UpdateToLatestDownloadsChecksAndFlashesTheServersP
     mOptions.settings.checkPeriodMs = 60000;
     Open();
     mController->InstanceStateChanged(Utils::InstanceState::ActiveConnected);
-    for (int i = 0; i < 500 && mComponent->GetShown().latestVersion != "3.2.0"; ++i)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    DeviceLinkTest::WaitUntil([&] {
         Drain();
-    }
+        return mComponent->GetShown().latestVersion == "3.2.0";
+    }, 5000);
     ASSERT_EQ(mComponent->GetShown().latestVersion, "3.2.0");
     EXPECT_TRUE(mComponent->GetShown().updateAvailable);
 
@@ -330,7 +333,8 @@ TEST_F(UpdaterControllerTest, UpdateToLatestDownloadsChecksAndFlashesTheServersP
     // package was downloaded once.
     const auto listings = [&] { return server.RequestsOf("/api/resources/firmware/quartonyx/latest").size(); };
     EXPECT_TRUE(DeviceLinkTest::WaitUntil([&] { return listings() >= 2; }, 5000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Once the session waits with nothing due, no further look-up comes before the next period.
+    EXPECT_TRUE(DeviceLinkTest::WaitUntil([&] { return mController->IsServerSessionIdle(); }, 5000));
     EXPECT_EQ(listings(), 2u);
     EXPECT_EQ(server.RequestsOf("/firmware/Quartonyx-3.2.0.zip").size(), 1u);
 }
@@ -390,11 +394,10 @@ TEST_F(UpdaterControllerTest, AFailedLookUpIsSaidInTheStatusLineUntilALookUpSucc
     Open();
     mController->InstanceStateChanged(Utils::InstanceState::ActiveConnected);
     const auto shownSoon = [&](const std::string& text) {
-        for (int i = 0; i < 500 && mComponent->GetShown().statusText != text; ++i)
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        DeviceLinkTest::WaitUntil([&] {
             Drain();
-        }
+            return mComponent->GetShown().statusText == text;
+        }, 5000);
         return mComponent->GetShown().statusText;
     };
     EXPECT_EQ(shownSoon("Certificate refused: unable to get local issuer certificate."),

@@ -419,16 +419,21 @@ TEST_F(HardwareMemoryTest, SelectingRequestsTheLoadAndWaitsForIt)
 TEST_F(HardwareMemoryTest, ASelectionWhoseLoadNeverArrivesDoesNotBlockForGood)
 {
     Open();
+    auto now = std::chrono::steady_clock::now();
+    memory->SetClock([&now] { return now; });
     memory->SetSelectionTimeout(std::chrono::milliseconds(50));
     EXPECT_TRUE(memory->SelectItem(10, false));
     EXPECT_FALSE(memory->SelectItem(11, false));
-    std::this_thread::sleep_for(std::chrono::milliseconds(80));
-    EXPECT_TRUE(memory->SelectItem(11, false));
+    now += std::chrono::milliseconds(49);
+    EXPECT_FALSE(memory->SelectItem(11, false)) << "within the time limit the selection still waits";
+    now += std::chrono::milliseconds(1);
+    EXPECT_TRUE(memory->SelectItem(11, false)) << "past it a new selection goes";
     // Selecting without loading asks for nothing and so leaves nothing pending.
     browser->OnCurrentPresetChanged();
     memory->SetSelectionTimeout(std::chrono::minutes(1));
     EXPECT_TRUE(memory->SelectItem(12, true));
     EXPECT_TRUE(memory->SelectItem(13, true));
+    memory->SetClock(&std::chrono::steady_clock::now); // the test's clock goes with the test
 }
 
 TEST_F(HardwareMemoryTest, ASlotLoadedOnTheSynthesizerIsLoadedAndSelected)

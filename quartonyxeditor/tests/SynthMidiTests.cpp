@@ -8,6 +8,8 @@
 #include "controller/MidiInputRing.h"
 #include "controller/SynthDirectMessages.h"
 
+#include <DeviceLinkTestSupport.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -110,18 +112,15 @@ TEST(SynthKeepAliveTest, PingsWhileAskedAndCanBeStartedAgainAfterItEndedOnItsOwn
     };
     EXPECT_TRUE(thread.Start(keepRunning, ping, std::chrono::milliseconds(5)));
     EXPECT_FALSE(thread.Start(keepRunning, ping, std::chrono::milliseconds(5)));
-    while (pings < 4)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(DeviceLinkTest::WaitUntil([&] { return pings >= 4; })) << "the pings went on after one threw";
     // The loop ends by itself once the instance is no longer connected...
     connected = false;
-    while (thread.IsRunning())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(DeviceLinkTest::WaitUntil([&] { return !thread.IsRunning(); })) << "the loop did not end";
     // ...and a new start joins the finished thread instead of overwriting it.
     connected = true;
     const int before = pings;
     EXPECT_TRUE(thread.Start(keepRunning, ping, std::chrono::milliseconds(5)));
-    while (pings == before)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(DeviceLinkTest::WaitUntil([&] { return pings != before; })) << "no ping after the new start";
     connected = false;
     const auto start = std::chrono::steady_clock::now();
     thread.Join();

@@ -229,16 +229,23 @@ TEST_F(MorphPadTest, ThePinAnimatesChangesFromElsewhereButNotItsFirstPlacement)
     GlissoraWidget* pad = BuildPad("time-ms=\"200\"");
     ASSERT_NE(pad, nullptr) << mBuilder->GetLastError();
     XYParameterPin* pin = pad->GetPin();
+    auto now = std::chrono::steady_clock::now();
+    pin->SetClock([&now] { return now; });
     EXPECT_EQ(pin->GetAnimationMs(), 200);
     P(20).value = 1.0f;
     P(21).value = 1.0f;
     pin->UpdatePosition(true);
     EXPECT_TRUE(pin->IsAnimating());
     EXPECT_EQ(pin->getPosition(), juce::Point<int>(0, 60)) << "the animation starts where the pin is";
-    juce::Thread::sleep(210);
+    now += std::chrono::milliseconds(100);
+    pin->AnimationStep();
+    EXPECT_TRUE(pin->IsAnimating());
+    EXPECT_EQ(pin->getPosition(), juce::Point<int>(50, 30)) << "half the time, half the way";
+    now += std::chrono::milliseconds(100);
     pin->AnimationStep();
     EXPECT_FALSE(pin->IsAnimating());
     EXPECT_EQ(pin->getPosition(), juce::Point<int>(100, 0));
+    pin->SetClock(&std::chrono::steady_clock::now);
 }
 
 TEST_F(MorphPadTest, MorphUtilitiesPulseTheChosenTriggerOnlyAndNeedFourTriggers)

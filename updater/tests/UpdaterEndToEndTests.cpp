@@ -266,22 +266,28 @@ TEST_F(UpdaterEndToEndTest, DownloadsInstallsAndRelaunchesTheProduct)
     ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
     Start(Arguments(server), display.Name());
     ASSERT_TRUE(WaitForOutput("Message: Downloading latest version..."));
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    // The window shows its bar filling while the download runs: screenshots until the bar is
+    // 40 x 20 pixels or more, while the install has not begun (20 s at most).
+    juce::ScopedJuceInitialiser_GUI gui;
     const fs::path screenshot = fs::path(QNX_BINARY_DIR) / "updater/updater-downloading.png";
     const std::string command = "DISPLAY=" + display.Name() + " import -window root '" + screenshot.string() + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    const auto barPixels = [&] {
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        const juce::Image shot = juce::ImageFileFormat::loadFrom(juce::File(screenshot.string()));
+        int pixels = 0;
+        for (int y = 0; y < shot.getHeight(); ++y)
+            for (int x = 0; x < shot.getWidth(); ++x)
+                pixels += shot.getPixelAt(x, y).getARGB() == 0xFF00BCFAu ? 1 : 0;
+        return pixels;
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int filled = barPixels();
+    while (filled <= 40 * 20 && Output().find("Message: Install in progress...") == std::string::npos
+           && std::chrono::steady_clock::now() < until)
+        filled = barPixels();
+    EXPECT_GT(filled, 40 * 20) << "the bar did not fill while the download ran: " << screenshot;
     ASSERT_TRUE(WaitForOutput("Message: Install in progress..."));
     EXPECT_EQ(Wait(), 0) << Output();
-
-    // The window showed its bar filling while the download ran.
-    juce::ScopedJuceInitialiser_GUI gui;
-    const juce::Image shot = juce::ImageFileFormat::loadFrom(juce::File(screenshot.string()));
-    ASSERT_TRUE(shot.isValid());
-    int barPixels = 0;
-    for (int y = 0; y < shot.getHeight(); ++y)
-        for (int x = 0; x < shot.getWidth(); ++x)
-            barPixels += shot.getPixelAt(x, y).getARGB() == 0xFF00BCFAu ? 1 : 0;
-    EXPECT_GT(barPixels, 40 * 20) << screenshot;
 
     EXPECT_EQ(ReadWholeFile(Installed() / kModule).substr(0, 5), "2.0.0");
     const std::string record = ReadWholeFile(home / ".local/share/Korvane/Shared/Install/TEST.info");

@@ -103,9 +103,6 @@ public:
     /// port search is suspended: the synthesizer runs its bootloader).
     void SetDetectionBlocked(bool blocked) { mDetectionBlocked = blocked; }
     bool IsDetectionBlocked() const { return mDetectionBlocked; }
-    /// The port search's name for the same switch.
-    void SetPortSearchSuspended(bool suspended) { SetDetectionBlocked(suspended); }
-    bool IsPortSearchSuspended() const { return IsDetectionBlocked(); }
     /// When not 0, a detection first waits this many milliseconds (in 1 ms steps, with a log
     /// line before and after): a synthesizer back from its firmware update settles first.
     void SetDetectionDelay(int32_t ms) { mDetectionDelayMs = ms; }

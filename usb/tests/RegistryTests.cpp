@@ -9,6 +9,7 @@
 #include <CLogHolders.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 
 using namespace Korvane;
@@ -92,6 +93,7 @@ struct UsbRecorder : public UsbMidiDeviceManager::Listener
     {
         std::lock_guard<std::mutex> lock(mutex);
         removals.push_back(productId);
+        changed.notify_all();
     }
     std::vector<std::pair<uint16_t, bool>> Arrivals()
     {
@@ -99,6 +101,7 @@ struct UsbRecorder : public UsbMidiDeviceManager::Listener
         return arrivals;
     }
     std::mutex mutex;
+    std::condition_variable changed;
     std::vector<std::pair<uint16_t, bool>> arrivals;
     std::vector<uint16_t> removals;
 };
@@ -270,11 +273,22 @@ TEST(UsbMidiManager, ReportsWatchedDevicesOnlyAndListenersAsAdded)
         EXPECT_FALSE(arrived[0].second) << "hot-plug reports are never synchronous";
         manager.UnregisterDevice(0x1C75, 0x0407);
         bus.Remove(added);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        {
+        // A watched device that comes and goes after it: the bus hands its events over in order,
+        // so once its removal is reported the one before was handled.
+        manager.RegisterDevice(0x1C75, 0x0408, false);
+        FakeUsb::FakeDevice marker;
+        marker.pid = 0x0408;
+        bus.Remove(bus.Add(marker));
+        const auto removals = [&] {
             std::lock_guard<std::mutex> lock(hotplug.mutex);
-            EXPECT_TRUE(hotplug.removals.empty()) << "an unregistered device is no longer reported";
+            return hotplug.removals;
+        };
+        {
+            std::unique_lock<std::mutex> wait(hotplug.mutex);
+            hotplug.changed.wait_for(wait, std::chrono::seconds(5), [&] { return !hotplug.removals.empty(); });
         }
+        EXPECT_EQ(removals(), (std::vector<uint16_t> {0x0408})) << "an unregistered device is no longer reported";
+        manager.UnregisterDevice(0x1C75, 0x0408);
         manager.RemoveListener(&hotplug);
 
         manager.ReportVirtualDevice("sim", 0x1C75, 0x0406, true);

@@ -107,6 +107,29 @@ void FirmwareServerSession::Stop()
     mSignal.notify_all();
 }
 
+void FirmwareServerSession::ClockStepped()
+{
+    std::lock_guard<std::mutex> lock(mLock);
+    mSignal.notify_all();
+}
+
+bool FirmwareServerSession::IsIdle() const
+{
+    std::lock_guard<std::mutex> lock(mLock);
+    return mWaiting && !mStopping && !mDownloadWanted && !CheckIsDue(Now());
+}
+
+std::chrono::steady_clock::time_point FirmwareServerSession::Now() const
+{
+    return mConfig.clock ? mConfig.clock() : std::chrono::steady_clock::now();
+}
+
+bool FirmwareServerSession::CheckIsDue(std::chrono::steady_clock::time_point now) const
+{
+    const bool checking = mActive && !mUpdating && IsKnownVersion(mVersion);
+    return checking && (mCheckDue || now >= mNextCheck);
+}
+
 void FirmwareServerSession::RemoveStagedPackage(const std::string& packagePath)
 {
     if (packagePath.empty())
@@ -140,7 +163,6 @@ void FirmwareServerSession::Run()
     while (!mStopping)
     {
         const bool checking = mActive && !mUpdating && IsKnownVersion(mVersion);
-        const auto now = std::chrono::steady_clock::now();
         if (mDownloadWanted)
         {
             mDownloadWanted = false;
@@ -159,7 +181,7 @@ void FirmwareServerSession::Run()
             lock.lock();
             continue;
         }
-        if (checking && (mCheckDue || now >= mNextCheck))
+        if (CheckIsDue(Now()))
         {
             mCheckDue = false;
             const std::string version = mVersion;
@@ -167,7 +189,7 @@ void FirmwareServerSession::Run()
             std::string failure;
             const std::string latest = um::LookUpLatestVersion(manager(), um::FirmwareProductKey(), version, &failure);
             lock.lock();
-            mNextCheck = std::chrono::steady_clock::now() + mSchedule.After(failure);
+            mNextCheck = Now() + mSchedule.After(failure);
             CheckSink sink = mChecked;
             if (sink != nullptr && !mStopping)
             {
@@ -177,10 +199,12 @@ void FirmwareServerSession::Run()
             }
             continue;
         }
-        if (checking)
+        mWaiting = true;
+        if (checking && !mConfig.clock)
             mSignal.wait_until(lock, mNextCheck);
         else
             mSignal.wait(lock);
+        mWaiting = false;
     }
 }
 

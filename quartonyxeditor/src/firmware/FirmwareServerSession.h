@@ -33,6 +33,10 @@ public:
         std::map<std::string, std::string> headers;
         int checkPeriodMs = 10100;
         int downloadTimeoutMs = 600000;
+        /// The time the look-up schedule follows (null: the steady clock). With a clock of its
+        /// own the thread reads it again only when woken (SetChecking, ClockStepped): tests step
+        /// it instead of waiting out a period.
+        std::function<std::chrono::steady_clock::time_point()> clock;
     };
 
     struct DownloadResult
@@ -69,6 +73,11 @@ public:
     /// The thread ends after its current request (within the request's time limits); the sinks
     /// are not called any more. Nobody waits for it here.
     void Stop();
+    /// Wakes the thread to read the config's clock again (after a test stepped it).
+    void ClockStepped();
+    /// Whether the thread waits with nothing to do: no look-up or download running, none due by
+    /// the clock. Nothing happens then until a call here or the next period. Any thread.
+    bool IsIdle() const;
 
     /// Removes a package staged by a download, with its folder.
     static void RemoveStagedPackage(const std::string& packagePath);
@@ -79,10 +88,15 @@ private:
     DownloadResult Download(UpdateManager::UpdateManager& manager, const std::string& localVersion);
     /// Waits up to `ms` (less when stopped or cancelled); false when the session stops.
     bool Pause(int ms);
+    std::chrono::steady_clock::time_point Now() const;
+    /// Whether a look-up is to be made now (under mLock).
+    bool CheckIsDue(std::chrono::steady_clock::time_point now) const;
 
     const Config mConfig;
-    std::mutex mLock;
+    mutable std::mutex mLock;
     std::condition_variable mSignal;
+    /// The thread sits in its wait for work (under mLock).
+    bool mWaiting = false;
     CheckSink mChecked;
     DownloadSink mDownloaded;
     bool mActive = false;

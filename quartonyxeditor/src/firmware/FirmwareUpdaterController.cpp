@@ -205,7 +205,7 @@ void FirmwareUpdaterController::FindDevice()
         KLOG("usb", kLogNotice, "FirmwareUpdater new device.");
         // Major 0 is the bootloader: the synthesizer waits for its firmware and has no MIDI.
         CRefCountedSingleton<MidiDevices>::Ref devices;
-        devices->SetPortSearchSuspended(version.major == 0);
+        devices->SetDetectionBlocked(version.major == 0);
     }
     {
         std::lock_guard<std::mutex> lock(mLock);

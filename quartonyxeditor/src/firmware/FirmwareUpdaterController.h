@@ -114,6 +114,9 @@ public:
     /// Asks the resources server again with what is known now (the view's reset, which also
     /// lets the look-ups use the status line again). Message thread.
     void RestartVersionCheck();
+    /// No exchange with the resources server runs or is due (true without a server): nothing
+    /// more is asked before the next period or the next change here. Message thread.
+    bool IsServerSessionIdle() const { return !mSession || mSession->IsIdle(); }
 
     /// USB MIDI device manager's thread: posted to the message thread.
     void OnDeviceArrived(uint16_t vendorId, uint16_t productId, bool synchronous) override;

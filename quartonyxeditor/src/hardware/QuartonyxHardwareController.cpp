@@ -771,7 +771,7 @@ bool QuartonyxHardwareController::SetCurrentItem(int32_t index, bool withoutLoad
     {
         // A load that never arrived (the synthesizer went away, the request was lost) must not
         // keep the memory view from selecting for good.
-        if (std::chrono::steady_clock::now() - mSelectionStart < mSelectionTimeout)
+        if (mClock() - mSelectionStart < mSelectionTimeout)
             return false;
         KLOG("playlists", kLogWarning, "[QuartonyxHardwareController] The selected preset never arrived");
         mSelectionInProgress = false;
@@ -805,7 +805,7 @@ bool QuartonyxHardwareController::SetCurrentItem(int32_t index, bool withoutLoad
             if (mHardwareList != nullptr && page >= 0 && program >= 0)
             {
                 mSelectionInProgress = true;
-                mSelectionStart = std::chrono::steady_clock::now();
+                mSelectionStart = mClock();
                 mHardwareList->Emit("load-preset-requested", SlotNumber(page, program));
             }
         }

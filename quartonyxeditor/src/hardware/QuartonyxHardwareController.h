@@ -157,6 +157,8 @@ public:
     int64_t GetLastUpdateTime() const { return mLastUpdateTime; }
     /// How long a selection may wait for its preset before a new selection is allowed again.
     void SetSelectionTimeout(std::chrono::milliseconds timeout) { mSelectionTimeout = timeout; }
+    /// The clock of that time limit (the steady clock unless a test steps its own).
+    void SetClock(std::function<std::chrono::steady_clock::time_point()> clock) { mClock = std::move(clock); }
     /// True while a transfer of many presets runs; a second one is refused meanwhile.
     bool IsTransferRunning() const { return mTransferRunning; }
     /// While a transfer runs, the memory view is not read again (the worker's read-back, or the
@@ -255,6 +257,7 @@ private:
     std::atomic<Utils::InstanceState> mInstanceState {Utils::InstanceState::Inactive};
     std::chrono::milliseconds mSelectionTimeout {5000};
     std::chrono::steady_clock::time_point mSelectionStart {};
+    std::function<std::chrono::steady_clock::time_point()> mClock = &std::chrono::steady_clock::now;
     mutable std::atomic<bool> mTransferRunning {false};
     bool mReloadQueued = false; ///< message thread only
     std::string mCopyReport;    ///< message thread only

@@ -158,14 +158,20 @@ TEST_F(ControllerParamTest, TerminateWaitsForTheAudioBlockInProgress)
     ASSERT_EQ(c->setupProcessing(setup), kResultOk);
     c->setProcessing(true);
     std::atomic<bool> run {true};
+    std::atomic<int> blocks {0};
     std::thread audio([&] {
         StereoBlock block(256);
         while (run)
+        {
             c->process(block.mData);
+            ++blocks;
+        }
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Blocks run while the instance terminates, and go on after it.
+    EXPECT_TRUE(WaitFor([&] { return blocks.load() >= 3; }));
     EXPECT_EQ(c->terminate(), kResultOk);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const int atTerminate = blocks.load();
+    EXPECT_TRUE(WaitFor([&] { return blocks.load() >= atTerminate + 3; })) << "no block after terminate";
     run = false;
     audio.join();
     // Initialise again after terminate: the instance works as before.

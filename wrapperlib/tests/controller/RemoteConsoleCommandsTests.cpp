@@ -478,7 +478,12 @@ TEST_F(RemoteConsoleCommandsTest, APlaylistImportAnswersWhenItsResultIsBackWitho
         console->RunCommand("import " + bundle, [&](const std::string& reply) { late.push_back(reply); });
         console.reset();
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The import's result comes back on the message thread once the import has ended.
+    ASSERT_TRUE(WaitFor([&] {
+        auto* playlists = dynamic_cast<Korvane::JuceKorvaneLib::PlaylistController*>(
+            c->GetPresetManager()->GetPresetBrowserController().GetPlaylistController());
+        return playlists != nullptr && !playlists->IsImportRunning();
+    }));
     Drain();
     EXPECT_TRUE(late.empty());
 }

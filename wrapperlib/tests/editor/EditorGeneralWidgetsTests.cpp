@@ -94,9 +94,16 @@ TEST_F(EditorUndoWidgetsTest, UndoButtonsAndTheHistoryListMoveTheInstancesHistor
     const uint32_t b = Id("Steiner_Resonance");
     const double a0 = c->getParamNormalized(a);
     const double b0 = c->getParamNormalized(b);
+    // The history's clock runs with the steady clock, and the test moves it on where the user
+    // would pause.
+    auto ahead = std::make_shared<std::atomic<int64_t>>(0);
+    OnMessageThread([&] {
+        c->GetUndoSystemImpl().SetClock(
+            [ahead] { return std::chrono::steady_clock::now() + std::chrono::milliseconds(ahead->load()); });
+    });
     OnMessageThread([&] { Drag(Find<Knob>(c, "A"), 60); });
     // A pause longer than the history's merge window: B's drag is a transaction of its own.
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    *ahead += 250;
     OnMessageThread([&] { Drag(Find<Knob>(c, "B"), -80); });
     Drain();
     const double a1 = c->getParamNormalized(a);

@@ -9,8 +9,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <future>
 #include <map>
+#include <mutex>
 #include <thread>
 
 using Korvane::WrapperLib::PresetPreviewPlayer;
@@ -264,14 +266,51 @@ TEST_F(PreviewTest, TheFadeInSpansTwentyFourBlocksAtEveryHostRate)
 
 namespace
 {
-/// A demo served over a connection that stalls after `gate` bytes until the test lets it go on
-/// (or, as a safety net, until it gives up waiting and says so).
+/// What a stalling connection and its test tell each other: the read reached the stalled part,
+/// the test lets it go on, the read gave up waiting (after 5 s, as a safety net).
+class StallGate
+{
+public:
+    void Stall()
+    {
+        std::unique_lock<std::mutex> lock(mLock);
+        mStalled = true;
+        mSignal.notify_all();
+        if (!mSignal.wait_for(lock, std::chrono::seconds(5), [this] { return mOpen; }))
+            mGaveUp = true;
+    }
+    void Open()
+    {
+        const std::lock_guard<std::mutex> lock(mLock);
+        mOpen = true;
+        mSignal.notify_all();
+    }
+    /// Whether the read reached the stalled part within 2 s.
+    bool WaitStalled()
+    {
+        std::unique_lock<std::mutex> lock(mLock);
+        return mSignal.wait_for(lock, std::chrono::seconds(2), [this] { return mStalled; });
+    }
+    bool GaveUp() const
+    {
+        const std::lock_guard<std::mutex> lock(mLock);
+        return mGaveUp;
+    }
+
+private:
+    mutable std::mutex mLock;
+    std::condition_variable mSignal;
+    bool mOpen = false;
+    bool mStalled = false;
+    bool mGaveUp = false;
+};
+
+/// A demo served over a connection that stalls after `gate` bytes until the test lets it go on.
 class StallingStream : public juce::InputStream
 {
 public:
-    StallingStream(const juce::MemoryBlock& data, juce::int64 gate, std::atomic<bool>& open, std::atomic<bool>& stalled,
-                   std::atomic<bool>& gaveUp)
-        : mData(data, false), mGate(gate), mOpen(open), mStalled(stalled), mGaveUp(gaveUp)
+    StallingStream(const juce::MemoryBlock& data, juce::int64 gate, StallGate& stall)
+        : mData(data, false), mGate(gate), mStall(stall)
     {
     }
     juce::int64 getTotalLength() override { return mData.getTotalLength(); }
@@ -281,22 +320,14 @@ public:
     int read(void* destination, int bytes) override
     {
         if (mData.getPosition() + bytes > mGate)
-        {
-            mStalled = true;
-            for (int waited = 0; !mOpen.load() && waited < 5000; ++waited)
-                juce::Thread::sleep(1);
-            if (!mOpen.load())
-                mGaveUp = true;
-        }
+            mStall.Stall();
         return mData.read(destination, bytes);
     }
 
 private:
     juce::MemoryInputStream mData;
     juce::int64 mGate;
-    std::atomic<bool>& mOpen;
-    std::atomic<bool>& mStalled;
-    std::atomic<bool>& mGaveUp;
+    StallGate& mStall;
 };
 } // namespace
 
@@ -319,34 +350,30 @@ TEST_F(PreviewTest, ADemoLoadedBeforeTheHostChangesItsRatePlaysAtTheNewRate)
 TEST_F(PreviewTest, AStalledConnectionHoldsUpNeitherTheAudioThreadNorANewSetUpNorTheRelease)
 {
     const juce::MemoryBlock wav = MakeWav(48000.0, 96000, 0.5f, 0.5f);
-    std::atomic<bool> open {false};
-    std::atomic<bool> stalled {false};
-    std::atomic<bool> gaveUp {false};
+    StallGate stall;
     mPlayer = std::make_unique<PresetPreviewPlayer>(std::make_unique<juce::WavAudioFormat>(),
                                                     [&](const std::string&, int& status) {
                                                         status = 200;
                                                         // The read-ahead stalls a little after the prefill.
                                                         return std::unique_ptr<juce::InputStream>(
-                                                            new StallingStream(wav, 44 + 30000 * 6, open, stalled, gaveUp));
+                                                            new StallingStream(wav, 44 + 30000 * 6, stall));
                                                     });
     mPlayer->SetUp(kBlock, 48000.0);
     Start("stalling");
     for (int b = 0; b < 30; ++b)
         Block();
-    for (int wait = 0; !stalled.load() && wait < 2000; ++wait)
-        juce::Thread::sleep(1);
-    ASSERT_TRUE(stalled.load()) << "the read-ahead reached the stalled part";
+    ASSERT_TRUE(stall.WaitStalled()) << "the read-ahead reached the stalled part";
     mPlayer->SetUp(kBlock, 44100.0); // a new host set-up while the demo plays re-reads nothing
     mPlayer->StartPreview(false);
     for (int b = 0; b < 30 && mPlayer->IsPlaying(); ++b)
         Block();
     ASSERT_FALSE(mPlayer->IsPlaying());
     mPlayer->ReleaseUnusedSources(); // the message thread's part
-    EXPECT_FALSE(gaveUp.load()) << "a block, the set-up or the release waited for the stalled connection";
-    open = true;
+    EXPECT_FALSE(stall.GaveUp()) << "a block, the set-up or the release waited for the stalled connection";
+    stall.Open();
     ASSERT_TRUE(mPlayer->WaitForLoader());
     EXPECT_TRUE(mPlayer->ReleaseUnusedSources());
-    mPlayer.reset(); // the stream refers to this test's flags: it ends before they do
+    mPlayer.reset(); // the stream refers to this test's gate: it ends before the gate does
 }
 
 // A load that hangs in its network read holds the wait for the loader no longer than its bound:

@@ -311,13 +311,18 @@ TEST_F(MidiOutManagerTest, OriginRulesOfParameterChanges)
     EXPECT_TRUE(mBackend->mCapture->Take().empty());
     mOwner.mAutomationId = -1;
 
-    // a value that came by MIDI CC is not echoed, and holds back the action for 50 ms
+    // a value that came by MIDI CC is not echoed, and holds back the action for 50 ms (the
+    // time it came is set back instead of waiting)
     mManager.onParamChanged(mCutoff, 0.5f, 5);
     mManager.onParamChanged(mCutoff, 0.5f, 1);
     EXPECT_TRUE(mBackend->mCapture->Take().empty());
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    MidiActionTime& incoming = mManager.FindController("Synth").mParamActions.at(mCutoff).mLastIncomingTime;
+    incoming.SetNs(MidiActionTime::NowNs() - 25'000'000);
     mManager.onParamChanged(mCutoff, 0.5f, 1);
-    EXPECT_EQ(mBackend->mCapture->Take().size(), 4u);
+    EXPECT_TRUE(mBackend->mCapture->Take().empty()) << "25 ms after the CC";
+    incoming.SetNs(MidiActionTime::NowNs() - 51'000'000);
+    mManager.onParamChanged(mCutoff, 0.5f, 1);
+    EXPECT_EQ(mBackend->mCapture->Take().size(), 4u) << "51 ms after the CC";
     // transmit-from-CC actions echo
     mManager.onParamChanged(mResonance, 0.5f, 5);
     EXPECT_EQ(mBackend->mCapture->Take().size(), 4u);

@@ -142,7 +142,7 @@ void XYParameterPin::UpdatePosition(bool animate)
     {
         mAnimationStart = getPosition();
         mAnimationTarget = target;
-        mAnimationStartTime = std::chrono::steady_clock::now();
+        mAnimationStartTime = mClock();
         stopTimer();
         startTimer(kAnimationPeriodMs);
         return;
@@ -155,7 +155,7 @@ void XYParameterPin::UpdatePosition(bool animate)
 void XYParameterPin::AnimationStep()
 {
     const auto elapsed =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - mAnimationStartTime).count();
+        std::chrono::duration_cast<std::chrono::milliseconds>(mClock() - mAnimationStartTime).count();
     const float t = mTimeMs > 0 ? static_cast<float>(elapsed) / static_cast<float>(mTimeMs) : 1.0f;
     if (t >= 1.0f)
     {

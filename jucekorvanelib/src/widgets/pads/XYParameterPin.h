@@ -9,6 +9,7 @@
 #include <rapidxml.hpp>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -74,6 +75,8 @@ public:
 
     /// The animation's step (also called by the timer).
     void AnimationStep();
+    /// The clock the animation follows (the steady clock unless a test steps its own).
+    void SetClock(std::function<std::chrono::steady_clock::time_point()> clock) { mClock = std::move(clock); }
 
 private:
     void timerCallback() override { AnimationStep(); }
@@ -87,6 +90,7 @@ private:
     juce::Point<int> mAnimationStart;
     juce::Point<int> mAnimationTarget;
     std::chrono::steady_clock::time_point mAnimationStartTime;
+    std::function<std::chrono::steady_clock::time_point()> mClock = &std::chrono::steady_clock::now;
     juce::Point<int> mDragOrigin;
     bool mResetFromParent = false;
     bool mListeningToParent = false;

@@ -108,7 +108,7 @@ void VoiceModulator::paint(juce::Graphics& g)
     if (!mAwaitingFrame)
         return;
     mAwaitingFrame = false;
-    mShownAtMs = juce::Time::getMillisecondCounter();
+    mShownAtMs = mClock();
     startTimer(kHoldMs);
 }
 
@@ -121,7 +121,7 @@ void VoiceModulator::timerCallback()
     {
         if (mAwaitingFrame)
             return;
-        const juce::uint32 shown = juce::Time::getMillisecondCounter() - mShownAtMs;
+        const juce::uint32 shown = mClock() - mShownAtMs;
         if (shown < static_cast<juce::uint32>(kHoldMs))
         {
             startTimer(kHoldMs - static_cast<int>(shown));

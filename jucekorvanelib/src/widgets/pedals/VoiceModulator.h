@@ -7,6 +7,7 @@
 #include <juce_events/juce_events.h>
 #include <rapidxml.hpp>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,9 +46,13 @@ public:
     bool IsHolding() const { return isTimerRunning(); }
     /// The 300 ms end: every lit voice returns to its colour (the timer's callback).
     void EndHold();
+    /// The timer's step (the toolkit's timer calls it; tests may too).
+    void timerCallback() override;
+    /// The clock of the hold in milliseconds (the toolkit's millisecond counter unless a test
+    /// steps its own).
+    void SetClock(std::function<juce::uint32()> clock) { mClock = std::move(clock); }
 
 private:
-    void timerCallback() override;
     /// Visible with every parent, in a window.
     bool OnScreen() const;
     void Light(int voice);
@@ -64,6 +69,7 @@ private:
     bool mAwaitingFrame = false;
     /// When the first frame of the last lighting was painted (millisecond counter).
     juce::uint32 mShownAtMs = 0;
+    std::function<juce::uint32()> mClock = [] { return juce::Time::getMillisecondCounter(); };
 };
 
 } // namespace Korvane::JuceKorvaneLib

@@ -31,7 +31,7 @@ void Tooltip::ShowText(juce::Component* target, const std::string& text)
 
 void Tooltip::HideAfter(int delayMs)
 {
-    mHideDeadline = delayMs > 0 ? juce::Time::getMillisecondCounter() + static_cast<uint32_t>(delayMs) : 0;
+    mHideDeadline = delayMs > 0 ? mClock() + static_cast<uint32_t>(delayMs) : 0;
     if (!isTimerRunning())
         startTimer(kCheckMs);
 }
@@ -57,7 +57,7 @@ void Tooltip::mouseDown(const juce::MouseEvent&)
 
 void Tooltip::timerCallback()
 {
-    if (mHideDeadline == 0 || juce::Time::getMillisecondCounter() < mHideDeadline)
+    if (mHideDeadline == 0 || mClock() < mHideDeadline)
         return;
     stopTimer();
     mHideDeadline = 0;

@@ -4,6 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace Korvane::JuceKorvaneLib
@@ -33,6 +34,9 @@ public:
     uint32_t GetHideDeadline() const { return mHideDeadline; }
     /// Checks the deadline now (what the timer does every 77 ms).
     void CheckDeadline() { timerCallback(); }
+    /// The clock of the deadline in milliseconds (the toolkit's millisecond counter unless a test
+    /// steps its own).
+    void SetClock(std::function<uint32_t()> clock) { mClock = std::move(clock); }
 
     void getContentSize(int& width, int& height) override;
     void paintContent(juce::Graphics& g, int width, int height) override;
@@ -44,6 +48,7 @@ private:
     std::string mText;
     juce::TextLayout mLayout;
     uint32_t mHideDeadline = 0;
+    std::function<uint32_t()> mClock = [] { return juce::Time::getMillisecondCounter(); };
 };
 
 } // namespace Korvane::JuceKorvaneLib

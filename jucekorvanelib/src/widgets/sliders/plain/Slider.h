@@ -36,7 +36,6 @@ public:
     /// One tick (the toolkit's timer calls it; tests may too).
     void timerCallback() override;
     bool IsRunning() const { return isTimerRunning(); }
-    int GetInterval() const { return getTimerInterval(); }
 
     /// The owning slider (set by Slider::Init).
     Slider* mSlider = nullptr;
