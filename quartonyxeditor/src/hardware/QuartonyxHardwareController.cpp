@@ -362,6 +362,11 @@ bool QuartonyxHardwareController::IsSynthesizerReachable() const
     return mInstanceState == Utils::InstanceState::ActiveConnected || (io != nullptr && io->IsSubscribed());
 }
 
+const char* QuartonyxHardwareController::UnreachableMessage() const
+{
+    return mInstanceState == Utils::InstanceState::Inactive ? kInactiveMessage : kDisconnectedMessage;
+}
+
 bool QuartonyxHardwareController::StartRead(
     const std::string& name, std::function<void(const std::vector<SSongInfo>&, bool)> then)
 {
@@ -408,7 +413,7 @@ bool QuartonyxHardwareController::MayStartTransfer() const
     }
     if (!IsSynthesizerReachable())
     {
-        SetLastError(kDisconnectedMessage);
+        SetLastError(UnreachableMessage());
         return false;
     }
     if (mTransferRunning)
@@ -954,7 +959,7 @@ bool QuartonyxHardwareController::TransferAllPresetsFromPlaylists(const JuceKorv
     // Without the synthesizer nothing can be written: no slot is tried.
     if (!IsSynthesizerReachable())
     {
-        SetLastError(kDisconnectedMessage);
+        SetLastError(UnreachableMessage());
         return false;
     }
     if (IsMemoryProtected())
