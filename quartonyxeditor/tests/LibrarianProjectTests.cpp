@@ -1356,10 +1356,13 @@ TEST_F(LibrarianMatrixTest, TheSendAsksAgainWhenAProgramIsStoredWhileItsQuestion
 
 namespace LibrarianProjectTests
 {
-/// How the instance stops reaching the synthesizer, and what its memory actions then tell.
+/// How the instance stops reaching the synthesizer, and what its memory actions then tell. The
+/// memory's own copy of the state follows only while its view is built: a view built after the
+/// change keeps the copy it had (`memoryState`).
 struct Unreachable
 {
     Utils::InstanceState state;
+    Utils::InstanceState memoryState;
     const char* told;
 };
 
@@ -1374,9 +1377,13 @@ using LibrarianProjectTests::Unreachable;
 
 INSTANTIATE_TEST_SUITE_P(
     States, LibrarianUnreachableTest,
-    ::testing::Values(Unreachable {Utils::InstanceState::ActiveDisconnected,
+    ::testing::Values(Unreachable {Utils::InstanceState::ActiveDisconnected, Utils::InstanceState::ActiveDisconnected,
                                    QuartonyxHardwareController::kDisconnectedMessage},
-                      Unreachable {Utils::InstanceState::Inactive, QuartonyxHardwareController::kInactiveMessage}));
+                      Unreachable {Utils::InstanceState::Inactive, Utils::InstanceState::Inactive,
+                                   QuartonyxHardwareController::kInactiveMessage},
+                      // The standalone program's instance, active from its start, its view built later.
+                      Unreachable {Utils::InstanceState::ActiveDisconnected, Utils::InstanceState::Inactive,
+                                   QuartonyxHardwareController::kDisconnectedMessage}));
 
 TEST_P(LibrarianUnreachableTest, WithoutASynthesizerTheMemoryActionsSaySoBeforeAnyQuestion)
 {
@@ -1403,7 +1410,7 @@ TEST_P(LibrarianUnreachableTest, WithoutASynthesizerTheMemoryActionsSaySoBeforeA
         Answer(0, false);
     };
     const auto disconnect = [this] {
-        memory->InstanceStateChanged(GetParam().state);
+        memory->InstanceStateChanged(GetParam().memoryState);
         browser->SetInstanceState(GetParam().state);
         browser->GetHardwarePresetIO()->Unsubscribe();
         ASSERT_FALSE(memory->IsSynthesizerReachable());

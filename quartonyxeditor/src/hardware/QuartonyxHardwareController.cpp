@@ -364,7 +364,11 @@ bool QuartonyxHardwareController::IsSynthesizerReachable() const
 
 const char* QuartonyxHardwareController::UnreachableMessage() const
 {
-    return mInstanceState == Utils::InstanceState::Inactive ? kInactiveMessage : kDisconnectedMessage;
+    // The browser follows every change of the instance's state; this controller's copy only while
+    // its view is built, from the first change after that.
+    const Utils::InstanceState state =
+        mPresetBrowserOwner != nullptr ? mPresetBrowserOwner->GetInstanceState() : mInstanceState.load();
+    return state == Utils::InstanceState::Inactive ? kInactiveMessage : kDisconnectedMessage;
 }
 
 bool QuartonyxHardwareController::StartRead(

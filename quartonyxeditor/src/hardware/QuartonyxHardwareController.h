@@ -157,8 +157,9 @@ public:
     /// Whether this instance reaches the synthesizer's memory: it holds the connected synthesizer
     /// (its link subscribed). Otherwise the memory is never read nor written from here.
     bool IsSynthesizerReachable() const;
-    /// Why the synthesizer is not reachable: kInactiveMessage while this instance is inactive
-    /// (another instance, or none, holds the synthesizer), else kDisconnectedMessage.
+    /// Why the synthesizer is not reachable: kInactiveMessage while the instance is inactive
+    /// (another instance, or none, holds the synthesizer), else kDisconnectedMessage. The state is
+    /// the owning browser's (it follows every change), else this controller's copy.
     const char* UnreachableMessage() const;
     int64_t GetLastUpdateTime() const { return mLastUpdateTime; }
     /// How long a selection may wait for its preset before a new selection is allowed again.
