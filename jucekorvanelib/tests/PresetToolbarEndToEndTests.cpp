@@ -618,6 +618,31 @@ TEST_F(PresetToolbar, AFailedImportSaysWhy)
     }
 }
 
+// The import takes playlists, bank bundles, backups and single preset files (a preset file copied
+// out of a library has no extension): its chooser lists each of them. It once listed only the
+// kinds with an extension, and a preset file could not be chosen.
+TEST_F(PresetToolbar, TheImportsChooserListsEveryKindOfFileTheImportTakes)
+{
+    ASSERT_EQ(Build(std::string(kToolbar) + kSaveForm + kMessagePopup), 1) << mBuilder->GetLastError();
+    BrowserToolbarPreset* toolbar = Toolbar();
+    ASSERT_NE(toolbar, nullptr);
+    std::string patterns;
+    SetFileChooserRunner([&](const FileChooserRequest& request, FileChooserAnswer answer) {
+        patterns = request.patterns;
+        answer({});
+    });
+    SetPopupMenuRunner(Picking({"Import..."}));
+    toolbar->OpenSettingsMenu();
+    SetFileChooserRunner(nullptr);
+    ASSERT_FALSE(patterns.empty()) << "no chooser opened";
+    // As the toolkit's own chooser filters (and, token by token, the desktop's).
+    const juce::WildcardFileFilter filter(juce::String(patterns), "*", "Import");
+    for (const char* name : {"Warm Glass", "Pads.qxp", "Pads.QXP", "Saved.bak", "Gig.tplst"})
+        EXPECT_TRUE(filter.isFileSuitable(juce::File((mRoot / name).string())))
+            << name << " not listed by " << patterns;
+    EXPECT_EQ(patterns.rfind("*.tplst;*.qxp;*.bak;", 0), 0u) << "the bundles' kinds first: " << patterns;
+}
+
 TEST_F(PresetToolbar, APresetOfANewerReleaseIsRefusedAndSaidSoAloneOrInABundle)
 {
     ASSERT_EQ(Build(std::string(kToolbar) + kSaveForm + kMessagePopup), 1) << mBuilder->GetLastError();

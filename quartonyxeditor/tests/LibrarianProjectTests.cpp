@@ -1354,7 +1354,38 @@ TEST_F(LibrarianMatrixTest, TheSendAsksAgainWhenAProgramIsStoredWhileItsQuestion
     EXPECT_NE(synth.Slot(0, 0).metadata, kept.metadata) << "the project's program was not written";
 }
 
-TEST_F(LibrarianMatrixTest, WithoutASynthesizerTheMemoryActionsSaySoBeforeAnyQuestion)
+namespace LibrarianProjectTests
+{
+/// How the instance stops reaching the synthesizer, and what its memory actions then tell. The
+/// memory's own copy of the state follows only while its view is built: a view built after the
+/// change keeps the copy it had (`memoryState`).
+struct Unreachable
+{
+    Utils::InstanceState state;
+    Utils::InstanceState memoryState;
+    const char* told;
+};
+
+/// The memory actions of an instance that does not reach the synthesizer: unplugged, or inactive
+/// beside the instance that holds it (whose memory it must not call disconnected).
+class LibrarianUnreachableTest : public LibrarianMatrixTest, public ::testing::WithParamInterface<Unreachable>
+{
+};
+} // namespace LibrarianProjectTests
+using LibrarianProjectTests::LibrarianUnreachableTest;
+using LibrarianProjectTests::Unreachable;
+
+INSTANTIATE_TEST_SUITE_P(
+    States, LibrarianUnreachableTest,
+    ::testing::Values(Unreachable {Utils::InstanceState::ActiveDisconnected, Utils::InstanceState::ActiveDisconnected,
+                                   QuartonyxHardwareController::kDisconnectedMessage},
+                      Unreachable {Utils::InstanceState::Inactive, Utils::InstanceState::Inactive,
+                                   QuartonyxHardwareController::kInactiveMessage},
+                      // The standalone program's instance, active from its start, its view built later.
+                      Unreachable {Utils::InstanceState::ActiveDisconnected, Utils::InstanceState::Inactive,
+                                   QuartonyxHardwareController::kDisconnectedMessage}));
+
+TEST_P(LibrarianUnreachableTest, WithoutASynthesizerTheMemoryActionsSaySoBeforeAnyQuestion)
 {
     using Korvane::QuartonyxEditor::QuartonyxPlaylistsMenu;
     OpenLibrary();
@@ -1375,12 +1406,12 @@ TEST_F(LibrarianMatrixTest, WithoutASynthesizerTheMemoryActionsSaySoBeforeAnyQue
     const auto saysDisconnected = [this](const std::string& title) {
         EXPECT_TRUE(ThePopup()->isVisible());
         EXPECT_EQ(PopupText("Title"), title);
-        EXPECT_EQ(PopupText("Message"), QuartonyxHardwareController::kDisconnectedMessage);
+        EXPECT_EQ(PopupText("Message"), GetParam().told);
         Answer(0, false);
     };
     const auto disconnect = [this] {
-        memory->InstanceStateChanged(Utils::InstanceState::ActiveDisconnected);
-        browser->SetInstanceState(Utils::InstanceState::ActiveDisconnected);
+        memory->InstanceStateChanged(GetParam().memoryState);
+        browser->SetInstanceState(GetParam().state);
         browser->GetHardwarePresetIO()->Unsubscribe();
         ASSERT_FALSE(memory->IsSynthesizerReachable());
     };
@@ -1419,7 +1450,7 @@ TEST_F(LibrarianMatrixTest, WithoutASynthesizerTheMemoryActionsSaySoBeforeAnyQue
     grid->SendCurrentPlaylistToHardware();
     saysDisconnected(LibrarianTexts::kSendTitle);
     EXPECT_FALSE(memory->TransferAllPresetsFromPlaylists(project));
-    EXPECT_EQ(memory->GetLastError(), QuartonyxHardwareController::kDisconnectedMessage);
+    EXPECT_EQ(memory->GetLastError(), GetParam().told);
     EXPECT_FALSE(memory->IsTransferRunning());
 }
 

@@ -238,6 +238,7 @@ public:
     bool IsHeld() const override { return mScript.held; }
     bool IsHeldElsewhere() const override { return mScript.elsewhere; }
     void SetLostHandler(std::function<void()> lost) override { mScript.lost = std::move(lost); }
+    void SetChangedHandler(std::function<void()>) override {}
 
 private:
     HoldScript& mScript;
@@ -440,4 +441,81 @@ TEST_F(SynthesizerHoldTest, AHolderThatDoesNotAnswerKeepsItAndOneThatEndsLetsItG
     ::waitpid(child, nullptr, 0);
     EXPECT_FALSE(hold.IsHeldElsewhere());
     EXPECT_TRUE(hold.TryTake()) << "a holder that ended still holds the synthesizer";
+}
+
+namespace
+{
+/// Two programs beside one synthesizer, each its own hold of an endpoint of this test process's
+/// own (runs of the tests beside each other do not meet).
+class SynthHolderNoticeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        registry.SetPresenceQuery([] { return SynthPresence {true, true, 0x0406}; });
+        registry.SetHoldFactory([this] { return std::make_unique<SynthesizerHold>(endpoint); });
+    }
+    void TearDown() override
+    {
+        registry.RemoveInstance(&here);
+        registry.SetHoldFactory({});
+        registry.SetPresenceQuery({});
+    }
+    juce::ScopedJuceInitialiser_GUI mJuce;
+    const std::string endpoint = "Quartonyx Connect.synthesizer-notice-" + std::to_string(::getpid());
+    MultiInstanceManagerImpl& registry = MultiInstanceManagerImpl::GetInstance();
+    HeldInstance here;
+};
+} // namespace
+
+// A program whose instance never held the synthesizer learns when another program takes it and
+// when that one lets it go: the keyboard follows the holder from what its instances are told.
+// Once only the registry's own events told them, and a program beside the other's holder kept
+// thinking that nobody held it.
+TEST_F(SynthHolderNoticeTest, AnInstanceIsToldWhenAnotherProgramTakesTheSynthesizerOrLetsItGo)
+{
+    registry.AddInstance(&here, false);
+    ASSERT_EQ(here.state, InstanceState::Inactive);
+    EXPECT_FALSE(here.leftToAnother) << "nobody holds it yet";
+
+    SynthesizerHold other(endpoint);
+    int told = here.told;
+    ASSERT_TRUE(other.TryTake());
+    EXPECT_TRUE(RunMessagesUntil([&] { return here.told > told && here.leftToAnother; }, std::chrono::seconds(10)))
+        << "not told that another program took the synthesizer";
+
+    told = here.told;
+    other.Release();
+    EXPECT_TRUE(RunMessagesUntil([&] { return here.told > told && !here.leftToAnother; }, std::chrono::seconds(10)))
+        << "not told that the other program let it go";
+
+    // A third program takes it from the second, whatever the order their notes arrive in: the
+    // instance here ends up leaving it to the taker.
+    ASSERT_TRUE(other.TryTake());
+    ASSERT_TRUE(RunMessagesUntil([&] { return here.leftToAnother; }, std::chrono::seconds(10)));
+    SynthesizerHold third(endpoint);
+    std::optional<bool> taken;
+    third.Take([&](bool t) { taken = t; });
+    ASSERT_TRUE(RunMessagesUntil([&] { return taken.has_value(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(*taken);
+    told = here.told;
+    third.Release();
+    EXPECT_TRUE(RunMessagesUntil([&] { return here.told > told && !here.leftToAnother; }, std::chrono::seconds(10)));
+}
+
+// A note from a program whose hold changed reaches only the holds that watch: each looks again and
+// sees the holder of now, however many programs stand beside it.
+TEST_F(SynthHolderNoticeTest, EveryWatchingHoldIsToldAndSeesTheHolderOfNow)
+{
+    SynthesizerHold holder(endpoint);
+    SynthesizerHold first(endpoint);
+    SynthesizerHold second(endpoint);
+    std::vector<std::optional<bool>> seen(2);
+    first.SetChangedHandler([&] { seen[0] = first.IsHeldElsewhere(); });
+    second.SetChangedHandler([&] { seen[1] = second.IsHeldElsewhere(); });
+    ASSERT_TRUE(holder.TryTake());
+    EXPECT_TRUE(RunMessagesUntil([&] { return seen[0] == true && seen[1] == true; }, std::chrono::seconds(10)));
+    seen.assign(2, std::nullopt);
+    holder.Release();
+    EXPECT_TRUE(RunMessagesUntil([&] { return seen[0] == false && seen[1] == false; }, std::chrono::seconds(10)));
 }

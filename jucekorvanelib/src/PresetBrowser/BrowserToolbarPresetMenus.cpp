@@ -467,6 +467,9 @@ void BrowserToolbarPreset::Import(const std::string& pattern)
     std::string patterns = "*" + playlistExtension + ";" + pattern + ";";
     if (mPresetManager.CanImportSysex())
         patterns += ";*.syx";
+    // Any other file is read as a preset, and a preset file copied out of a library has no
+    // extension of its own: the chooser lists every file, the bundles' kinds first.
+    patterns += ";*";
     OpenMessagePopup("Import", "Importing, please wait . . .", true);
     juce::Component::SafePointer<BrowserToolbarPreset> alive(this);
     LaunchFileChooser("Import", mExportFolder, patterns, false, [alive, playlistExtension](const juce::File& file) {

@@ -61,7 +61,11 @@ bool MultiInstanceManagerImpl::AddInstance(IInstanceController* controller, bool
     {
         mHold = mHoldFactory();
         if (mHold != nullptr)
+        {
             mHold->SetLostHandler([this] { LostToAnotherProcess(); });
+            // Another program's take or let-go reaches the instances here as a change of holder.
+            mHold->SetChangedHandler([this] { NotifyHolderChanged(); });
+        }
     }
     if (activate && TryActivateInstance(controller))
         return true;

@@ -57,6 +57,9 @@ public:
     /// What runs when another process asked for the synthesizer: this process's instances let it
     /// go (its hold goes right after).
     virtual void SetLostHandler(std::function<void()> lost) = 0;
+    /// What runs when the holder on the machine may have changed (a program took the synthesizer
+    /// or let it go): this process's instances look again who holds it. Message thread.
+    virtual void SetChangedHandler(std::function<void()> changed) = 0;
 };
 
 /// Keeps every live controller under an id and exactly one of them active. Not owning. All

@@ -5,8 +5,11 @@
 #include "messaging/SocketFrame.h"
 
 #include "CLog.h"
+#include "IpcConstants.h"
 
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -15,14 +18,89 @@
 namespace Korvane::QuartonyxEditor
 {
 
-SynthesizerHold::SynthesizerHold(std::string endpoint) : mEndpoint(std::move(endpoint)) {}
+namespace
+{
+/// The watch endpoint of a hold: unique on the machine (the process id) and in the process.
+std::string WatchEndpointName(const std::string& endpoint)
+{
+    static std::atomic<uint32_t> count {0};
+    return endpoint + SynthesizerHold::kWatchInfix + std::to_string(::getpid()) + "-" + std::to_string(++count);
+}
+
+/// Whether a live server holds the lock file (it holds it while it serves; the kernel lets it go
+/// when its process ends). A look takes a free lock for a moment and lets it go at once.
+bool LockIsHeld(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (file < 0)
+        return false;
+    const bool held = ::flock(file, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(file);
+    return held;
+}
+} // namespace
+
+SynthesizerHold::SynthesizerHold(std::string endpoint)
+    : mEndpoint(std::move(endpoint)), mWatchEndpoint(WatchEndpointName(mEndpoint))
+{
+}
 
 SynthesizerHold::~SynthesizerHold()
 {
     stopTimer();
-    cancelPendingUpdate();
     mWaiting = nullptr;
+    if (mWatchServer != nullptr)
+        mWatchServer->StopServer();
+    mWatchServer.reset();
+    cancelPendingUpdate();
+    // The registry lets the hold go (and tells the others) before it drops it.
     StopServing();
+}
+
+void SynthesizerHold::SetChangedHandler(std::function<void()> changed)
+{
+    mChanged = std::move(changed);
+    if (mWatchServer != nullptr)
+        return;
+    mWatchServer = std::make_unique<IPC::IPCServer>(mWatchEndpoint, IPC::TransportKind::Socket);
+    mWatchServer->RunServer([this](std::shared_ptr<IPC::IMessageServer::Session>, const std::string& text, bool) {
+        // The watch server's thread: the message thread looks again who holds the synthesizer.
+        if (text != kChangedNote)
+            return;
+        mChangeTold = true;
+        triggerAsyncUpdate();
+    });
+}
+
+void SynthesizerHold::TellOthers() const
+{
+    // Each live watch endpoint of this hold's name, another program's or another hold's here, has
+    // its lock file beside its socket; the lock of a program that ended is free.
+    const std::string folder = IPC::SocketFrame::RuntimeFolder();
+    if (folder.empty())
+        return;
+    const std::string prefix = std::string(IPC::IpcSocketPrefix) + mEndpoint + kWatchInfix;
+    const std::string suffix = ".lock";
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error))
+    {
+        const std::string file = entry->path().filename().string();
+        if (file.size() <= prefix.size() + suffix.size() || file.compare(0, prefix.size(), prefix) != 0
+            || file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        const std::string watcher = file.substr(IPC::IpcSocketPrefix.size(),
+                                                file.size() - IPC::IpcSocketPrefix.size() - suffix.size());
+        if (watcher == mWatchEndpoint || !LockIsHeld(entry->path().string()))
+            continue;
+        IPC::IPCClient client("Quartonyx Connect", watcher, IPC::TransportKind::Socket, {}, kNoteTimeoutMs, false,
+                              false);
+        const IPC::IPCErrorCode told = client.SendMessage(kChangedNote, true);
+        if (told.code != 0)
+            KLOG("midi", kLogWarning, "A program beside this one was not told that the synthesizer's holder changed (",
+                 told.code, ")");
+    }
 }
 
 bool SynthesizerHold::IsHeld() const
@@ -34,17 +112,8 @@ bool SynthesizerHold::IsHeldElsewhere() const
 {
     if (mServer != nullptr && mServer->IsListening())
         return false;
-    // The lock is held while a holder's server listens; a look takes it for a moment when it is
-    // free and lets it go at once.
-    const std::string path = IPC::SocketFrame::LockPath(mEndpoint);
-    if (path.empty())
-        return false;
-    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (file < 0)
-        return false;
-    const bool held = ::flock(file, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    ::close(file);
-    return held;
+    // The lock is held while a holder's server listens.
+    return LockIsHeld(IPC::SocketFrame::LockPath(mEndpoint));
 }
 
 void SynthesizerHold::Serve()
@@ -81,7 +150,10 @@ bool SynthesizerHold::TryTake()
         return false;
     Serve();
     if (mServer->IsListening())
+    {
+        TellOthers();
         return true;
+    }
     StopServing();
     return false;
 }
@@ -118,6 +190,8 @@ void SynthesizerHold::EndWaiting(bool taken)
     mWaiting = nullptr;
     if (!taken)
         StopServing();
+    else
+        TellOthers();
     if (done)
         done(taken);
 }
@@ -146,17 +220,26 @@ void SynthesizerHold::Release()
 {
     if (mWaiting)
         EndWaiting(false);
+    const bool held = IsHeld();
     StopServing();
+    if (held)
+        TellOthers();
 }
 
 void SynthesizerHold::handleAsyncUpdate()
 {
-    if (!mReleaseAsked.exchange(false) || mServer == nullptr || !mServer->IsListening() || mWaiting)
-        return;
-    // The instances here let go first; then the lock goes, and the asking process takes it.
-    if (mLost)
-        mLost();
-    StopServing();
+    const bool changedElsewhere = mChangeTold.exchange(false);
+    if (mReleaseAsked.exchange(false) && mServer != nullptr && mServer->IsListening() && !mWaiting)
+    {
+        // The instances here let go first; then the lock goes, and the asking process takes it.
+        if (mLost)
+            mLost();
+        StopServing();
+        TellOthers();
+    }
+    // Told after the other program's hold changed: what is looked at now is the new holder.
+    if (changedElsewhere && mChanged)
+        mChanged();
 }
 
 } // namespace Korvane::QuartonyxEditor

@@ -2,7 +2,10 @@
 // The synthesizer's owner on the machine: the process that serves the endpoint
 // "Quartonyx Connect.synthesizer" holds it. The endpoint's lock file in the user's runtime folder
 // makes that one process at a time, and the kernel lets it go when the process ends, however it
-// ends; a Connect elsewhere asks the holder over the endpoint to let go.
+// ends; a Connect elsewhere asks the holder over the endpoint to let go. Every program with a
+// hold also serves an endpoint of its own, "Quartonyx Connect.synthesizer.watch-" followed by its
+// process id and a number: a program that takes the synthesizer or lets it go tells all of them,
+// and each looks again who holds it.
 
 #include "controller/MultiInstanceManagerImpl.h"
 
@@ -34,6 +37,11 @@ public:
     static constexpr const char* kEndpoint = "Quartonyx Connect.synthesizer";
     static constexpr const char* kReleaseRequest = "release";
     static constexpr const char* kReleaseReply = "releasing";
+    /// What a program whose hold changed tells the other programs' watch endpoints.
+    static constexpr const char* kChangedNote = "holder changed";
+    static constexpr const char* kWatchInfix = ".watch-";
+    /// Bounds the note to one other program.
+    static constexpr uint32_t kNoteTimeoutMs = 500;
     /// How often a waiting take looks whether the lock came free.
     static constexpr int kPollMs = 20;
     /// How long a take waits for the holder's answer, then for the lock.
@@ -51,6 +59,9 @@ public:
     bool IsHeld() const override;
     bool IsHeldElsewhere() const override;
     void SetLostHandler(std::function<void()> lost) override { mLost = std::move(lost); }
+    /// Serves this program's watch endpoint from now on: a note from another program whose hold
+    /// changed runs `changed` on the message thread.
+    void SetChangedHandler(std::function<void()> changed) override;
 
     /// Whether a take waits for the holder to let go.
     bool IsWaiting() const { return static_cast<bool>(mWaiting); }
@@ -63,6 +74,9 @@ private:
     void StopServing();
     /// Ends a waiting take with its answer.
     void EndWaiting(bool taken);
+    /// Tells every other program's watch endpoint that this program took the synthesizer or let
+    /// it go (the one that did not answer within the bound is logged and left).
+    void TellOthers() const;
 
     const std::string mEndpoint;
     std::unique_ptr<IPC::IPCServer> mServer;
@@ -71,6 +85,12 @@ private:
     std::function<void(bool)> mWaiting;
     std::chrono::steady_clock::time_point mWaitEnd;
     std::function<void()> mLost;
+    /// This program's watch endpoint and its server (from SetChangedHandler on).
+    const std::string mWatchEndpoint;
+    std::unique_ptr<IPC::IPCServer> mWatchServer;
+    /// Set by the watch server's thread when another program's hold changed.
+    std::atomic<bool> mChangeTold {false};
+    std::function<void()> mChanged;
 };
 
 } // namespace Korvane::QuartonyxEditor

@@ -141,8 +141,10 @@ bool SynthesizerReachableOrSaySo(const QuartonyxHardwareController* memory, Juce
 {
     if (memory != nullptr && memory->IsSynthesizerReachable())
         return true;
-    KLOG("gui", kLogNotice, "The editor tells the user: ", QuartonyxHardwareController::kDisconnectedMessage);
-    popups.OpenMessagePopup("Error", QuartonyxHardwareController::kDisconnectedMessage, false);
+    const char* told =
+        memory != nullptr ? memory->UnreachableMessage() : QuartonyxHardwareController::kDisconnectedMessage;
+    KLOG("gui", kLogNotice, "The editor tells the user: ", told);
+    popups.OpenMessagePopup("Error", told, false);
     return false;
 }
 
@@ -173,7 +175,7 @@ void StartSendProject(juce::Component::SafePointer<JuceKorvaneLib::MessagePopup>
         if (target->IsTransferRunning())
             told = LibrarianTexts::kSendBusy;
         else if (!target->IsSynthesizerReachable())
-            told = QuartonyxHardwareController::kDisconnectedMessage;
+            told = target->UnreachableMessage();
         TellSendAborted(shown, told);
     }
 }
@@ -203,7 +205,8 @@ void AskSendProject(juce::Component::SafePointer<JuceKorvaneLib::MessagePopup> s
         QuartonyxHardwareController* target = browser->GetHardwareController();
         if (target == nullptr || !target->IsSynthesizerReachable())
         {
-            TellSendAborted(shown, QuartonyxHardwareController::kDisconnectedMessage);
+            TellSendAborted(shown, target != nullptr ? target->UnreachableMessage()
+                                                     : QuartonyxHardwareController::kDisconnectedMessage);
             return true;
         }
         const bool reading = target->ReadMemoryAgain(
@@ -250,7 +253,8 @@ void ConfirmSendProject(JuceKorvaneLib::MessagePopup* popup, QuartonyxPresetBrow
     // Without the synthesizer no program can be erased nor written: nothing is asked.
     if (memory == nullptr || !memory->IsSynthesizerReachable())
     {
-        TellSendAborted(shown, QuartonyxHardwareController::kDisconnectedMessage);
+        TellSendAborted(shown, memory != nullptr ? memory->UnreachableMessage()
+                                                 : QuartonyxHardwareController::kDisconnectedMessage);
         return;
     }
     if (memory->IsTransferRunning())

@@ -362,6 +362,15 @@ bool QuartonyxHardwareController::IsSynthesizerReachable() const
     return mInstanceState == Utils::InstanceState::ActiveConnected || (io != nullptr && io->IsSubscribed());
 }
 
+const char* QuartonyxHardwareController::UnreachableMessage() const
+{
+    // The browser follows every change of the instance's state; this controller's copy only while
+    // its view is built, from the first change after that.
+    const Utils::InstanceState state =
+        mPresetBrowserOwner != nullptr ? mPresetBrowserOwner->GetInstanceState() : mInstanceState.load();
+    return state == Utils::InstanceState::Inactive ? kInactiveMessage : kDisconnectedMessage;
+}
+
 bool QuartonyxHardwareController::StartRead(
     const std::string& name, std::function<void(const std::vector<SSongInfo>&, bool)> then)
 {
@@ -408,7 +417,7 @@ bool QuartonyxHardwareController::MayStartTransfer() const
     }
     if (!IsSynthesizerReachable())
     {
-        SetLastError(kDisconnectedMessage);
+        SetLastError(UnreachableMessage());
         return false;
     }
     if (mTransferRunning)
@@ -954,7 +963,7 @@ bool QuartonyxHardwareController::TransferAllPresetsFromPlaylists(const JuceKorv
     // Without the synthesizer nothing can be written: no slot is tried.
     if (!IsSynthesizerReachable())
     {
-        SetLastError(kDisconnectedMessage);
+        SetLastError(UnreachableMessage());
         return false;
     }
     if (IsMemoryProtected())

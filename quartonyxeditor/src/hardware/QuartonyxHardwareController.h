@@ -46,6 +46,9 @@ public:
     /// What the user is told when an action needs the synthesizer and none is reachable.
     static constexpr const char* kDisconnectedMessage =
         "Device was disconnected. Please plug in your device to try again.";
+    /// What the user is told when the action needs the synthesizer and this instance does not
+    /// hold it (the header's own text while the instance is inactive).
+    static constexpr const char* kInactiveMessage = "Inactive: another instance or none uses the synthesizer";
 
     QuartonyxHardwareController(JuceKorvaneLib::IPresetManager* presetManager, QuartonyxPresetBrowserController* owner,
                                 bool fileFlag);
@@ -154,6 +157,10 @@ public:
     /// Whether this instance reaches the synthesizer's memory: it holds the connected synthesizer
     /// (its link subscribed). Otherwise the memory is never read nor written from here.
     bool IsSynthesizerReachable() const;
+    /// Why the synthesizer is not reachable: kInactiveMessage while the instance is inactive
+    /// (another instance, or none, holds the synthesizer), else kDisconnectedMessage. The state is
+    /// the owning browser's (it follows every change), else this controller's copy.
+    const char* UnreachableMessage() const;
     int64_t GetLastUpdateTime() const { return mLastUpdateTime; }
     /// How long a selection may wait for its preset before a new selection is allowed again.
     void SetSelectionTimeout(std::chrono::milliseconds timeout) { mSelectionTimeout = timeout; }
