@@ -47,8 +47,10 @@ bool HostOutputChanges::Forget(uint32_t id, double value)
     std::memcpy(&bits, &asFloat, sizeof bits);
     if (mHanded[id].load(std::memory_order_acquire) == (kWaiting | bits))
         return true; // the host hands back what it was handed
-    if (mLastHandOver[id].load(std::memory_order_acquire) == (kWaiting | bits)
-        && mNotedAt[id].load(std::memory_order_acquire) > mHandOverAt[id].load(std::memory_order_acquire))
+    const uint64_t handOver = mLastHandOver[id].load(std::memory_order_acquire);
+    const uint32_t handedAt = static_cast<uint32_t>(handOver >> 32);
+    if (handOver != 0 && static_cast<uint32_t>(handOver) == bits
+        && static_cast<int32_t>(mNotedAt[id].load(std::memory_order_acquire) - handedAt) > 0)
         return true; // told after the processor had it and the plug-in noted a value since
     mTold[id].store(kWaiting | bits, std::memory_order_release);
     DropHostWord(id);
@@ -72,8 +74,8 @@ void HostOutputChanges::NoteHandOvers(Steinberg::Vst::IParameterChanges* in)
         if (!Followed(id) || queue->getPoint(queue->getPointCount() - 1, offset, value) != Steinberg::kResultOk)
             continue;
         const uint64_t word = kWaiting | Bits(static_cast<float>(value));
-        mLastHandOver[id].store(word, std::memory_order_release);
-        mHandOverAt[id].store(mSequence.fetch_add(1, std::memory_order_acq_rel) + 1, std::memory_order_release);
+        const uint32_t at = mSequence.fetch_add(1, std::memory_order_acq_rel) + 1;
+        mLastHandOver[id].store((uint64_t {at} << 32) | static_cast<uint32_t>(word), std::memory_order_release);
         // The copy of what the host told the controller, or the echo of what it was handed: the
         // controller has it.
         if (word == mTold[id].load(std::memory_order_acquire) || word == mHanded[id].load(std::memory_order_acquire))

@@ -93,12 +93,12 @@ private:
     std::array<std::atomic<uint64_t>, kCapacity> mTold {};
     std::array<std::atomic<uint64_t>, kWords> mWordsPending {};
     /// One order for the host's hand-overs (audio thread) and the plug-in's notes (message
-    /// thread): per parameter, the last value the host handed the processor (float bits with
-    /// kWaiting) and when, and when the plug-in last noted a value of its own.
-    std::atomic<uint64_t> mSequence {0};
+    /// thread), compared modulo 2^32: per parameter, the last value the host handed the processor
+    /// and when, in one word (its place in the order in the upper half, the float bits in the
+    /// lower; 0: none), and when the plug-in last noted a value of its own.
+    std::atomic<uint32_t> mSequence {0};
     std::array<std::atomic<uint64_t>, kCapacity> mLastHandOver {};
-    std::array<std::atomic<uint64_t>, kCapacity> mHandOverAt {};
-    std::array<std::atomic<uint64_t>, kCapacity> mNotedAt {};
+    std::array<std::atomic<uint32_t>, kCapacity> mNotedAt {};
     std::array<std::atomic<uint64_t>, kCapacity> mValues {};
     std::array<std::atomic<uint64_t>, kWords> mDirty {};
     /// Per parameter: the float bits of the last value handed to the host, with kWaiting set.
