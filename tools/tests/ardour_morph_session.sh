@@ -7,15 +7,19 @@
 # by audioMasterAutomate, through the VST3 one by output changes), the edits made before the
 # Morph change are kept (neither value is back where it stood before them), and the session,
 # saved and opened again, gives every parameter the value it was saved with.
-# Through the VST3 entry Ardour 7.3 may hand the Morph change to a block before it tells the
-# controller, or the processor, of the mode's edit: the processor derives the mode from the layers
-# without the edit, reports it, and Ardour takes that report over its own edit (about one run in
-# three here, inferred from the plug-in's log): the plug-in keeps the edit (its state restores
-# the mode the edit gives), Ardour's saved control does not. Through the VST2 entry, on a loaded
-# machine (about one run in five), Ardour saves its controls' values from before though the
-# plug-in told it the derived ones (audioMasterAutomate, in the plug-in's log as the wrapper's
-# echo): the order of Ardour's own store of an edit and its catching up with the plug-in's report
-# is Ardour's. So the check is not among the registered ones; run it by hand.
+# Ardour hands the processor its edits in a block and tells the controller only when something
+# reads the parameter; asked to read the values again (restartComponent), it takes what the
+# controller answers over its own values and hands that to the processor. The plug-in answers
+# neither with a value from before an edit the host handed on (its request to read them waits for
+# the controller to hold the host's words), nor takes the late telling of such an edit for a new
+# one once it derived a value from it. Through the VST3 entry the round runs three times, each in
+# a session of its own (the order of Ardour's threads differs from run to run).
+# Through the VST2 entry, with two runs side by side (about four runs in ten), the session keeps
+# the edits' values in Ardour's controls (its Controllable nodes) though the plug-in told it the
+# derived ones (audioMasterAutomate, in the block after the Morph change) and Ardour reads the
+# derived ones back from the plug-in when it saves: its stored value of the control did not catch
+# up, and the reopened session writes the edits back over the state. That entry is run by hand,
+# not among the registered checks, until the cause is known.
 # Exits 77 (skipped) when Ardour is not installed.
 # Usage: ardour_morph_session.sh <bundle> <work folder> [entries: LXVST, VST3 or both, the default]
 set -euo pipefail
@@ -50,8 +54,9 @@ LD_LIBRARY_PATH="$ardour_lib" "$ardour_lib/ardour-vst3-scanner" -f "$installed" 
   || { cat vst3-scan.txt; fail "the VST3 scanner failed"; }
 
 # Ardour's controls are what it shows and saves. dump prints each as "<prefix>\t<label>\t<value>";
-# wait_moved waits (the engine runs meanwhile) until a control shows another value than the one
-# the script gave it, within 10 s: the value the plug-in derived at the new Morph position, told.
+# wait_moved waits (the engine runs meanwhile) until the cutoff and the mode both show another
+# value than the one the script gave them, within 10 s: the values the plug-in derived at the new
+# Morph position, told.
 dump_lua='
 local function dump(prefix, proc)
   local plugin = proc:to_insert():plugin(0)
@@ -68,9 +73,12 @@ local function index_of(proc, label)
   end
   assert(false, "no parameter " .. label)
 end
-local function wait_moved(proc, i, given)
+local function moved(proc, i, given)
+  return math.abs(ARDOUR.LuaAPI.get_processor_param(proc, i) - given) > 1e-3 * math.max(1, math.abs(given))
+end
+local function wait_moved(proc, cutoff, cutoff_given, mode, mode_given)
   for _ = 1, 1000 do
-    if math.abs(ARDOUR.LuaAPI.get_processor_param(proc, i) - given) > 1e-3 * math.max(1, math.abs(given)) then return true end
+    if moved(proc, cutoff, cutoff_given) and moved(proc, mode, mode_given) then return true end
     ARDOUR.LuaAPI.usleep(10000)
   end
   return false
@@ -95,11 +103,11 @@ track:add_processor_by_index(proc, 0, nil, true)
 ARDOUR.LuaAPI.usleep(500000)
 local cutoff, mode, morph = index_of(proc, "Steiner Cutoff"), index_of(proc, "Steiner Mode"), index_of(proc, "Morph")
 dump("before", proc)
-local given = at(proc, cutoff, 0.25)
+local given, mode_given = at(proc, cutoff, 0.25), at(proc, mode, 2 / 3)
 ARDOUR.LuaAPI.set_processor_param(proc, cutoff, given)
-ARDOUR.LuaAPI.set_processor_param(proc, mode, at(proc, mode, 2 / 3))
+ARDOUR.LuaAPI.set_processor_param(proc, mode, mode_given)
 ARDOUR.LuaAPI.set_processor_param(proc, morph, at(proc, morph, 0.37))
-print("told", wait_moved(proc, cutoff, given))
+print("told", wait_moved(proc, cutoff, given, mode, mode_given))
 dump("saved", proc)
 Session:save_state("", false, false, false, false, false)
 close_session()
@@ -146,7 +154,13 @@ for entry in $entries; do
       # what the plug-in derives at Morph 0.37 from the edits: 0.5275 and the mode's second step.
       grep -qP '^Steiner Cutoff\t0\.527[45]$' vst2-morph-saved.txt && grep -qP '^Steiner Mode\t0\.3333$' vst2-morph-saved.txt \
         || { grep -P '^Steiner (Cutoff|Mode)\t' vst2-morph-saved.txt; fail "VST2: the cutoff and the mode are not what the plug-in derives"; } ;;
-    VST3) session_check VST3 vst3-morph ;;
+    VST3)
+      # Cutoff and Mode in the plug-in's units: 8366.68 Hz (0.8737 of its range) and the second step.
+      for round in 1 2 3; do
+        session_check VST3 vst3-morph-$round
+        grep -qP '^Steiner Cutoff\t8366\.\d+$' vst3-morph-$round-saved.txt && grep -qP '^Steiner Mode\t1\.0000$' vst3-morph-$round-saved.txt \
+          || { grep -P '^Steiner (Cutoff|Mode)\t' vst3-morph-$round-saved.txt; fail "VST3: the cutoff and the mode are not what the plug-in derives"; }
+      done ;;
     *) fail "unknown entry $entry" ;;
   esac
 done

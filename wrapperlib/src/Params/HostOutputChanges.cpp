@@ -16,6 +16,13 @@ bool Followed(uint32_t id)
         && id < HostOutputChanges::kCapacity;
 }
 
+uint32_t Bits(float value)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
 } // namespace
 
 void HostOutputChanges::Note(uint32_t id, float value)
@@ -24,6 +31,9 @@ void HostOutputChanges::Note(uint32_t id, float value)
         return;
     uint32_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
+    // The plug-in's own value of the parameter, newer than a word of the host's handed before.
+    DropHostWord(id);
+    mNotedAt[id].store(mSequence.fetch_add(1, std::memory_order_acq_rel) + 1, std::memory_order_release);
     mValues[id].store(kWaiting | bits, std::memory_order_release);
     mDirty[id / 64].fetch_or(uint64_t {1} << (id % 64), std::memory_order_release);
 }
@@ -37,8 +47,65 @@ bool HostOutputChanges::Forget(uint32_t id, double value)
     std::memcpy(&bits, &asFloat, sizeof bits);
     if (mHanded[id].load(std::memory_order_acquire) == (kWaiting | bits))
         return true; // the host hands back what it was handed
+    const uint64_t handOver = mLastHandOver[id].load(std::memory_order_acquire);
+    const uint32_t handedAt = static_cast<uint32_t>(handOver >> 32);
+    if (handOver != 0 && static_cast<uint32_t>(handOver) == bits
+        && static_cast<int32_t>(mNotedAt[id].load(std::memory_order_acquire) - handedAt) > 0)
+        return true; // told after the processor had it and the plug-in noted a value since
+    mTold[id].store(kWaiting | bits, std::memory_order_release);
+    DropHostWord(id);
     mValues[id].store(0, std::memory_order_release);
     return false;
+}
+
+void HostOutputChanges::NoteHandOvers(Steinberg::Vst::IParameterChanges* in)
+{
+    if (in == nullptr)
+        return;
+    const Steinberg::int32 count = in->getParameterCount();
+    for (Steinberg::int32 i = 0; i < count; ++i)
+    {
+        Steinberg::Vst::IParamValueQueue* queue = in->getParameterData(i);
+        if (queue == nullptr || queue->getPointCount() <= 0)
+            continue;
+        const uint32_t id = queue->getParameterId();
+        Steinberg::int32 offset = 0;
+        Steinberg::Vst::ParamValue value = 0.0;
+        if (!Followed(id) || queue->getPoint(queue->getPointCount() - 1, offset, value) != Steinberg::kResultOk)
+            continue;
+        const uint64_t word = kWaiting | Bits(static_cast<float>(value));
+        const uint32_t at = mSequence.fetch_add(1, std::memory_order_acq_rel) + 1;
+        mLastHandOver[id].store((uint64_t {at} << 32) | static_cast<uint32_t>(word), std::memory_order_release);
+        // The copy of what the host told the controller, or the echo of what it was handed: the
+        // controller has it.
+        if (word == mTold[id].load(std::memory_order_acquire) || word == mHanded[id].load(std::memory_order_acquire))
+            continue;
+        mHostWords[id].store(word, std::memory_order_release);
+        mWordsPending[id / 64].fetch_or(uint64_t {1} << (id % 64), std::memory_order_acq_rel);
+    }
+}
+
+void HostOutputChanges::DropHostWord(uint32_t id)
+{
+    mHostWords[id].store(0, std::memory_order_release);
+}
+
+bool HostOutputChanges::HeldNow(uint32_t id, double answer)
+{
+    uint64_t word = mHostWords[id].load(std::memory_order_acquire);
+    if ((word & kWaiting) != 0 && word != (kWaiting | Bits(static_cast<float>(answer))))
+        return false;
+    if ((word & kWaiting) != 0 && !mHostWords[id].compare_exchange_strong(word, 0, std::memory_order_acq_rel))
+        return false; // a newer word came meanwhile: it is looked at the next time
+    const uint64_t bit = uint64_t {1} << (id % 64);
+    mWordsPending[id / 64].fetch_and(~bit, std::memory_order_acq_rel);
+    // A word handed since is stored before its bit is set: set again, it is not lost.
+    if ((mHostWords[id].load(std::memory_order_acquire) & kWaiting) != 0)
+    {
+        mWordsPending[id / 64].fetch_or(bit, std::memory_order_acq_rel);
+        return false;
+    }
+    return true;
 }
 
 bool HostOutputChanges::HasWaiting() const

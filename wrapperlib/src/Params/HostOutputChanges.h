@@ -19,8 +19,12 @@ namespace Korvane::WrapperLib
 /// after the note is the newer word: the noted value is dropped. The host's hand-over of an edit
 /// in a block is no newer word: the host told the edit before, and a VST2 host's comes in the
 /// block after the one it was told for, behind what the plug-in derived from it.
-/// Lock-free: Note on the message thread, Forget on any thread, Write on the audio thread (no
-/// allocation, no lock).
+/// The host's hand-overs of its parameters to the processor and the plug-in's notes are put in
+/// one order, so that neither a late telling of an edit the processor derived from already, nor
+/// a request to read the values again while the controller lacks a word the host handed on,
+/// brings the host a value older than its edit.
+/// Lock-free: Note and HoldsHostWords on the message thread, Forget on any thread, NoteHandOvers
+/// and Write on the audio thread (no allocation, no lock).
 class HostOutputChanges
 {
 public:
@@ -32,10 +36,13 @@ public:
     /// Ids beyond slot 0's host parameters are not followed.
     void Note(uint32_t id, float value);
     /// The host's word on `id`, the normalised `value` (setParamNormalized): its own edit, after
-    /// which a value noted before is not handed to the host; or the echo of the last value handed
-    /// to it (a host hands each output change back to the controller, as VST3 asks of hosts and
-    /// the VST2 wrapper does), which is no edit: answers true, and a value noted since still
-    /// waits. Any thread.
+    /// which a value noted before is not handed to the host; or no newer word, answered true
+    /// (a value noted since still waits, and the controller changes nothing): the echo of the
+    /// last value handed to it (a host hands each output change back to the controller, as VST3
+    /// asks of hosts and the VST2 wrapper does), or the late telling of the value the host last
+    /// handed the processor when the plug-in has noted a value of its own since (a host that
+    /// tells its controller after the processor, as Ardour does: the processor derived the
+    /// noted value from that edit). Any thread.
     [[nodiscard]] bool Forget(uint32_t id, double value);
     /// Audio thread, in a block: writes each waiting value into `out` as one point at offset 0.
     /// Nothing is lost when `out` is null or full: the values wait for a block that has room.
@@ -44,9 +51,54 @@ public:
     /// Whether a value waits for the host (any thread).
     bool HasWaiting() const;
 
+    /// Audio thread, at a block's start: the host hands the processor its values in `in`. A value
+    /// the host has not told the controller (nor was handed by it) is the host's own word, which
+    /// the controller may not hold yet (a host that tells its controller late, as Ardour does).
+    /// No allocation, no lock.
+    void NoteHandOvers(Steinberg::Vst::IParameterChanges* in);
+    /// Message thread: whether the controller holds every such word of the host's, `answer`
+    /// giving what it answers the host for a parameter (normalised). A word is held once the
+    /// controller answers its value, the host tells the parameter (setParamNormalized), or the
+    /// plug-in gives the parameter a value of its own (Note). A host asked to read the values
+    /// again (restartComponent) takes what the controller answers over its own values and hands
+    /// it to the processor: asked before, it would undo the host's edit with the value before it.
+    template <class Answer>
+    bool HoldsHostWords(Answer&& answer)
+    {
+        bool held = true;
+        for (uint32_t w = 0; w < kWords; ++w)
+        {
+            uint64_t pending = mWordsPending[w].load(std::memory_order_acquire);
+            while (pending != 0)
+            {
+                const uint32_t id = w * 64 + static_cast<uint32_t>(__builtin_ctzll(pending));
+                pending &= pending - 1;
+                if (!HeldNow(id, answer(id)))
+                    held = false;
+            }
+        }
+        return held;
+    }
+
 private:
     static constexpr uint64_t kWaiting = uint64_t {1} << 32;
     static constexpr uint32_t kWords = kCapacity / 64;
+    /// Message thread: clears the host's word on `id` when the controller answers its value;
+    /// true when no word of `id` waits.
+    bool HeldNow(uint32_t id, double answer);
+    void DropHostWord(uint32_t id);
+    /// Per parameter: the float bits of the host's word the controller may not hold, with
+    /// kWaiting set (0: none), and the last value the host told the controller.
+    std::array<std::atomic<uint64_t>, kCapacity> mHostWords {};
+    std::array<std::atomic<uint64_t>, kCapacity> mTold {};
+    std::array<std::atomic<uint64_t>, kWords> mWordsPending {};
+    /// One order for the host's hand-overs (audio thread) and the plug-in's notes (message
+    /// thread), compared modulo 2^32: per parameter, the last value the host handed the processor
+    /// and when, in one word (its place in the order in the upper half, the float bits in the
+    /// lower; 0: none), and when the plug-in last noted a value of its own.
+    std::atomic<uint32_t> mSequence {0};
+    std::array<std::atomic<uint64_t>, kCapacity> mLastHandOver {};
+    std::array<std::atomic<uint32_t>, kCapacity> mNotedAt {};
     std::array<std::atomic<uint64_t>, kCapacity> mValues {};
     std::array<std::atomic<uint64_t>, kWords> mDirty {};
     /// Per parameter: the float bits of the last value handed to the host, with kWaiting set.

@@ -231,3 +231,76 @@ TEST(HostOutputChanges, NotesFromTheMessageThreadAreToldByTheAudioThreadInOrder)
         EXPECT_FLOAT_EQ(static_cast<float>(last[id]), static_cast<float>(lastNote) / kNotes) << id;
     }
 }
+
+namespace
+{
+/// The host's points of one block, handed to the processor.
+Changes HandOver(std::map<uint32_t, double> values)
+{
+    Changes in;
+    for (const auto& [id, value] : values)
+    {
+        int32 index = 0;
+        int32 point = 0;
+        in.addParameterData(id, index)->addPoint(0, value, point);
+    }
+    return in;
+}
+} // namespace
+
+// Ardour hands the processor its edits in a block and tells the controller later, when
+// something reads the parameter. Asked to read the values again before the controller answers
+// such an edit, the host takes the value from before it over its own edit (and hands it back to
+// the processor): the controller holds the host's words only once it answers them, the host
+// tells the parameter, or the plug-in gives it a value of its own.
+TEST(HostOutputChanges, AHostWordHandedBeforeTheControllerAnswersItIsNotHeld)
+{
+    HostOutputChanges outputs;
+    std::map<uint32_t, double> answers {{27, 0.0}, {25, 0.25}, {0, 0.0}};
+    const auto answer = [&](uint32_t id) { return answers[id]; };
+    EXPECT_FALSE(outputs.Forget(25, 0.25)) << "the cutoff's edit, told";
+    Changes block = HandOver({{25, 0.25}, {27, 2.0 / 3.0}, {0, 0.37}});
+    outputs.NoteHandOvers(&block);
+    EXPECT_FALSE(outputs.HoldsHostWords(answer)) << "the mode's edit and Morph, not told";
+    answers[0] = 0.37;
+    EXPECT_FALSE(outputs.HoldsHostWords(answer)) << "the mode's edit still not answered";
+    outputs.Note(27, 1.0f / 3.0f); // the processor's report of the mode it derived from the edit
+    answers[27] = 1.0f / 3.0f;
+    EXPECT_TRUE(outputs.HoldsHostWords(answer));
+
+    // The host tells the value: held, whatever the controller answers.
+    Changes next = HandOver({{27, 1.0}});
+    outputs.NoteHandOvers(&next);
+    EXPECT_FALSE(outputs.HoldsHostWords(answer));
+    EXPECT_FALSE(outputs.Forget(27, 1.0));
+    EXPECT_TRUE(outputs.HoldsHostWords(answer));
+
+    // What the host was handed, handed back, and what it told before, are the controller's.
+    Changes copies = HandOver({{25, 0.25}});
+    outputs.NoteHandOvers(&copies);
+    EXPECT_TRUE(outputs.HoldsHostWords(answer));
+}
+
+// The host tells the controller an edit after it handed it to the processor, and after the
+// plug-in noted a value it derived from it (the cutoff the Morph move gives): that late telling
+// is no newer word, and the derived value is told. An edit handed after the note is.
+TEST(HostOutputChanges, ALateTellingOfAnEditHandedBeforeANoteKeepsTheNote)
+{
+    HostOutputChanges outputs;
+    EXPECT_FALSE(outputs.Forget(25, 0.25));
+    Changes block = HandOver({{25, 0.25}, {0, 0.37}});
+    outputs.NoteHandOvers(&block);
+    outputs.Note(25, 0.5275f);
+    EXPECT_TRUE(outputs.Forget(25, 0.25)) << "told again after the derived value";
+    Changes out;
+    ASSERT_EQ(outputs.Write(&out), 1);
+    EXPECT_EQ(out.Last(), (std::map<uint32_t, double> {{25, 0.5275f}}));
+
+    // The host edits it again, to the same value, after the note: its word.
+    outputs.Note(25, 0.6f);
+    Changes again = HandOver({{25, 0.25}});
+    outputs.NoteHandOvers(&again);
+    EXPECT_FALSE(outputs.Forget(25, 0.25));
+    Changes none;
+    EXPECT_EQ(outputs.Write(&none), 0);
+}

@@ -197,6 +197,8 @@ tresult PLUGIN_API BaseController::process(ProcessData& data)
     // host (no samples) must not make the message thread wait for blocks that do not come.
     if (data.numSamples > 0 && data.numOutputs > 0 && data.outputs != nullptr)
         SetFromAudio(mProcessors.State().mIsProcessing);
+    // The host's words on its parameters in this block, which it may tell the controller later.
+    mHostLink.Outputs().NoteHandOvers(data.inputParameterChanges);
     tresult answer = kResultOk;
     mProcessors.State().mBlocksInMixer.Enter();
     try

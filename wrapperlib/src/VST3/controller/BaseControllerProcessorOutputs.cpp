@@ -162,6 +162,14 @@ void BaseController::ApplyProcessorOutputs()
     // Host parameters that the processors changed: the host reads them again.
     const bool noted = mHostLink.TakeValuesChanged();
     if ((hostValuesChanged || noted) && mLifecycle.IsRunning())
-        mHostLink.Restart(Steinberg::Vst::kParamValuesChanged);
+    {
+        // Not while the host handed the processor a word of its own the controller does not
+        // answer yet: asked then, the host would read the value from before its edit and take it.
+        // The request waits for the delivery that brings the processor's report.
+        if (mHostLink.Outputs().HoldsHostWords([this](uint32_t id) { return getParamNormalized(id); }))
+            mHostLink.Restart(Steinberg::Vst::kParamValuesChanged);
+        else
+            mHostLink.NoteValuesChanged();
+    }
 }
 } // namespace Korvane::WrapperLib
