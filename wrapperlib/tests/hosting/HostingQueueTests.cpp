@@ -604,6 +604,45 @@ TEST_F(HostingMidiTest, HostEventsBeyondTheBlocksRoomAreCutWithAMessage)
         << mLog.All();
 }
 
+// The blocks filter the host's MIDI by the input channel handed to them (taken at set-up, then
+// each change the message thread hands over); they never read the controller's channel
+// parameter, an object the message thread changes.
+TEST_F(HostingMidiTest, HostMidiPassesByTheInputChannelHandedToTheBlocks)
+{
+    mHost.mReserved["MIDI Channel"] = 7100;
+    mHost.mValues[7100] = 3.0f / 16.0f; // channel 3 (index 2)
+    ProcessDataManager data(ProcessDataManager::TimerMode::kManual);
+    data.SetUp(&mHost, nullptr);
+    CapturingEvents host;
+    for (const auto& [channel, pitch] : std::vector<std::pair<int16_t, int16_t>> {{0, 60}, {2, 61}, {5, 62}})
+    {
+        Steinberg::Vst::Event note {};
+        note.type = Steinberg::Vst::Event::kNoteOffEvent;
+        note.noteOff.channel = channel;
+        note.noteOff.pitch = pitch;
+        host.events.push_back(note);
+    }
+    const auto passed = [&] {
+        Korvane::Processor::ProcessBlock block;
+        data.PrepareBlockLists(block, 0, 0);
+        int state = 0;
+        data.SetUpMidi(&host, block, 0, state);
+        std::vector<int> pitches;
+        for (uint32_t i = 0; i < block.mMidiCount; ++i)
+            pitches.push_back(block.mMidiEvents[i].Data1());
+        return pitches;
+    };
+    const int readsBefore = mHost.mValueReads;
+    EXPECT_EQ(passed(), std::vector<int> {61});
+    mHost.mValues[7100] = 0.0f; // the controller's object changes: the blocks go by what they were handed
+    EXPECT_EQ(passed(), std::vector<int> {61});
+    data.SetMidiInputChannel(6);
+    EXPECT_EQ(passed(), std::vector<int> {62});
+    data.SetMidiInputChannel(0);
+    EXPECT_EQ(passed(), (std::vector<int> {60, 61, 62}));
+    EXPECT_EQ(mHost.mValueReads, readsBefore) << "a block read the controller's parameter";
+}
+
 TEST_F(HostingProcessDataTest, SecondSetUpReplacesTheControllerAndNullChangesNothing)
 {
     HostingTest::TestHost other;
