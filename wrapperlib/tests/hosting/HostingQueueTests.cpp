@@ -643,6 +643,47 @@ TEST_F(HostingMidiTest, HostMidiPassesByTheInputChannelHandedToTheBlocks)
     EXPECT_EQ(mHost.mValueReads, readsBefore) << "a block read the controller's parameter";
 }
 
+// The message thread changes the channel (the controller's parameter and the setting handed over)
+// while blocks run on another thread: each block filters by one whole setting, and the blocks
+// touch nothing the message thread writes (the thread build reports any such read).
+TEST_F(HostingMidiTest, TheChannelChangesWhileBlocksRun)
+{
+    mHost.mReserved["MIDI Channel"] = 7100;
+    mHost.mValues[7100] = 0.0f;
+    ProcessDataManager data(ProcessDataManager::TimerMode::kManual);
+    data.SetUp(&mHost, nullptr);
+    CapturingEvents host;
+    for (int16_t channel = 0; channel < 16; ++channel)
+    {
+        Steinberg::Vst::Event note {};
+        note.type = Steinberg::Vst::Event::kNoteOffEvent;
+        note.noteOff.channel = channel;
+        note.noteOff.pitch = static_cast<int16_t>(60 + channel);
+        host.events.push_back(note);
+    }
+    std::atomic<bool> done {false};
+    std::thread messageThread([&] {
+        for (int32_t k = 0; !done.load(); k = (k + 1) % 17)
+        {
+            mHost.mValues[7100] = static_cast<float>(k) / 16.0f;
+            data.SetMidiInputChannel(k);
+        }
+    });
+    int wrong = 0;
+    for (int blockNumber = 0; blockNumber < 2000; ++blockNumber)
+    {
+        Korvane::Processor::ProcessBlock block;
+        data.PrepareBlockLists(block, 0, 0);
+        int state = 0;
+        data.SetUpMidi(&host, block, 0, state);
+        if (block.mMidiCount != 16 && block.mMidiCount != 1)
+            ++wrong;
+    }
+    done = true;
+    messageThread.join();
+    EXPECT_EQ(wrong, 0) << "a block filtered by no whole setting";
+}
+
 TEST_F(HostingProcessDataTest, SecondSetUpReplacesTheControllerAndNullChangesNothing)
 {
     HostingTest::TestHost other;
