@@ -26,10 +26,13 @@ struct RetiredThread
     std::thread thread;
     std::shared_future<void> ended;
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> toolkit;
+    /// The thread's flags: a thread that has not ended can be resumed through them.
+    std::shared_ptr<MessageThread::State> state;
 
     RetiredThread() = default;
     RetiredThread(RetiredThread&&) = default;
     RetiredThread& operator=(RetiredThread&&) = default; // onto an empty one only
+    bool Holds() const { return thread.joinable() || toolkit != nullptr; }
     ~RetiredThread()
     {
         if (thread.joinable() && thread.get_id() == std::this_thread::get_id())
@@ -58,10 +61,12 @@ std::weak_ptr<MessageThread> gInstance;
 /// Whether ModuleRetired() has been made (guarded by gInstanceMutex): it is made by the first
 /// thread retired, not before.
 bool gRetiredMade = false;
-/// MessageThread objects not yet destroyed to their end (guarded by gInstanceMutex): the toolkit's
-/// run loop takes one dispatching thread only, so a new own thread starts once the last one has
-/// been joined or handed to the module.
+/// MessageThread objects not yet destroyed to their end, and an Acquire that works on the thread
+/// retired to the module (guarded by gInstanceMutex): the toolkit's run loop takes one
+/// dispatching thread only, so a new own thread starts once the last one has been joined, and
+/// never beside a toolkit being shut down.
 int gLiveInstances = 0;
+std::atomic<int64_t> gStopBoundMs {5000};
 std::condition_variable gInstanceGone;
 
 /// The thread retired last and its toolkit, guarded by gInstanceMutex. Made when the first thread
@@ -87,7 +92,31 @@ RetiredThread TakeRetired()
     taken.thread = std::move(retired.thread);
     taken.ended = std::move(retired.ended);
     taken.toolkit = std::move(retired.toolkit);
+    taken.state = std::move(retired.state);
     return taken;
+}
+
+/// Hands `thread` to the module (under gInstanceMutex); the one it held before is answered.
+RetiredThread Retire(RetiredThread thread)
+{
+    RetiredThread previous = TakeRetired();
+    RetiredThread& retired = ModuleRetired();
+    retired.thread = std::move(thread.thread);
+    retired.ended = std::move(thread.ended);
+    retired.toolkit = std::move(thread.toolkit);
+    retired.state = std::move(thread.state);
+    return previous;
+}
+
+/// Whether the retired thread has ended within `bound` (at once when it is the calling thread:
+/// it cannot end while it runs this).
+bool EndsWithin(const RetiredThread& retired, std::chrono::milliseconds bound)
+{
+    if (!retired.thread.joinable())
+        return true;
+    if (retired.thread.get_id() == std::this_thread::get_id())
+        return false;
+    return !retired.ended.valid() || retired.ended.wait_for(bound) == std::future_status::ready;
 }
 } // namespace
 
@@ -100,37 +129,91 @@ void MessageThread::JoinLogged(std::thread& thread, const std::shared_future<voi
     thread.join();
 }
 
+std::chrono::milliseconds MessageThread::StopBound()
+{
+    return std::chrono::milliseconds(gStopBoundMs.load());
+}
+
+void MessageThread::SetStopBound(std::chrono::milliseconds bound)
+{
+    gStopBoundMs = bound.count();
+}
+
+bool MessageThread::State::Resume()
+{
+    std::lock_guard<std::mutex> claim(claimMutex);
+    if (ending || !dispatching)
+        return false;
+    stopRequested = false;
+    return true;
+}
+
 std::shared_ptr<MessageThread> MessageThread::Acquire()
 {
     std::unique_lock<std::mutex> lock(gInstanceMutex);
-    if (auto existing = gInstance.lock())
-        return existing;
-    // The last instance may still be on its way out: its thread is joined, or handed to the
-    // module, then. The thread of an instance released on its own thread ends after that
-    // release; it is joined before a new one starts dispatching.
-    if (!gInstanceGone.wait_for(lock, kJoinBound, [] { return gLiveInstances == 0; }))
-        juce::Logger::writeToLog("[MessageThread] The last message thread object has not gone within "
-                                 + juce::String(static_cast<int64_t>(kJoinBound.count())) + " ms");
-    if (gRetiredMade && (ModuleRetired().thread.joinable() || ModuleRetired().toolkit != nullptr))
+    for (;;)
     {
-        {
-            const RetiredThread previous = TakeRetired();
-            lock.unlock();
-        } // joined and shut down here, outside the lock the thread may still need
-        lock.lock();
         if (auto existing = gInstance.lock())
             return existing;
+        if (gLiveInstances == 0)
+            break;
+        // The last object is on its way out (its stop and the toolkit's shut-down have bounds
+        // of their own), or another Acquire works on the thread retired before it.
+        if (!gInstanceGone.wait_for(lock, kJoinBound, [] { return gLiveInstances == 0 || !gInstance.expired(); }))
+            juce::Logger::writeToLog("[MessageThread] The last message thread object has not gone within "
+                                     + juce::String(static_cast<int64_t>(kJoinBound.count()))
+                                     + " ms; still waiting for it");
     }
-    std::shared_ptr<MessageThread> created(new MessageThread());
+    // Counted from here: no other Acquire starts a thread or a toolkit while this one joins the
+    // retired thread and shuts its toolkit down (outside the lock the thread may still need).
+    ++gLiveInstances;
+    RetiredThread previous = TakeRetired();
+    lock.unlock();
+    std::shared_ptr<MessageThread> created;
+    try
+    {
+        const std::chrono::milliseconds bound = StopBound();
+        if (previous.Holds() && !EndsWithin(previous, bound) && previous.state != nullptr && previous.state->Resume())
+        {
+            // Not ended: it is not taken for stopped, and no second thread dispatches beside it.
+            juce::Logger::writeToLog("[MessageThread] The last message thread has not ended within "
+                                     + juce::String(static_cast<int64_t>(bound.count()))
+                                     + " ms of its stop; it goes on as the message thread");
+            created.reset(new MessageThread(std::move(previous)));
+        }
+        else
+        {
+            {
+                const RetiredThread joined = std::move(previous);
+            } // joined and shut down here
+            created.reset(new MessageThread());
+        }
+    }
+    catch (...)
+    {
+        lock.lock();
+        --gLiveInstances;
+        gInstanceGone.notify_all();
+        throw;
+    }
+    lock.lock();
     gInstance = created;
-    created->Start(); // an own thread that did not start is logged; calls to it stay bounded
+    if (!created->mThread.joinable())
+        created->Start(); // an own thread that did not start is logged; calls to it stay bounded
+    gInstanceGone.notify_all();
     return created;
 }
 
 MessageThread::MessageThread()
     : mJuce(std::make_unique<juce::ScopedJuceInitialiser_GUI>())
 {
-    ++gLiveInstances; // made under gInstanceMutex (Acquire)
+    // Counted by Acquire.
+}
+
+MessageThread::MessageThread(RetiredThread&& running)
+    : mJuce(std::move(running.toolkit)), mThread(std::move(running.thread)), mEnded(std::move(running.ended)),
+      mState(std::move(running.state)), mThreadId(mThread.get_id())
+{
 }
 
 bool MessageThread::EndOfModule()
@@ -141,9 +224,23 @@ bool MessageThread::EndOfModule()
         juce::Logger::writeToLog("[MessageThread] The module exits while its message thread is still held");
         return false;
     }
-    const RetiredThread retired = TakeRetired();
+    RetiredThread retired = TakeRetired();
+    ++gLiveInstances; // no Acquire starts a toolkit while this one is shut down
     lock.unlock();
-    return true; // the retired thread is joined and its toolkit shut down here
+    const bool ended = EndsWithin(retired, StopBound());
+    if (ended)
+    {
+        const RetiredThread joined = std::move(retired);
+    } // the retired thread is joined and its toolkit shut down here
+    lock.lock();
+    if (!ended)
+    {
+        juce::Logger::writeToLog("[MessageThread] The module exits while its message thread has not ended");
+        (void)Retire(std::move(retired));
+    }
+    --gLiveInstances;
+    gInstanceGone.notify_all();
+    return ended;
 }
 
 void MessageThread::Gone()
@@ -155,26 +252,33 @@ void MessageThread::Gone()
 
 MessageThread::~MessageThread()
 {
-    if (std::this_thread::get_id() == GetThreadId())
-    {
-        // Released last on its own thread: the thread cannot join itself, and the toolkit
-        // cannot be shut down under its own dispatch. The thread ends once this call returns to
-        // its loop; the module joins it and then shuts the toolkit down (RetiredThread).
+    const bool onOwnThread = std::this_thread::get_id() == GetThreadId();
+    if (onOwnThread)
         mState->stopRequested = true;
+    // Released last on its own thread, the thread cannot join itself, and the toolkit cannot be
+    // shut down under its own dispatch: the thread ends once this call returns to its loop. A
+    // thread that does not end within the stop's bound is not taken for stopped either. In both
+    // cases the module keeps the thread and its toolkit (RetiredThread): the next Acquire or the
+    // module's exit joins the one and shuts the other down, or the next Acquire resumes it.
+    if (onOwnThread || !Stop(StopBound()))
+    {
+        RetiredThread self;
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            self.thread = std::move(mThread);
+            self.ended = mEnded;
+        }
+        self.toolkit = std::move(mJuce);
+        self.state = mState;
         RetiredThread previous;
         {
             std::lock_guard<std::mutex> lock(gInstanceMutex);
-            previous = TakeRetired();
-            RetiredThread& retired = ModuleRetired();
-            retired.thread = std::move(mThread);
-            retired.ended = mEnded;
-            retired.toolkit = std::move(mJuce);
+            previous = Retire(std::move(self));
             --gLiveInstances;
             gInstanceGone.notify_all();
         }
         return;
     }
-    Stop();
     // The toolkit is shut down from the thread that releases the last holder.
     if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
         mm->setCurrentThreadAsMessageThread();
@@ -203,6 +307,7 @@ bool MessageThread::Start()
         state->stopRequested = false;
         state->dispatching = false;
         state->abandoned = false;
+        state->ending = false;
     }
     auto ended = std::make_shared<std::promise<void>>();
     mEnded = ended->get_future().share();
@@ -254,8 +359,19 @@ void MessageThread::Run(std::shared_ptr<State> state, std::shared_ptr<std::promi
     // that is made but not running is started again here (one that runs is left as it is; the
     // timers already due are called).
     juce::Timer::callPendingTimersSynchronously();
-    while (!state->stopRequested.load())
+    for (;;)
     {
+        if (state->stopRequested.load())
+        {
+            // Ends, or goes on when an Acquire withdrew the stop first: one of the two, under the
+            // mutex Resume takes.
+            std::lock_guard<std::mutex> claim(state->claimMutex);
+            if (state->stopRequested.load())
+            {
+                state->ending = true;
+                break;
+            }
+        }
         try
         {
             juce::dispatchNextMessageOnSystemQueue(false);
@@ -269,23 +385,28 @@ void MessageThread::Run(std::shared_ptr<State> state, std::shared_ptr<std::promi
     ended->set_value();
 }
 
-void MessageThread::Stop()
+bool MessageThread::Stop(std::chrono::milliseconds bound)
 {
-    std::thread thread;
     std::shared_future<void> ended;
     {
         std::lock_guard<std::mutex> lock(mMutex);
         if (!mThread.joinable())
-            return;
+            return true;
         mState->stopRequested = true;
-        thread = std::move(mThread);
         ended = mEnded;
     }
     // Wake the dispatcher, which waits for the next event.
     juce::MessageManager::callAsync([] {});
-    JoinLogged(thread, ended);
+    if (ended.valid() && ended.wait_for(bound) != std::future_status::ready)
+    {
+        juce::Logger::writeToLog("[MessageThread] The message thread has not ended within "
+                                 + juce::String(static_cast<int64_t>(bound.count())) + " ms of its stop");
+        return false;
+    }
     std::lock_guard<std::mutex> lock(mMutex);
+    mThread.join();
     mThreadId = {};
+    return true;
 }
 
 bool MessageThread::CallSync(const std::function<void()>& fn, std::chrono::milliseconds bound)
@@ -368,8 +489,12 @@ bool MessageThread::Post(std::function<void()> fn)
 
 void MessageThread::HandOverToCurrentThread()
 {
+    // The host's run loop dispatches once the own thread has ended, never beside it: the wait
+    // goes on to its end, each bound it runs past logged.
     if (mHostLoops++ == 0)
-        Stop();
+        while (!Stop(kJoinBound))
+        {
+        }
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
 }
 

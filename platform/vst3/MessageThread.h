@@ -21,8 +21,12 @@
 //  * A host that offers no run loop keeps the own thread the whole time; the editor window is
 //    then driven by it too.
 //  * The toolkit is shut down with the last holder. Released last on the own thread (a posted
-//    call held the last reference), the thread and its toolkit go to the module, which joins the
-//    one and shuts the other down at the next Acquire or at the module's exit (`EndOfModule`).
+//    call held the last reference), or released on another thread while the own thread does not
+//    end within the stop's bound (a posted call that goes on), the thread and its toolkit go to
+//    the module, which joins the one and shuts the other down at the next Acquire or at the
+//    module's exit (`EndOfModule`). A thread that has not ended by the next Acquire's bound is
+//    not taken for stopped: its stop is withdrawn and it goes on as the message thread of the
+//    new holders, so that one thread at a time dispatches and none is left behind.
 
 #include <atomic>
 #include <chrono>
@@ -40,6 +44,8 @@ class ScopedJuceInitialiser_GUI;
 
 namespace Korvane::Platform
 {
+struct RetiredThread;
+
 /// The module's own JUCE message thread (see the file comment for when it runs).
 class MessageThread
 {
@@ -84,16 +90,27 @@ public:
     /// For tests: the next own thread runs `hook` before it becomes the message thread, and its
     /// start is waited for `bound` only.
     void SetStartHook(std::function<void()> hook, std::chrono::milliseconds bound);
+    /// How long an owner waits for the thread to end before it logs.
+    static constexpr std::chrono::milliseconds kJoinBound {5000};
+    /// How long a release and an Acquire wait for a stopped own thread to end before they log and
+    /// leave it running (kJoinBound unless set; for tests).
+    static void SetStopBound(std::chrono::milliseconds bound);
 
 private:
     MessageThread();
+    /// Takes over a thread retired to the module that still runs (its stop withdrawn).
+    explicit MessageThread(RetiredThread&& running);
+    /// The bound SetStopBound set.
+    static std::chrono::milliseconds StopBound();
     /// The end of the destructor: a waiting Acquire may start the next own thread.
     static void Gone();
     /// Starts the own thread and waits (bounded) until it is the message thread. A thread that
     /// has not become it in time never does: it ends on its own and is joined by the next Stop;
     /// until then no own thread dispatches (the previous message thread stays it). False then, logged.
     bool Start();
-    void Stop();
+    /// Asks the own thread to stop and waits up to `bound` for it to end. True: it ended and was
+    /// joined (or none ran). False, logged: it runs on with its stop asked, still in mThread.
+    bool Stop(std::chrono::milliseconds bound);
     /// Flags shared with the thread, which may outlive this object (see the destructor).
     struct State
     {
@@ -105,9 +122,11 @@ private:
         std::condition_variable claimed;
         bool dispatching = false; ///< the thread is the message thread (under claimMutex)
         bool abandoned = false;   ///< Start gave the thread up (under claimMutex)
+        bool ending = false;      ///< the loop has seen its stop and ends (under claimMutex)
+        /// Withdraws an asked stop of a dispatching thread whose loop has not ended; false when
+        /// it ends (or never dispatched).
+        bool Resume();
     };
-    /// How long an owner waits for the thread to end before it logs (and goes on waiting).
-    static constexpr std::chrono::milliseconds kJoinBound {5000};
     /// Joins `thread`, logging when it has not ended within kJoinBound.
     static void JoinLogged(std::thread& thread, const std::shared_future<void>& ended);
     friend struct RetiredThread;

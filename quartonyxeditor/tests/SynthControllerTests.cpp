@@ -183,9 +183,29 @@ TEST_F(SynthControllerTest, TheSynthesizersKnobsReachTheirParametersScaledOverFo
     const uint32_t marker = Id(b, "Vco1_SquareMix_A");
     ASSERT_TRUE(WaitFor([&] { return b->GetParamFloatValue(marker) == 0.5f; }, 2000));
     EXPECT_EQ(Value(b, "Steiner_Cutoff_A"), 0.25f);
+    // (The first instance's ticks may rest: then nothing of the knob waits in its ring.)
     const uint64_t drains = a->GetIncomingMidiDrains();
-    ASSERT_TRUE(WaitFor([&] { return a->GetIncomingMidiDrains() > drains; }, 2000));
+    WrapperLib::ProcessDataManager* firstData = a->GetProcessors().DataManager();
+    ASSERT_NE(firstData, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return a->GetIncomingMidiDrains() > drains || firstData->IsTickResting(); }, 5000));
     EXPECT_EQ(Value(a, "Steiner_Cutoff_A"), 0.75f);
+}
+
+// A connected synthesizer that sends nothing, in a host that runs no blocks, leaves the output tick
+// to rest (nothing of the drain's is due); a knob of the synthesizer wakes it and reaches its
+// parameter.
+TEST_F(SynthControllerTest, AQuietConnectedSynthesizerLetsTheOutputTickRestAndAKnobWakesIt)
+{
+    QuartonyxController* a = OpenActiveConnected();
+    ASSERT_NE(a, nullptr);
+    WrapperLib::ProcessDataManager* data = a->GetProcessors().DataManager();
+    ASSERT_NE(data, nullptr);
+    const auto rested = [&] { return data->IsTickResting() && !data->isTimerRunning(); };
+    ASSERT_TRUE(WaitFor(rested, 20000)) << "the tick runs on with nothing to do";
+    const uint32_t cutoff = Id(a, "Steiner_Cutoff_A");
+    ASSERT_EQ(mSynth.Command("knob 24 8192"), "ok");
+    EXPECT_TRUE(WaitFor([&] { return a->GetParamFloatValue(cutoff) == 0.5f; }, 2000)) << "the knob did not wake the tick";
+    EXPECT_TRUE(WaitFor(rested, 20000)) << "the woken tick rests again";
 }
 
 // JUCE's hosting tells the controller a host's value from its own thread, then hands the value

@@ -38,6 +38,9 @@ public:
         /// The browser's id of the request (0 when the browser did not ask for it); the load's
         /// reports carry it back.
         uint64_t mRequestId = 0;
+        /// The asynchronous loader's number of the queued request this load carries out (0: the
+        /// load did not come through its queue); the loader finds that request's own state by it.
+        uint64_t mQueueTicket = 0;
     };
 
     /// Result codes of `InitPresetToLoad`.

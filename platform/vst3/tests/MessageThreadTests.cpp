@@ -338,3 +338,100 @@ TEST(MessageThread, AnOwnThreadThatDoesNotStartInTimeIsGivenUpAndTheNextStartWor
     EXPECT_TRUE(thread->CallSync([&] { onOwn = std::this_thread::get_id() == thread->GetThreadId(); }));
     EXPECT_TRUE(onOwn);
 }
+
+namespace
+{
+/// A short bound for the stops of a test, the default again at its end.
+struct ShortStopBound
+{
+    ShortStopBound() { MessageThread::SetStopBound(std::chrono::milliseconds(100)); }
+    ~ShortStopBound() { MessageThread::SetStopBound(MessageThread::kJoinBound); }
+};
+
+/// A posted call that goes on until the test lets it end (or 10 s have gone).
+struct HeldCall
+{
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::once_flag once;
+    void Release()
+    {
+        std::call_once(once, [this] { release.set_value(); });
+    }
+    ~HeldCall() { Release(); }
+};
+} // namespace
+
+// The own thread, stopped while it is held in a call, may not end within the stop's bound. Whoever
+// released it (its own call, a host's thread) goes on, and the next Acquire neither waits for it
+// without end nor starts a second thread beside it: that thread goes on as the message thread.
+class MessageThreadUnendedStop : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P(MessageThreadUnendedStop, TheThreadGoesOnAsTheMessageThreadOfTheNextHolder)
+{
+    const bool releasedOnItsOwnThread = GetParam();
+    LogCapture capture;
+    juce::Logger* previous = juce::Logger::getCurrentLogger();
+    juce::Logger::setCurrentLogger(&capture);
+    ShortStopBound shortBound;
+    HeldCall held;
+    auto thread = MessageThread::Acquire();
+    MessageThread* raw = thread.get();
+    const std::thread::id ownThread = thread->GetThreadId();
+    std::promise<void> enteredPromise;
+    auto entered = enteredPromise.get_future();
+    std::shared_ptr<MessageThread> holder = releasedOnItsOwnThread ? std::move(thread) : nullptr;
+    ASSERT_TRUE(raw->Post([holder = std::move(holder), &enteredPromise, released = held.released]() mutable {
+        holder.reset();
+        enteredPromise.set_value();
+        released.wait_for(std::chrono::seconds(10));
+    }));
+    ASSERT_EQ(entered.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    const auto start = std::chrono::steady_clock::now();
+    thread.reset();
+    auto next = MessageThread::Acquire();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << "waited for the held call";
+    EXPECT_EQ(next->GetThreadId(), ownThread) << "a second thread was started beside the one still running";
+    EXPECT_TRUE(capture.WaitFor("has not ended within 100 ms of its stop"));
+    held.Release();
+    std::thread::id ranOn;
+    EXPECT_TRUE(next->CallSync([&] { ranOn = OnMessageThread() ? std::this_thread::get_id() : std::thread::id(); }));
+    EXPECT_EQ(ranOn, ownThread);
+    juce::Logger::setCurrentLogger(previous);
+}
+
+INSTANTIATE_TEST_SUITE_P(ReleasedOnItsOwnThreadOrAHostThread, MessageThreadUnendedStop, ::testing::Bool());
+
+// A release on a host's thread stops the own thread while that thread, in a posted call, acquires
+// the message thread again: neither waits for the other without end, and the thread that asked
+// goes on as the message thread.
+TEST(MessageThread, AnAcquireOnTheThreadBeingStoppedResumesIt)
+{
+    ShortStopBound shortBound;
+    auto thread = MessageThread::Acquire();
+    const std::thread::id ownThread = thread->GetThreadId();
+    std::weak_ptr<MessageThread> watched = thread;
+    std::promise<std::shared_ptr<MessageThread>> acquiredPromise;
+    auto acquired = acquiredPromise.get_future();
+    std::promise<void> enteredPromise;
+    auto entered = enteredPromise.get_future();
+    ASSERT_TRUE(thread->Post([watched, &acquiredPromise, &enteredPromise] {
+        enteredPromise.set_value();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!watched.expired() && std::chrono::steady_clock::now() < end)
+            std::this_thread::yield();
+        acquiredPromise.set_value(MessageThread::Acquire());
+    }));
+    ASSERT_EQ(entered.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    const auto start = std::chrono::steady_clock::now();
+    thread.reset();
+    ASSERT_EQ(acquired.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    auto next = acquired.get();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_EQ(next->GetThreadId(), ownThread);
+    std::thread::id ranOn;
+    EXPECT_TRUE(next->CallSync([&] { ranOn = OnMessageThread() ? std::this_thread::get_id() : std::thread::id(); }));
+    EXPECT_EQ(ranOn, ownThread);
+}

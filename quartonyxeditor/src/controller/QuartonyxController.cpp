@@ -404,7 +404,12 @@ void QuartonyxController::CreatePresetBrowserController(const std::string& datab
     browser->SetPresetConverter(std::make_unique<PresetConverter>(
         [this](uint32_t id) -> const WrapperLib::ParamDescriptor* { return &GetParamDescriptor(id); }, 1024));
     browser->SetHardwarePresetIO(std::make_unique<HardwarePresetIO>("Quartonyx"));
-    browser->SetWriteWindowOpener([watch = mWriteWatch] { return watch->Open(); });
+    // The ticks that take what a window keeps run from its opening on.
+    browser->SetWriteWindowOpener([this, watch = mWriteWatch] {
+        std::shared_ptr<void> window = watch->Open();
+        WakeOutputTick();
+        return window;
+    });
     // Every write of the edit buffer tells whether the synthesizer answered it: one it left
     // unanswered is sent again, with the panel's values then, once it answers.
     browser->SetWriteAnsweredListener([this](bool answered) {
@@ -423,7 +428,9 @@ void QuartonyxController::CreatePresetBrowserController(const std::string& datab
     // A report reaches the browser as the panel takes it from the ring (the watch counts from
     // that message); from elsewhere the read keeps only the edits made while it runs.
     browser->SetReadWindowOpener([this, watch = mWriteWatch](bool forReport) {
-        return watch->OpenForRead(forReport && mTakingRingMessage);
+        std::shared_ptr<void> window = watch->OpenForRead(forReport && mTakingRingMessage);
+        WakeOutputTick();
+        return window;
     });
     presets->SetPresetBrowserController(std::move(browser));
     if (JuceKorvaneLib::PresetBrowserController* installed = presets->FindPresetBrowserController())
@@ -448,6 +455,7 @@ void QuartonyxController::OnLoadAsked(uint64_t request)
     if (window == nullptr)
         GetPresetUndo().MarkLoadAsked();
     mAskedLoads.push_back({request, window != nullptr ? std::move(window) : mWriteWatch->OpenForLoad()});
+    WakeOutputTick();
     KLOG("midi", kLogInfo, "The load of request ", request, " was asked: the edits from here on are made again over it");
 }
 
@@ -458,6 +466,7 @@ void QuartonyxController::OnLoadAnnounced()
         return;
     GetPresetUndo().MarkLoadAsked();
     mAnnouncedLoad = mWriteWatch->OpenForLoad();
+    WakeOutputTick();
     KLOG("midi", kLogInfo, "A load was announced: the edits from here on are made again over it");
 }
 
@@ -1257,9 +1266,10 @@ void QuartonyxController::handleIncomingMidiMessage(MidiInputPort*, const juce::
 
 bool QuartonyxController::KeepsOutputTick() const
 {
-    return mDrainOnTicks &&
-           (mSynthConnected.load(std::memory_order_acquire) || GetInstanceState() == InstanceState::ActiveConnected ||
-            mWriteWatch->GetOpenCount() != 0 || !mInputRing.IsEmpty() || !mIncomingSettled);
+    // Nothing of the drain's is due by time alone but the asks again of what the synthesizer left
+    // unanswered: a connected synthesizer that sends nothing leaves the ticks to rest.
+    return mDrainOnTicks && (mExchangeStatus->GetWatch().HasKept() || mWriteWatch->GetOpenCount() != 0
+                             || !mInputRing.IsEmpty() || !mIncomingSettled);
 }
 
 void QuartonyxController::WakeOutputTick()
@@ -1598,7 +1608,10 @@ void QuartonyxController::ExchangeEnded(SynthAnswerWatch::Exchange exchange, boo
     if (answered)
         watch.Answered(exchange);
     else
+    {
         watch.Unanswered(exchange);
+        WakeOutputTick(); // its ask again comes on the ticks
+    }
     mExchangeStatus->Show();
 }
 

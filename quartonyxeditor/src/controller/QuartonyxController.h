@@ -243,10 +243,10 @@ private:
     /// Before a layer's reported value: the host's tell of its current value, when it still
     /// waits for the message thread, is applied first (its morph link sends the layers).
     void BeforeProcessorReport(uint32_t id) override;
-    /// The drain of the synthesizer's input rides on the ticks: they go on while a synthesizer is
-    /// connected (to this instance or another), a window of the write watch is open or the ring
-    /// holds messages; a message that arrives, a connection's change or a change of the
-    /// instance's state wakes them.
+    /// The drain of the synthesizer's input rides on the ticks: they go on while an exchange the
+    /// synthesizer left unanswered waits to be asked again, a window of the write watch is open,
+    /// the ring holds messages or a read is not settled, and rest otherwise; a message that
+    /// arrives, an unanswered end, a window opened, a connection's or the state's change wakes them.
     bool KeepsOutputTick() const override;
     /// Any thread: the output ticks run again if they rested.
     void WakeOutputTick();

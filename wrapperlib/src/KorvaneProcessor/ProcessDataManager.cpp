@@ -167,6 +167,9 @@ void ProcessDataManager::SetUp(IProcessingHost* host, PlugInsManager* manager, O
     mMidiChannelId = host->GetReservedParamId(0, "MIDI Channel");
     if (!mMidiChannelId)
         KLOG("internal", kLogError, "Couldn't find \"MIDI Channel\" reserved param.");
+    float channelValue = 0.0f;
+    if (mMidiChannelId && host->FindParamFloatValue(*mMidiChannelId, channelValue))
+        SetMidiInputChannel(static_cast<int32_t>(channelValue * 16.0f));
     mGlobalNoteBase = host->GetReservedParamId(0, "KeyboardNote1");
     mSetUp.exchange(true);
 }
@@ -1484,14 +1487,8 @@ void ProcessDataManager::TakeHostMidi(Steinberg::Vst::IEventList& events, int32_
         CountMiss(AudioSideCounts::kInputListFull, static_cast<uint64_t>(count - std::max(room, 0)));
         count = room;
     }
-    int selected = 0;
-    // The channel parameter is looked up only for a block that carries events.
-    if (count > 0 && mMidiChannelId && mHost != nullptr)
-    {
-        float channelValue = 0.0f;
-        if (mHost->FindParamFloatValue(*mMidiChannelId, channelValue))
-            selected = static_cast<int>(channelValue * 16.0f);
-    }
+    // The setting handed over by the message thread, never the controller's parameter.
+    const int selected = mMidiChannelId ? mMidiInputChannel.load(std::memory_order_acquire) : 0;
     for (int32_t i = 0; i < count; ++i)
     {
         Steinberg::Vst::Event e {};

@@ -82,8 +82,13 @@ public:
     ProcessDataManager(const ProcessDataManager&) = delete;
     ProcessDataManager& operator=(const ProcessDataManager&) = delete;
 
+    /// Takes the controller's "MIDI Channel" setting as it is now (SetMidiInputChannel follows it).
     void SetUp(IProcessingHost* host, PlugInsManager* manager, OutputMidiManager* midiOutput = nullptr,
                ParamMappingMgr* mapping = nullptr);
+    /// The input channel the host's MIDI is filtered by (0 every channel, n only channel n - 1),
+    /// handed to the audio side whenever the controller's setting changes. Message thread; the
+    /// blocks read it as an atomic, never the controller's parameter.
+    void SetMidiInputChannel(int32_t setting) { mMidiInputChannel.store(setting, std::memory_order_release); }
     bool IsSetUp() const { return mSetUp.load(std::memory_order_acquire); }
     void ResetSlot(uint32_t slot);
     /// Message thread: the parameters took values no host change brings to the audio side (a
@@ -381,6 +386,7 @@ private:
     std::array<std::optional<uint32_t>, 4> mSlotNoteBases;
     std::optional<uint32_t> mGlobalNoteBase;
     std::optional<uint32_t> mMidiChannelId;
+    std::atomic<int32_t> mMidiInputChannel {0};
     std::optional<uint32_t> mAllSoundsOffId;
     std::optional<uint32_t> mAllNotesOffId;
     std::array<std::array<uint64_t, 2>, 4> mHeldNotes {};

@@ -20,11 +20,6 @@ using JuceKorvaneLib::PresetData;
 namespace
 {
 constexpr std::size_t kLoaderSlotCount = 3;
-thread_local int tLastApplyResult = AsyncPresetLoader::kApplied;
-/// The flush period in which the worker began the request it runs.
-thread_local uint64_t tRequestFlushCount = 0;
-/// The main slot's live values when the request the worker runs was asked for.
-thread_local const SlotValues* tRequestLiveValues = nullptr;
 } // namespace
 
 AsyncPresetLoader::AsyncPresetLoader(BaseController* controller) : mController(controller)
@@ -65,9 +60,12 @@ std::size_t AsyncPresetLoader::GetQueuedCount() const
     return mRequests.size();
 }
 
-int AsyncPresetLoader::GetLastApplyResult()
+std::shared_ptr<const AsyncPresetLoader::Request> AsyncPresetLoader::FindRunning(const PresetToLoadInfo& info) const
 {
-    return tLastApplyResult;
+    if (info.mQueueTicket == 0)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(mQueueLock);
+    return mRunning != nullptr && mRunning->mInfo.mQueueTicket == info.mQueueTicket ? mRunning : nullptr;
 }
 
 void AsyncPresetLoader::CancelPending()
@@ -93,6 +91,7 @@ int AsyncPresetLoader::LoadFromInfo(const PresetToLoadInfo& info)
             std::lock_guard<std::mutex> lock(mQueueLock);
             if (mRequests.size() >= kQueueCapacity)
                 return kSkipped;
+            request.mInfo.mQueueTicket = ++mLastTicket;
             mRequests.push_back(std::move(request));
         }
         Signal();
@@ -117,16 +116,18 @@ int AsyncPresetLoader::ApplyPresetData(PresetData& preset, const PresetToLoadInf
     // A load that does not come through the queue is the newest: what waits or runs there goes.
     if (!async)
         CancelPending();
-    const uint64_t flushCount = async ? tRequestFlushCount : mFlushCount.load();
+    // A request of the queue carries its own state (found by its ticket); an asynchronous one
+    // that did not come through the queue belongs to the flush period it is made in.
+    const std::shared_ptr<const Request> queued = async ? FindRunning(info) : nullptr;
+    const uint64_t flushCount = queued != nullptr ? queued->mFlushCount : mFlushCount.load();
     const auto skipped = [&] { return async ? IsSuperseded(info.mSlot, flushCount) : mStopRequested.load(); };
-    tLastApplyResult = kSkipped;
     if (mController == nullptr || wrapper == nullptr || skipped())
         return kSkipped;
     const std::string label = "Load \"" + preset.mId.mName + "\" Step 1 " + (async ? "Async" : "Sync");
     Korvane::CTiming timing(label, kLogNotice, true, "timing", 6);
 
-    if (async && tRequestLiveValues != nullptr)
-        mController->GetLoadSets().PrepareLoadingSet(0, *tRequestLiveValues);
+    if (queued != nullptr)
+        mController->GetLoadSets().PrepareLoadingSet(0, queued->mLiveValues);
     if (JuceKorvaneLib::IsTwoPartInstrument(preset.mId.mInstrumentId))
     {
         const auto childInstrument = [&](std::size_t child) {
@@ -155,8 +156,7 @@ int AsyncPresetLoader::ApplyPresetData(PresetData& preset, const PresetToLoadInf
     const bool ok = PresetLoader::LoadPreset(preset, info.mSlot, *wrapper, mController->IsRestoringState(), info.mAsync);
     if (skipped())
         return kSkipped;
-    tLastApplyResult = ok ? kApplied : kFailed;
-    return tLastApplyResult;
+    return ok ? kApplied : kFailed;
 }
 
 void AsyncPresetLoader::DeliverLoadResult(const PresetToLoadInfo& info, int result) const
@@ -186,16 +186,20 @@ void AsyncPresetLoader::Execute()
             }
             mRequests.clear();
         }
-        for (const std::optional<Request>& request : records)
+        for (std::optional<Request>& request : records)
         {
             if (!running() || mFlushCount.load() != flushCount)
                 break;
             if (!request)
                 continue;
-            const PresetToLoadInfo* record = &request->mInfo;
+            request->mFlushCount = flushCount;
+            auto runningRequest = std::make_shared<const Request>(std::move(*request));
+            const PresetToLoadInfo* record = &runningRequest->mInfo;
             mBusy = true;
-            tRequestFlushCount = flushCount;
-            tRequestLiveValues = &request->mLiveValues;
+            {
+                std::lock_guard<std::mutex> lock(mQueueLock);
+                mRunning = runningRequest;
+            }
             auto* manager = dynamic_cast<PresetManager*>(mManager);
             if (manager != nullptr)
                 manager->SetFillingBackground(true);
@@ -224,7 +228,10 @@ void AsyncPresetLoader::Execute()
                 result = kReadFailed;
             }
             JuceKorvaneLib::MarkPresetLoaderThread(false);
-            tRequestLiveValues = nullptr;
+            {
+                std::lock_guard<std::mutex> lock(mQueueLock);
+                mRunning = nullptr;
+            }
             if (manager != nullptr)
                 manager->SetFillingBackground(false);
             if (!reported && mManager != nullptr)

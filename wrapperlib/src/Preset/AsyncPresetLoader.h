@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 namespace Korvane::WrapperLib
@@ -62,8 +63,6 @@ public:
     uint64_t GetFlushCount() const { return mFlushCount.load(); }
     bool IsStopping() const { return mStopRequested.load(); }
     std::size_t GetQueuedCount() const;
-    /// The answer of the last step 1 made on the calling thread.
-    static int GetLastApplyResult();
 
     void SetLoadFinishedHandler(LoadFinishedHandler handler) { mLoadFinished = std::move(handler); }
     /// Called (on the thread that does it) once the loader stops or drops its requests: a wait
@@ -78,16 +77,22 @@ public:
     void Execute();
 
 private:
-    /// A queued request and the main slot's live values when it was asked for.
+    /// A queued request (its info carries its ticket) and the main slot's live values when it
+    /// was asked for; the flush period the worker began it in.
     struct Request
     {
         PresetToLoadInfo mInfo;
         SlotValues mLiveValues;
+        uint64_t mFlushCount = 0;
     };
+    /// The request the worker carries out when `info` is it (by its ticket); null otherwise.
+    std::shared_ptr<const Request> FindRunning(const PresetToLoadInfo& info) const;
 
     BaseController* mController;
     mutable std::mutex mQueueLock;
     std::deque<Request> mRequests;
+    uint64_t mLastTicket = 0;                 ///< guarded by mQueueLock
+    std::shared_ptr<const Request> mRunning; ///< the worker's request, guarded by mQueueLock
     std::atomic<uint64_t> mFlushCount {0};
     LoadFinishedHandler mLoadFinished;
     std::function<void()> mInterrupted;

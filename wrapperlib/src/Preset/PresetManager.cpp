@@ -183,11 +183,17 @@ bool PresetManager::IsPresetVersionSupported(const PresetData& preset, int instr
     return current.empty() || !IsNewer(preset.mId.mInstrumentVersion, current);
 }
 
-bool PresetManager::Load(PresetData& preset, const PresetToLoadInfo& info)
+bool PresetManager::Load(PresetData& preset, const PresetToLoadInfo& asked)
 {
     // Only the loader's worker hands step 2 over; every other caller (the message thread, and a
     // host that restores a state on another thread) runs the whole load itself.
     const bool synchronous = !JuceKorvaneLib::IsPresetLoaderThread();
+    // A load carried out by its caller is a synchronous one throughout, whatever it was asked
+    // as: its values go live here, not into a loading set nobody prepared for it.
+    PresetToLoadInfo carried = asked;
+    if (synchronous)
+        carried.mAsync = 0;
+    const PresetToLoadInfo& info = carried;
     if (synchronous && mStep2Running)
     {
         // Called from inside a step 2: this load cannot run now, and says so.

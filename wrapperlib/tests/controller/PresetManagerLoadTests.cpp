@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <utility>
 
 using namespace ControllerTest;
 using Korvane::JuceKorvaneLib::IPresetManager;
@@ -412,6 +413,70 @@ TEST_F(PresetManagerLoadTest, APresetOfANewerVersionChangesNothing)
     OnMessageThread([&] { loaded = Manager(c).Load(preset, PresetToLoadInfo()); });
     EXPECT_TRUE(loaded);
     EXPECT_FLOAT_EQ(Value(c, morph), 0.0f);
+}
+
+namespace
+{
+/// Runs a call the first time its manager says the current preset changed.
+class OnceOnPresetChanged : public IPresetManager::IListener
+{
+public:
+    explicit OnceOnPresetChanged(std::function<void()> call) : mCall(std::move(call)) {}
+    void OnPresetManagerStateChanged() override {}
+    void OnCurrentPresetChanged() override
+    {
+        if (auto call = std::exchange(mCall, nullptr))
+            call();
+    }
+    void OnPresetManagerNotification() override {}
+
+private:
+    std::function<void()> mCall;
+};
+} // namespace
+
+// Each load carries its own state and answer: loads of a second instance made inside the first's
+// load, on the message thread (a missing file, then a background request that the message thread
+// carries out itself), get their own answers and values, whatever flush period either loader is in.
+TEST_F(PresetManagerLoadTest, LoadsOfTwoInstancesInsideEachOthersCallbacksEachGetTheirOwnResult)
+{
+    fs::path fileA;
+    TestController* a = OpenBesideBright(fileA);
+    ASSERT_NE(a, nullptr);
+    TestController* b = Open();
+    ASSERT_NE(b, nullptr);
+    const uint32_t morph = Id("Morph");
+    const fs::path fileB = SaveWithMorph(b, morph, 0.25f, "Dark");
+
+    int missingB = -1;
+    int appliedB = -1;
+    bool loadedB = false;
+    float valueB = -1.0f;
+    OnceOnPresetChanged inside([&] {
+        missingB = Manager(b).RequestPresetLoad(Request(mFolder / "nowhere", 0));
+        b->SetParamValue(kOriginUser, morph, 0.5f);
+        PresetToLoadInfo info = Request(fileB, 1);
+        PresetData preset;
+        appliedB = Manager(b).GetLoader().InitPresetToLoad(info, preset, false);
+        loadedB = appliedB == 0 && Manager(b).GetLoader().LoadInitializedPreset(info, preset);
+        b->FindParamFloatValue(morph, valueB);
+    });
+    int resultA = -1;
+    OnMessageThread([&] {
+        Manager(a).AddListener(&inside);
+        PresetToLoadInfo info = Request(fileA, 0);
+        info.mNotifyListeners = true;
+        resultA = Manager(a).RequestPresetLoad(info);
+        Manager(a).RemoveListener(&inside);
+    });
+    Drain();
+    EXPECT_EQ(resultA, 0);
+    EXPECT_EQ(missingB, 1);
+    EXPECT_EQ(appliedB, 0);
+    EXPECT_TRUE(loadedB);
+    EXPECT_FLOAT_EQ(valueB, 0.25f) << "the second instance's load was said done and not applied";
+    EXPECT_FLOAT_EQ(Value(a, morph), 0.875f);
+    EXPECT_FLOAT_EQ(Value(b, morph), 0.25f);
 }
 
 TEST_F(PresetManagerLoadTest, IdsOfNoSlotAreUnknownToTheWrapper)

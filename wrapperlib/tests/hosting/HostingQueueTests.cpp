@@ -604,6 +604,86 @@ TEST_F(HostingMidiTest, HostEventsBeyondTheBlocksRoomAreCutWithAMessage)
         << mLog.All();
 }
 
+// The blocks filter the host's MIDI by the input channel handed to them (taken at set-up, then
+// each change the message thread hands over); they never read the controller's channel
+// parameter, an object the message thread changes.
+TEST_F(HostingMidiTest, HostMidiPassesByTheInputChannelHandedToTheBlocks)
+{
+    mHost.mReserved["MIDI Channel"] = 7100;
+    mHost.mValues[7100] = 3.0f / 16.0f; // channel 3 (index 2)
+    ProcessDataManager data(ProcessDataManager::TimerMode::kManual);
+    data.SetUp(&mHost, nullptr);
+    CapturingEvents host;
+    for (const auto& [channel, pitch] : std::vector<std::pair<int16_t, int16_t>> {{0, 60}, {2, 61}, {5, 62}})
+    {
+        Steinberg::Vst::Event note {};
+        note.type = Steinberg::Vst::Event::kNoteOffEvent;
+        note.noteOff.channel = channel;
+        note.noteOff.pitch = pitch;
+        host.events.push_back(note);
+    }
+    const auto passed = [&] {
+        Korvane::Processor::ProcessBlock block;
+        data.PrepareBlockLists(block, 0, 0);
+        int state = 0;
+        data.SetUpMidi(&host, block, 0, state);
+        std::vector<int> pitches;
+        for (uint32_t i = 0; i < block.mMidiCount; ++i)
+            pitches.push_back(block.mMidiEvents[i].Data1());
+        return pitches;
+    };
+    const int readsBefore = mHost.mValueReads;
+    EXPECT_EQ(passed(), std::vector<int> {61});
+    mHost.mValues[7100] = 0.0f; // the controller's object changes: the blocks go by what they were handed
+    EXPECT_EQ(passed(), std::vector<int> {61});
+    data.SetMidiInputChannel(6);
+    EXPECT_EQ(passed(), std::vector<int> {62});
+    data.SetMidiInputChannel(0);
+    EXPECT_EQ(passed(), (std::vector<int> {60, 61, 62}));
+    EXPECT_EQ(mHost.mValueReads, readsBefore) << "a block read the controller's parameter";
+}
+
+// The message thread changes the channel (the controller's parameter and the setting handed over)
+// while blocks run on another thread: each block filters by one whole setting, and the blocks
+// touch nothing the message thread writes (the thread build reports any such read).
+TEST_F(HostingMidiTest, TheChannelChangesWhileBlocksRun)
+{
+    mHost.mReserved["MIDI Channel"] = 7100;
+    mHost.mValues[7100] = 0.0f;
+    ProcessDataManager data(ProcessDataManager::TimerMode::kManual);
+    data.SetUp(&mHost, nullptr);
+    CapturingEvents host;
+    for (int16_t channel = 0; channel < 16; ++channel)
+    {
+        Steinberg::Vst::Event note {};
+        note.type = Steinberg::Vst::Event::kNoteOffEvent;
+        note.noteOff.channel = channel;
+        note.noteOff.pitch = static_cast<int16_t>(60 + channel);
+        host.events.push_back(note);
+    }
+    std::atomic<bool> done {false};
+    std::thread messageThread([&] {
+        for (int32_t k = 0; !done.load(); k = (k + 1) % 17)
+        {
+            mHost.mValues[7100] = static_cast<float>(k) / 16.0f;
+            data.SetMidiInputChannel(k);
+        }
+    });
+    int wrong = 0;
+    for (int blockNumber = 0; blockNumber < 2000; ++blockNumber)
+    {
+        Korvane::Processor::ProcessBlock block;
+        data.PrepareBlockLists(block, 0, 0);
+        int state = 0;
+        data.SetUpMidi(&host, block, 0, state);
+        if (block.mMidiCount != 16 && block.mMidiCount != 1)
+            ++wrong;
+    }
+    done = true;
+    messageThread.join();
+    EXPECT_EQ(wrong, 0) << "a block filtered by no whole setting";
+}
+
 TEST_F(HostingProcessDataTest, SecondSetUpReplacesTheControllerAndNullChangesNothing)
 {
     HostingTest::TestHost other;

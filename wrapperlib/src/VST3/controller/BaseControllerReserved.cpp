@@ -8,6 +8,7 @@
 #include "GUI/JucedBaseView.h"
 #include "GUI/JucedUIBuilder.h"
 #include "GUI/JucedViewComp.h"
+#include "KorvaneProcessor/ProcessDataManager.h"
 #include "Midi/Controllers/MidiControllerBrowser.h"
 #include "Midi/MidiAssignmentConfig.h"
 #include "Midi/OutputMidiManager.h"
@@ -185,6 +186,9 @@ bool BaseController::Links::ReservedLink::IsMidiAssignActive() const
 void BaseController::Links::ReservedLink::SetMidiInputChannel(int32_t setting)
 {
     mController.GetMidiInput().SetInputChannel(setting);
+    // The blocks filter the host's MIDI by their own copy of the setting.
+    if (ProcessDataManager* data = mController.GetProcessors().DataManager())
+        data->SetMidiInputChannel(setting);
 }
 
 MpeSettings BaseController::Links::ReservedLink::GetMpeSettings() const
