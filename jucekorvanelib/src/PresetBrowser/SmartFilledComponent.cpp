@@ -59,6 +59,8 @@ void FitItemToImage(SmartComponent& item, const std::string& path)
 SmartFilledComponent::SmartFilledComponent(const std::string& name, const SFilledComponentData& data)
     : SimpleFilledComponent(name, data)
 {
+    // Its items are read by index (images, chips, the last element): a component for each.
+    mRecyclesItems = false;
 }
 
 std::unique_ptr<SmartFilledComponent> SmartFilledComponent::Create(const Node* node, const std::string& name,
@@ -470,6 +472,7 @@ void SmartFilledWithImage::PlaceItemExtras(std::size_t index)
 ActiveFiltersComponent::ActiveFiltersComponent(const std::string& name, const SFilledComponentData& data)
     : SimpleFilledComponent(name, data)
 {
+    mRecyclesItems = false;
     SetItemAccessibilitySuffix(": Active filter, press Enter to remove it or arrow keys to navigate through other "
                                "active filters.");
 }
