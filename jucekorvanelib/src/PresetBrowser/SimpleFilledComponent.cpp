@@ -62,6 +62,9 @@ void StoreFilledItemCorner(EditableButton& item, float cornerSize, float borderT
         item.mBorderThickness = borderThickness;
 }
 
+/// How many items ahead a refill asks for the texts of an item without a component.
+constexpr std::size_t kFillAhead = 8;
+
 /// How many items ahead the teardown asks for their memory (see PrefetchItemForTeardown).
 constexpr std::size_t kTeardownItemsAhead = 8;
 
@@ -611,6 +614,12 @@ void SimpleFilledComponent::FillWithNames(const std::vector<std::string>& given,
         const std::vector<std::string> selected = GetSelectedNames();
         const juce::ScopedValueSetter<const std::vector<std::string>*> selection(mSelectionBeforeRefresh, &selected);
         std::string title;
+        // Without a selection and with every name matching as far as showing goes, an item
+        // without a component needs none of the list's questions.
+        const bool nothingSelected =
+            selected.empty() && mData.notMatching != PresetBrowserNames::ListAttributes::kNotMatchingHide;
+        const uint8_t shownWhenOff =
+            mData.notMatching != PresetBrowserNames::ListAttributes::kNotMatchingShow && mShowSelectedOnly ? 0 : 1;
         RefreshGatheringLayerItems([&] {
             for (std::size_t i = 0; i < total; ++i)
             {
@@ -619,6 +628,15 @@ void SimpleFilledComponent::FillWithNames(const std::vector<std::string>& given,
                 const std::string& name = nameAt(i);
                 if (!mItems[i])
                 {
+#if defined(__GNUC__)
+                    // Both texts of the item a few places ahead are asked for early: thousands
+                    // of them are read once each, from wherever each was made.
+                    if (i + kFillAhead < given.size())
+                    {
+                        __builtin_prefetch(given[i + kFillAhead].data(), 0, 0);
+                        __builtin_prefetch(mItemTexts[i + kFillAhead].data(), 0, 1);
+                    }
+#endif
                     // No component: the name and state are the list's; a component that comes
                     // to show the item takes them then.
                     if (mItemTexts[i] != name)
@@ -628,7 +646,20 @@ void SimpleFilledComponent::FillWithNames(const std::vector<std::string>& given,
                         ForgetSelectedNames();
                         mNameOrderKnown = false;
                     }
-                    RefreshItemWithoutComponent(i);
+                    if (nothingSelected)
+                    {
+                        // What RefreshItemWithoutComponent works out when the list held no
+                        // selection: the item is off, and shows unless only selected ones do.
+                        if (mItemOn[i] != 0)
+                        {
+                            mItemOn[i] = 0;
+                            ForgetSelectedNames();
+                        }
+                        mItemStale[i] = 0;
+                        mItemShown[i] = shownWhenOff;
+                    }
+                    else
+                        RefreshItemWithoutComponent(i);
                     continue;
                 }
                 EditableButton& item = *mItems[i];
@@ -688,10 +719,12 @@ void SimpleFilledComponent::RefreshItemWithoutComponent(std::size_t index)
 {
     const std::string& name = mItemTexts[index];
     bool selected = IsNameSelected(name);
-    const bool matching = IsNameAvailable(name);
     bool shown = index < mCount;
+    // Whether it matches decides only whether a hidden-when-not-matching item shows; the
+    // enabled state of an obscured one is asked when wanted (IsItemEnabled).
     if (mData.notMatching == PresetBrowserNames::ListAttributes::kNotMatchingHide)
     {
+        const bool matching = IsNameAvailable(name);
         shown = shown && matching;
         if (!matching)
             selected = false;
@@ -1226,7 +1259,7 @@ bool SimpleFilledComponent::IsNameAvailable(const std::string&) const { return t
 bool SimpleFilledComponent::IsNameSelected(const std::string& name) const
 {
     if (mSelectionBeforeRefresh != nullptr)
-        return std::binary_search(mSelectionBeforeRefresh->begin(), mSelectionBeforeRefresh->end(), name);
+        return !mSelectionBeforeRefresh->empty() && std::binary_search(mSelectionBeforeRefresh->begin(), mSelectionBeforeRefresh->end(), name);
     const std::vector<uint32_t>& selection = CollectSelection();
     const auto found =
         std::lower_bound(selection.begin(), selection.end(), name,
@@ -2104,11 +2137,16 @@ void SimpleFilledComponent::LayoutGridWindow(int columns, int cellWidth, float g
         if (index < mItems.size() && mItems[index])
             mItemShown[index] = mItems[index]->isVisible() ? 1 : 0;
     const std::size_t inUse = std::min(mCount, mItems.size());
-    mShownOrder.clear();
-    mShownOrder.reserve(inUse);
+    mShownOrder.resize(inUse);
+    uint32_t* out = mShownOrder.data();
+    const uint8_t* shown = mItemShown.data();
+    std::size_t count = 0;
     for (std::size_t i = 0; i < inUse; ++i)
-        if (mItemShown[i] != 0)
-            mShownOrder.push_back(static_cast<uint32_t>(i));
+    {
+        out[count] = static_cast<uint32_t>(i);
+        count += shown[i] != 0 ? 1 : 0;
+    }
+    mShownOrder.resize(count);
     const auto c = static_cast<std::size_t>(mGridColumns);
     mRows = (mShownOrder.size() + c - 1) / c;
 }
