@@ -14,6 +14,8 @@
 #include "PresetBrowser/PresetBrowser.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/SimpleFilledComponent.h"
+#include "PresetBrowser/SmartFilledComponent.h"
+#include "PresetBrowser/SmartFilledController.h"
 #include "actions/AccessibilityLayer.h"
 #include "widgets/lists/ResultList.h"
 
@@ -178,6 +180,81 @@ void BM_FilledListScrollPage(benchmark::State& state)
     state.counters["components"] = static_cast<double>(shown->GetItemComponentCount());
 }
 BENCHMARK(BM_FilledListScrollPage)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
+/// The kind of list the library page ships (its filter lists, "smartfilledcomponent"): a list
+/// bound to a filter controller, which holds the names, the selection and the available names and
+/// refills the list at each change. Four columns, in the viewport of the library page's size.
+struct ShownBoundList
+{
+    SmartFilledController controller;
+    std::unique_ptr<juce::Viewport> viewport = std::make_unique<juce::Viewport>();
+    std::unique_ptr<SmartFilledComponent> list;
+    ~ShownBoundList()
+    {
+        controller.ClearViews();
+        list.reset();
+    }
+};
+
+std::unique_ptr<ShownBoundList> MakeBoundViewList(int count)
+{
+    SimpleFilledComponent::SFilledComponentData data;
+    data.elemByRow = 4;
+    data.padding = 4;
+    data.itemHeight = 24;
+    auto shown = std::make_unique<ShownBoundList>();
+    shown->controller.mItems = ViewNames(count);
+    shown->controller.RebuildAvailableItems(shown->controller.mItems);
+    shown->controller.mMultiSelection = true;
+    shown->list = std::make_unique<SmartFilledComponent>("Characteristics", data);
+    shown->list->setSize(kViewWidth, 24);
+    shown->viewport->setSize(kViewWidth, kViewHeight);
+    shown->viewport->setViewedComponent(shown->list.get(), false);
+    shown->list->mController = &shown->controller;
+    return shown;
+}
+
+/// The controller's refill of its list (as at each change of the selection or the available
+/// names) and its layout; the first fill untimed.
+void BM_BoundListFillAndLayout(benchmark::State& state)
+{
+    EnsureJuceForViews();
+    auto shown = MakeBoundViewList(static_cast<int>(state.range(0)));
+    shown->controller.AddView(shown->list.get());
+    for (auto _ : state)
+    {
+        shown->controller.UpdateViews();
+        benchmark::DoNotOptimize(shown->list->getHeight());
+    }
+    state.counters["components"] = static_cast<double>(shown->list->GetItemComponentCount());
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_BoundListFillAndLayout)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
+/// What the bound list holds on the heap once filled (its item components, the names, states
+/// and places it keeps by index), in bytes and blocks, the controller's names left out.
+void BM_BoundListMemory(benchmark::State& state)
+{
+    EnsureJuceForViews();
+    double blocks = 0.0, bytes = 0.0;
+    for (auto _ : state)
+    {
+        auto shown = MakeBoundViewList(static_cast<int>(state.range(0)));
+        const long long blocksBefore = gLiveBlocks.load(std::memory_order_relaxed);
+        const long long bytesBefore = gLiveBytes.load(std::memory_order_relaxed);
+        {
+            const CountingHeap counting;
+            shown->controller.AddView(shown->list.get());
+            benchmark::DoNotOptimize(shown->list->getHeight());
+        }
+        blocks = static_cast<double>(gLiveBlocks.load(std::memory_order_relaxed) - blocksBefore);
+        bytes = static_cast<double>(gLiveBytes.load(std::memory_order_relaxed) - bytesBefore);
+        state.counters["components"] = static_cast<double>(shown->list->GetItemComponentCount());
+    }
+    state.counters["list_bytes"] = bytes;
+    state.counters["list_blocks"] = blocks;
+}
+BENCHMARK(BM_BoundListMemory)->Arg(2000)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 /// The peer of a list's scroll: JUCE's ListBox of as many rows of the list's height (four items
 /// a row, as the list's), in a view of the same size, scrolled by a page per iteration: the row
