@@ -439,3 +439,62 @@ TEST_F(BoundListInAViewport, BoundListsReadByIndexKeepAComponentForEveryItem)
         mViewport.setViewedComponent(nullptr, false);
     }
 }
+
+// The library page's filter lists are flows ("elem-by-row" 0) that obscure or hide the names no
+// preset of the search carries: in a viewport such a list keeps the rows in view, each item where
+// the same list with a component for every item puts it, in the same state.
+TEST_F(BoundListInAViewport, ABoundFlowPlacesAndShowsEachItemAsTheListOfEveryComponent)
+{
+    for (const int32_t notMatching : {int32_t {1}, int32_t {2}})
+    {
+        SCOPED_TRACE(notMatching);
+        auto data = BoundListData();
+        data.elemByRow = 0;
+        data.notMatching = notMatching;
+        mViewport.setViewedComponent(nullptr, false);
+        controller.ClearViews();
+        mList = std::make_unique<SmartFilledComponent>("Designers", data);
+        mList->setSize(290, 20);
+        mViewport.setViewedComponent(mList.get(), false);
+        SmartFilledComponent whole("Whole", data);
+        whole.setSize(290, 20);
+        whole.mController = &controller;
+        Fill(2000);
+        controller.AddView(&whole);
+        // Every third name is carried by no preset; two are selected, one of them so.
+        std::set<std::string> available;
+        for (std::size_t i = 0; i < controller.mItems.size(); ++i)
+            if (i % 3 != 0)
+                available.insert(Name(i));
+        controller.SetSelectedItems({"Name 10", "Name 1501"}, false);
+        controller.SetAvailableItems(available);
+        ASSERT_TRUE(mList->IsItemWindowInUse());
+        ASSERT_FALSE(whole.IsItemWindowInUse());
+        EXPECT_EQ(mList->GetRows(), whole.GetRows());
+        EXPECT_EQ(mList->getHeight(), whole.getHeight());
+        EXPECT_LE(mList->GetItemComponentCount(), 7 * (3 * 4 + 2) + 2u);
+        const auto expectAsWhole = [&](std::size_t index) {
+            EditableButton* item = mList->GetItem(index);
+            const EditableButton* other = whole.GetItem(index);
+            EXPECT_EQ(item->GetFullText(), other->GetFullText()) << index;
+            EXPECT_EQ(item->isVisible(), other->isVisible()) << index;
+            if (other->isVisible())
+            {
+                EXPECT_EQ(item->getBounds(), other->getBounds()) << index;
+            }
+            EXPECT_EQ(item->GetToggleState(), other->GetToggleState()) << index;
+            EXPECT_EQ(item->isEnabled(), other->isEnabled()) << index;
+        };
+        for (const std::size_t index : {0u, 1u, 10u, 11u, 1500u, 1501u, 1502u, 1999u})
+            expectAsWhole(index);
+        // A press on an item reached by scrolling selects its own name.
+        mViewport.setViewPosition(0, mList->GetItem(1502)->getY());
+        Press(*mList, 1502);
+        EXPECT_EQ(controller.mSelectedItems, (std::set<std::string> {"Name 10", "Name 1501", "Name 1502"}));
+        for (const std::size_t index : {1500u, 1501u, 1502u, 1503u})
+            expectAsWhole(index);
+        mViewport.setViewPosition(0, 0);
+        expectAsWhole(10);
+        controller.ClearViews();
+    }
+}

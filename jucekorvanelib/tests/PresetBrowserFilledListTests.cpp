@@ -16,6 +16,7 @@
 #include <boost/any.hpp>
 
 #include <algorithm>
+#include <set>
 #include <functional>
 #include <tuple>
 #include <string>
@@ -1415,4 +1416,111 @@ TEST_F(FilledListInAViewport, ListsOfOtherKindsKeepAComponentForEveryItem)
     for (std::size_t index : {0u, 150u, 299u})
         EXPECT_EQ(mList->GetItem(index)->GetFullText(), names[index]);
     EXPECT_EQ(mList->GetItem(299)->getY(), 74 * kRowStep);
+}
+
+namespace
+{
+/// Names of many widths (some empty), as a library's designers or characteristics are.
+std::vector<std::string> FlowNames(std::size_t count)
+{
+    static const char* const kStems[] = {"Bass", "A rather long name", "Pad", "", "Keys and more keys", "Lead"};
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const std::string stem = kStems[i % 6];
+        names.push_back(stem.empty() ? stem : stem + " " + std::to_string(i));
+    }
+    return names;
+}
+} // namespace
+
+// A flow in a viewport keeps components for the rows in view, and places each item where the
+// same flow outside any viewport (a component for every item) places it.
+TEST_F(FilledListInAViewport, AFlowKeepsTheRowsInViewAndPlacesEachItemAsAFlowOfEveryComponent)
+{
+    // The rows of the window (as the grid's), each of at most seven items of 40 px and more.
+    constexpr std::size_t kMostFlowComponents = 7 * (3 * 4 + 2) + 2;
+    auto flow = GridData(0);
+    auto windowed = std::make_unique<SimpleFilledComponent>("Flow", flow);
+    windowed->setSize(290, 20);
+    mViewport.setViewedComponent(windowed.get(), false);
+    SimpleFilledComponent whole("Whole", flow);
+    whole.setSize(290, 20);
+    for (const std::size_t count : {std::size_t {2000}, std::size_t {20000}})
+    {
+        SCOPED_TRACE(count);
+        const std::vector<std::string> names = FlowNames(count);
+        windowed->FillWithNames(names);
+        ASSERT_TRUE(windowed->IsItemWindowInUse());
+        EXPECT_LE(windowed->GetItemComponentCount(), kMostFlowComponents);
+        if (count == 2000)
+        {
+            // Every seventh item handed out, in a list of its own (the components handed out
+            // stay with it for reuse).
+            juce::Viewport view;
+            view.setSize(300, kViewHeight);
+            SimpleFilledComponent compared("Compared", flow);
+            compared.setSize(290, 20);
+            view.setViewedComponent(&compared, false);
+            compared.FillWithNames(names);
+            ASSERT_TRUE(compared.IsItemWindowInUse());
+            whole.FillWithNames(names);
+            ASSERT_FALSE(whole.IsItemWindowInUse());
+            EXPECT_EQ(compared.GetRows(), whole.GetRows());
+            EXPECT_EQ(compared.getHeight(), whole.getHeight());
+            for (std::size_t index = 0; index < count; index += 7)
+            {
+                EditableButton* item = compared.GetItem(index);
+                EXPECT_EQ(item->GetFullText(), names[index]) << index;
+                EXPECT_EQ(item->isVisible(), whole.GetItem(index)->isVisible()) << index;
+                if (item->isVisible())
+                {
+                    EXPECT_EQ(item->getBounds(), whole.GetItem(index)->getBounds()) << index;
+                }
+            }
+            view.setViewedComponent(nullptr, false);
+        }
+        const int end = windowed->getHeight() - mViewport.getViewHeight();
+        for (int y = 0; y < end; y += mViewport.getViewHeight())
+            mViewport.setViewPosition(0, y);
+        mViewport.setViewPosition(0, end);
+        EXPECT_LE(windowed->GetItemComponentCount(), kMostFlowComponents) << "the components are reused";
+        EditableButton* last = windowed->GetItem(count - 1);
+        EXPECT_EQ(last->GetFullText(), names[count - 1]);
+        EXPECT_EQ(last->getY(), static_cast<int>(windowed->GetRows() - 1) * kRowStep) << "in the last row";
+        mViewport.setViewPosition(0, 0);
+    }
+    windowed->SetSelectedNames({"Pad 2", "Lead 19997"});
+    mViewport.setViewPosition(0, windowed->getHeight());
+    EXPECT_TRUE(windowed->GetItem(19997)->GetToggleState());
+    const std::vector<std::string> selected = windowed->GetSelectedNames();
+    EXPECT_EQ(std::set<std::string>(selected.begin(), selected.end()), (std::set<std::string> {"Lead 19997", "Pad 2"}));
+    mViewport.setViewPosition(0, 0);
+    EXPECT_TRUE(windowed->GetItem(2)->GetToggleState());
+    EXPECT_FALSE(windowed->GetItem(0)->GetToggleState());
+    mViewport.setViewedComponent(nullptr, false);
+}
+
+// A flow whose items are wider than their texts (a cross, a last element, an icon, a shortened
+// text) keeps a component for every item.
+TEST_F(FilledListInAViewport, AFlowOfItemsWiderThanTheirTextsKeepsAComponentForEveryItem)
+{
+    const std::vector<std::string> names = Names(300);
+    for (int kind = 0; kind < 3; ++kind)
+    {
+        auto data = GridData(0);
+        if (kind == 0)
+            data.cross = true;
+        else if (kind == 1)
+            data.lastElement = true;
+        else
+            data.charactersBeforeEllipsis = 4;
+        auto list = std::make_unique<SimpleFilledComponent>("Flow", data);
+        list->setSize(290, 20);
+        mViewport.setViewedComponent(list.get(), false);
+        list->FillWithNames(names);
+        EXPECT_FALSE(list->IsItemWindowInUse()) << kind;
+        EXPECT_GE(list->GetItemComponentCount(), 300u) << kind;
+        mViewport.setViewedComponent(nullptr, false);
+    }
 }

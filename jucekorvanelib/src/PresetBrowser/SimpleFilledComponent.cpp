@@ -643,6 +643,7 @@ void SimpleFilledComponent::FillWithNames(const std::vector<std::string>& given,
                     {
                         mItemTexts[i] = name;
                         mItemTitled[i] = 0;
+                        ForgetFlowWidth(i);
                         ForgetSelectedNames();
                         mNameOrderKnown = false;
                     }
@@ -1230,6 +1231,7 @@ void SimpleFilledComponent::OnItemTextChanged(std::size_t index)
         return;
     mItemTexts[index] = text;
     mItemTitled[index] = 0;
+    ForgetFlowWidth(index);
     ForgetSelectedNames();
     mNameOrderKnown = false;
 }
@@ -1678,7 +1680,7 @@ void SimpleFilledComponent::LayoutItems()
         adaptedWidth = LayoutFlow();
     }
     else if (mData.elemByRow < 1)
-        mRows = static_cast<std::size_t>(std::max(0, LayoutFlow()));
+        mRows = windowed ? LayoutFlowWindow() : static_cast<std::size_t>(std::max(0, LayoutFlow()));
     else
     {
         const int columns = mData.elemByRow;
@@ -1688,6 +1690,7 @@ void SimpleFilledComponent::LayoutItems()
                                         / static_cast<float>(columns));
         if (columns > 1)
             gap = static_cast<float>(width - columns * cw) / static_cast<float>(columns - 1);
+        mFlowWindow = false;
         if (windowed)
             LayoutGridWindow(columns, cw, gap);
         const bool paging = mFirstShownIndex != -1 && !mShowAll && mData.maxRows >= 1;
@@ -2030,7 +2033,8 @@ bool SimpleFilledComponent::keyPressed(const juce::KeyPress& key)
 
 juce::Viewport* SimpleFilledComponent::WindowViewport() const
 {
-    if (!mRecyclesItems || mData.elemByRow < 1 || mData.adaptToChildrenWidth || mData.maxRows != 0
+    if (!mRecyclesItems || (mData.elemByRow < 1 && !IsFlowWindowable()) || mData.adaptToChildrenWidth
+        || mData.maxRows != 0
         || mData.titleOutOfElement || mData.elementResize || mData.separator || !mArrowKeyNavigation)
         return nullptr;
     auto* viewport = findParentComponentOfClass<juce::Viewport>();
@@ -2154,10 +2158,22 @@ void SimpleFilledComponent::LayoutGridWindow(int columns, int cellWidth, float g
 void SimpleFilledComponent::PlaceWindowItem(std::size_t index)
 {
     const auto found = std::lower_bound(mShownOrder.begin(), mShownOrder.end(), static_cast<uint32_t>(index));
-    if (found == mShownOrder.end() || *found != index || !mItems[index])
+    if (!mItems[index])
         return;
+    if (found == mShownOrder.end() || *found != index)
+    {
+        // Not in the flow (an empty text): hidden, as the flow without the window hides it.
+        if (mFlowWindow)
+            mItems[index]->setVisible(false);
+        return;
+    }
     EditableButton& item = *mItems[index];
     const auto k = static_cast<std::size_t>(found - mShownOrder.begin());
+    if (mFlowWindow)
+    {
+        PlaceFlowWindowItem(item, index, k);
+        return;
+    }
     const int column = static_cast<int>(k % static_cast<std::size_t>(mGridColumns));
     const int row = static_cast<int>(k / static_cast<std::size_t>(mGridColumns));
     const int h = static_cast<int>(static_cast<float>(mData.itemHeight) * mScale);
@@ -2192,7 +2208,7 @@ void SimpleFilledComponent::PlaceItemWindow(bool placeAll)
         return;
     const juce::ScopedValueSetter<bool> placing(mPlacingWindow, true);
     const juce::Rectangle<int> view = getLocalArea(viewport->getViewedComponent(), viewport->getViewArea());
-    const float rowStep = std::max(static_cast<float>(mData.itemHeight) * mScale + mGridGap, 1.0f);
+    const float rowStep = std::max(static_cast<float>(mData.itemHeight) * mScale + (mFlowWindow ? Gap() : mGridGap), 1.0f);
     // A view's height each side (a few rows at least): a page's scroll finds its rows made.
     const float margin = std::max(static_cast<float>(view.getHeight()), 4.0f * rowStep);
     const float top = static_cast<float>(view.getY()) - margin;
@@ -2201,8 +2217,16 @@ void SimpleFilledComponent::PlaceItemWindow(bool placeAll)
     const std::size_t firstRow = top <= 0.0f ? 0 : static_cast<std::size_t>(top / rowStep);
     const std::size_t endRow =
         bottom <= 0.0f ? 0 : std::min(mRows, static_cast<std::size_t>(bottom / rowStep) + 1);
-    const std::size_t first = std::min(firstRow * c, mShownOrder.size());
-    const std::size_t end = std::max(first, std::min(endRow * c, mShownOrder.size()));
+    std::size_t first = std::min(firstRow * c, mShownOrder.size());
+    std::size_t end = std::max(first, std::min(endRow * c, mShownOrder.size()));
+    if (mFlowWindow)
+    {
+        // The rows of a flow grow with the index: its positions of a row lie together.
+        first = static_cast<std::size_t>(std::lower_bound(mFlowRows.begin(), mFlowRows.end(), firstRow)
+                                         - mFlowRows.begin());
+        end = std::max(first, static_cast<std::size_t>(std::lower_bound(mFlowRows.begin(), mFlowRows.end(), endRow)
+                                                       - mFlowRows.begin()));
+    }
     const auto inWindow = [&](uint32_t index) {
         if (index >= mItemShown.size() || mItemShown[index] == 0)
             return false;
@@ -2238,6 +2262,99 @@ void SimpleFilledComponent::PlaceItemWindow(bool placeAll)
         BindItem(index);
         PlaceWindowItem(index);
     }
+}
+
+bool SimpleFilledComponent::IsFlowWindowable() const
+{
+    // An item's width is then its text's in the list's font and its corners: nothing of its
+    // component (a shortened text, an icon, a cross, the edited last element) enters it.
+    return mData.charactersBeforeEllipsis <= 0 && mData.icon.text.empty() && !mData.cross && !mData.lastElement
+           && !mData.enableIcon;
+}
+
+void SimpleFilledComponent::ForgetFlowWidth(std::size_t index)
+{
+    if (index < mFlowWidths.size())
+        mFlowWidths[index] = -1;
+}
+
+std::size_t SimpleFilledComponent::LayoutFlowWindow()
+{
+    mFlowWindow = true;
+    const juce::Font font = ItemFont();
+    if (font.getHeight() != mFlowWidthsFontHeight || font.getTypefaceName() != mFlowWidthsTypeface)
+    {
+        // Another font (the zoom moved): every width is measured again.
+        mFlowWidths.assign(mItemTexts.size(), -1);
+        mFlowWidthsFontHeight = font.getHeight();
+        mFlowWidthsTypeface = font.getTypefaceName();
+    }
+    mFlowWidths.resize(mItemTexts.size(), -1);
+    // An item with a component shows what its component shows (as the flow without the window
+    // reads it); the others what their last refresh worked out.
+    for (const uint32_t index : mBoundIndices)
+        if (index < mItems.size() && mItems[index])
+            mItemShown[index] = mItems[index]->isVisible() ? 1 : 0;
+    const float gap = Gap();
+    const float listZoom = GetZoomFactor();
+    const int corner = static_cast<int>(listZoom * static_cast<float>(mData.itemCornerSize));
+    const int h = static_cast<int>(static_cast<float>(mData.itemHeight) * mScale);
+    const bool hideNotMatching = mData.notMatching == PresetBrowserNames::ListAttributes::kNotMatchingHide;
+    const bool rounded = mRoundedCorners != 0 && mCornerSize > 0.0f;
+    const std::size_t inUse = std::min(mCount, mItems.size());
+    mShownOrder.clear();
+    mFlowRows.clear();
+    mFlowX.clear();
+    mFlowW.clear();
+    int x = 0;
+    uint32_t row = 0;
+    int inRow = 0;
+    for (std::size_t i = 0; i < mItems.size(); ++i)
+    {
+        const std::string& text = mItemTexts[i];
+        // As the flow without the window: an empty or unused item hides; outside the hide mode
+        // every other one shows.
+        const bool shown = !text.empty() && i < inUse && (!hideNotMatching || mItemShown[i] != 0);
+        mItemShown[i] = shown ? 1 : 0;
+        if (!shown)
+            continue;
+        int32_t& measured = mFlowWidths[i];
+        if (measured < 0)
+            measured = static_cast<int32_t>(std::ceil(font.getStringWidthFloat(juce::String::fromUTF8(text.c_str()))))
+                       + 10;
+        int w = measured + (rounded ? corner : 0);
+        w = std::max(w, 2 * h);
+        if (static_cast<float>(x + w) + gap > static_cast<float>(getWidth()) && inRow > 0)
+        {
+            ++row;
+            x = 0;
+            inRow = 0;
+        }
+        mShownOrder.push_back(static_cast<uint32_t>(i));
+        mFlowRows.push_back(row);
+        mFlowX.push_back(x);
+        mFlowW.push_back(w);
+        ++inRow;
+        x += w + static_cast<int>(gap);
+    }
+    return mShownOrder.empty() ? 0 : static_cast<std::size_t>(row) + 1;
+}
+
+void SimpleFilledComponent::PlaceFlowWindowItem(EditableButton& item, std::size_t index, std::size_t position)
+{
+    const float rowStep = static_cast<float>(mData.itemHeight) * mScale + Gap();
+    const int h = static_cast<int>(static_cast<float>(mData.itemHeight) * mScale);
+    // The flow shows every item in use outside the hide mode, whatever its refresh told it.
+    if (!item.isVisible())
+        item.setVisible(true);
+    mItemShown[index] = 1;
+    item.setBounds(mFlowX[position], static_cast<int>(static_cast<float>(mFlowRows[position]) * rowStep),
+                   mFlowW[position], h);
+    const float listZoom = GetZoomFactor();
+    const float itemZoom = std::max(item.GetZoomFactor(), 0.0001f);
+    StoreFilledItemCorner(item, static_cast<float>(mData.itemCornerSize) * listZoom / itemZoom,
+                          static_cast<float>(mData.itemBorderThickness) * listZoom / itemZoom);
+    PlaceItemExtras(index);
 }
 
 void SimpleFilledComponent::WatchViewport()

@@ -48,7 +48,9 @@ class SShared;
 /// included) holds components only for the rows in the view and a view's height above and below
 /// it, as JUCE's `ListBox` does: the names, toggle states and visibility of all items are kept by
 /// the list (by index), and a component leaving the window is hidden and kept to show an item
-/// that enters it. A list in flow layout, paging, navigated with Tab, with titles, element bounds
+/// that enters it. A flow keeps a window too when its items are as wide as their texts (no
+/// shortened text, icon, cross or last element): their places are worked out from the texts
+/// measured in the list's font. A list in an adapting row, paging, navigated with Tab, with titles, element bounds
 /// or separators, outside any viewport, or of a kind that reads its items by index (the preset
 /// browser's variants, `mRecyclesItems`) holds a component for every item.
 class SimpleFilledComponent : public DeclarativeUI::SmartComponent,
@@ -484,6 +486,14 @@ private:
     /// but the one with the keyboard focus.
     void PlaceItemWindow(bool placeAll);
     void PlaceWindowItem(std::size_t index);
+    /// Whether a flow may keep a window: an item's width is then its text's (see LayoutFlowWindow).
+    bool IsFlowWindowable() const;
+    /// Flow layout of a list with an item window: each shown item's row, place and width, worked
+    /// out from its text measured in the list's font (kept until its text or the font changes),
+    /// as LayoutFlow places components; returns the rows.
+    std::size_t LayoutFlowWindow();
+    void PlaceFlowWindowItem(EditableButton& item, std::size_t index, std::size_t position);
+    void ForgetFlowWidth(std::size_t index);
     /// Follows the viewport that shows the list: its scrolls and its size.
     void WatchViewport();
     void componentMovedOrResized(juce::Component& component, bool wasMoved, bool wasResized) override;
@@ -509,6 +519,15 @@ private:
     std::vector<uint8_t> mItemShown;
     /// The items shown, in order: the grid's positions.
     std::vector<uint32_t> mShownOrder;
+    /// Set while the window lays out a flow: by position in mShownOrder, each item's row, left
+    /// edge and width; by index, its text's width in the list's font (-1: not measured).
+    bool mFlowWindow = false;
+    std::vector<uint32_t> mFlowRows;
+    std::vector<int32_t> mFlowX;
+    std::vector<int32_t> mFlowW;
+    std::vector<int32_t> mFlowWidths;
+    float mFlowWidthsFontHeight = -1.0f;
+    juce::String mFlowWidthsTypeface;
     int mGridColumns = 1;
     int mGridCellWidth = 0;
     float mGridGap = 1.0f;
