@@ -498,3 +498,45 @@ TEST_F(BoundListInAViewport, ABoundFlowPlacesAndShowsEachItemAsTheListOfEveryCom
         controller.ClearViews();
     }
 }
+
+// The library page's filter lists lie in a plain container that cuts a list taller than it: the
+// list keeps the rows the container leaves uncut (and a view's height below), follows the
+// container's size, and places an item below the cut where it belongs when one is asked for.
+TEST_F(BoundListInAViewport, ABoundFlowInAContainerKeepsTheRowsItsContainerLeavesUncut)
+{
+    auto data = BoundListData();
+    data.elemByRow = 0;
+    mViewport.setViewedComponent(nullptr, false);
+    juce::Component container;
+    container.setSize(300, 4 * kRowStep);
+    auto inView = std::make_unique<SmartFilledComponent>("Designers", data);
+    inView->setSize(290, 20);
+    mViewport.setViewedComponent(inView.get(), false);
+    mList = std::make_unique<SmartFilledComponent>("Designers", data);
+    mList->setSize(290, 20);
+    container.addAndMakeVisible(mList.get());
+    Fill(20000);
+    inView->mController = &controller;
+    controller.AddView(inView.get());
+    ASSERT_TRUE(mList->IsItemWindowInUse());
+    EXPECT_GT(mList->getHeight(), 100 * kRowStep) << "taller than its container";
+    const std::size_t few = mList->GetItemComponentCount();
+    EXPECT_LE(few, 7 * (3 * 4 + 2) + 2u);
+    // The same places as the list in a viewport's view at its top.
+    for (const std::size_t index : {0u, 5u, 17u})
+        EXPECT_EQ(mList->GetItem(index)->getBounds(), inView->GetItem(index)->getBounds()) << index;
+    // A taller container leaves more rows uncut: they get their components.
+    container.setSize(300, 40 * kRowStep);
+    EXPECT_GT(mList->GetItemComponentCount(), few);
+    EditableButton* low = mList->GetItem(120);
+    EXPECT_EQ(low->getBounds(), inView->GetItem(120)->getBounds());
+    EXPECT_TRUE(low->isVisible());
+    Press(*mList, 120);
+    EXPECT_EQ(controller.mSelectedItems, std::set<std::string> {"Name 120"});
+    EXPECT_TRUE(mList->GetItem(120)->GetToggleState());
+    EXPECT_TRUE(inView->GetItem(120)->GetToggleState());
+    EXPECT_FALSE(mList->GetItem(19999)->GetToggleState());
+    controller.ClearViews();
+    container.removeChildComponent(mList.get());
+    mViewport.setViewedComponent(nullptr, false);
+}

@@ -318,6 +318,7 @@ SimpleFilledComponent::~SimpleFilledComponent()
 {
     ReleaseLifeToken();
     DisconnectAll();
+    WatchParents(false);
     if (mWatchedViewport != nullptr)
         mWatchedViewport->removeComponentListener(this);
     if (mWatchedViewed != nullptr)
@@ -2031,6 +2032,44 @@ bool SimpleFilledComponent::keyPressed(const juce::KeyPress& key)
 
 // ----- Item window -----
 
+void SimpleFilledComponent::WatchParents(bool watch)
+{
+    for (auto& parent : mWatchedParents)
+        if (parent != nullptr)
+            parent->removeComponentListener(this);
+    mWatchedParents.clear();
+    if (!watch)
+        return;
+    // A move or a new size of any component above the list may change what of it they leave
+    // uncut.
+    for (juce::Component* parent = getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
+    {
+        parent->addComponentListener(this);
+        mWatchedParents.emplace_back(parent);
+    }
+}
+
+std::optional<juce::Rectangle<int>> SimpleFilledComponent::WindowArea() const
+{
+    if (juce::Viewport* viewport = WindowViewport())
+        return getLocalArea(viewport->getViewedComponent(), viewport->getViewArea());
+    if (!IsWindowKind() || getParentComponent() == nullptr || findParentComponentOfClass<juce::Viewport>() != nullptr)
+        return std::nullopt;
+    // In no viewport: the part of the list that its parents leave uncut (a list taller than its
+    // container shows its top rows only).
+    juce::Rectangle<int> area = getLocalBounds();
+    for (const juce::Component* parent = getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
+        area = area.getIntersection(getLocalArea(parent, parent->getLocalBounds()));
+    return area;
+}
+
+bool SimpleFilledComponent::IsWindowKind() const
+{
+    return !(!mRecyclesItems || (mData.elemByRow < 1 && !IsFlowWindowable()) || mData.adaptToChildrenWidth
+             || mData.maxRows != 0 || mData.titleOutOfElement || mData.elementResize || mData.separator
+             || !mArrowKeyNavigation);
+}
+
 juce::Viewport* SimpleFilledComponent::WindowViewport() const
 {
     if (!mRecyclesItems || (mData.elemByRow < 1 && !IsFlowWindowable()) || mData.adaptToChildrenWidth
@@ -2203,11 +2242,11 @@ void SimpleFilledComponent::PlaceItemWindow(bool placeAll)
 {
     if (!mItemWindowInUse || mPlacingWindow)
         return;
-    juce::Viewport* viewport = WindowViewport();
-    if (viewport == nullptr)
+    const std::optional<juce::Rectangle<int>> area = WindowArea();
+    if (!area)
         return;
     const juce::ScopedValueSetter<bool> placing(mPlacingWindow, true);
-    const juce::Rectangle<int> view = getLocalArea(viewport->getViewedComponent(), viewport->getViewArea());
+    const juce::Rectangle<int> view = *area;
     const float rowStep = std::max(static_cast<float>(mData.itemHeight) * mScale + (mFlowWindow ? Gap() : mGridGap), 1.0f);
     // A view's height each side (a few rows at least): a page's scroll finds its rows made.
     const float margin = std::max(static_cast<float>(view.getHeight()), 4.0f * rowStep);
@@ -2377,6 +2416,8 @@ void SimpleFilledComponent::WatchViewport()
         if (viewed != nullptr)
             viewed->addComponentListener(this);
     }
+    // In no viewport, the parents' moves and sizes decide what of the list shows.
+    WatchParents(viewport == nullptr && mRecyclesItems);
 }
 
 void SimpleFilledComponent::parentHierarchyChanged()

@@ -51,8 +51,10 @@ class SShared;
 /// that enters it. A flow keeps a window too when its items are as wide as their texts (no
 /// shortened text, icon, cross or last element): their places are worked out from the texts
 /// measured in the list's font. A list in an adapting row, paging, navigated with Tab, with titles, element bounds
-/// or separators, outside any viewport, or of a kind that reads its items by index (the preset
-/// browser's variants, `mRecyclesItems`) holds a component for every item.
+/// or separators, without a parent, or of a kind that reads its items by index (the preset
+/// browser's variants, `mRecyclesItems`) holds a component for every item. A list of a kind that
+/// keeps a window but shown in no viewport keeps the rows its parents leave uncut (and a view's
+/// height below them): a list taller than its container shows its top rows only.
 class SimpleFilledComponent : public DeclarativeUI::SmartComponent,
                               public DeclarativeUI::ISmartComponentListener,
                               private EditableButton::Owner,
@@ -465,7 +467,15 @@ private:
     std::string ItemName(std::size_t index) const;
     /// The viewport that shows the list, when the list keeps an item window (see the class).
     juce::Viewport* WindowViewport() const;
-    bool UsesItemWindow() const { return WindowViewport() != nullptr; }
+    /// Whether the list's kind keeps a window (see the class).
+    bool IsWindowKind() const;
+    /// The part of the list in view, in its own coordinates: a viewport's view, or in no viewport
+    /// what the list's parents leave uncut; none without a window (or without a parent).
+    std::optional<juce::Rectangle<int>> WindowArea() const;
+    bool UsesItemWindow() const { return WindowArea().has_value(); }
+    /// Listens to every component above the list (`watch`), or to none.
+    void WatchParents(bool watch);
+    std::vector<juce::Component::SafePointer<juce::Component>> mWatchedParents;
     /// Gives item `index` a component (a kept one, or a new one), brought up to date.
     EditableButton& BindItem(std::size_t index);
     /// BindItem, and the component placed where the last layout put the item.
