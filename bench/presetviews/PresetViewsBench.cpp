@@ -4,8 +4,9 @@
 // items in a navigation layer, and for one of ten lists refilled in turn, whose items the others
 // push out of the caches), the first fill of a new list (with and without such a layer), and making
 // and destroying a filled list (also one in a navigation layer, and one made before nine others)
-// beside as many plain components: the cost per item stays flat when the work grows linearly with
-// the list (the _BigO rows give the fitted order). The heap a list's item holds (its blocks and
+// beside as many plain components, and scrolling a list by a page beside JUCE's ListBox: the cost
+// per item stays flat when the work grows linearly with the list (the _BigO rows give the fitted
+// order). Each list is shown in a viewport of the library page's size. The heap a list's item holds (its blocks and
 // their bytes) is counted by the program's own operator new.
 #include "DeclarativeUI/SignalTypes.h"
 #include "DeclarativeUI/SignalInfo.h"
@@ -13,6 +14,8 @@
 #include "PresetBrowser/PresetBrowser.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/SimpleFilledComponent.h"
+#include "PresetBrowser/SmartFilledComponent.h"
+#include "PresetBrowser/SmartFilledController.h"
 #include "actions/AccessibilityLayer.h"
 #include "widgets/lists/ResultList.h"
 
@@ -20,6 +23,7 @@
 #include <boost/any.hpp>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <deque>
@@ -103,15 +107,36 @@ std::vector<std::string> ViewNames(int count)
     return names;
 }
 
-std::unique_ptr<SimpleFilledComponent> MakeViewList(int columns)
+/// The view of the library page's lists: rows of 24 px and a gap of 4.
+constexpr int kViewWidth = 800;
+constexpr int kViewHeight = 600;
+constexpr int kRowStep = 28;
+
+/// A filled list shown as the library page shows it, in a viewport of 800 x 600 (a grid list
+/// keeps components for the rows in view and a view's height each side; a flow, or one navigated
+/// with Tab, for every item). The list goes first, then its viewport.
+struct ShownList
+{
+    std::unique_ptr<juce::Viewport> viewport = std::make_unique<juce::Viewport>();
+    std::unique_ptr<SimpleFilledComponent> list;
+    SimpleFilledComponent* operator->() const { return list.get(); }
+    SimpleFilledComponent& operator*() const { return *list; }
+    SimpleFilledComponent* get() const { return list.get(); }
+    void reset() { list.reset(); }
+};
+
+ShownList MakeViewList(int columns)
 {
     SimpleFilledComponent::SFilledComponentData data;
     data.elemByRow = columns;
     data.padding = 4;
     data.itemHeight = 24;
-    auto list = std::make_unique<SimpleFilledComponent>("Characteristics", data);
-    list->setSize(800, 24);
-    return list;
+    ShownList shown;
+    shown.list = std::make_unique<SimpleFilledComponent>("Characteristics", data);
+    shown.list->setSize(kViewWidth, 24);
+    shown.viewport->setSize(kViewWidth, kViewHeight);
+    shown.viewport->setViewedComponent(shown.list.get(), false);
+    return shown;
 }
 
 void BM_FilledListFillAndLayout(benchmark::State& state, int columns)
@@ -136,6 +161,135 @@ BENCHMARK_CAPTURE(BM_FilledListFillAndLayout, columns4, 4)
 BENCHMARK_CAPTURE(BM_FilledListFillAndLayout, flow, 0)
     ->Arg(200)->Arg(2000)->Arg(20000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
 
+/// Scrolling a filled list of `state.range(0)` items in four columns by a page (the view's
+/// height) per iteration, from the top to the end and again: the rows that come into the window
+/// take the components of those that leave it.
+void BM_FilledListScrollPage(benchmark::State& state)
+{
+    EnsureJuceForViews();
+    ShownList shown = MakeViewList(4);
+    shown->FillWithNames(ViewNames(static_cast<int>(state.range(0))));
+    const int end = std::max(0, shown->getHeight() - kViewHeight);
+    int y = 0;
+    for (auto _ : state)
+    {
+        y = y >= end ? 0 : std::min(end, y + kViewHeight);
+        shown.viewport->setViewPosition(0, y);
+        benchmark::DoNotOptimize(shown->GetItemComponentCount());
+    }
+    state.counters["components"] = static_cast<double>(shown->GetItemComponentCount());
+}
+BENCHMARK(BM_FilledListScrollPage)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
+/// The kind of list the library page ships (its filter lists, "smartfilledcomponent"): a list
+/// bound to a filter controller, which holds the names, the selection and the available names and
+/// refills the list at each change. Four columns, in the viewport of the library page's size.
+struct ShownBoundList
+{
+    SmartFilledController controller;
+    std::unique_ptr<juce::Viewport> viewport = std::make_unique<juce::Viewport>();
+    std::unique_ptr<SmartFilledComponent> list;
+    ~ShownBoundList()
+    {
+        controller.ClearViews();
+        list.reset();
+    }
+};
+
+std::unique_ptr<ShownBoundList> MakeBoundViewList(int count)
+{
+    SimpleFilledComponent::SFilledComponentData data;
+    data.elemByRow = 4;
+    data.padding = 4;
+    data.itemHeight = 24;
+    auto shown = std::make_unique<ShownBoundList>();
+    shown->controller.mItems = ViewNames(count);
+    shown->controller.RebuildAvailableItems(shown->controller.mItems);
+    shown->controller.mMultiSelection = true;
+    shown->list = std::make_unique<SmartFilledComponent>("Characteristics", data);
+    shown->list->setSize(kViewWidth, 24);
+    shown->viewport->setSize(kViewWidth, kViewHeight);
+    shown->viewport->setViewedComponent(shown->list.get(), false);
+    shown->list->mController = &shown->controller;
+    return shown;
+}
+
+/// The controller's refill of its list (as at each change of the selection or the available
+/// names) and its layout; the first fill untimed.
+void BM_BoundListFillAndLayout(benchmark::State& state)
+{
+    EnsureJuceForViews();
+    auto shown = MakeBoundViewList(static_cast<int>(state.range(0)));
+    shown->controller.AddView(shown->list.get());
+    for (auto _ : state)
+    {
+        shown->controller.UpdateViews();
+        benchmark::DoNotOptimize(shown->list->getHeight());
+    }
+    state.counters["components"] = static_cast<double>(shown->list->GetItemComponentCount());
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_BoundListFillAndLayout)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
+/// What the bound list holds on the heap once filled (its item components, the names, states
+/// and places it keeps by index), in bytes and blocks, the controller's names left out.
+void BM_BoundListMemory(benchmark::State& state)
+{
+    EnsureJuceForViews();
+    double blocks = 0.0, bytes = 0.0;
+    for (auto _ : state)
+    {
+        auto shown = MakeBoundViewList(static_cast<int>(state.range(0)));
+        const long long blocksBefore = gLiveBlocks.load(std::memory_order_relaxed);
+        const long long bytesBefore = gLiveBytes.load(std::memory_order_relaxed);
+        {
+            const CountingHeap counting;
+            shown->controller.AddView(shown->list.get());
+            benchmark::DoNotOptimize(shown->list->getHeight());
+        }
+        blocks = static_cast<double>(gLiveBlocks.load(std::memory_order_relaxed) - blocksBefore);
+        bytes = static_cast<double>(gLiveBytes.load(std::memory_order_relaxed) - bytesBefore);
+        state.counters["components"] = static_cast<double>(shown->list->GetItemComponentCount());
+    }
+    state.counters["list_bytes"] = bytes;
+    state.counters["list_blocks"] = blocks;
+}
+BENCHMARK(BM_BoundListMemory)->Arg(2000)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+/// The peer of a list's scroll: JUCE's ListBox of as many rows of the list's height (four items
+/// a row, as the list's), in a view of the same size, scrolled by a page per iteration: the row
+/// components it reuses as it scrolls, with their paint left empty.
+class BenchListBoxModel : public juce::ListBoxModel
+{
+public:
+    explicit BenchListBoxModel(int rows) : mRows(rows) {}
+    int getNumRows() override { return mRows; }
+    void paintListBoxItem(int, juce::Graphics&, int, int, bool) override {}
+
+private:
+    int mRows;
+};
+
+void BM_ListBoxScrollPage(benchmark::State& state)
+{
+    EnsureJuceForViews();
+    BenchListBoxModel model(static_cast<int>(state.range(0)) / 4);
+    juce::ListBox box("Peer", &model);
+    box.setRowHeight(kRowStep);
+    box.setSize(kViewWidth, kViewHeight);
+    box.updateContent();
+    juce::Viewport& viewport = *box.getViewport();
+    const int end = std::max(0, viewport.getViewedComponent()->getHeight() - viewport.getViewHeight());
+    int y = 0;
+    for (auto _ : state)
+    {
+        y = y >= end ? 0 : std::min(end, y + kViewHeight);
+        viewport.setViewPosition(0, y);
+        benchmark::DoNotOptimize(box.getNumChildComponents());
+    }
+}
+BENCHMARK(BM_ListBoxScrollPage)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
 /// What the memory alone adds to a refill: ten lists of `state.range(0)` items in four columns,
 /// refilled in turn, one refill of one list per iteration. Each refill runs what that of a single
 /// list of as many items runs, but the nine others were refilled since it last was, and their
@@ -147,7 +301,7 @@ void BM_FilledListFillAndLayoutAmongTen(benchmark::State& state)
     EnsureJuceForViews();
     constexpr std::size_t kLists = 10;
     const std::vector<std::string> names = ViewNames(static_cast<int>(state.range(0)));
-    std::vector<std::unique_ptr<SimpleFilledComponent>> lists;
+    std::vector<ShownList> lists;
     for (std::size_t i = 0; i < kLists; ++i)
     {
         lists.push_back(MakeViewList(4));
@@ -363,7 +517,7 @@ void BM_FilledListDestroyAmongTen(benchmark::State& state)
     EnsureJuceForViews();
     constexpr std::size_t kLists = 10;
     const std::vector<std::string> names = ViewNames(static_cast<int>(state.range(0)));
-    std::deque<std::unique_ptr<SimpleFilledComponent>> lists;
+    std::deque<ShownList> lists;
     const auto addList = [&] {
         lists.push_back(MakeViewList(4));
         lists.back()->FillWithNames(names);
@@ -375,7 +529,7 @@ void BM_FilledListDestroyAmongTen(benchmark::State& state)
     {
         state.PauseTiming();
         addList();
-        std::unique_ptr<SimpleFilledComponent> oldest = std::move(lists.front());
+        ShownList oldest = std::move(lists.front());
         lists.pop_front();
         state.ResumeTiming();
         oldest.reset();

@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 using namespace Korvane;
 using namespace Korvane::JuceKorvaneLib;
@@ -237,4 +238,305 @@ TEST_F(BoundListTest, AnIconListShowsExistingImagesAtTheirAspectRatio)
     EXPECT_EQ(list.GetItem(0)->getWidth(), 4 * list.GetItem(0)->getHeight());
     EXPECT_TRUE(list.GetItem(1)->GetImagePathOf("bg-image").empty());
     std::filesystem::remove_all(folder);
+}
+
+namespace
+{
+/// A bound list of four columns (rows 30 px apart) shown in a viewport of four rows, its names,
+/// selection and availability the controller's: the list keeps components for the rows in view
+/// and a view's height each side, and the controller's every change refills it.
+class BoundListInAViewport : public BoundListTest
+{
+protected:
+    static constexpr int kRowStep = 30;
+    /// At most: the rows of the view and of a view each side, a row cut at each edge, and the
+    /// item with the keyboard focus.
+    static constexpr std::size_t kMostComponents = 4 * (3 * 4 + 2) + 1;
+
+    BoundListInAViewport()
+    {
+        auto data = BoundListData();
+        data.elemByRow = 4;
+        mList = std::make_unique<SmartFilledComponent>("Designers", data);
+        mList->setSize(290, 20);
+        mViewport.setSize(300, 4 * kRowStep);
+        mViewport.setViewedComponent(mList.get(), false);
+    }
+    ~BoundListInAViewport() override
+    {
+        controller.ClearViews();
+        mViewport.setViewedComponent(nullptr, false);
+    }
+
+    void Fill(std::size_t count)
+    {
+        controller.mItems.clear();
+        for (std::size_t i = 0; i < count; ++i)
+            controller.mItems.push_back("Name " + std::to_string(i));
+        controller.RebuildAvailableItems(controller.mItems);
+        controller.mSelectedItems.clear();
+        mList->mController = &controller;
+        controller.AddView(mList.get());
+        controller.UpdateViews();
+    }
+    void ScrollToRow(int row) { mViewport.setViewPosition(0, row * kRowStep); }
+    std::string Name(std::size_t index) const { return controller.mItems[index]; }
+    /// The items of the four rows from `firstRow`: their own texts, places and states.
+    void ExpectRowsShown(int firstRow, const std::set<std::string>& on)
+    {
+        for (std::size_t index = static_cast<std::size_t>(firstRow) * 4;
+             index < static_cast<std::size_t>(firstRow + 4) * 4 && index < controller.mItems.size(); ++index)
+        {
+            EditableButton* item = mList->GetItem(index);
+            ASSERT_NE(item, nullptr) << index;
+            EXPECT_EQ(item->GetFullText(), Name(index)) << index;
+            EXPECT_EQ(item->getY(), static_cast<int>(index / 4) * kRowStep) << index;
+            EXPECT_TRUE(item->isVisible()) << index;
+            EXPECT_EQ(item->GetToggleState(), on.count(Name(index)) != 0) << index;
+        }
+    }
+
+    juce::Viewport mViewport;
+    std::unique_ptr<SmartFilledComponent> mList;
+};
+} // namespace
+
+TEST_F(BoundListInAViewport, HoldsComponentsForTheRowsInViewWhateverTheCountAndThroughAScrollToTheEnd)
+{
+    for (const std::size_t count : {std::size_t {2000}, std::size_t {20000}})
+    {
+        SCOPED_TRACE(count);
+        Fill(count);
+        ASSERT_TRUE(mList->IsItemWindowInUse());
+        EXPECT_EQ(mList->GetCount(), count);
+        EXPECT_EQ(mList->GetRows(), count / 4);
+        EXPECT_LE(mList->GetItemComponentCount(), kMostComponents);
+        ExpectRowsShown(0, {});
+        const int lastRow = static_cast<int>(count / 4) - 4;
+        for (int row = 0; row <= lastRow; row += 4)
+            ScrollToRow(row);
+        ScrollToRow(lastRow);
+        EXPECT_LE(mList->GetItemComponentCount(), kMostComponents) << "the components are reused";
+        ExpectRowsShown(lastRow, {});
+        ScrollToRow(0);
+    }
+}
+
+TEST_F(BoundListInAViewport, APressOnAReusedItemSelectsItsNameInTheControllerAndTheStateFollowsTheScroll)
+{
+    Fill(20000);
+    ScrollToRow(3000);
+    Press(*mList, 12001);
+    EXPECT_EQ(controller.mSelectedItems, std::set<std::string> {"Name 12001"});
+    EXPECT_EQ(mList->GetSelectedNames(), std::vector<std::string> {"Name 12001"});
+    ExpectRowsShown(3000, {"Name 12001"});
+    ScrollToRow(0);
+    ExpectRowsShown(0, {"Name 12001"});
+    EXPECT_LE(mList->GetItemComponentCount(), kMostComponents);
+    ScrollToRow(3000);
+    ExpectRowsShown(3000, {"Name 12001"});
+    Press(*mList, 12001);
+    EXPECT_TRUE(controller.mSelectedItems.empty()) << "a second press toggles it off";
+    ExpectRowsShown(3000, {});
+}
+
+TEST_F(BoundListInAViewport, SelectingEveryNameInTheControllerShowsEveryItemOnWhereverTheViewGoes)
+{
+    Fill(20000);
+    controller.SetSelectedItems(controller.mItems, false);
+    const std::set<std::string> every(controller.mItems.begin(), controller.mItems.end());
+    for (const int row : {0, 2500, 4996})
+    {
+        ScrollToRow(row);
+        ExpectRowsShown(row, every);
+    }
+    EXPECT_EQ(mList->GetSelectedNames().size(), 20000u);
+    controller.ClearSelection(false);
+    ExpectRowsShown(4996, {});
+    ScrollToRow(0);
+    ExpectRowsShown(0, {});
+}
+
+TEST_F(BoundListInAViewport, TheControllersHighlightAndTheKeysReachItemsOutOfView)
+{
+    Fill(20000);
+    controller.SetHighlightedIndex(19999, 1.0f);
+    EXPECT_EQ(mList->GetHighlightedIndex(), 19999);
+    EditableButton* last = mList->GetItem(19999);
+    EXPECT_EQ(last->GetFullText(), "Name 19999");
+    EXPECT_TRUE(last->IsHovered());
+    EXPECT_EQ(mList->GetItemBackgroundColour(19999, false), juce::Colour(0x66FFFFFFu));
+    controller.SetHighlightedIndex(2, 1.0f);
+    EXPECT_TRUE(mList->GetItem(2)->IsHovered());
+    EXPECT_FALSE(mList->GetItem(19999)->IsHovered()) << "the highlight moved";
+
+    EXPECT_TRUE(mList->keyPressed(juce::KeyPress(juce::KeyPress::endKey)));
+    EXPECT_EQ(mList->GetFocusedIndex(), 19999u);
+    EXPECT_EQ(mList->GetItem(19999)->getY(), 4999 * kRowStep) << "at its place in the last row";
+    mList->MoveFocus(false);
+    EXPECT_EQ(mList->GetFocusedIndex(), 19998u);
+    EXPECT_TRUE(mList->keyPressed(juce::KeyPress(juce::KeyPress::homeKey)));
+    EXPECT_EQ(mList->GetFocusedIndex(), 0u);
+    EXPECT_LE(mList->GetItemComponentCount(), kMostComponents + 2);
+}
+
+// The info panel's place for an item is found from the list's own texts: a component reused for
+// another item tells that item's index and place in its row.
+TEST_F(BoundListInAViewport, AnItemsPreviewAfterAScrollTellsTheItemItShowsNow)
+{
+    Fill(20000);
+    const juce::Component::SafePointer<EditableButton> top = mList->GetItem(1);
+    ScrollToRow(4000);
+    for (const std::size_t index : {std::size_t {16000}, std::size_t {16003}, std::size_t {16005}})
+    {
+        const SmartFilledComponent::ItemPreview preview = mList->ShowItemPreview(mList->GetItem(index));
+        EXPECT_EQ(preview.index, static_cast<int32_t>(index));
+        EXPECT_EQ(preview.first, index % 4 == 0) << index;
+        EXPECT_EQ(preview.last, index % 4 == 3) << index;
+    }
+    ASSERT_NE(top.getComponent(), nullptr);
+    const std::size_t shown = top->GetOwnerIndex();
+    ASSERT_LT(shown, controller.mItems.size()) << "the top's component shows another item";
+    EXPECT_EQ(mList->ShowItemPreview(top.getComponent()).index, static_cast<int32_t>(shown));
+}
+
+TEST_F(BoundListInAViewport, ACollapsedListShowsItsSelectedItemsFromTheTopAndAllAgainWhenOpened)
+{
+    Fill(20000);
+    controller.SetSelectedItems({"Name 15000", "Name 19999"}, false);
+    controller.SetExpanded(false);
+    EXPECT_EQ(mList->GetRows(), 1u);
+    EXPECT_EQ(mList->GetItem(15000)->getPosition(), juce::Point<int>(0, 0));
+    EXPECT_TRUE(mList->GetItem(15000)->isVisible());
+    EXPECT_TRUE(mList->GetItem(19999)->isVisible());
+    EXPECT_FALSE(mList->GetItem(0)->isVisible());
+    controller.SetExpanded(true);
+    EXPECT_EQ(mList->GetRows(), 5000u);
+    ExpectRowsShown(0, {});
+    EXPECT_EQ(mList->GetItem(15000)->getY(), 3750 * kRowStep);
+}
+
+// The bound lists that read their items by index keep a component for every item.
+TEST_F(BoundListInAViewport, BoundListsReadByIndexKeepAComponentForEveryItem)
+{
+    auto data = BoundListData();
+    data.elemByRow = 4;
+    std::vector<std::unique_ptr<SmartFilledComponent>> lists;
+    lists.push_back(std::make_unique<EditableSmartFilledComponent>("Tags", data));
+    lists.push_back(std::make_unique<SmartFilledIcon>("Icons", data));
+    lists.push_back(std::make_unique<SmartFilledWithImage>("Images", data));
+    mViewport.setViewedComponent(nullptr, false);
+    for (auto& list : lists)
+    {
+        SCOPED_TRACE(list->GetComponentName());
+        mList = std::move(list);
+        mList->setSize(290, 20);
+        mViewport.setViewedComponent(mList.get(), false);
+        Fill(300);
+        EXPECT_FALSE(mList->IsItemWindowInUse());
+        EXPECT_EQ(mList->GetItemComponentCount(), 300u);
+        controller.ClearViews();
+        mViewport.setViewedComponent(nullptr, false);
+    }
+}
+
+// The library page's filter lists are flows ("elem-by-row" 0) that obscure or hide the names no
+// preset of the search carries: in a viewport such a list keeps the rows in view, each item where
+// the same list with a component for every item puts it, in the same state.
+TEST_F(BoundListInAViewport, ABoundFlowPlacesAndShowsEachItemAsTheListOfEveryComponent)
+{
+    for (const int32_t notMatching : {int32_t {1}, int32_t {2}})
+    {
+        SCOPED_TRACE(notMatching);
+        auto data = BoundListData();
+        data.elemByRow = 0;
+        data.notMatching = notMatching;
+        mViewport.setViewedComponent(nullptr, false);
+        controller.ClearViews();
+        mList = std::make_unique<SmartFilledComponent>("Designers", data);
+        mList->setSize(290, 20);
+        mViewport.setViewedComponent(mList.get(), false);
+        SmartFilledComponent whole("Whole", data);
+        whole.setSize(290, 20);
+        whole.mController = &controller;
+        Fill(2000);
+        controller.AddView(&whole);
+        // Every third name is carried by no preset; two are selected, one of them so.
+        std::set<std::string> available;
+        for (std::size_t i = 0; i < controller.mItems.size(); ++i)
+            if (i % 3 != 0)
+                available.insert(Name(i));
+        controller.SetSelectedItems({"Name 10", "Name 1501"}, false);
+        controller.SetAvailableItems(available);
+        ASSERT_TRUE(mList->IsItemWindowInUse());
+        ASSERT_FALSE(whole.IsItemWindowInUse());
+        EXPECT_EQ(mList->GetRows(), whole.GetRows());
+        EXPECT_EQ(mList->getHeight(), whole.getHeight());
+        EXPECT_LE(mList->GetItemComponentCount(), 7 * (3 * 4 + 2) + 2u);
+        const auto expectAsWhole = [&](std::size_t index) {
+            EditableButton* item = mList->GetItem(index);
+            const EditableButton* other = whole.GetItem(index);
+            EXPECT_EQ(item->GetFullText(), other->GetFullText()) << index;
+            EXPECT_EQ(item->isVisible(), other->isVisible()) << index;
+            if (other->isVisible())
+            {
+                EXPECT_EQ(item->getBounds(), other->getBounds()) << index;
+            }
+            EXPECT_EQ(item->GetToggleState(), other->GetToggleState()) << index;
+            EXPECT_EQ(item->isEnabled(), other->isEnabled()) << index;
+        };
+        for (const std::size_t index : {0u, 1u, 10u, 11u, 1500u, 1501u, 1502u, 1999u})
+            expectAsWhole(index);
+        // A press on an item reached by scrolling selects its own name.
+        mViewport.setViewPosition(0, mList->GetItem(1502)->getY());
+        Press(*mList, 1502);
+        EXPECT_EQ(controller.mSelectedItems, (std::set<std::string> {"Name 10", "Name 1501", "Name 1502"}));
+        for (const std::size_t index : {1500u, 1501u, 1502u, 1503u})
+            expectAsWhole(index);
+        mViewport.setViewPosition(0, 0);
+        expectAsWhole(10);
+        controller.ClearViews();
+    }
+}
+
+// The library page's filter lists lie in a plain container that cuts a list taller than it: the
+// list keeps the rows the container leaves uncut (and a view's height below), follows the
+// container's size, and places an item below the cut where it belongs when one is asked for.
+TEST_F(BoundListInAViewport, ABoundFlowInAContainerKeepsTheRowsItsContainerLeavesUncut)
+{
+    auto data = BoundListData();
+    data.elemByRow = 0;
+    mViewport.setViewedComponent(nullptr, false);
+    juce::Component container;
+    container.setSize(300, 4 * kRowStep);
+    auto inView = std::make_unique<SmartFilledComponent>("Designers", data);
+    inView->setSize(290, 20);
+    mViewport.setViewedComponent(inView.get(), false);
+    mList = std::make_unique<SmartFilledComponent>("Designers", data);
+    mList->setSize(290, 20);
+    container.addAndMakeVisible(mList.get());
+    Fill(20000);
+    inView->mController = &controller;
+    controller.AddView(inView.get());
+    ASSERT_TRUE(mList->IsItemWindowInUse());
+    EXPECT_GT(mList->getHeight(), 100 * kRowStep) << "taller than its container";
+    const std::size_t few = mList->GetItemComponentCount();
+    EXPECT_LE(few, 7 * (3 * 4 + 2) + 2u);
+    // The same places as the list in a viewport's view at its top.
+    for (const std::size_t index : {0u, 5u, 17u})
+        EXPECT_EQ(mList->GetItem(index)->getBounds(), inView->GetItem(index)->getBounds()) << index;
+    // A taller container leaves more rows uncut: they get their components.
+    container.setSize(300, 40 * kRowStep);
+    EXPECT_GT(mList->GetItemComponentCount(), few);
+    EditableButton* low = mList->GetItem(120);
+    EXPECT_EQ(low->getBounds(), inView->GetItem(120)->getBounds());
+    EXPECT_TRUE(low->isVisible());
+    Press(*mList, 120);
+    EXPECT_EQ(controller.mSelectedItems, std::set<std::string> {"Name 120"});
+    EXPECT_TRUE(mList->GetItem(120)->GetToggleState());
+    EXPECT_TRUE(inView->GetItem(120)->GetToggleState());
+    EXPECT_FALSE(mList->GetItem(19999)->GetToggleState());
+    controller.ClearViews();
+    container.removeChildComponent(mList.get());
+    mViewport.setViewedComponent(nullptr, false);
 }

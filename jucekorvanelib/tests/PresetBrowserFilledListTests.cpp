@@ -9,12 +9,14 @@
 #include "PresetBrowser/SimpleFilledComponent.h"
 #include "actions/AccessibilityLayer.h"
 #include "widgets/buttons/Button.h"
+#include "widgets/lists/ZoomableComponent.h"
 
 #include <gtest/gtest.h>
 
 #include <boost/any.hpp>
 
 #include <algorithm>
+#include <set>
 #include <functional>
 #include <tuple>
 #include <string>
@@ -1198,4 +1200,327 @@ TEST_F(FilledListParts, ARefreshAndALayoutGiveBackTheLookAChangeFromOutsideTookF
             EXPECT_EQ(item.mBackgroundColour, shownBackground);
             EXPECT_EQ(item.GetToggleState(), selected);
         }
+}
+
+namespace
+{
+/// A grid list of four columns (rows 30 px apart: items of 20, a gap of 10, 290 px wide so that
+/// the columns leave no remainder to spread over the gaps) shown in a viewport of four rows, as
+/// the library page shows its lists: the list keeps components for the rows in view and a view's
+/// height each side.
+class FilledListInAViewport : public ::testing::Test
+{
+protected:
+    static constexpr int kRowStep = 30;
+    static constexpr int kViewHeight = 4 * kRowStep;
+    /// At most: the rows of the view and of a view each side, and a row cut at each edge.
+    static constexpr std::size_t kMostComponents = 4 * (3 * 4 + 2);
+
+    FilledListInAViewport()
+    {
+        Tests::EnsureJuce();
+        mList = MakeList("List");
+        mViewport.setSize(300, kViewHeight);
+        mViewport.setViewedComponent(mList.get(), false);
+    }
+    ~FilledListInAViewport() override { mViewport.setViewedComponent(nullptr, false); }
+
+    static std::unique_ptr<SimpleFilledComponent> MakeList(const std::string& name)
+    {
+        auto list = std::make_unique<SimpleFilledComponent>(name, GridData(4));
+        list->setSize(290, 20);
+        return list;
+    }
+
+    static std::vector<std::string> Names(std::size_t count)
+    {
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < count; ++i)
+            names.push_back("Name " + std::to_string(i));
+        return names;
+    }
+    void ScrollToRow(int row) { mViewport.setViewPosition(0, row * kRowStep); }
+    /// The items of the rows in view, each with its own text and place.
+    void ExpectRowsInViewShown(int firstRow, const std::vector<std::string>& names)
+    {
+        for (int row = firstRow; row < firstRow + 4; ++row)
+            for (int column = 0; column < 4; ++column)
+            {
+                const auto index = static_cast<std::size_t>(row * 4 + column);
+                if (index >= names.size())
+                    return;
+                EditableButton* item = mList->GetItem(index);
+                ASSERT_NE(item, nullptr) << index;
+                EXPECT_EQ(item->GetFullText(), names[index]) << index;
+                EXPECT_EQ(item->getTitle(), juce::String(names[index] + mList->kArrowKeyText)) << index;
+                EXPECT_EQ(item->getY(), row * kRowStep) << index;
+                EXPECT_TRUE(item->isVisible()) << index;
+            }
+    }
+
+    juce::Viewport mViewport;
+    std::unique_ptr<SimpleFilledComponent> mList;
+};
+} // namespace
+
+TEST_F(FilledListInAViewport, HoldsComponentsForTheRowsInViewWhateverTheCountAndThroughAScrollToTheEnd)
+{
+    for (const std::size_t count : {std::size_t {200}, std::size_t {2000}, std::size_t {20000}})
+    {
+        SCOPED_TRACE(count);
+        const std::vector<std::string> names = Names(count);
+        mList->FillWithNames(names);
+        ASSERT_TRUE(mList->IsItemWindowInUse());
+        EXPECT_EQ(mList->GetCount(), count);
+        EXPECT_EQ(mList->GetRows(), count / 4);
+        EXPECT_EQ(mList->getHeight(), static_cast<int>((count / 4 + 1) * 10 + count / 4 * 21)) << "all the rows";
+        EXPECT_LE(mList->GetItemComponentCount(), kMostComponents);
+        ExpectRowsInViewShown(0, names);
+        const int lastRow = static_cast<int>(count / 4) - 4;
+        for (int row = 0; row <= lastRow; row += 4)
+            ScrollToRow(row);
+        ScrollToRow(lastRow);
+        EXPECT_LE(mList->GetItemComponentCount(), kMostComponents) << "the components are reused";
+        ExpectRowsInViewShown(lastRow, names);
+        ScrollToRow(0);
+    }
+}
+
+TEST_F(FilledListInAViewport, AComponentReusedForAnotherItemShowsItsNameAndState)
+{
+    const std::vector<std::string> names = Names(1000);
+    mList->FillWithNames(names);
+    mList->SetSelectedNames({"Name 0", "Name 801"});
+    const juce::Component::SafePointer<EditableButton> first = mList->GetItem(0);
+    ASSERT_TRUE(first->GetToggleState());
+    ScrollToRow(200);
+    ASSERT_NE(first.getComponent(), nullptr) << "kept for reuse, not deleted";
+    EXPECT_NE(mList->GetItem(0), first.getComponent()) << "item 0 left the window";
+    for (std::size_t index = 800; index < 816; ++index)
+    {
+        EditableButton* item = mList->GetItem(index);
+        EXPECT_EQ(item->GetFullText(), names[index]);
+        EXPECT_EQ(item->GetToggleState(), index == 801) << index;
+        EXPECT_EQ(item->GetComponentName(), "List filters button " + std::to_string(index));
+    }
+    // Every component kept was reused: the window at row 200 holds more items than the top's.
+    const std::size_t shownIndex = first->GetOwnerIndex();
+    ASSERT_LT(shownIndex, names.size()) << "the component of item 0 shows another item";
+    EXPECT_EQ(mList->GetItem(shownIndex), first.getComponent());
+    EXPECT_EQ(first->GetFullText(), names[shownIndex]);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->GetToggleState(), shownIndex == 801) << "on for item 0, off for the one it shows now";
+    ExpectRowsInViewShown(200, names);
+    EXPECT_EQ(mList->GetSelectedNames(), (std::vector<std::string> {"Name 0", "Name 801"}));
+}
+
+TEST_F(FilledListInAViewport, ASelectionSurvivesScrollingOutAndBackAndARefill)
+{
+    const std::vector<std::string> names = Names(2000);
+    mList->FillWithNames(names);
+    mList->GetItem(5)->SetToggleState(true); // as the user's click
+    EXPECT_EQ(mList->GetSelectedNames(), (std::vector<std::string> {"Name 5"}));
+    ScrollToRow(300);
+    EXPECT_EQ(mList->GetSelectedNames(), (std::vector<std::string> {"Name 5"})) << "out of view";
+    EXPECT_TRUE(mList->IsNameSelected("Name 5"));
+    mList->FillWithNames(names);
+    EXPECT_EQ(mList->GetSelectedNames(), (std::vector<std::string> {"Name 5"})) << "refilled out of view";
+    ScrollToRow(0);
+    EXPECT_TRUE(mList->GetItem(5)->GetToggleState()) << "back in view";
+    EXPECT_FALSE(mList->GetItem(4)->GetToggleState());
+}
+
+TEST_F(FilledListInAViewport, SelectAllThenScrollShowsEveryItemOnAndTellsEveryName)
+{
+    const std::vector<std::string> names = Names(20000);
+    mList->FillWithNames(names);
+    SignalInfo info;
+    ASSERT_TRUE(mList->GetSignal("SelectedNames", info));
+    std::string told;
+    boost::signals2::scoped_connection connection =
+        boost::any_cast<StringSignal*>(info.value)->connect([&told](const std::string& text) { told = text; });
+    mList->SetSelectedNames(names, true);
+    EXPECT_EQ(std::count(told.begin(), told.end(), ','), 19999);
+    for (const int row : {0, 2500, 4996})
+    {
+        ScrollToRow(row);
+        for (std::size_t index = static_cast<std::size_t>(row) * 4; index < static_cast<std::size_t>(row) * 4 + 16; ++index)
+            EXPECT_TRUE(mList->GetItem(index)->GetToggleState()) << index;
+    }
+    EXPECT_EQ(mList->GetSelectedNames().size(), 20000u);
+    mList->SetSelectedNames({}, true);
+    EXPECT_TRUE(told.empty());
+    EXPECT_FALSE(mList->GetItem(19999)->GetToggleState());
+}
+
+TEST_F(FilledListInAViewport, KeyboardStepsReachItemsOutOfViewAndTheFocusedOneKeepsItsComponent)
+{
+    const std::vector<std::string> names = Names(20000);
+    mList->FillWithNames(names);
+    EXPECT_TRUE(mList->keyPressed(juce::KeyPress(juce::KeyPress::endKey)));
+    EXPECT_EQ(mList->GetFocusedIndex(), 19999u);
+    EditableButton* last = mList->GetItem(19999);
+    EXPECT_EQ(last->GetFullText(), "Name 19999");
+    EXPECT_EQ(last->getY(), 4999 * kRowStep) << "at its place in the last row";
+    mList->MoveFocus(false);
+    EXPECT_EQ(mList->GetFocusedIndex(), 19998u);
+    EXPECT_TRUE(mList->keyPressed(juce::KeyPress(juce::KeyPress::homeKey)));
+    EXPECT_EQ(mList->GetFocusedIndex(), 0u);
+    mList->MoveFocus(true);
+    EXPECT_EQ(mList->GetFocusedIndex(), 1u);
+    EXPECT_LE(mList->GetItemComponentCount(), kMostComponents + 2);
+}
+
+TEST_F(FilledListInAViewport, AHighlightOutOfViewScrollsTheContainerToTheItem)
+{
+    ZoomableComponent container("Container", "Shown", "", false, false, false, false);
+    container.setSize(300, kViewHeight);
+    SimpleFilledComponent* list = nullptr;
+    {
+        std::unique_ptr<SimpleFilledComponent> made = MakeList("Shown");
+        list = made.get();
+        container.addAndMakeVisible(list);
+        container.AddChildComponent(std::move(made));
+    }
+    container.UpdateAfterChildrenLoading();
+    container.UpdateLayout();
+    list->SetScrollContainer(&container);
+    const std::vector<std::string> names = Names(20000);
+    list->FillWithNames(names);
+    ASSERT_TRUE(list->IsItemWindowInUse());
+    list->HighlightItem(1);
+    EXPECT_TRUE(list->GetItem(1)->IsHovered());
+    list->HighlightItem(401);
+    EditableButton* item = list->GetItem(401);
+    EXPECT_EQ(item->GetFullText(), "Name 401");
+    EXPECT_TRUE(item->IsHovered());
+    const juce::Rectangle<int> view = container.GetViewport().getViewArea();
+    EXPECT_TRUE(view.contains(item->getBounds())) << "scrolled into view: " << view.toString() << " "
+                                                 << item->getBounds().toString();
+    EXPECT_FALSE(list->GetItem(1)->IsHovered()) << "the highlight moved";
+    EXPECT_LE(list->GetItemComponentCount(), kMostComponents + 2);
+    list->SetScrollContainer(nullptr);
+}
+
+// A list that cannot keep a window (Tab navigation puts every item into its layer, paging shows
+// a page of its own) keeps a component for every item, also in a viewport.
+TEST_F(FilledListInAViewport, ListsOfOtherKindsKeepAComponentForEveryItem)
+{
+    const std::vector<std::string> names = Names(300);
+    mList->FillWithNames(names);
+    ASSERT_TRUE(mList->IsItemWindowInUse());
+    mList->SetArrowKeyNavigation(false);
+    mList->FillWithNames(names);
+    EXPECT_FALSE(mList->IsItemWindowInUse());
+    EXPECT_EQ(mList->GetItemComponentCount(), 300u);
+    for (std::size_t index : {0u, 150u, 299u})
+        EXPECT_EQ(mList->GetItem(index)->GetFullText(), names[index]);
+    EXPECT_EQ(mList->GetItem(299)->getY(), 74 * kRowStep);
+}
+
+namespace
+{
+/// Names of many widths (some empty), as a library's designers or characteristics are.
+std::vector<std::string> FlowNames(std::size_t count)
+{
+    static const char* const kStems[] = {"Bass", "A rather long name", "Pad", "", "Keys and more keys", "Lead"};
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const std::string stem = kStems[i % 6];
+        names.push_back(stem.empty() ? stem : stem + " " + std::to_string(i));
+    }
+    return names;
+}
+} // namespace
+
+// A flow in a viewport keeps components for the rows in view, and places each item where the
+// same flow outside any viewport (a component for every item) places it.
+TEST_F(FilledListInAViewport, AFlowKeepsTheRowsInViewAndPlacesEachItemAsAFlowOfEveryComponent)
+{
+    // The rows of the window (as the grid's), each of at most seven items of 40 px and more.
+    constexpr std::size_t kMostFlowComponents = 7 * (3 * 4 + 2) + 2;
+    auto flow = GridData(0);
+    auto windowed = std::make_unique<SimpleFilledComponent>("Flow", flow);
+    windowed->setSize(290, 20);
+    mViewport.setViewedComponent(windowed.get(), false);
+    SimpleFilledComponent whole("Whole", flow);
+    whole.setSize(290, 20);
+    for (const std::size_t count : {std::size_t {2000}, std::size_t {20000}})
+    {
+        SCOPED_TRACE(count);
+        const std::vector<std::string> names = FlowNames(count);
+        windowed->FillWithNames(names);
+        ASSERT_TRUE(windowed->IsItemWindowInUse());
+        EXPECT_LE(windowed->GetItemComponentCount(), kMostFlowComponents);
+        if (count == 2000)
+        {
+            // Every seventh item handed out, in a list of its own (the components handed out
+            // stay with it for reuse).
+            juce::Viewport view;
+            view.setSize(300, kViewHeight);
+            SimpleFilledComponent compared("Compared", flow);
+            compared.setSize(290, 20);
+            view.setViewedComponent(&compared, false);
+            compared.FillWithNames(names);
+            ASSERT_TRUE(compared.IsItemWindowInUse());
+            whole.FillWithNames(names);
+            ASSERT_FALSE(whole.IsItemWindowInUse());
+            EXPECT_EQ(compared.GetRows(), whole.GetRows());
+            EXPECT_EQ(compared.getHeight(), whole.getHeight());
+            for (std::size_t index = 0; index < count; index += 7)
+            {
+                EditableButton* item = compared.GetItem(index);
+                EXPECT_EQ(item->GetFullText(), names[index]) << index;
+                EXPECT_EQ(item->isVisible(), whole.GetItem(index)->isVisible()) << index;
+                if (item->isVisible())
+                {
+                    EXPECT_EQ(item->getBounds(), whole.GetItem(index)->getBounds()) << index;
+                }
+            }
+            view.setViewedComponent(nullptr, false);
+        }
+        const int end = windowed->getHeight() - mViewport.getViewHeight();
+        for (int y = 0; y < end; y += mViewport.getViewHeight())
+            mViewport.setViewPosition(0, y);
+        mViewport.setViewPosition(0, end);
+        EXPECT_LE(windowed->GetItemComponentCount(), kMostFlowComponents) << "the components are reused";
+        EditableButton* last = windowed->GetItem(count - 1);
+        EXPECT_EQ(last->GetFullText(), names[count - 1]);
+        EXPECT_EQ(last->getY(), static_cast<int>(windowed->GetRows() - 1) * kRowStep) << "in the last row";
+        mViewport.setViewPosition(0, 0);
+    }
+    windowed->SetSelectedNames({"Pad 2", "Lead 19997"});
+    mViewport.setViewPosition(0, windowed->getHeight());
+    EXPECT_TRUE(windowed->GetItem(19997)->GetToggleState());
+    const std::vector<std::string> selected = windowed->GetSelectedNames();
+    EXPECT_EQ(std::set<std::string>(selected.begin(), selected.end()), (std::set<std::string> {"Lead 19997", "Pad 2"}));
+    mViewport.setViewPosition(0, 0);
+    EXPECT_TRUE(windowed->GetItem(2)->GetToggleState());
+    EXPECT_FALSE(windowed->GetItem(0)->GetToggleState());
+    mViewport.setViewedComponent(nullptr, false);
+}
+
+// A flow whose items are wider than their texts (a cross, a last element, an icon, a shortened
+// text) keeps a component for every item.
+TEST_F(FilledListInAViewport, AFlowOfItemsWiderThanTheirTextsKeepsAComponentForEveryItem)
+{
+    const std::vector<std::string> names = Names(300);
+    for (int kind = 0; kind < 3; ++kind)
+    {
+        auto data = GridData(0);
+        if (kind == 0)
+            data.cross = true;
+        else if (kind == 1)
+            data.lastElement = true;
+        else
+            data.charactersBeforeEllipsis = 4;
+        auto list = std::make_unique<SimpleFilledComponent>("Flow", data);
+        list->setSize(290, 20);
+        mViewport.setViewedComponent(list.get(), false);
+        list->FillWithNames(names);
+        EXPECT_FALSE(list->IsItemWindowInUse()) << kind;
+        EXPECT_GE(list->GetItemComponentCount(), 300u) << kind;
+        mViewport.setViewedComponent(nullptr, false);
+    }
 }

@@ -81,6 +81,7 @@ public:
         mOwnerIndex = static_cast<uint32_t>(index);
     }
     Owner* GetOwner() const { return mOwner; }
+    std::size_t GetOwnerIndex() const { return mOwnerIndex; }
     /// Brings the state up to date with the owner's (nothing without an owner).
     void ApplyOwnerState() const
     {

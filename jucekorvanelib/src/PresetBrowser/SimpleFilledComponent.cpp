@@ -62,6 +62,9 @@ void StoreFilledItemCorner(EditableButton& item, float cornerSize, float borderT
         item.mBorderThickness = borderThickness;
 }
 
+/// How many items ahead a refill asks for the texts of an item without a component.
+constexpr std::size_t kFillAhead = 8;
+
 /// How many items ahead the teardown asks for their memory (see PrefetchItemForTeardown).
 constexpr std::size_t kTeardownItemsAhead = 8;
 
@@ -315,6 +318,23 @@ SimpleFilledComponent::~SimpleFilledComponent()
 {
     ReleaseLifeToken();
     DisconnectAll();
+    WatchParents(false);
+    if (mWatchedViewport != nullptr)
+        mWatchedViewport->removeComponentListener(this);
+    if (mWatchedViewed != nullptr)
+        mWatchedViewed->removeComponentListener(this);
+    // With a window, the components (those showing an item and those kept) go as the items do.
+    if (mHasUnboundItems || !mSpareItems.empty())
+    {
+        std::vector<std::unique_ptr<EditableButton>> made;
+        for (auto& item : mItems)
+            if (item)
+                made.push_back(std::move(item));
+        for (auto& item : mSpareItems)
+            made.push_back(std::move(item));
+        mSpareItems.clear();
+        mItems = std::move(made);
+    }
     for (auto& title : mTitles)
         if (title)
             title->RemoveListener(this);
@@ -380,6 +400,10 @@ EditableButton* SimpleFilledComponent::GetItem(std::size_t index) const
 {
     if (index >= mItems.size())
         return nullptr;
+    // The list hands out its items to change them: an item out of the window is given its
+    // component here (the list itself is never const while it shows).
+    if (!mItems[index])
+        const_cast<SimpleFilledComponent*>(this)->ItemAt(index);
     ApplyItemState(index);
     // Whoever holds the item may give it other texts: the next refill sets them again.
     mItemTitled[index] = 0;
@@ -451,57 +475,81 @@ void SimpleFilledComponent::SetItemBorderColours(Button& item, juce::Colour acti
         .mSetter(item, AttributeValue(WithHighlightAlpha(active, mData.highlightAlpha)));
 }
 
+std::string SimpleFilledComponent::ItemName(std::size_t index) const
+{
+    return GetComponentName() + " filters button " + std::to_string(index);
+}
+
+std::unique_ptr<EditableButton> SimpleFilledComponent::MakeItem(std::size_t index, std::optional<juce::Font>& font)
+{
+    auto item = std::make_unique<EditableButton>(ItemName(index), false);
+    item->SetOwner(this, index);
+    const int height = static_cast<int>(static_cast<float>(mData.itemHeight) * mScale);
+    item->setSize(height, height);
+    if (!font)
+        font = ItemFont();
+    item->SetFont(*font);
+    if (!mData.icon.text.empty())
+    {
+        Button::IconAttribute icon = mData.icon;
+        Button::SetIconAttributes(*item, icon);
+    }
+    if (mData.previewPanel)
+        item->GetAttributesMap().GetAttribute("monostable").mSetter(*item, AttributeValue(true));
+    item->UpdateAfterChildrenLoading();
+    ApplyItemStyle(*item);
+    item->mRepaintOnToggle = false;
+    item->mMaxEditLength = mItemEditMaxLength;
+    item->mAllowedChars = mItemEditCharacters;
+    item->mMaxDisplayChars = mData.charactersBeforeEllipsis;
+    item->mJustification = mJustification;
+    item->mBorderOffset = mBorderOffset * GetZoomFactor() / std::max(item->GetZoomFactor(), 0.0001f);
+    if (mBorder && mBorderThickness > 0.0f)
+        SetItemBorderColours(*item, IsSetColour(mData.borderColourActive) ? mData.borderColourActive
+                                                                          : mData.textColourActive);
+    for (const auto& drawable : mItemDrawables)
+        if (auto copy = SmartComponent::CopyDrawable(drawable.get()))
+            item->mExtraDrawables.push_back(std::move(copy));
+    item->UpdateLayout();
+    item->setVisible(true);
+    addChildComponent(item.get());
+    return item;
+}
+
 void SimpleFilledComponent::SetItemCount(std::size_t n)
 {
     const std::size_t oldTotal = mItems.size();
+    // In a window only the items in view get components (at the layout): the others are their
+    // texts and states.
+    const bool windowed = UsesItemWindow();
     mItems.reserve(n);
     mItemTexts.reserve(n);
     mItemOn.reserve(n);
     mItemStale.reserve(n);
     mItemTitled.reserve(n);
+    mItemShown.reserve(n);
     // One font for all the new items (a font's copies share its data until one is changed): a
     // font of its own is a heap block and a lock of each item.
     std::optional<juce::Font> font;
     for (std::size_t i = oldTotal; i < n; ++i)
     {
-        auto item = std::make_unique<EditableButton>(GetComponentName() + " filters button " + std::to_string(i), false);
-        item->SetOwner(this, i);
         mItemTexts.emplace_back();
         mItemOn.push_back(0);
         mItemStale.push_back(0);
         mItemTitled.push_back(0);
-        const int height = static_cast<int>(static_cast<float>(mData.itemHeight) * mScale);
-        item->setSize(height, height);
-        if (!font)
-            font = ItemFont();
-        item->SetFont(*font);
-        if (!mData.icon.text.empty())
+        mItemShown.push_back(1);
+        if (windowed)
         {
-            Button::IconAttribute icon = mData.icon;
-            Button::SetIconAttributes(*item, icon);
+            mItems.emplace_back();
+            mHasUnboundItems = true;
+            continue;
         }
-        if (mData.previewPanel)
-            item->GetAttributesMap().GetAttribute("monostable").mSetter(*item, AttributeValue(true));
-        item->UpdateAfterChildrenLoading();
-        ApplyItemStyle(*item);
-        item->mRepaintOnToggle = false;
-        item->mMaxEditLength = mItemEditMaxLength;
-        item->mAllowedChars = mItemEditCharacters;
-        item->mMaxDisplayChars = mData.charactersBeforeEllipsis;
-        item->mJustification = mJustification;
-        item->mBorderOffset = mBorderOffset * GetZoomFactor() / std::max(item->GetZoomFactor(), 0.0001f);
-        if (mBorder && mBorderThickness > 0.0f)
-            SetItemBorderColours(*item, IsSetColour(mData.borderColourActive) ? mData.borderColourActive
-                                                                              : mData.textColourActive);
-        for (const auto& drawable : mItemDrawables)
-            if (auto copy = SmartComponent::CopyDrawable(drawable.get()))
-                item->mExtraDrawables.push_back(std::move(copy));
-        item->UpdateLayout();
-        item->setVisible(true);
-        addChildComponent(item.get());
+        auto item = MakeItem(i, font);
         mItemTexts[i] = item->GetFullText();
         mItemOn[i] = item->GetToggleState() ? 1 : 0;
         mItems.push_back(std::move(item));
+        if (mItemWindowInUse)
+            mBoundIndices.push_back(static_cast<uint32_t>(i));
     }
     if (mData.separator && mData.elemByRow > 0)
     {
@@ -519,10 +567,17 @@ void SimpleFilledComponent::SetItemCount(std::size_t n)
     }
     if (mCount < n)
         for (std::size_t i = mCount; i < std::min(oldTotal, n); ++i)
-            mItems[i]->setVisible(true);
+        {
+            mItemShown[i] = 1;
+            if (mItems[i])
+                mItems[i]->setVisible(true);
+        }
     else
         for (std::size_t i = n; i < std::min(mItems.size(), mCount); ++i)
         {
+            mItemShown[i] = 0;
+            if (!mItems[i])
+                continue;
             EditableButton& item = *mItems[i];
             if (n == 0 && !mArrowKeyNavigation && GetNavigationLayer() != nullptr)
                 item.keyPressed(juce::KeyPress(juce::KeyPress::tabKey));
@@ -560,13 +615,56 @@ void SimpleFilledComponent::FillWithNames(const std::vector<std::string>& given,
         const std::vector<std::string> selected = GetSelectedNames();
         const juce::ScopedValueSetter<const std::vector<std::string>*> selection(mSelectionBeforeRefresh, &selected);
         std::string title;
+        // Without a selection and with every name matching as far as showing goes, an item
+        // without a component needs none of the list's questions.
+        const bool nothingSelected =
+            selected.empty() && mData.notMatching != PresetBrowserNames::ListAttributes::kNotMatchingHide;
+        const uint8_t shownWhenOff =
+            mData.notMatching != PresetBrowserNames::ListAttributes::kNotMatchingShow && mShowSelectedOnly ? 0 : 1;
         RefreshGatheringLayerItems([&] {
             for (std::size_t i = 0; i < total; ++i)
             {
                 if (i >= mItems.size())
                     KORVANE_THROW("SmartFilledComponent: index out of range");
-                EditableButton& item = *mItems[i];
                 const std::string& name = nameAt(i);
+                if (!mItems[i])
+                {
+#if defined(__GNUC__)
+                    // Both texts of the item a few places ahead are asked for early: thousands
+                    // of them are read once each, from wherever each was made.
+                    if (i + kFillAhead < given.size())
+                    {
+                        __builtin_prefetch(given[i + kFillAhead].data(), 0, 0);
+                        __builtin_prefetch(mItemTexts[i + kFillAhead].data(), 0, 1);
+                    }
+#endif
+                    // No component: the name and state are the list's; a component that comes
+                    // to show the item takes them then.
+                    if (mItemTexts[i] != name)
+                    {
+                        mItemTexts[i] = name;
+                        mItemTitled[i] = 0;
+                        ForgetFlowWidth(i);
+                        ForgetSelectedNames();
+                        mNameOrderKnown = false;
+                    }
+                    if (nothingSelected)
+                    {
+                        // What RefreshItemWithoutComponent works out when the list held no
+                        // selection: the item is off, and shows unless only selected ones do.
+                        if (mItemOn[i] != 0)
+                        {
+                            mItemOn[i] = 0;
+                            ForgetSelectedNames();
+                        }
+                        mItemStale[i] = 0;
+                        mItemShown[i] = shownWhenOff;
+                    }
+                    else
+                        RefreshItemWithoutComponent(i);
+                    continue;
+                }
+                EditableButton& item = *mItems[i];
                 // The list holds each item's text (the item tells it of every change): the same
                 // name again is left as it is, and so are the texts the list gave it with it.
                 const bool sameText = mItemTexts[i] == name;
@@ -619,10 +717,60 @@ void SimpleFilledComponent::SetItemVisible(EditableButton& item, bool visible) c
     item.setVisible(visible);
 }
 
+void SimpleFilledComponent::RefreshItemWithoutComponent(std::size_t index)
+{
+    const std::string& name = mItemTexts[index];
+    bool selected = IsNameSelected(name);
+    bool shown = index < mCount;
+    // Whether it matches decides only whether a hidden-when-not-matching item shows; the
+    // enabled state of an obscured one is asked when wanted (IsItemEnabled).
+    if (mData.notMatching == PresetBrowserNames::ListAttributes::kNotMatchingHide)
+    {
+        const bool matching = IsNameAvailable(name);
+        shown = shown && matching;
+        if (!matching)
+            selected = false;
+    }
+    if (mData.notMatching != PresetBrowserNames::ListAttributes::kNotMatchingShow && mShowSelectedOnly && !selected)
+        shown = false;
+    const uint8_t on = selected ? 1 : 0;
+    if (mItemOn[index] != on)
+    {
+        mItemOn[index] = on;
+        ForgetSelectedNames();
+    }
+    mItemStale[index] = 0;
+    mItemShown[index] = shown ? 1 : 0;
+}
+
+bool SimpleFilledComponent::IsItemShown(std::size_t index) const
+{
+    if (index >= mItems.size())
+        return false;
+    return mItems[index] ? mItems[index]->isVisible() : mItemShown[index] != 0;
+}
+
+bool SimpleFilledComponent::IsItemEnabled(std::size_t index) const
+{
+    if (index >= mItems.size())
+        return false;
+    if (mItems[index])
+        return mItems[index]->IsEnabledWithAncestors();
+    // What RefreshItem gives a component: an obscured item is enabled when it matches or is on.
+    const bool own = mData.notMatching != PresetBrowserNames::ListAttributes::kNotMatchingObscure
+        || IsNameAvailable(mItemTexts[index]) || IsItemOn(index);
+    return own && IsEnabledWithAncestors();
+}
+
 void SimpleFilledComponent::RefreshItem(std::size_t index)
 {
     if (index >= mItems.size())
         KORVANE_THROW("SmartFilledComponent: index out of range");
+    if (!mItems[index])
+    {
+        RefreshItemWithoutComponent(index);
+        return;
+    }
     EditableButton& item = *mItems[index];
     const juce::ScopedValueSetter<bool> refreshing(mRefreshingItem, true);
     // The state the list held for it first (as a refresh's own toggle, no reaction to it).
@@ -679,6 +827,7 @@ void SimpleFilledComponent::RefreshItem(std::size_t index)
     DecorateItem(item, name, selected, matching);
     // The item's toggles during its refresh reached the list without their index.
     mItemOn[index] = item.GetToggleState() ? 1 : 0;
+    mItemShown[index] = item.isVisible() ? 1 : 0;
     item.repaint();
     if (!mArrowKeyNavigation && GetNavigationLayer() != nullptr)
         InsertIntoNavigationLayer(item);
@@ -712,11 +861,10 @@ void SimpleFilledComponent::SetItemEditRestriction(int32_t maxLength, const std:
 {
     mItemEditMaxLength = maxLength;
     mItemEditCharacters = allowed;
-    for (auto& item : mItems)
-    {
-        item->mMaxEditLength = maxLength;
-        item->mAllowedChars = allowed;
-    }
+    ForEachItemComponent([&](EditableButton& item) {
+        item.mMaxEditLength = maxLength;
+        item.mAllowedChars = allowed;
+    });
 }
 
 void SimpleFilledComponent::SetScrollContainer(ZoomableComponent* container) { mScrollContainer = container; }
@@ -725,6 +873,12 @@ ZoomableComponent* SimpleFilledComponent::GetScrollContainer() const { return mS
 
 int32_t SimpleFilledComponent::IndexOfItem(const SmartComponent* component) const
 {
+    // An item knows its index; a component kept for reuse holds none.
+    if (const auto* item = dynamic_cast<const EditableButton*>(component); item != nullptr && item->GetOwner() == this)
+    {
+        const std::size_t index = item->GetOwnerIndex();
+        return index < mItems.size() && mItems[index].get() == item ? static_cast<int32_t>(index) : -1;
+    }
     for (std::size_t i = 0; i < mItems.size(); ++i)
         if (mItems[i].get() == component)
             return static_cast<int32_t>(i);
@@ -1062,7 +1216,7 @@ bool SimpleFilledComponent::IsSelectableName(std::string_view name, const std::s
 
 void SimpleFilledComponent::ApplyItemState(std::size_t index) const
 {
-    if (index >= mItemStale.size() || mItemStale[index] == 0 || index >= mItems.size())
+    if (index >= mItemStale.size() || mItemStale[index] == 0 || index >= mItems.size() || !mItems[index])
         return;
     mItemStale[index] = 0;
     const juce::ScopedValueSetter<bool> applying(mApplyingItemState, true);
@@ -1071,13 +1225,14 @@ void SimpleFilledComponent::ApplyItemState(std::size_t index) const
 
 void SimpleFilledComponent::OnItemTextChanged(std::size_t index)
 {
-    if (index >= mItems.size())
+    if (index >= mItems.size() || !mItems[index])
         return; // the item is being made: its text is taken once it is added
     const std::string& text = mItems[index]->GetFullText();
     if (mItemTexts[index] == text)
         return;
     mItemTexts[index] = text;
     mItemTitled[index] = 0;
+    ForgetFlowWidth(index);
     ForgetSelectedNames();
     mNameOrderKnown = false;
 }
@@ -1107,7 +1262,7 @@ bool SimpleFilledComponent::IsNameAvailable(const std::string&) const { return t
 bool SimpleFilledComponent::IsNameSelected(const std::string& name) const
 {
     if (mSelectionBeforeRefresh != nullptr)
-        return std::binary_search(mSelectionBeforeRefresh->begin(), mSelectionBeforeRefresh->end(), name);
+        return !mSelectionBeforeRefresh->empty() && std::binary_search(mSelectionBeforeRefresh->begin(), mSelectionBeforeRefresh->end(), name);
     const std::vector<uint32_t>& selection = CollectSelection();
     const auto found =
         std::lower_bound(selection.begin(), selection.end(), name,
@@ -1118,7 +1273,7 @@ bool SimpleFilledComponent::IsNameSelected(const std::string& name) const
 bool SimpleFilledComponent::IsNameDisabled(const std::string& name) const
 {
     for (std::size_t i = 0; i < mItems.size(); ++i)
-        if (mItemTexts[i] == name && !mItems[i]->IsEnabledWithAncestors())
+        if (mItemTexts[i] == name && !IsItemEnabled(i))
             return true;
     return false;
 }
@@ -1129,7 +1284,7 @@ std::set<std::string> SimpleFilledComponent::GetVisibleNames() const
     const std::string additional = GetAdditionalElementText();
     for (std::size_t i = 0; i < std::min(mCount, mItems.size()); ++i)
     {
-        if (!mItems[i]->isVisible())
+        if (!IsItemShown(i))
             continue;
         const std::string& name = mItemTexts[i];
         if (name == additional || (mData.lastElement && name == mData.lastElementName))
@@ -1236,7 +1391,15 @@ void SimpleFilledComponent::AddName(const std::string& name)
                                    mItemTexts.begin() + static_cast<std::ptrdiff_t>(std::min(mCount, mItems.size())));
     for (std::size_t i = 0; i < names.size(); ++i)
         if (names[i] == name)
-            mItems[i]->SetToggleState(true);
+        {
+            if (mItems[i])
+                mItems[i]->SetToggleState(true);
+            else if (mItemOn[i] == 0)
+            {
+                mItemOn[i] = 1;
+                ForgetSelectedNames();
+            }
+        }
     const std::string additional = GetAdditionalElementText();
     if (names.empty())
         names.push_back(additional);
@@ -1275,14 +1438,13 @@ void SimpleFilledComponent::SetTextColourActive(const std::string& text)
     mData.titleSelectedTextColour = colour;
     const bool borders = mBorder && mBorderThickness > 0.0f;
     for (std::size_t i = 0; i < mItems.size(); ++i)
-    {
         ApplyItemState(i);
-        EditableButton* item = mItems[i].get();
-        item->SetStateTextColours(item->GetTextColourOff(), colour);
-        item->ApplyTextColour(item->GetToggleState());
+    ForEachItemComponent([&](EditableButton& item) {
+        item.SetStateTextColours(item.GetTextColourOff(), colour);
+        item.ApplyTextColour(item.GetToggleState());
         if (borders)
-            SetItemBorderColours(*item, IsSetColour(mData.borderColourActive) ? mData.borderColourActive : colour);
-    }
+            SetItemBorderColours(item, IsSetColour(mData.borderColourActive) ? mData.borderColourActive : colour);
+    });
     EmitListenersColor();
     repaint();
 }
@@ -1462,12 +1624,11 @@ void SimpleFilledComponent::UpdateLayout()
         // flow measured its text with it (at 75 % a quarter too wide: more padding for a longer
         // text).
         const juce::Font font = ItemFont();
-        for (auto& item : mItems)
-        {
-            item->setSize(h, h);
-            item->SetFont(font);
-            item->UpdateLayout();
-        }
+        ForEachItemComponent([&](EditableButton& item) {
+            item.setSize(h, h);
+            item.SetFont(font);
+            item.UpdateLayout();
+        });
     }
     if (!mLayingOut)
         LayoutItems();
@@ -1484,7 +1645,7 @@ void SimpleFilledComponent::PlaceSeparators()
         c += static_cast<int>(static_cast<float>(mElementBounds[1]) * mScale);
     std::vector<EditableButton*> visible;
     for (auto& item : mItems)
-        if (item->isVisible())
+        if (item && item->isVisible())
             visible.push_back(item.get());
     for (std::size_t i = 0; i < mSeparators.size(); ++i)
     {
@@ -1503,13 +1664,24 @@ void SimpleFilledComponent::LayoutItems()
 {
     mLayingOut = true;
     int adaptedWidth = 0;
+    const bool windowed = UsesItemWindow();
+    if (!windowed)
+        BindAllItems();
+    else if (!mItemWindowInUse)
+    {
+        mBoundIndices.clear();
+        for (std::size_t i = 0; i < mItems.size(); ++i)
+            if (mItems[i])
+                mBoundIndices.push_back(static_cast<uint32_t>(i));
+    }
+    mItemWindowInUse = windowed;
     if (mData.adaptToChildrenWidth)
     {
         mRows = 1;
         adaptedWidth = LayoutFlow();
     }
     else if (mData.elemByRow < 1)
-        mRows = static_cast<std::size_t>(std::max(0, LayoutFlow()));
+        mRows = windowed ? LayoutFlowWindow() : static_cast<std::size_t>(std::max(0, LayoutFlow()));
     else
     {
         const int columns = mData.elemByRow;
@@ -1519,6 +1691,9 @@ void SimpleFilledComponent::LayoutItems()
                                         / static_cast<float>(columns));
         if (columns > 1)
             gap = static_cast<float>(width - columns * cw) / static_cast<float>(columns - 1);
+        mFlowWindow = false;
+        if (windowed)
+            LayoutGridWindow(columns, cw, gap);
         const bool paging = mFirstShownIndex != -1 && !mShowAll && mData.maxRows >= 1;
         const std::size_t start = paging ? static_cast<std::size_t>(mFirstShownIndex) : 0;
         const std::size_t end = paging ? std::min(mCount, static_cast<std::size_t>(mData.maxRows * columns)
@@ -1528,7 +1703,7 @@ void SimpleFilledComponent::LayoutItems()
         const float listZoom = GetZoomFactor();
         std::size_t placed = 0;
         std::size_t rows = 0;
-        for (std::size_t i = start; i < end && i < mItems.size(); ++i)
+        for (std::size_t i = start; i < end && i < mItems.size() && !windowed; ++i)
         {
             EditableButton& item = *mItems[i];
             if (!item.isVisible() && mFirstShownIndex == -1)
@@ -1561,7 +1736,8 @@ void SimpleFilledComponent::LayoutItems()
             PlaceItemExtras(i);
             ++placed;
         }
-        mRows = rows;
+        if (!windowed)
+            mRows = rows;
         if (mFirstShownIndex != -1)
             for (std::size_t i = 0; i < std::min(mCount, mItems.size()); ++i)
             {
@@ -1583,6 +1759,9 @@ void SimpleFilledComponent::LayoutItems()
     else
         SetOwnHeight();
     UpdateRelativeBounds();
+    // The window is known once the list has its height (the viewport may have moved it).
+    if (windowed)
+        PlaceItemWindow(true);
     if (mReorganized)
         (*mReorganized)();
     mLayingOut = false;
@@ -1719,6 +1898,7 @@ void SimpleFilledComponent::HighlightItem(std::size_t index)
 {
     if (index >= mItems.size())
         return;
+    ItemAt(index);
     const juce::MouseInputSource source = juce::Desktop::getInstance().getMainMouseSource();
     const auto synthetic = [&source](juce::Component& c) {
         return juce::MouseEvent(source, {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, juce::Time::getCurrentTime(), {},
@@ -1729,7 +1909,7 @@ void SimpleFilledComponent::HighlightItem(std::size_t index)
     item.mouseEnter(synthetic(item));
     item.repaint();
     if (mHasHighlight && static_cast<std::size_t>(mHighlightedIndex) != index
-        && static_cast<std::size_t>(mHighlightedIndex) < mItems.size())
+        && static_cast<std::size_t>(mHighlightedIndex) < mItems.size() && mItems[static_cast<std::size_t>(mHighlightedIndex)])
     {
         EditableButton& previous = *mItems[static_cast<std::size_t>(mHighlightedIndex)];
         previous.mForcedHover = false;
@@ -1746,6 +1926,7 @@ void SimpleFilledComponent::ScrollToItem(std::size_t index)
     ZoomableComponent* container = mScrollContainer.getComponent();
     if (container == nullptr || index >= mItems.size())
         return;
+    ItemAt(index);
     const juce::Point<int> point = container->getLocalPoint(this, juce::Point<int>(0, mItems[index]->getY()));
     container->AutoScroll(point.x, point.y, mItems[index]->getHeight(), 10000);
 }
@@ -1756,11 +1937,12 @@ void SimpleFilledComponent::FocusFirstOrLastItem(bool first)
     for (std::size_t k = 0; k < limit; ++k)
     {
         const std::size_t i = first ? k : limit - 1 - k;
-        if (!mItems[i]->isVisible())
+        if (!IsItemShown(i))
             continue;
         mFocusedIndex = i;
-        mItems[i]->setWantsKeyboardFocus(true);
-        mItems[i]->grabKeyboardFocus();
+        EditableButton& item = ItemAt(i);
+        item.setWantsKeyboardFocus(true);
+        item.grabKeyboardFocus();
         return;
     }
 }
@@ -1787,19 +1969,19 @@ void SimpleFilledComponent::MoveFocus(bool forward)
             break;
         }
         index = forward ? index + 1 : index - 1;
-        if (mItems[index]->isVisible() && mItems[index]->IsEnabledWithAncestors())
+        if (IsItemShown(index) && IsItemEnabled(index))
             break;
     }
     mFocusedIndex = index;
-    mItems[index]->setWantsKeyboardFocus(true);
-    mItems[index]->grabKeyboardFocus();
+    EditableButton& item = ItemAt(index);
+    item.setWantsKeyboardFocus(true);
+    item.grabKeyboardFocus();
 }
 
 void SimpleFilledComponent::OnItemFocusGained(SmartComponent* component)
 {
-    for (std::size_t i = 0; i < mItems.size(); ++i)
-        if (mItems[i].get() == component)
-            mFocusedIndex = i;
+    if (const int32_t index = IndexOfItem(component); index >= 0)
+        mFocusedIndex = static_cast<std::size_t>(index);
 }
 
 void SimpleFilledComponent::OnItemFocusLost(SmartComponent* component)
@@ -1839,12 +2021,416 @@ bool SimpleFilledComponent::keyPressed(const juce::KeyPress& key)
         mFocusedIndex = code == juce::KeyPress::homeKey || limit == 0 ? 0 : limit - 1;
         if (mFocusedIndex < mItems.size())
         {
-            mItems[mFocusedIndex]->setWantsKeyboardFocus(true);
-            mItems[mFocusedIndex]->grabKeyboardFocus();
+            EditableButton& item = ItemAt(mFocusedIndex);
+            item.setWantsKeyboardFocus(true);
+            item.grabKeyboardFocus();
         }
         return true;
     }
     return SmartComponent::keyPressed(key);
+}
+
+// ----- Item window -----
+
+void SimpleFilledComponent::WatchParents(bool watch)
+{
+    for (auto& parent : mWatchedParents)
+        if (parent != nullptr)
+            parent->removeComponentListener(this);
+    mWatchedParents.clear();
+    if (!watch)
+        return;
+    // A move or a new size of any component above the list may change what of it they leave
+    // uncut.
+    for (juce::Component* parent = getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
+    {
+        parent->addComponentListener(this);
+        mWatchedParents.emplace_back(parent);
+    }
+}
+
+std::optional<juce::Rectangle<int>> SimpleFilledComponent::WindowArea() const
+{
+    if (juce::Viewport* viewport = WindowViewport())
+        return getLocalArea(viewport->getViewedComponent(), viewport->getViewArea());
+    if (!IsWindowKind() || getParentComponent() == nullptr || findParentComponentOfClass<juce::Viewport>() != nullptr)
+        return std::nullopt;
+    // In no viewport: the part of the list that its parents leave uncut (a list taller than its
+    // container shows its top rows only).
+    juce::Rectangle<int> area = getLocalBounds();
+    for (const juce::Component* parent = getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
+        area = area.getIntersection(getLocalArea(parent, parent->getLocalBounds()));
+    return area;
+}
+
+bool SimpleFilledComponent::IsWindowKind() const
+{
+    return !(!mRecyclesItems || (mData.elemByRow < 1 && !IsFlowWindowable()) || mData.adaptToChildrenWidth
+             || mData.maxRows != 0 || mData.titleOutOfElement || mData.elementResize || mData.separator
+             || !mArrowKeyNavigation);
+}
+
+juce::Viewport* SimpleFilledComponent::WindowViewport() const
+{
+    if (!mRecyclesItems || (mData.elemByRow < 1 && !IsFlowWindowable()) || mData.adaptToChildrenWidth
+        || mData.maxRows != 0
+        || mData.titleOutOfElement || mData.elementResize || mData.separator || !mArrowKeyNavigation)
+        return nullptr;
+    auto* viewport = findParentComponentOfClass<juce::Viewport>();
+    if (viewport == nullptr)
+        return nullptr;
+    juce::Component* viewed = viewport->getViewedComponent();
+    if (viewed == nullptr || (viewed != this && !viewed->isParentOf(this)))
+        return nullptr;
+    return viewport;
+}
+
+std::size_t SimpleFilledComponent::GetItemComponentCount() const
+{
+    const auto bound = static_cast<std::size_t>(
+        std::count_if(mItems.begin(), mItems.end(), [](const auto& item) { return item != nullptr; }));
+    return bound + mSpareItems.size();
+}
+
+EditableButton& SimpleFilledComponent::BindItem(std::size_t index)
+{
+    if (mItems[index])
+        return *mItems[index];
+    std::unique_ptr<EditableButton> item;
+    if (!mSpareItems.empty())
+    {
+        item = std::move(mSpareItems.back());
+        mSpareItems.pop_back();
+        item->SetName(ItemName(index));
+        item->setName(juce::String(item->GetComponentName()));
+    }
+    else
+    {
+        std::optional<juce::Font> font;
+        item = MakeItem(index, font);
+    }
+    EditableButton& bound = *item;
+    mItems[index] = std::move(item);
+    if (mItemWindowInUse)
+        mBoundIndices.push_back(static_cast<uint32_t>(index));
+    bound.SetOwner(this, index);
+    const int h = static_cast<int>(static_cast<float>(mData.itemHeight) * mScale);
+    if (bound.getHeight() != h)
+        bound.setSize(bound.getWidth(), h);
+    // The component may have shown another item: it takes this one's text, accessible texts
+    // and state, then the refresh every item gets.
+    const std::string name = mItemTexts[index];
+    if (bound.GetFullText() != name)
+        bound.SetText(name);
+    bound.SetAccessibilityTexts(name + mItemAccessibilitySuffix, "", "", false);
+    mItemTitled[index] = 1;
+    const bool isAdditional = name == GetAdditionalElementText();
+    bound.SetEditable(isAdditional);
+    if (!isAdditional && bound.IsEditing())
+        bound.EndEditing();
+    if (bound.mJustification != mJustification)
+        bound.mJustification = mJustification;
+    bound.mForcedHover = mHasHighlight && mHighlightedIndex == static_cast<int32_t>(index);
+    mItemStale[index] = bound.GetToggleState() != IsItemOn(index) ? 1 : 0;
+    RefreshItem(index);
+    return bound;
+}
+
+EditableButton& SimpleFilledComponent::ItemAt(std::size_t index)
+{
+    const bool made = mItems[index] == nullptr;
+    EditableButton& item = BindItem(index);
+    if (made && mItemWindowInUse)
+        PlaceWindowItem(index);
+    return item;
+}
+
+void SimpleFilledComponent::ReleaseItem(std::size_t index)
+{
+    std::unique_ptr<EditableButton> item = std::move(mItems[index]);
+    if (!item)
+        return;
+    mHasUnboundItems = true;
+    // No index: what it tells the list until it shows another item reaches no item.
+    item->SetOwner(this, std::numeric_limits<uint32_t>::max());
+    item->mForcedHover = false;
+    item->setVisible(false);
+    mSpareItems.push_back(std::move(item));
+}
+
+void SimpleFilledComponent::BindAllItems()
+{
+    if (!mHasUnboundItems)
+        return;
+    for (std::size_t i = 0; i < mItems.size(); ++i)
+        if (!mItems[i])
+            BindItem(i);
+    mHasUnboundItems = false;
+    mBoundIndices.clear();
+}
+
+void SimpleFilledComponent::LayoutGridWindow(int columns, int cellWidth, float gap)
+{
+    mGridColumns = std::max(columns, 1);
+    mGridCellWidth = cellWidth;
+    mGridGap = gap;
+    // An item with a component shows what its component shows (as the layout without the
+    // window reads it); the others what their last refresh worked out.
+    for (const uint32_t index : mBoundIndices)
+        if (index < mItems.size() && mItems[index])
+            mItemShown[index] = mItems[index]->isVisible() ? 1 : 0;
+    const std::size_t inUse = std::min(mCount, mItems.size());
+    mShownOrder.resize(inUse);
+    uint32_t* out = mShownOrder.data();
+    const uint8_t* shown = mItemShown.data();
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < inUse; ++i)
+    {
+        out[count] = static_cast<uint32_t>(i);
+        count += shown[i] != 0 ? 1 : 0;
+    }
+    mShownOrder.resize(count);
+    const auto c = static_cast<std::size_t>(mGridColumns);
+    mRows = (mShownOrder.size() + c - 1) / c;
+}
+
+void SimpleFilledComponent::PlaceWindowItem(std::size_t index)
+{
+    const auto found = std::lower_bound(mShownOrder.begin(), mShownOrder.end(), static_cast<uint32_t>(index));
+    if (!mItems[index])
+        return;
+    if (found == mShownOrder.end() || *found != index)
+    {
+        // Not in the flow (an empty text): hidden, as the flow without the window hides it.
+        if (mFlowWindow)
+            mItems[index]->setVisible(false);
+        return;
+    }
+    EditableButton& item = *mItems[index];
+    const auto k = static_cast<std::size_t>(found - mShownOrder.begin());
+    if (mFlowWindow)
+    {
+        PlaceFlowWindowItem(item, index, k);
+        return;
+    }
+    const int column = static_cast<int>(k % static_cast<std::size_t>(mGridColumns));
+    const int row = static_cast<int>(k / static_cast<std::size_t>(mGridColumns));
+    const int h = static_cast<int>(static_cast<float>(mData.itemHeight) * mScale);
+    const float listZoom = GetZoomFactor();
+    const int cw = mGridCellWidth;
+    int w = cw;
+    if (mData.dynamicWidth)
+    {
+        w = static_cast<int>(std::ceil(item.mFont.getStringWidthFloat(juce::String(item.GetFullText())))) + 10;
+        if (mRoundedCorners != 0 && mCornerSize > 0.0f)
+            w += static_cast<int>(mCornerSize * listZoom);
+    }
+    if (index + 1 == mCount && mLastItemWidth != 0 && IsItemOn(index))
+        w = mLastItemWidth;
+    w = std::min(w, cw);
+    item.setBounds(static_cast<int>(static_cast<float>(column) * (static_cast<float>(cw) + mGridGap)),
+                   static_cast<int>(static_cast<float>(row) * static_cast<float>(mData.itemHeight) * mScale
+                                    + static_cast<float>(row) * mGridGap),
+                   w, h);
+    const float itemZoom = std::max(item.GetZoomFactor(), 0.0001f);
+    StoreFilledItemCorner(item, mCornerSize * listZoom / itemZoom,
+                          mBorder ? std::max(0.1f, mBorderThickness * listZoom) / itemZoom : 0.0f);
+    PlaceItemExtras(index);
+}
+
+void SimpleFilledComponent::PlaceItemWindow(bool placeAll)
+{
+    if (!mItemWindowInUse || mPlacingWindow)
+        return;
+    const std::optional<juce::Rectangle<int>> area = WindowArea();
+    if (!area)
+        return;
+    const juce::ScopedValueSetter<bool> placing(mPlacingWindow, true);
+    const juce::Rectangle<int> view = *area;
+    const float rowStep = std::max(static_cast<float>(mData.itemHeight) * mScale + (mFlowWindow ? Gap() : mGridGap), 1.0f);
+    // A view's height each side (a few rows at least): a page's scroll finds its rows made.
+    const float margin = std::max(static_cast<float>(view.getHeight()), 4.0f * rowStep);
+    const float top = static_cast<float>(view.getY()) - margin;
+    const float bottom = static_cast<float>(view.getBottom()) + margin;
+    const auto c = static_cast<std::size_t>(mGridColumns);
+    const std::size_t firstRow = top <= 0.0f ? 0 : static_cast<std::size_t>(top / rowStep);
+    const std::size_t endRow =
+        bottom <= 0.0f ? 0 : std::min(mRows, static_cast<std::size_t>(bottom / rowStep) + 1);
+    std::size_t first = std::min(firstRow * c, mShownOrder.size());
+    std::size_t end = std::max(first, std::min(endRow * c, mShownOrder.size()));
+    if (mFlowWindow)
+    {
+        // The rows of a flow grow with the index: its positions of a row lie together.
+        first = static_cast<std::size_t>(std::lower_bound(mFlowRows.begin(), mFlowRows.end(), firstRow)
+                                         - mFlowRows.begin());
+        end = std::max(first, static_cast<std::size_t>(std::lower_bound(mFlowRows.begin(), mFlowRows.end(), endRow)
+                                                       - mFlowRows.begin()));
+    }
+    const auto inWindow = [&](uint32_t index) {
+        if (index >= mItemShown.size() || mItemShown[index] == 0)
+            return false;
+        const auto found = std::lower_bound(mShownOrder.begin(), mShownOrder.end(), index);
+        if (found == mShownOrder.end() || *found != index)
+            return false;
+        const auto k = static_cast<std::size_t>(found - mShownOrder.begin());
+        return first <= k && k < end;
+    };
+    std::vector<uint32_t> kept;
+    kept.reserve(end - first + 1);
+    for (const uint32_t index : mBoundIndices)
+    {
+        if (index >= mItems.size() || !mItems[index])
+            continue;
+        // The item with the keyboard focus (or its editor) keeps its component wherever it is.
+        const bool focused = mItems[index]->hasKeyboardFocus(true);
+        if (inWindow(index) || focused)
+        {
+            kept.push_back(index);
+            if (placeAll)
+                PlaceWindowItem(index);
+        }
+        else
+            ReleaseItem(index);
+    }
+    mBoundIndices = std::move(kept);
+    for (std::size_t k = first; k < end; ++k)
+    {
+        const uint32_t index = mShownOrder[k];
+        if (mItems[index])
+            continue;
+        BindItem(index);
+        PlaceWindowItem(index);
+    }
+}
+
+bool SimpleFilledComponent::IsFlowWindowable() const
+{
+    // An item's width is then its text's in the list's font and its corners: nothing of its
+    // component (a shortened text, an icon, a cross, the edited last element) enters it.
+    return mData.charactersBeforeEllipsis <= 0 && mData.icon.text.empty() && !mData.cross && !mData.lastElement
+           && !mData.enableIcon;
+}
+
+void SimpleFilledComponent::ForgetFlowWidth(std::size_t index)
+{
+    if (index < mFlowWidths.size())
+        mFlowWidths[index] = -1;
+}
+
+std::size_t SimpleFilledComponent::LayoutFlowWindow()
+{
+    mFlowWindow = true;
+    const juce::Font font = ItemFont();
+    if (font.getHeight() != mFlowWidthsFontHeight || font.getTypefaceName() != mFlowWidthsTypeface)
+    {
+        // Another font (the zoom moved): every width is measured again.
+        mFlowWidths.assign(mItemTexts.size(), -1);
+        mFlowWidthsFontHeight = font.getHeight();
+        mFlowWidthsTypeface = font.getTypefaceName();
+    }
+    mFlowWidths.resize(mItemTexts.size(), -1);
+    // An item with a component shows what its component shows (as the flow without the window
+    // reads it); the others what their last refresh worked out.
+    for (const uint32_t index : mBoundIndices)
+        if (index < mItems.size() && mItems[index])
+            mItemShown[index] = mItems[index]->isVisible() ? 1 : 0;
+    const float gap = Gap();
+    const float listZoom = GetZoomFactor();
+    const int corner = static_cast<int>(listZoom * static_cast<float>(mData.itemCornerSize));
+    const int h = static_cast<int>(static_cast<float>(mData.itemHeight) * mScale);
+    const bool hideNotMatching = mData.notMatching == PresetBrowserNames::ListAttributes::kNotMatchingHide;
+    const bool rounded = mRoundedCorners != 0 && mCornerSize > 0.0f;
+    const std::size_t inUse = std::min(mCount, mItems.size());
+    mShownOrder.clear();
+    mFlowRows.clear();
+    mFlowX.clear();
+    mFlowW.clear();
+    int x = 0;
+    uint32_t row = 0;
+    int inRow = 0;
+    for (std::size_t i = 0; i < mItems.size(); ++i)
+    {
+        const std::string& text = mItemTexts[i];
+        // As the flow without the window: an empty or unused item hides; outside the hide mode
+        // every other one shows.
+        const bool shown = !text.empty() && i < inUse && (!hideNotMatching || mItemShown[i] != 0);
+        mItemShown[i] = shown ? 1 : 0;
+        if (!shown)
+            continue;
+        int32_t& measured = mFlowWidths[i];
+        if (measured < 0)
+            measured = static_cast<int32_t>(std::ceil(font.getStringWidthFloat(juce::String::fromUTF8(text.c_str()))))
+                       + 10;
+        int w = measured + (rounded ? corner : 0);
+        w = std::max(w, 2 * h);
+        if (static_cast<float>(x + w) + gap > static_cast<float>(getWidth()) && inRow > 0)
+        {
+            ++row;
+            x = 0;
+            inRow = 0;
+        }
+        mShownOrder.push_back(static_cast<uint32_t>(i));
+        mFlowRows.push_back(row);
+        mFlowX.push_back(x);
+        mFlowW.push_back(w);
+        ++inRow;
+        x += w + static_cast<int>(gap);
+    }
+    return mShownOrder.empty() ? 0 : static_cast<std::size_t>(row) + 1;
+}
+
+void SimpleFilledComponent::PlaceFlowWindowItem(EditableButton& item, std::size_t index, std::size_t position)
+{
+    const float rowStep = static_cast<float>(mData.itemHeight) * mScale + Gap();
+    const int h = static_cast<int>(static_cast<float>(mData.itemHeight) * mScale);
+    // The flow shows every item in use outside the hide mode, whatever its refresh told it.
+    if (!item.isVisible())
+        item.setVisible(true);
+    mItemShown[index] = 1;
+    item.setBounds(mFlowX[position], static_cast<int>(static_cast<float>(mFlowRows[position]) * rowStep),
+                   mFlowW[position], h);
+    const float listZoom = GetZoomFactor();
+    const float itemZoom = std::max(item.GetZoomFactor(), 0.0001f);
+    StoreFilledItemCorner(item, static_cast<float>(mData.itemCornerSize) * listZoom / itemZoom,
+                          static_cast<float>(mData.itemBorderThickness) * listZoom / itemZoom);
+    PlaceItemExtras(index);
+}
+
+void SimpleFilledComponent::WatchViewport()
+{
+    juce::Viewport* viewport = findParentComponentOfClass<juce::Viewport>();
+    juce::Component* viewed = viewport != nullptr ? viewport->getViewedComponent() : nullptr;
+    if (mWatchedViewport.getComponent() != viewport)
+    {
+        if (mWatchedViewport != nullptr)
+            mWatchedViewport->removeComponentListener(this);
+        mWatchedViewport = viewport;
+        if (viewport != nullptr)
+            viewport->addComponentListener(this);
+    }
+    if (mWatchedViewed.getComponent() != viewed)
+    {
+        if (mWatchedViewed != nullptr)
+            mWatchedViewed->removeComponentListener(this);
+        mWatchedViewed = viewed;
+        if (viewed != nullptr)
+            viewed->addComponentListener(this);
+    }
+    // In no viewport, the parents' moves and sizes decide what of the list shows.
+    WatchParents(viewport == nullptr && mRecyclesItems);
+}
+
+void SimpleFilledComponent::parentHierarchyChanged()
+{
+    SmartComponent::parentHierarchyChanged();
+    WatchViewport();
+}
+
+void SimpleFilledComponent::componentMovedOrResized(juce::Component&, bool, bool)
+{
+    // The viewport scrolled (its viewed component moved) or took another size.
+    if (!mLayingOut)
+        PlaceItemWindow(false);
 }
 
 } // namespace Korvane::JuceKorvaneLib

@@ -14,6 +14,7 @@
 #include <functional>
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -42,9 +43,22 @@ class SShared;
 /// list hides itself from accessibility clients and each item is inserted into the list's
 /// navigation layer right after the list, in item order, so Tab walks the items. Message thread
 /// only.
+///
+/// Item window: a grid list shown in a viewport (`juce::Viewport`, the scroll container's own
+/// included) holds components only for the rows in the view and a view's height above and below
+/// it, as JUCE's `ListBox` does: the names, toggle states and visibility of all items are kept by
+/// the list (by index), and a component leaving the window is hidden and kept to show an item
+/// that enters it. A flow keeps a window too when its items are as wide as their texts (no
+/// shortened text, icon, cross or last element): their places are worked out from the texts
+/// measured in the list's font. A list in an adapting row, paging, navigated with Tab, with titles, element bounds
+/// or separators, without a parent, or of a kind that reads its items by index (the preset
+/// browser's variants, `mRecyclesItems`) holds a component for every item. A list of a kind that
+/// keeps a window but shown in no viewport keeps the rows its parents leave uncut (and a view's
+/// height below them): a list taller than its container shows its top rows only.
 class SimpleFilledComponent : public DeclarativeUI::SmartComponent,
                               public DeclarativeUI::ISmartComponentListener,
-                              private EditableButton::Owner
+                              private EditableButton::Owner,
+                              private juce::ComponentListener
 {
 public:
     using Node = rapidxml::xml_node<char>;
@@ -215,8 +229,14 @@ public:
     int32_t GetLayerInsertOffset() const { return mLayerInsertOffset; }
     std::size_t GetCount() const { return mCount; }
     std::size_t GetItemTotal() const { return mItems.size(); }
-    /// Item `index`, showing the state the list holds for it; null beyond the items.
+    /// Item `index`, showing the state the list holds for it; null beyond the items. An item out
+    /// of the item window is given a component at its place: the pointer is good until the next
+    /// scroll, layout or refill, after which the component may show another item.
     EditableButton* GetItem(std::size_t index) const;
+    /// The item components the list holds (those showing an item and those kept for reuse).
+    std::size_t GetItemComponentCount() const;
+    /// Whether the last layout kept components for the item window only.
+    bool IsItemWindowInUse() const { return mItemWindowInUse; }
     const SFilledComponentData& GetData() const { return mData; }
     /// Shows or hides the additional last element (" + ") at the next fill.
     void SetLastElement(bool shown)
@@ -254,6 +274,7 @@ public:
     void InitAfterAllGUILoaded() override;
     void UpdateLayout() override;
     bool keyPressed(const juce::KeyPress& key) override;
+    void parentHierarchyChanged() override;
 
     const std::string kArrowKeyText = ", use arrow keys to navigate through.";
     const std::string kTabText = ", use tab to navigate through.";
@@ -273,6 +294,9 @@ public:
     int32_t mLastItemWidth = 0;
 
 protected:
+    /// Cleared by the kinds of list that read `mItems` by index: they keep a component for
+    /// every item.
+    bool mRecyclesItems = true;
     /// The list's look on an item: state colours, border, corners, images and its listener.
     void ApplyItemStyle(Button& item);
     /// The border of a toggled-on item, and its hover border at the list's highlight alpha.
@@ -436,6 +460,89 @@ private:
     void SetOwnHeight();
     /// The list's font at its zoom: the font of every item.
     juce::Font ItemFont() const;
+
+    // ----- Item window -----
+    /// A new item component for index `index`, a hidden child of the list.
+    std::unique_ptr<EditableButton> MakeItem(std::size_t index, std::optional<juce::Font>& font);
+    std::string ItemName(std::size_t index) const;
+    /// The viewport that shows the list, when the list keeps an item window (see the class).
+    juce::Viewport* WindowViewport() const;
+    /// Whether the list's kind keeps a window (see the class).
+    bool IsWindowKind() const;
+    /// The part of the list in view, in its own coordinates: a viewport's view, or in no viewport
+    /// what the list's parents leave uncut; none without a window (or without a parent).
+    std::optional<juce::Rectangle<int>> WindowArea() const;
+    bool UsesItemWindow() const { return WindowArea().has_value(); }
+    /// Listens to every component above the list (`watch`), or to none.
+    void WatchParents(bool watch);
+    std::vector<juce::Component::SafePointer<juce::Component>> mWatchedParents;
+    /// Gives item `index` a component (a kept one, or a new one), brought up to date.
+    EditableButton& BindItem(std::size_t index);
+    /// BindItem, and the component placed where the last layout put the item.
+    EditableButton& ItemAt(std::size_t index);
+    /// Takes the component of item `index` off it: hidden, kept for another item.
+    void ReleaseItem(std::size_t index);
+    /// A component for every item (a layout without the window).
+    void BindAllItems();
+    /// What RefreshItem works out for an item without a component: its state and visibility.
+    void RefreshItemWithoutComponent(std::size_t index);
+    bool IsItemShown(std::size_t index) const;
+    bool IsItemEnabled(std::size_t index) const;
+    /// Grid layout of a list with an item window: the positions of the items shown, then
+    /// PlaceItemWindow.
+    void LayoutGridWindow(int columns, int cellWidth, float gap);
+    /// Binds the items of the rows in the window (and a view's height each side) and places
+    /// those it binds (every one with `placeAll`), and takes the components off the items beyond,
+    /// but the one with the keyboard focus.
+    void PlaceItemWindow(bool placeAll);
+    void PlaceWindowItem(std::size_t index);
+    /// Whether a flow may keep a window: an item's width is then its text's (see LayoutFlowWindow).
+    bool IsFlowWindowable() const;
+    /// Flow layout of a list with an item window: each shown item's row, place and width, worked
+    /// out from its text measured in the list's font (kept until its text or the font changes),
+    /// as LayoutFlow places components; returns the rows.
+    std::size_t LayoutFlowWindow();
+    void PlaceFlowWindowItem(EditableButton& item, std::size_t index, std::size_t position);
+    void ForgetFlowWidth(std::size_t index);
+    /// Follows the viewport that shows the list: its scrolls and its size.
+    void WatchViewport();
+    void componentMovedOrResized(juce::Component& component, bool wasMoved, bool wasResized) override;
+    /// Calls `f` with every item component the list holds (bound or kept).
+    template <typename F>
+    void ForEachItemComponent(F&& f)
+    {
+        for (auto& item : mItems)
+            if (item)
+                f(*item);
+        for (auto& item : mSpareItems)
+            f(*item);
+    }
+
+    std::vector<std::unique_ptr<EditableButton>> mSpareItems;
+    /// The indices whose slot of mItems holds a component, while the window is in use.
+    std::vector<uint32_t> mBoundIndices;
+    /// Set while a slot of mItems is empty.
+    bool mHasUnboundItems = false;
+    bool mItemWindowInUse = false;
+    bool mPlacingWindow = false;
+    /// Whether each item shows (for an item with a component, as its component last told).
+    std::vector<uint8_t> mItemShown;
+    /// The items shown, in order: the grid's positions.
+    std::vector<uint32_t> mShownOrder;
+    /// Set while the window lays out a flow: by position in mShownOrder, each item's row, left
+    /// edge and width; by index, its text's width in the list's font (-1: not measured).
+    bool mFlowWindow = false;
+    std::vector<uint32_t> mFlowRows;
+    std::vector<int32_t> mFlowX;
+    std::vector<int32_t> mFlowW;
+    std::vector<int32_t> mFlowWidths;
+    float mFlowWidthsFontHeight = -1.0f;
+    juce::String mFlowWidthsTypeface;
+    int mGridColumns = 1;
+    int mGridCellWidth = 0;
+    float mGridGap = 1.0f;
+    juce::Component::SafePointer<juce::Viewport> mWatchedViewport;
+    juce::Component::SafePointer<juce::Component> mWatchedViewed;
 
     std::shared_ptr<DeclarativeUI::SignalOf<DeclarativeUI::e_void_string_int>> mAddOrRemoveNames;
     std::shared_ptr<DeclarativeUI::VoidSignal> mElementClicked;

@@ -206,8 +206,9 @@ SmartFilledComponent::ItemPreview SmartFilledComponent::ShowItemPreview(SmartCom
     preview.size = mData.elementResize ? 100.0f : 10.0f * mScale;
     const auto* button = dynamic_cast<EditableButton*>(item);
     const std::string text = button != nullptr ? button->GetFullText() : item->GetText();
-    for (std::size_t i = 0; i < mItems.size(); ++i)
-        if (mItems[i]->GetFullText() == text)
+    // The list's own texts: an item out of the window has no component to ask.
+    for (std::size_t i = 0; i < mItemTexts.size(); ++i)
+        if (mItemTexts[i] == text)
         {
             preview.index = static_cast<int32_t>(i);
             break;
@@ -293,6 +294,8 @@ EditableSmartFilledComponent::EditableSmartFilledComponent(const std::string& na
     : SmartFilledComponent(name, data)
 {
     mSelectOnClick = false;
+    // Its last item is edited in place and widened: a component for each.
+    mRecyclesItems = false;
 }
 
 std::unique_ptr<EditableSmartFilledComponent> EditableSmartFilledComponent::Create(const Node* node,
@@ -342,6 +345,13 @@ void EditableSmartFilledComponent::onSmartComponentToggled(SmartComponent* compo
 
 // ----- Image file list -----
 
+SmartFilledIcon::SmartFilledIcon(const std::string& name, const SFilledComponentData& data)
+    : SmartFilledComponent(name, data)
+{
+    // Each item is fitted to its image by index: a component for each.
+    mRecyclesItems = false;
+}
+
 std::unique_ptr<SmartFilledIcon> SmartFilledIcon::Create(const Node* node, const std::string& name, SShared& shared)
 {
     return CreateBoundList<SmartFilledIcon>(node, name, shared);
@@ -375,6 +385,8 @@ void SmartFilledIcon::PlaceItemExtras(std::size_t index)
 SmartFilledWithImage::SmartFilledWithImage(const std::string& name, const SFilledComponentData& data)
     : SmartFilledComponent(name, data)
 {
+    // Its image children are placed by index: a component for each item.
+    mRecyclesItems = false;
 }
 
 SmartFilledWithImage::~SmartFilledWithImage()
@@ -470,6 +482,7 @@ void SmartFilledWithImage::PlaceItemExtras(std::size_t index)
 ActiveFiltersComponent::ActiveFiltersComponent(const std::string& name, const SFilledComponentData& data)
     : SimpleFilledComponent(name, data)
 {
+    mRecyclesItems = false;
     SetItemAccessibilitySuffix(": Active filter, press Enter to remove it or arrow keys to navigate through other "
                                "active filters.");
 }

@@ -102,7 +102,7 @@ public:
 class SmartFilledIcon : public SmartFilledComponent
 {
 public:
-    using SmartFilledComponent::SmartFilledComponent;
+    SmartFilledIcon(const std::string& name, const SFilledComponentData& data);
     static std::unique_ptr<SmartFilledIcon> Create(const Node* node, const std::string& name,
                                                    DeclarativeUI::SShared& shared);
 

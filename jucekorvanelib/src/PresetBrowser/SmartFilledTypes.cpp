@@ -32,6 +32,8 @@ bool NoModifier(const juce::KeyPress& key)
 SmartFilledTypes::SmartFilledTypes(const std::string& name, const SFilledComponentData& data)
     : SmartFilledComponent(name, data), mSubListData(data)
 {
+    // Its current type and sub-list are read by index: a component for each item.
+    mRecyclesItems = false;
     mSubListData.elemByRow = 0;
     mSubListData.padding = 6;
     mSubListData.itemHeight = kSubListItemHeight;
