@@ -21,8 +21,8 @@ namespace Korvane::WrapperLib
 ///   that took it and only when no rebufferizer still holds it for a later block (or at once,
 ///   when the controller hands it over directly). An edit the controller performs on a host
 ///   parameter goes that way too, so that the processor has it whether and whenever the host
-///   hands it on; the host's next hand-over of the parameter is its copy of the edit, taken by
-///   turn and applied by no point (PerformedCopies), and every other hand-over is the host's
+///   hands it on; the host's hand-over of the parameter that carries the edit's value is its copy
+///   of the edit, applied by no point (PerformedCopies), and every other hand-over is the host's
 ///   word, applied as it comes (see ProcessDataManager::PushPerformedEdit).
 /// - The host's own edit of one of its parameters, which only the host hands to the processor,
 ///   is numbered and announced in one step (NoteHostEdit) and paired with one hand-over of the
@@ -116,16 +116,17 @@ public:
     void ForgetHostEdits(uint32_t paramId) { mHandOvers.Forget(paramId); }
 
     // ----- the host's copies of performed edits (PerformedCopies) -----
-    /// The controller hands its edit of `paramId` to the host, and to the processor through the
-    /// queue: the host's next hand-over of it is its copy. Lock-free.
-    void ExpectPerformedCopy(uint32_t paramId) { mCopies.Expect(paramId); }
+    /// The controller hands its edit `value` of `paramId` to the host, and to the processor
+    /// through the queue: the host's hand-over of that value is its copy. Lock-free.
+    void ExpectPerformedCopy(uint32_t paramId, float value) { mCopies.Expect(paramId, value); }
     void ForgetPerformedCopy(uint32_t paramId) { mCopies.Forget(paramId); }
-    /// Audio side: what the host's hand-over of `paramId` in this block is: its copy of a
-    /// performed edit (none of its points is applied, no host edit's hand-over), or its word.
-    PerformedCopies::HandOver TakePerformedCopy(uint32_t paramId) { return mCopies.Take(paramId); }
-    /// The host told its own edit of `paramId`: true when a hand-over taken for a copy since
-    /// may have carried it (see PerformedCopies::NoteHostEdit).
-    bool NoteHostEditAfterCopies(uint32_t paramId) { return mCopies.NoteHostEdit(paramId); }
+    /// Audio side: what the host's hand-over of `paramId` in this block, whose last point is
+    /// `last`, is: its copy of a performed edit (none of its points is applied, no host edit's
+    /// hand-over), or its word.
+    PerformedCopies::HandOver TakePerformedCopy(uint32_t paramId, float last) { return mCopies.Take(paramId, last); }
+    /// The host told its own edit `value` of `paramId`: true when a hand-over taken for a copy
+    /// since may have carried it (see PerformedCopies::NoteHostEdit).
+    bool NoteHostEditAfterCopies(uint32_t paramId, float value) { return mCopies.NoteHostEdit(paramId, value); }
     /// Audio side: the host handed the processor its point(s) of `paramId` in a block. Lock-free.
     void NoteHostHandOver(uint32_t paramId)
     {

@@ -5,19 +5,19 @@
 
 namespace Korvane::WrapperLib
 {
-bool ProcessDataEditAcks::ExpectHostEdit(uint32_t paramId)
+bool ProcessDataEditAcks::ExpectHostEdit(uint32_t paramId, float value)
 {
     if (mManager == nullptr)
         return false;
     ParamEditStamps& stamps = mManager->GetEditStamps();
     stamps.NoteHostEdit(paramId);
-    return stamps.NoteHostEditAfterCopies(paramId);
+    return stamps.NoteHostEditAfterCopies(paramId, value);
 }
 
-void ProcessDataEditAcks::ExpectPerformedCopy(uint32_t paramId)
+void ProcessDataEditAcks::ExpectPerformedCopy(uint32_t paramId, float value)
 {
     if (mManager != nullptr)
-        mManager->GetEditStamps().ExpectPerformedCopy(paramId);
+        mManager->GetEditStamps().ExpectPerformedCopy(paramId, value);
 }
 
 void ProcessDataEditAcks::ForgetPerformedCopy(uint32_t paramId)

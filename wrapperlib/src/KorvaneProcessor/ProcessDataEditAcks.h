@@ -25,10 +25,10 @@ public:
     /// Controller threads: the host's own edit of one of its parameters takes its number. True
     /// when a hand-over of the parameter taken for the host's copy of a performed edit may have
     /// carried the edit (see PerformedCopies): the processor may not have it.
-    bool ExpectHostEdit(uint32_t paramId);
+    bool ExpectHostEdit(uint32_t paramId, float value);
     /// Controller threads: an edit performed on the host goes to the processor through the
-    /// queue: the host's next hand-over of it is its copy (Forget: it is not).
-    void ExpectPerformedCopy(uint32_t paramId);
+    /// queue: the host's hand-over of that value is its copy (Forget: it is not).
+    void ExpectPerformedCopy(uint32_t paramId, float value);
     void ForgetPerformedCopy(uint32_t paramId);
     /// Controller threads: the host told a value the controller holds already.
     void NoteHostValueHeld(uint32_t paramId);

@@ -298,13 +298,13 @@ void ProcessDataManager::ExpectHostEdit(uint32_t paramId, float value)
     // The host may hand its edit on before it tells it, in the hand-over taken for its copy of
     // the controller's edit: the processor takes the edit from the queue then. (Handed on later,
     // the host's point brings the same value again.)
-    if (mAcks.ExpectHostEdit(paramId))
+    if (mAcks.ExpectHostEdit(paramId, value))
         PushParamDataFromProcessorNotify(paramId, &value, sizeof(value));
 }
 
-void ProcessDataManager::ExpectPerformedCopy(uint32_t paramId)
+void ProcessDataManager::ExpectPerformedCopy(uint32_t paramId, float value)
 {
-    mAcks.ExpectPerformedCopy(paramId);
+    mAcks.ExpectPerformedCopy(paramId, value);
 }
 
 void ProcessDataManager::ForgetPerformedCopy(uint32_t paramId)
@@ -981,14 +981,19 @@ void ProcessDataManager::TakeHostChange(Steinberg::Vst::IParamValueQueue& hostQu
         }
         const bool assignedController = midi != nullptr;
         // The host's copy of an edit the controller performed, which the processor has from the
-        // queue, is taken by turn, once per block in the set-up of the parameter's own slot,
-        // whatever its value: none of its points is applied. Beside the host's later edit of
-        // another parameter in this block (Morph, from which the processor derives this one) it
-        // would otherwise come as a new edit, and it is no hand-over of an edit of the host's.
+        // queue, is known by its value, the host's latest (the hand-over's last point), once per
+        // block in the set-up of the parameter's own slot: none of its points is applied. Beside
+        // the host's later edit of another parameter in this block (Morph, from which the
+        // processor derives this one) it would otherwise come as a new edit, and it is no
+        // hand-over of an edit of the host's. Any other value is the host's word.
         bool pairsHandOver = true;
-        if (!assignedController && slot == SlotOfParam(p) && mManager != nullptr)
+        Steinberg::int32 lastOffset = 0;
+        Steinberg::Vst::ParamValue last = 0.0;
+        if (!assignedController && slot == SlotOfParam(p) && mManager != nullptr &&
+            queue->getPoint(queue->getPointCount() - 1, lastOffset, last) == Steinberg::kResultOk)
         {
-            const PerformedCopies::HandOver turn = mManager->GetEditStamps().TakePerformedCopy(p);
+            const PerformedCopies::HandOver turn =
+                mManager->GetEditStamps().TakePerformedCopy(p, static_cast<float>(last));
             if (turn == PerformedCopies::HandOver::kCopy)
             {
                 // Not applied (the controller's queue carries the edit), yet it is the

@@ -105,11 +105,12 @@ public:
     /// otherwise (under the slot's lock word, the processor's output collected for the timer).
     bool PushParamDataFromProcessorNotify(uint32_t paramId, const void* data, std::size_t size);
     /// Message thread, before the controller performs its edit of a host parameter on the host:
-    /// the host's next hand-over of the parameter to the processor is its copy of the edit,
-    /// which the processor has from the queue (PushPerformedEdit). None of that hand-over's
-    /// points is applied: beside the host's later edit of another parameter in the same block
-    /// (Morph, from which the processor derives this one) it would come as a new edit.
-    void ExpectPerformedCopy(uint32_t paramId);
+    /// the host's hand-over of the parameter to the processor that carries `value` is its copy
+    /// of the edit, which the processor has from the queue (PushPerformedEdit). None of that
+    /// hand-over's points is applied: beside the host's later edit of another parameter in the
+    /// same block (Morph, from which the processor derives this one) it would come as a new
+    /// edit. A hand-over of another value is the host's word (see PerformedCopies).
+    void ExpectPerformedCopy(uint32_t paramId, float value);
     /// Message thread: the host did not take the performed edit (no copy comes).
     void ForgetPerformedCopy(uint32_t paramId);
     /// Message thread: an edit the controller has performed on a host parameter, handed to the

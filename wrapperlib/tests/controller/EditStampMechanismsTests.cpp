@@ -70,44 +70,64 @@ TEST(HostHandOverPairing, AnswersTheLatestEditWithTheLastHandOverOfThoseWaiting)
     EXPECT_EQ(pairing.Expect(Unfollowed(), 5), 0u) << "an id the table does not follow is never paired";
 }
 
-// The host's next hand-over after the controller performed an edit is its copy, whatever the
-// values and however many edits it coalesces (A-B-A); the host's own edit told before it makes
-// the hand-over the host's word again; one told after a hand-over taken for a copy is answered
-// (the processor may not have it: it goes through the queue), and the host's next hand-over,
-// which may bring it again, is applied without pairing.
-TEST(PerformedCopies, TakesTheHandOverAfterAPerformedEditForItsCopyByTurn)
+// The host's hand-over of a parameter is its copy of a performed edit when its last point is the
+// value of an edit still owed, whatever the number of edits (A-B-A) and however the host hands them
+// on (one by one, coalesced to the latest); any other value is the host's word, so that a copy the
+// host never hands on (automation in read mode, an edit dropped while stopped) drops none of the
+// host's points. The host's own edit told ends the owed copies; told at the value of a hand-over
+// taken for a copy, it is answered (the processor may not have it: it goes through the queue), and
+// the host's next hand-over, which may bring it again, is applied without pairing.
+TEST(PerformedCopies, TakesAHandOverForACopyOnlyWhenItCarriesAnOwedEditsValue)
 {
     using HandOver = PerformedCopies::HandOver;
     constexpr int kWord = static_cast<int>(HandOver::kHostsWord);
     constexpr int kCopy = static_cast<int>(HandOver::kCopy);
     constexpr int kAgain = static_cast<int>(HandOver::kHostsWordAgain);
-    enum Step
+    enum Kind
     {
-        kPerform, // the controller performs an edit on the host
-        kHand,    // the host hands the parameter on in a block: answers what the hand-over is
-        kTell,    // the host tells its own edit: answers whether it goes through the queue (1)
+        kPerform, // the controller performs an edit of that value on the host
+        kHand,    // the host hands the parameter on in a block, last point that value: answers what it is
+        kTell,    // the host tells its own edit of that value: answers whether it goes through the queue (1)
         kForget,  // the host refused the edit
+    };
+    struct Step
+    {
+        Kind kind;
+        float value;
+        int answer;
     };
     const struct
     {
         const char* what;
-        std::vector<std::pair<Step, int>> steps; // step, its answer
+        std::vector<Step> steps;
     } cases[] = {
-        {"the copy, then the host's word", {{kPerform, 0}, {kHand, kCopy}, {kHand, kWord}, {kHand, kWord}}},
+        {"the copy, then the host's word", {{kPerform, .2f, 0}, {kHand, .2f, kCopy}, {kHand, .5f, kWord}, {kHand, .2f, kWord}}},
+        {"a copy never handed on takes none of the host's points",
+         {{kPerform, .2f, 0}, {kHand, .6f, kWord}, {kHand, .7f, kWord}, {kTell, .7f, 0}, {kHand, .2f, kWord}}},
+        {"A-B handed one by one", {{kPerform, .5f, 0}, {kPerform, 1.f, 0}, {kHand, .5f, kCopy}, {kHand, 1.f, kCopy}, {kHand, 1.f, kWord}}},
+        {"A-B coalesced to the latest hands the older back",
+         {{kPerform, .5f, 0}, {kPerform, 1.f, 0}, {kHand, 1.f, kCopy}, {kHand, .5f, kWord}}},
         {"A-B-A coalesced into one copy, then the host's own B told before its hand-over",
-         {{kPerform, 0}, {kPerform, 0}, {kPerform, 0}, {kHand, kCopy}, {kTell, 1}, {kHand, kAgain}, {kHand, kWord}}},
-        {"A-B-A, a copy per block", {{kPerform, 0}, {kHand, kCopy}, {kPerform, 0}, {kHand, kCopy},
-                                     {kPerform, 0}, {kHand, kCopy}, {kHand, kWord}}},
-        {"the host's edit told before the copy comes: its hand-over is the host's",
-         {{kPerform, 0}, {kTell, 0}, {kHand, kWord}}},
-        {"the host's edit coalesced with the copy, told after", {{kPerform, 0}, {kHand, kCopy}, {kTell, 1}}},
+         {{kPerform, .5f, 0}, {kPerform, 1.f, 0}, {kPerform, .5f, 0}, {kHand, .5f, kCopy}, {kTell, 1.f, 0}, {kHand, 1.f, kWord}}},
+        {"A-B-A coalesced, the host's own B handed before it is told",
+         {{kPerform, .5f, 0}, {kPerform, 1.f, 0}, {kPerform, .5f, 0}, {kHand, .5f, kCopy}, {kHand, 1.f, kCopy},
+          {kTell, 1.f, 1}, {kHand, .3f, kAgain}, {kHand, .3f, kWord}}},
+        {"A-B-A, a copy per block", {{kPerform, .5f, 0}, {kHand, .5f, kCopy}, {kPerform, 1.f, 0}, {kHand, 1.f, kCopy},
+                                     {kPerform, .5f, 0}, {kHand, .5f, kCopy}, {kHand, .5f, kWord}}},
+        {"the host's edit told before the copy comes: its hand-overs are the host's",
+         {{kPerform, .2f, 0}, {kTell, .7f, 0}, {kHand, .2f, kWord}, {kHand, .7f, kWord}}},
+        {"the host's edit of the copy's value coalesced with it, told after",
+         {{kPerform, .3f, 0}, {kHand, .3f, kCopy}, {kTell, .3f, 1}, {kHand, .3f, kAgain}, {kHand, .3f, kWord}}},
+        {"the host's edit of another value told after a copy was handed",
+         {{kPerform, .3f, 0}, {kHand, .3f, kCopy}, {kTell, .7f, 0}, {kHand, .7f, kWord}}},
         {"a later edit told ends the turn of the one sent again",
-         {{kPerform, 0}, {kHand, kCopy}, {kTell, 1}, {kTell, 0}, {kHand, kWord}}},
-        {"a hand-over of the host's between ends the turn", {{kPerform, 0}, {kHand, kCopy}, {kHand, kWord}, {kTell, 0}}},
+         {{kPerform, .3f, 0}, {kHand, .3f, kCopy}, {kTell, .3f, 1}, {kTell, .7f, 0}, {kHand, .7f, kWord}}},
+        {"a hand-over of the host's between ends the turn",
+         {{kPerform, .3f, 0}, {kHand, .3f, kCopy}, {kHand, .6f, kWord}, {kTell, .3f, 0}}},
         {"a performed edit after one sent again owes its copy",
-         {{kPerform, 0}, {kHand, kCopy}, {kTell, 1}, {kPerform, 0}, {kHand, kCopy}}},
-        {"a refused edit owes no copy", {{kPerform, 0}, {kForget, 0}, {kHand, kWord}, {kTell, 0}}},
-        {"nothing performed", {{kHand, kWord}, {kTell, 0}, {kHand, kWord}}},
+         {{kPerform, .3f, 0}, {kHand, .3f, kCopy}, {kTell, .3f, 1}, {kPerform, .4f, 0}, {kHand, .4f, kCopy}}},
+        {"a refused edit owes no copy", {{kPerform, .3f, 0}, {kForget, 0.f, 0}, {kHand, .3f, kWord}, {kTell, .3f, 0}}},
+        {"nothing performed", {{kHand, .3f, kWord}, {kTell, .3f, 0}, {kHand, .3f, kWord}}},
     };
     for (const auto& c : cases)
     {
@@ -115,24 +135,38 @@ TEST(PerformedCopies, TakesTheHandOverAfterAPerformedEditForItsCopyByTurn)
         PerformedCopies copies;
         const uint32_t id = 9;
         int index = 0;
-        for (const auto& [step, answered] : c.steps)
+        for (const Step& step : c.steps)
         {
             int answer = 0;
-            switch (step)
+            switch (step.kind)
             {
-            case kPerform: copies.Expect(id); break;
-            case kHand: answer = static_cast<int>(copies.Take(id)); break;
-            case kTell: answer = copies.NoteHostEdit(id) ? 1 : 0; break;
+            case kPerform: copies.Expect(id, step.value); break;
+            case kHand: answer = static_cast<int>(copies.Take(id, step.value)); break;
+            case kTell: answer = copies.NoteHostEdit(id, step.value) ? 1 : 0; break;
             case kForget: copies.Forget(id); break;
             }
-            EXPECT_EQ(answer, answered) << "step " << index++;
+            EXPECT_EQ(answer, step.answer) << "step " << index++;
         }
-        EXPECT_EQ(copies.Take(id + 1), HandOver::kHostsWord) << "each parameter has its own turn";
     }
     PerformedCopies copies;
-    copies.Expect(Unfollowed());
-    EXPECT_EQ(copies.Take(Unfollowed()), PerformedCopies::HandOver::kHostsWord)
-        << "an id the table does not follow has no copy";
+    copies.Expect(9, 0.25f);
+    EXPECT_EQ(copies.Take(10, 0.25f), HandOver::kHostsWord) << "each parameter has its own copies";
+    EXPECT_EQ(copies.Take(9, 0.25f), HandOver::kCopy);
+    copies.Expect(Unfollowed(), 0.25f);
+    EXPECT_EQ(copies.Take(Unfollowed(), 0.25f), HandOver::kHostsWord) << "an id the table does not follow has no copy";
+}
+
+// Only the latest edits are remembered as owed: an edit the ring's later edits took the place of
+// is forgotten by count (its copy, should it still come, is the host's word), the latest owed.
+TEST(PerformedCopies, RemembersTheLatestEditsByCount)
+{
+    PerformedCopies copies;
+    const uint32_t id = 9;
+    for (uint32_t i = 0; i <= PerformedCopies::kCapacity; ++i)
+        copies.Expect(id, static_cast<float>(i) / 1000.0f);
+    EXPECT_EQ(copies.Take(id, 0.0f), PerformedCopies::HandOver::kHostsWord) << "the oldest edit was forgotten";
+    EXPECT_EQ(copies.Take(id, static_cast<float>(PerformedCopies::kCapacity) / 1000.0f),
+              PerformedCopies::HandOver::kCopy);
 }
 
 TEST(OutputOrder, TakesAParametersValuesInTheirOrderAcrossTheCountersWrap)

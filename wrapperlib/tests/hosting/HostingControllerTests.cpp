@@ -702,6 +702,41 @@ INSTANTIATE_TEST_SUITE_P(ReadBackBeforeOrAfterTheControllersChange, HostingContr
                              return std::string(info.param ? "ReadBackFirst" : "HelperChangeFirst");
                          });
 
+// The host tells two edits of the parameter and hands the processor only the last (coalesced):
+// the edit that waits for its hand-over holds the parameter's read-backs. A relative knob's turn
+// the processor steps, read back before the host's change of the helper reaches the controller:
+// that read-back is held with the rest, so the controller steps the turn itself rather than wait
+// for it. The turn is one step on the panel and in the processor alike, never lost.
+TEST_F(HostingControllerTest, ARelativeTurnIsTakenWhileACoalescedHostEditHoldsTheReadBacks)
+{
+    const uint32_t cutoff = Id("Steiner_Cutoff");
+    constexpr uint32_t kCutoff = 24;
+    PerformedEdits host;
+    host.mHandsBack = mController; // as a JUCE-based host does
+    ScopedComponentHandler installed = HandTo(mController, host);
+    const auto settle = [&] {
+        for (int i = 0; i < 4; ++i)
+            HostBlock(host);
+        Tick();
+        Tick();
+    };
+    OnMessageThread([&] { mController->SetGlobalTakeoverMode(Korvane::JuceKorvaneLib::kTakeoverScale); });
+    const uint32_t helper = LearnRelativeKnob(cutoff);
+    HostEdit(cutoff, 0.3f);
+    HostEdit(cutoff, 60.0f / 127.0f);
+    HostBlock(host, {{cutoff, 60.0f / 127.0f}});
+    settle();
+    ASSERT_FLOAT_EQ(Processor(kFirstCurrent + kCutoff), 60.0f / 127.0f);
+    ASSERT_FLOAT_EQ(Controller(cutoff), 60.0f / 127.0f);
+
+    HostBlock(host, {{helper, kPlusOne}}, false);
+    settle(); // the processor's step read back first
+    OnMessageThread([&] { ASSERT_EQ(mController->setParamNormalized(helper, kPlusOne), kResultOk); });
+    settle();
+    EXPECT_NEAR(Controller(cutoff), 61.0f / 127.0f, 1e-5f) << "the panel";
+    EXPECT_NEAR(Processor(kFirstCurrent + kCutoff), 61.0f / 127.0f, 1e-5f) << "the processor";
+}
+
 // The same relative knob's "+1" (65) sent fast: JUCE's hosting hands the processor each message
 // in a block of its own, and the controller only the helper's latest value when its message
 // thread comes to it, which may be once for many messages (a busy editor), before or after the

@@ -121,7 +121,7 @@ protected:
     /// expected, the host has the edit, then it is queued.
     void Perform(uint32_t id, float value)
     {
-        mData->ExpectPerformedCopy(id);
+        mData->ExpectPerformedCopy(id, value);
         ASSERT_TRUE(mData->PushPerformedEdit(id, value));
     }
     /// What a transfer hook saw: the processor's value of one parameter each time it ran.
@@ -490,6 +490,50 @@ TEST_F(HostingEndToEndTest, TheHostsOwnEditAfterAPerformedEditReachesTheProcesso
         Blocks(1);
         EXPECT_FLOAT_EQ(Processor(a), 0.9f) << "the host's next edit";
         EXPECT_GT(mData->AppliedEdit(a), applied) << "the host's next edit acknowledged with its hand-over";
+    }
+}
+
+// A host that takes the controller's edit and never hands its copy on (automation in read mode, an
+// edit dropped while stopped) and then plays its own automation of the parameter: each of its
+// points is applied, told to the controller before its block, after it or never, and the host's
+// next point after it too. The edit the host never handed on takes none of them for its copy.
+TEST_F(HostingEndToEndTest, AnAutomationPointAfterACopyTheHostNeverHandedOnIsApplied)
+{
+    ASSERT_TRUE(Start());
+    constexpr float kPerformed = 0.3f;
+    const struct
+    {
+        const char* what;
+        std::vector<float> points; // the host's automation, one point per block
+        bool told;                 // the host tells each point to the controller
+        bool toldBefore;           // ... before the block that hands it on
+    } cases[] = {
+        {"never told", {0.6f, 0.65f}, false, false},
+        {"told after its block", {0.6f, 0.65f}, true, false},
+        {"told before its block", {0.6f, 0.65f}, true, true},
+        {"several edits performed, never handed on, never told", {0.6f}, false, false},
+    };
+    uint32_t a = kFirstA + 120;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ++a;
+        Perform(a, kPerformed);
+        if (c.points.size() == 1)
+            Perform(a, kPerformed + 0.1f);
+        Blocks(2);
+        ASSERT_FLOAT_EQ(Processor(a), c.points.size() == 1 ? kPerformed + 0.1f : kPerformed);
+        for (const float point : c.points)
+        {
+            if (c.told && c.toldBefore)
+                mData->ExpectHostEdit(a, point);
+            mChanges.Add(a, point);
+            Blocks(1);
+            if (c.told && !c.toldBefore)
+                mData->ExpectHostEdit(a, point);
+            Blocks(1);
+            EXPECT_FLOAT_EQ(Processor(a), point) << "the host's automation point " << point;
+        }
     }
 }
 

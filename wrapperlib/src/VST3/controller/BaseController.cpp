@@ -1187,7 +1187,7 @@ void BaseController::PerformHostEdit(uint32_t id, const ParamValue& value)
                                     ? mProcessors.DataManager()
                                     : nullptr;
     if (queue != nullptr)
-        queue->ExpectPerformedCopy(id);
+        queue->ExpectPerformedCopy(id, v);
     const tresult result = mHostLink.PerformEdit(id, v, [&] {
         if (queue != nullptr)
             queue->PushPerformedEdit(id, v);

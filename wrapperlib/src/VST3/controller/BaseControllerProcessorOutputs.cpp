@@ -97,7 +97,14 @@ bool BaseController::ProcessorStepsRelativeTurns(uint32_t id) const
     // The processor answered the parameter's last read (a processor may keep its values to
     // itself, as an instance that does not hold the synthesizer does).
     const auto answered = mReadBackAnswered.find(id);
-    return answered != mReadBackAnswered.end() && answered->second;
+    if (answered == mReadBackAnswered.end() || !answered->second)
+        return false;
+    // Nor are its read-backs held: while an edit of the parameter waits for the processor (a
+    // host edit told whose hand-over the host coalesced away), every value read back is dropped,
+    // the step's too, and a turn left to it would be lost. The controller steps then, and its
+    // edit ends the wait.
+    const ParamEditStamps& stamps = manager->GetEditStamps();
+    return !stamps.IsSuperseded(id, stamps.Applied(id));
 }
 
 ControllerProcessors::HostControllerAnswer::~HostControllerAnswer()
