@@ -245,6 +245,10 @@ bool Vst2Wrapper::init()
             }
         }
         effect.numParams = static_cast<int32>(parameterIds.size());
+        // The host starts from the values it reads now.
+        hostValues = std::make_unique<std::atomic<float>[]>(parameterIds.size());
+        for (std::size_t i = 0; i < parameterIds.size(); ++i)
+            hostValues[i].store(static_cast<float>(controller->getParamNormalized(parameterIds[i])));
         pendingChanges.Reserve(parameterIds.size());
         blockChanges.Reserve(parameterIds.size());
         outputChanges.Reserve(parameterIds.size());
@@ -287,8 +291,11 @@ tresult PLUGIN_API Vst2Wrapper::ComponentHandler::performEdit(ParamID id, ParamV
         std::lock_guard<std::mutex> lock(mWrapper.pendingMutex);
         mWrapper.pendingChanges.Add(id, 0, value);
     }
-    if (const int32 index = mWrapper.parameterIndex(id); index >= 0 && mWrapper.hostCallback != nullptr)
-        mWrapper.hostCallback(&mWrapper.effect, audioMasterAutomate, index, 0, nullptr, static_cast<float>(value));
+    if (const int32 index = mWrapper.parameterIndex(id); index >= 0)
+    {
+        std::lock_guard<std::mutex> lock(mWrapper.tellMutex);
+        mWrapper.tellHost(index, static_cast<float>(value));
+    }
     return kResultOk;
 }
 
@@ -441,6 +448,7 @@ void Vst2Wrapper::setParameter(int32 index, float value)
         return;
     const ParamValue normalised = std::clamp(static_cast<ParamValue>(value), 0.0, 1.0);
     const ParamID id = parameterId(index);
+    hostValues[static_cast<std::size_t>(index)].store(static_cast<float>(normalised));
     controller->setParamNormalized(id, normalised);
     std::lock_guard<std::mutex> lock(pendingMutex);
     pendingChanges.Add(id, 0, normalised);
@@ -493,24 +501,56 @@ void Vst2Wrapper::processReplacing(float** inputs, float** outputs, int32 frames
     processor->process(data);
     processContext.projectTimeSamples += frames;
     // Values that the processor reports go to the controller and, as automation, to the host.
-    for (int32 i = 0; controller && i < outputChanges.getParameterCount(); ++i)
+    if (controller && outputChanges.getParameterCount() > 0)
     {
-        IParamValueQueue* queue = outputChanges.getParameterData(i);
-        int32 offset = 0;
-        ParamValue value = 0;
-        if (queue->getPoint(queue->getPointCount() - 1, offset, value) != kResultOk)
-            continue;
-        controller->setParamNormalized(queue->getParameterId(), value);
-        const auto it = std::find(parameterIds.begin(), parameterIds.end(), queue->getParameterId());
-        if (it != parameterIds.end() && hostCallback != nullptr)
-            hostCallback(&effect, audioMasterAutomate, static_cast<int32>(it - parameterIds.begin()), 0, nullptr,
-                         static_cast<float>(value));
+        // Waits only while the host's save tells it what it lacks (see tellHostWhatItLacks).
+        std::lock_guard<std::mutex> lock(tellMutex);
+        for (int32 i = 0; i < outputChanges.getParameterCount(); ++i)
+        {
+            IParamValueQueue* queue = outputChanges.getParameterData(i);
+            int32 offset = 0;
+            ParamValue value = 0;
+            if (queue->getPoint(queue->getPointCount() - 1, offset, value) != kResultOk)
+                continue;
+            controller->setParamNormalized(queue->getParameterId(), value);
+            if (const int32 index = parameterIndex(queue->getParameterId()); index >= 0)
+                tellHost(index, static_cast<float>(value));
+        }
     }
     blockEvents.Clear();
 }
 
+void Vst2Wrapper::tellHost(int32 index, float value)
+{
+    if (hostCallback != nullptr)
+        hostCallback(&effect, audioMasterAutomate, index, 0, nullptr, value);
+    // Kept after the host took it: a host reading the value meanwhile finds its own copy told.
+    hostValues[static_cast<std::size_t>(index)].store(value);
+}
+
+void Vst2Wrapper::tellHostWhatItLacks()
+{
+    if (!controller || !hostValues)
+        return;
+    // Read without the lock (the controller answers from any thread); told under it, and only
+    // where no other word reached the host since the value was read: a newer one told by the
+    // audio thread or written by the host is not overwritten with this older one.
+    const std::size_t count = parameterIds.size();
+    std::vector<float> held(count), answered(count);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        held[i] = hostValues[i].load();
+        answered[i] = static_cast<float>(controller->getParamNormalized(parameterIds[i]));
+    }
+    std::lock_guard<std::mutex> lock(tellMutex);
+    for (std::size_t i = 0; i < count; ++i)
+        if (answered[i] != held[i] && hostValues[i].load() == held[i])
+            tellHost(static_cast<int32>(i), answered[i]);
+}
+
 intptr_t Vst2Wrapper::getChunk(void** data)
 {
+    tellHostWhatItLacks();
     MemoryStream stream;
     if (component->getState(&stream) != kResultOk)
         return 0;

@@ -13,6 +13,7 @@
 #include "pluginterfaces/vst/ivstunits.h"
 #include "pluginterfaces/gui/iplugview.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -74,6 +75,8 @@ private:
     void setParameter(int32 index, float value);
     float getParameter(int32 index);
     void processReplacing(float** inputs, float** outputs, int32 frames);
+    /// The state, asked by the host when it saves: the host is first told every value it holds
+    /// otherwise than the plug-in (see tellHostWhatItLacks).
     intptr_t getChunk(void** data);
     intptr_t setChunk(const void* data, intptr_t size);
     void setActive(bool on);
@@ -86,6 +89,16 @@ private:
     void setProgram(int32 index);
     bool programName(int32 index, char* name);
     intptr_t vendorSpecific(int32 index, intptr_t value, void* ptr, float opt);
+    /// Tells the host the value of the VST2 parameter `index` (audioMasterAutomate) and keeps it
+    /// as what the host holds. The caller holds tellMutex.
+    void tellHost(int32 index, float value);
+    /// Tells the host each value the controller answers otherwise than the host holds it. A VST2
+    /// host keeps its own copy of every value and saves that copy beside the state (Ardour writes
+    /// its copy back over the state on reopening); what the plug-in changed on its own reaches
+    /// the host in a block (the processor's reports, the current values a Morph move derives,
+    /// told in the block after the controller took them), and the host may ask for the state
+    /// before that block. Called when the host asks for the state, before it is answered.
+    void tellHostWhatItLacks();
 
     static intptr_t DispatcherEntry(Korvane::Vst2::AEffect*, int32_t, int32_t, intptr_t, void*, float);
     static void SetParameterEntry(Korvane::Vst2::AEffect*, int32_t, float);
@@ -120,6 +133,14 @@ private:
     int32 currentProgram = 0;
     std::string chunk;
     Korvane::Vst2::Rect editorRect {};
+
+    /// By VST2 index: the value the host holds, the one it last wrote (setParameter) or was told
+    /// (audioMasterAutomate). Written on the host's threads and the audio thread.
+    std::unique_ptr<std::atomic<float>[]> hostValues;
+    /// One order for telling the host a value (the audio thread's reports, the controller's own
+    /// edits, the host's save): a value read from the controller is told before another thread
+    /// tells a newer one, so the host is not left with the older.
+    std::mutex tellMutex;
 
     std::mutex pendingMutex;
     Korvane::Vst2::HostParameterChanges pendingChanges;        // from setParameter, any thread

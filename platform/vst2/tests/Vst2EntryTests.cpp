@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ struct HostState
         }
     };
     std::vector<Told> told;
+    /// The host's own copy of the values, as Ardour's controls keep it: what it wrote and what
+    /// it was told (by VST2 index).
+    std::map<int32_t, float> values;
 };
 HostState gHost;
 
@@ -51,6 +55,7 @@ intptr_t HostCallbackFunction(AEffect*, int32_t opcode, int32_t index, intptr_t,
         return 1;
     case audioMasterAutomate:
         ++gHost.automations;
+        gHost.values[index] = opt;
         return 0;
     default:
         return 0;
@@ -336,4 +341,49 @@ TEST_F(Vst2Entry, ThePluginsOwnEditsAndRestartsAreToldAsAVst2PluginTellsThem)
     for (float sample : Process())
         ASSERT_FLOAT_EQ(sample, 0.75f) << "the processor has the edit from the next block";
     Dispatch(effMainsChanged, 0, 0);
+}
+
+// A VST2 host keeps its own copy of every value (what it wrote, what it was told) and saves it
+// beside the state; Ardour writes that copy back over the state on reopening. A value the
+// plug-in took without telling the host yet (here a state the host handed it; in a product a
+// Morph move's derived values, told in the block after the controller took them) is told when
+// the host asks for the state, before the state is answered, so the host saves what the
+// plug-in holds; a value the host holds already is not told again.
+TEST_F(Vst2Entry, WhenTheHostAsksForTheStateItIsFirstToldEveryValueItHoldsOtherwise)
+{
+    ASSERT_NE(Open(), nullptr);
+    const auto write = [&](int32_t index, float value) {
+        mEffect->setParameter(mEffect, index, value);
+        gHost.values[index] = value;
+    };
+    for (int32_t i = 0; i < mEffect->numParams; ++i)
+        gHost.values[i] = mEffect->getParameter(mEffect, i);
+    write(0, 0.8f);
+    const std::string chunk = Chunk();
+    write(0, 0.3f);
+    ASSERT_EQ(SetChunk(chunk), 1);
+    ASSERT_FLOAT_EQ(mEffect->getParameter(mEffect, 0), 0.8f);
+    ASSERT_FLOAT_EQ(gHost.values[0], 0.3f) << "the host is not told while it hands the state";
+
+    struct Case
+    {
+        const char* what;
+        std::vector<HostState::Told> expected;
+    };
+    const Case cases[] = {
+        {"the value the state gave is told before the state is answered", {{audioMasterAutomate, 0, 0.8f}}},
+        {"asked again, the host holds every value: nothing is told", {}},
+    };
+    for (const Case& c : cases)
+    {
+        gHost.told.clear();
+        EXPECT_FALSE(Chunk().empty()) << c.what;
+        EXPECT_EQ(gHost.told, c.expected) << c.what;
+        for (int32_t i = 0; i < mEffect->numParams; ++i)
+            EXPECT_FLOAT_EQ(gHost.values[i], mEffect->getParameter(mEffect, i)) << c.what << ": parameter " << i;
+    }
+    write(0, 0.4f);
+    gHost.told.clear();
+    Chunk();
+    EXPECT_TRUE(gHost.told.empty()) << "the host's own write is no value it lacks";
 }
