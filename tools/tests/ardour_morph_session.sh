@@ -14,12 +14,12 @@
 # the controller to hold the host's words), nor takes the late telling of such an edit for a new
 # one once it derived a value from it. Through the VST3 entry the round runs three times, each in
 # a session of its own (the order of Ardour's threads differs from run to run).
-# Through the VST2 entry, with two runs side by side (about four runs in ten), the session keeps
-# the edits' values in Ardour's controls (its Controllable nodes) though the plug-in told it the
-# derived ones (audioMasterAutomate, in the block after the Morph change) and Ardour reads the
-# derived ones back from the plug-in when it saves: its stored value of the control did not catch
-# up, and the reopened session writes the edits back over the state. That entry is run by hand,
-# not among the registered checks, until the cause is known.
+# Through the VST2 entry the plug-in answers the derived values as soon as its controller took
+# them, but tells Ardour (audioMasterAutomate) in the block after, and Ardour may save in between:
+# it asks for the chunk first and writes its controls (the Controllable nodes) after, which then
+# held the edits and were written back over the chunk on reopening (about four runs in ten with
+# two runs side by side). When the host asks for the chunk the plug-in now first tells it every
+# value it holds otherwise, so the session saves what the plug-in holds whichever comes first.
 # Exits 77 (skipped) when Ardour is not installed.
 # Usage: ardour_morph_session.sh <bundle> <work folder> [entries: LXVST, VST3 or both, the default]
 set -euo pipefail
