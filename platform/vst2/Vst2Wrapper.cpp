@@ -448,8 +448,10 @@ void Vst2Wrapper::setParameter(int32 index, float value)
         return;
     const ParamValue normalised = std::clamp(static_cast<ParamValue>(value), 0.0, 1.0);
     const ParamID id = parameterId(index);
-    hostValues[static_cast<std::size_t>(index)].store(static_cast<float>(normalised));
     controller->setParamNormalized(id, normalised);
+    // After the controller took it: a save on another thread meanwhile reads the controller's
+    // value with the host's copy from before, or both new (tellHostWhatItLacks).
+    hostValues[static_cast<std::size_t>(index)].store(static_cast<float>(normalised));
     std::lock_guard<std::mutex> lock(pendingMutex);
     pendingChanges.Add(id, 0, normalised);
 }
@@ -524,7 +526,7 @@ void Vst2Wrapper::tellHost(int32 index, float value)
 {
     if (hostCallback != nullptr)
         hostCallback(&effect, audioMasterAutomate, index, 0, nullptr, value);
-    // Kept after the host took it: a host reading the value meanwhile finds its own copy told.
+    // Kept once the host took it.
     hostValues[static_cast<std::size_t>(index)].store(value);
 }
 
