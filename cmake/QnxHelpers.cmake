@@ -1,7 +1,7 @@
 # Helpers shared by every folder of the project.
 
 # The launcher that gives a test process a home, a runtime folder and a temporary folder of its own.
-set(QNX_OWN_HOME bash ${PROJECT_SOURCE_DIR}/tools/tests/own_home.sh)
+set(QNX_OWN_HOME bash ${PROJECT_SOURCE_DIR}/tools/tests/lib/own_home.sh)
 
 # Warnings for our own code only.
 function(qnx_warnings target)

@@ -63,7 +63,7 @@ for program in "${programs[@]}"; do
     rm -f "$json"
     printf '%s\t%s\t%s\t%s\t%s\n' "$name" "$number" "$folder" "$run" "$json" >> "$manifest"
     echo "== run $number: ${run:-(default arguments)}" >> "$text"
-    if ! bash "$here/tools/tests/own_home.sh" env "${variables[@]}" \
+    if ! bash "$here/tools/tests/lib/own_home.sh" env "${variables[@]}" \
         xvfb-run -a -s '-screen 0 1280x1024x24 -noreset' "$program" --benchmark_color=false \
         --benchmark_repetitions="$repetitions" --benchmark_enable_random_interleaving=true \
         "${arguments[@]}" --benchmark_out="$json" --benchmark_out_format=json >> "$text" 2>> "$out/$name.log"; then

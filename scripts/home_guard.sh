@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Guards the real home against the tests: every test runs with a home of its own
-# (tools/tests/own_home.sh), so nothing of a run may change what the product and its tests could
+# (tools/tests/lib/own_home.sh), so nothing of a run may change what the product and its tests could
 # write in the real one. Other programs of the machine write their own folders at any time (a
 # desktop's caches, a shell's history, a main job beside the run): those are not looked at.
 #

@@ -6,7 +6,7 @@ bash "$here/scripts/setup-as-root.sh"
 bash "$here/scripts/build.sh"
 build=${QNX_BUILD_DIR:-$here/build}
 cd "$build"
-# Every test runs with a home of its own (tools/tests/own_home.sh): the places of the real home
+# Every test runs with a home of its own (tools/tests/lib/own_home.sh): the places of the real home
 # that the product and its tests could write are compared before and after the run.
 guard="$here/scripts/home_guard.sh"
 home_before=$(mktemp "${TMPDIR:-/tmp}/qnx-home-before.XXXXXX")

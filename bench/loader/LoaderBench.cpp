@@ -1,8 +1,8 @@
 // Reading the product's parameter XML: the whole content load of a plug-in instance's start-up,
 // and the parameter walk of its largest repeated block alone.
 
-#include "KorvaneProcessor/ContentLoader.h"
-#include "KorvaneProcessor/ProcessorDescriptors.h"
+#include "KorvaneProcessor/content/ContentLoader.h"
+#include "KorvaneProcessor/content/ProcessorDescriptors.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/ParameterDescriptors.h"
 #include "controller/QuartonyxContentLoader.h"

@@ -2,12 +2,12 @@
 // against host blocks of several sizes, a morph change over the whole panel, and the queues.
 // Every benchmark reports "allocs": operator new calls per iteration inside the measured loop.
 
-#include <KorvaneProcessor/IProcessingHost.h>
-#include <KorvaneProcessor/PlugInsManager.h>
-#include <KorvaneProcessor/PlugInsMixer.h>
-#include <KorvaneProcessor/ProcessDataManager.h>
-#include <KorvaneProcessor/ProcessorDescriptors.h>
-#include <KorvaneProcessor/SpscQueue.h>
+#include <KorvaneProcessor/hosting/IProcessingHost.h>
+#include <KorvaneProcessor/hosting/PlugInsManager.h>
+#include <KorvaneProcessor/hosting/PlugInsMixer.h>
+#include <KorvaneProcessor/datamanager/ProcessDataManager.h>
+#include <KorvaneProcessor/content/ProcessorDescriptors.h>
+#include <KorvaneProcessor/datamanager/SpscQueue.h>
 #include <Params/InstrumentParamDescArray.h>
 #include <Params/ParameterDescriptors.h>
 #include <Processor/QuartonyxEditorParameterNames.h>

@@ -7,7 +7,7 @@
 #include "controller/QuartonyxContentLoader.h"
 #include "synth/SynthParamActions.h"
 
-#include "KorvaneProcessor/ProcessorDescriptors.h"
+#include "KorvaneProcessor/content/ProcessorDescriptors.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/InternalParamIds.h"
 #include "Params/ParamDescriptor.h"

@@ -6,7 +6,7 @@
 
 #include "controller/QuartonyxController.h"
 
-#include "KorvaneProcessor/ProcessorDescriptors.h"
+#include "KorvaneProcessor/content/ProcessorDescriptors.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "VST3/controller/BaseController.h"
 #include "vst3/MessageThread.h"

@@ -8,8 +8,8 @@
 #include "controller/QuartonyxOutputMidiManager.h"
 #include "hardware/QuartonyxPresetBrowserController.h"
 
-#include "KorvaneProcessor/ProcessDataManager.h"
-#include "KorvaneProcessor/ProcessorDescriptors.h"
+#include "KorvaneProcessor/datamanager/ProcessDataManager.h"
+#include "KorvaneProcessor/content/ProcessorDescriptors.h"
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetArchive.h"
 #include "Preset/PresetLoader.h"

@@ -11,7 +11,7 @@
 #include "controller/QuartonyxController.h"
 #include "controller/QuartonyxOutputMidiManager.h"
 
-#include "KorvaneProcessor/ProcessorDescriptors.h"
+#include "KorvaneProcessor/content/ProcessorDescriptors.h"
 #include "Midi/BasicMidiAssignmentManager.h"
 #include "Params/InstrumentParamDescArray.h"
 

@@ -4,7 +4,7 @@
 #include "SyntheticNrpnParameters.h"
 
 #include "controller/PresetConverter.h"
-#include "KorvaneProcessor/PlugInHandler.h"
+#include "KorvaneProcessor/hosting/PlugInHandler.h"
 #include "Midi/MidiRpnOutput.h"
 
 #include <Processor/QuartonyxEditorMorph.h>

@@ -12,7 +12,7 @@
 #include "hardware/HardwarePresetIO.h"
 #include "synth/GlobalSettings.h"
 
-#include "KorvaneProcessor/ProcessorDescriptors.h"
+#include "KorvaneProcessor/content/ProcessorDescriptors.h"
 #include "Midi/BasicMidiAssignmentManager.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/ParamDescriptor.h"

@@ -4,7 +4,7 @@
 // plug-in's MIDI mapping turns them into parameter changes.
 //
 // The keyboard's socket comes from the environment (QNX_KBD_SOCKET, set by
-// tests/with_keyboard.sh).
+// tests/lib/with_keyboard.sh).
 
 #include "TestHost.h"
 #include "TestHostSockets.h"

@@ -2,7 +2,7 @@
 // plug-in.
 //
 // The simulator's control socket and log file come from the environment (QNX_SIM_SOCKET and
-// QNX_SIM_LOG, set by tests/with_simulator.sh).
+// QNX_SIM_LOG, set by tests/lib/with_simulator.sh).
 
 #include "TestHost.h"
 #include "TestHostSockets.h"

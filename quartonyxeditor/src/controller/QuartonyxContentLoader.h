@@ -2,7 +2,7 @@
 // The synthesizer's reader of its parameter XML: the content loader with the product's curves
 // and the editor processor's encoding of the morph layers.
 
-#include "KorvaneProcessor/ContentLoader.h"
+#include "KorvaneProcessor/content/ContentLoader.h"
 
 namespace Korvane::QuartonyxEditor
 {

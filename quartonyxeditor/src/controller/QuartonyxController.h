@@ -10,7 +10,7 @@
 #include "controller/MidiInputRing.h"
 #include "controller/MultiInstanceManagerImpl.h"
 #include "hardware/SynthExchangeStatus.h"
-#include "KorvaneProcessor/ProcessDataManager.h"
+#include "KorvaneProcessor/datamanager/ProcessDataManager.h"
 #include "Midi/IOutputMidiOwner.h"
 #include "Midi/MidiRPN.h"
 

@@ -2,7 +2,7 @@
 // smooth_preset_transition, list, import and deletebank.
 #include "Remote/RemoteController.h"
 
-#include "KorvaneProcessor/PlugInsManager.h"
+#include "KorvaneProcessor/hosting/PlugInsManager.h"
 #include "Preset/IPresetManager.h"
 #include "Preset/InstrumentTable.h"
 #include "PresetBrowser/PresetBrowserController.h"

@@ -8,8 +8,8 @@
 #include "xml/XMLUtils.h"
 
 #include "DeclarativeUI/Builder/SShared.h"
-#include "KorvaneProcessor/PlugInsManager.h"
-#include "KorvaneProcessor/ProcessorDescriptors.h"
+#include "KorvaneProcessor/hosting/PlugInsManager.h"
+#include "KorvaneProcessor/content/ProcessorDescriptors.h"
 
 #include <limits>
 

@@ -7,7 +7,7 @@
 #include "CException.h"
 
 #include "DeclarativeUI/Builder/SShared.h"
-#include "KorvaneProcessor/ContentLoader.h"
+#include "KorvaneProcessor/content/ContentLoader.h"
 
 #include <algorithm>
 #include <cstdlib>

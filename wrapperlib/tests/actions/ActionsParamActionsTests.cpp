@@ -18,8 +18,8 @@
 #include "actions/PresetParametersLock.h"
 #include "actions/ZoneConstraint.h"
 
-#include "KorvaneProcessor/PlugInsManager.h"
-#include "KorvaneProcessor/ProcessorDescriptors.h"
+#include "KorvaneProcessor/hosting/PlugInsManager.h"
+#include "KorvaneProcessor/content/ProcessorDescriptors.h"
 #include "Params/ParamItemList.h"
 #include "Preset/IPresetManager.h"
 

@@ -2,8 +2,8 @@
 // Test helpers of the content loader: documents in a temporary folder, one instrument id and
 // one path per load (a path is read once per process), and the log lines of the read.
 
-#include "KorvaneProcessor/ContentLoader.h"
-#include "KorvaneProcessor/ProcessorDescriptors.h"
+#include "KorvaneProcessor/content/ContentLoader.h"
+#include "KorvaneProcessor/content/ProcessorDescriptors.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/ParameterDescriptors.h"
 

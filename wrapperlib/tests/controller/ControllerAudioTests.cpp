@@ -4,8 +4,8 @@
 #include "controller/ControllerTestSupport.h"
 #include "hosting/HostingTestHost.h"
 
-#include <KorvaneProcessor/PlugInHandler.h>
-#include <KorvaneProcessor/PlugInsManager.h>
+#include <KorvaneProcessor/hosting/PlugInHandler.h>
+#include <KorvaneProcessor/hosting/PlugInsManager.h>
 #include <Processor/QuartonyxEditorParameterNames.h>
 #include <VST3/presets/PresetPreviewPlayer.h>
 

@@ -7,8 +7,8 @@
 #include "params/ParamsLogCapture.h"
 
 #include <GUI/JucedViewComp.h>
-#include <KorvaneProcessor/PlugInsManager.h>
-#include <KorvaneProcessor/ProcessDataManager.h>
+#include <KorvaneProcessor/hosting/PlugInsManager.h>
+#include <KorvaneProcessor/datamanager/ProcessDataManager.h>
 #include <Preset/PresetFiles.h>
 #include <Preset/PresetManager.h>
 #include <VST3/slots/SlotActionPasses.h>

@@ -2,9 +2,9 @@
 // processor manager of three empty slots, the processing and loading marks, the switch timer)
 // and calls on one thread. No controller, no message thread, no audio thread.
 
-#include <KorvaneProcessor/PlugInHandler.h>
-#include <KorvaneProcessor/PlugInsManager.h>
-#include <KorvaneProcessor/ProcessorDescriptors.h>
+#include <KorvaneProcessor/hosting/PlugInHandler.h>
+#include <KorvaneProcessor/hosting/PlugInsManager.h>
+#include <KorvaneProcessor/content/ProcessorDescriptors.h>
 #include <VST3/slots/ControllerSlotSwitch.h>
 
 #include "hosting/HostingTestHost.h"

@@ -2,8 +2,8 @@
 // A controller instance on the product's parameter XML and processor library, in a private
 // resources folder, and memory streams for its state.
 
-#include <KorvaneProcessor/ContentLoader.h>
-#include <KorvaneProcessor/ProcessorDescriptors.h>
+#include <KorvaneProcessor/content/ContentLoader.h>
+#include <KorvaneProcessor/content/ProcessorDescriptors.h>
 #include <Params/ParameterDescriptors.h>
 #include <math/mapping/IPotardMapping.h>
 #include <Params/InstrumentParamDescArray.h>

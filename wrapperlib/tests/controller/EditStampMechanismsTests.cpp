@@ -1,9 +1,9 @@
 // The edit stamps' mechanisms alone: what each answers, step by step.
 
-#include "KorvaneProcessor/HostControllerNotes.h"
-#include "KorvaneProcessor/HostHandOverPairing.h"
-#include "KorvaneProcessor/OutputOrder.h"
-#include "KorvaneProcessor/PerformedCopies.h"
+#include "KorvaneProcessor/editstamps/HostControllerNotes.h"
+#include "KorvaneProcessor/editstamps/HostHandOverPairing.h"
+#include "KorvaneProcessor/editstamps/OutputOrder.h"
+#include "KorvaneProcessor/editstamps/PerformedCopies.h"
 #include "Params/InternalParamIds.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "editor/EditorTestSupport.h"
 
 #include <GUI/JucedViewComp.h>
-#include <KorvaneProcessor/PlugInsManager.h>
+#include <KorvaneProcessor/hosting/PlugInsManager.h>
 #include <actions/EngineCache.h>
 #include <Macros/ParamMappingMgr.h>
 #include <Params/InternalParamIds.h>

@@ -6,9 +6,9 @@
 #include "controller/ControllerTestSupport.h"
 #include "hosting/HostingTestHost.h"
 
-#include <KorvaneProcessor/PlugInHandler.h>
-#include <KorvaneProcessor/PlugInsManager.h>
-#include <KorvaneProcessor/ProcessDataManager.h>
+#include <KorvaneProcessor/hosting/PlugInHandler.h>
+#include <KorvaneProcessor/hosting/PlugInsManager.h>
+#include <KorvaneProcessor/datamanager/ProcessDataManager.h>
 #include <Params/BaseParameter.h>
 
 #include <chrono>

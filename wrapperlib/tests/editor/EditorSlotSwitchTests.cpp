@@ -4,16 +4,16 @@
 
 #include "controller/ControllerTestSupport.h"
 
-#include <KorvaneProcessor/PlugInHandler.h>
-#include <KorvaneProcessor/PlugInsManager.h>
-#include <KorvaneProcessor/ProcessDataManager.h>
-#include <KorvaneProcessor/ProcessorDescriptors.h>
+#include <KorvaneProcessor/hosting/PlugInHandler.h>
+#include <KorvaneProcessor/hosting/PlugInsManager.h>
+#include <KorvaneProcessor/datamanager/ProcessDataManager.h>
+#include <KorvaneProcessor/content/ProcessorDescriptors.h>
 #include <VST3/slots/SlotSwitchOver.h>
 #include <VST3/slots/ControllerSlotSwitch.h>
 
 #include "hosting/HostingTestHost.h"
 
-#include <KorvaneProcessor/AudioSideWait.h>
+#include <KorvaneProcessor/datamanager/AudioSideWait.h>
 
 #include <testing/JoinedThread.h>
 #include <testing/LogCapture.h>

@@ -6,10 +6,10 @@
 #include "hosting/HostingTestHost.h"
 #include "testing/UniqueFolder.h"
 
-#include <KorvaneProcessor/ContentLoader.h>
-#include <KorvaneProcessor/PlugInsMixer.h>
-#include <KorvaneProcessor/ProcessDataManager.h>
-#include <KorvaneProcessor/ProcessorDescriptors.h>
+#include <KorvaneProcessor/content/ContentLoader.h>
+#include <KorvaneProcessor/hosting/PlugInsMixer.h>
+#include <KorvaneProcessor/datamanager/ProcessDataManager.h>
+#include <KorvaneProcessor/content/ProcessorDescriptors.h>
 #include <Processor/QuartonyxEditorParameterNames.h>
 #include <Resources.h>
 #include <controller/QuartonyxContentLoader.h>

@@ -6,8 +6,8 @@
 #include "hosting/HostingTestHost.h"
 #include "testing/JoinedThread.h"
 
-#include <KorvaneProcessor/PlugInsManager.h>
-#include <KorvaneProcessor/ProcessDataManager.h>
+#include <KorvaneProcessor/hosting/PlugInsManager.h>
+#include <KorvaneProcessor/datamanager/ProcessDataManager.h>
 #include <Processor/QuartonyxEditorMorph.h>
 #include <Processor/QuartonyxEditorParameterNames.h>
 

@@ -8,9 +8,9 @@
 #include "testing/JoinedThread.h"
 #include "testing/UniqueFolder.h"
 
-#include <KorvaneProcessor/PlugInsMixer.h>
-#include <KorvaneProcessor/ProcessDataManager.h>
-#include <KorvaneProcessor/ProcessorDescriptors.h>
+#include <KorvaneProcessor/hosting/PlugInsMixer.h>
+#include <KorvaneProcessor/datamanager/ProcessDataManager.h>
+#include <KorvaneProcessor/content/ProcessorDescriptors.h>
 #include <Midi/BasicMidiAssignmentManager.h>
 #include <Performance/PerformanceManagersThread.h>
 #include <Params/InternalParamIds.h>

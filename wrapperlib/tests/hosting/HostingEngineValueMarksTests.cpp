@@ -4,8 +4,8 @@
 
 #include "hosting/HostingFakeProcessor.h"
 
-#include <KorvaneProcessor/EngineValueMarks.h>
-#include <KorvaneProcessor/PlugInHandler.h>
+#include <KorvaneProcessor/hosting/EngineValueMarks.h>
+#include <KorvaneProcessor/hosting/PlugInHandler.h>
 #include <Params/InternalParamIds.h>
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "hosting/HostingLogCapture.h"
 
-#include <KorvaneProcessor/ProcessorDescriptors.h>
+#include <KorvaneProcessor/content/ProcessorDescriptors.h>
 
 #include <gtest/gtest.h>
 

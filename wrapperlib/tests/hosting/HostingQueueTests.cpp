@@ -3,10 +3,10 @@
 #include "testing/JoinedThread.h"
 #include "vst3/MessageThread.h"
 
-#include <KorvaneProcessor/ArenaMessageQueue.h>
-#include <KorvaneProcessor/PlugInsMixer.h>
-#include <KorvaneProcessor/ProcessDataManager.h>
-#include <KorvaneProcessor/SpscQueue.h>
+#include <KorvaneProcessor/datamanager/ArenaMessageQueue.h>
+#include <KorvaneProcessor/hosting/PlugInsMixer.h>
+#include <KorvaneProcessor/datamanager/ProcessDataManager.h>
+#include <KorvaneProcessor/datamanager/SpscQueue.h>
 
 #include <gtest/gtest.h>
 

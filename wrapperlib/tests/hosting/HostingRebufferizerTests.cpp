@@ -3,8 +3,8 @@
 #include "hosting/HostingLogCapture.h"
 #include "testing/UniqueFolder.h"
 
-#include <KorvaneProcessor/AudioSideCounts.h>
-#include <KorvaneProcessor/PrePlugInHandler.h>
+#include <KorvaneProcessor/datamanager/AudioSideCounts.h>
+#include <KorvaneProcessor/hosting/PrePlugInHandler.h>
 
 #include <CException.h>
 #include <gtest/gtest.h>

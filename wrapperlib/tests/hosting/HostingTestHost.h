@@ -1,10 +1,10 @@
 #pragma once
 // A controller stand-in for the hosting tests, and minimal host parameter-change lists.
 
-#include <KorvaneProcessor/IProcessingHost.h>
-#include <KorvaneProcessor/PlugInHandler.h>
-#include <KorvaneProcessor/PlugInsManager.h>
-#include <KorvaneProcessor/ProcessorParamViews.h>
+#include <KorvaneProcessor/hosting/IProcessingHost.h>
+#include <KorvaneProcessor/hosting/PlugInHandler.h>
+#include <KorvaneProcessor/hosting/PlugInsManager.h>
+#include <KorvaneProcessor/hosting/ProcessorParamViews.h>
 
 #include <Params/InstrumentParamDescArray.h>
 #include <Params/ParameterDescriptors.h>

@@ -4,9 +4,9 @@
 #include "VST3/controller/BaseController.h"
 #include "AudioBlockCode.h"
 
-#include "KorvaneProcessor/PlugInHandler.h"
-#include "KorvaneProcessor/PlugInsManager.h"
-#include "KorvaneProcessor/ProcessDataManager.h"
+#include "KorvaneProcessor/hosting/PlugInHandler.h"
+#include "KorvaneProcessor/hosting/PlugInsManager.h"
+#include "KorvaneProcessor/datamanager/ProcessDataManager.h"
 #include "Params/ParamListenerRegistry.h"
 #include "VST3/host/ControllerProcessors.h"
 #include "VST3/controller/BaseControllerMessageListener.h"

@@ -4,9 +4,9 @@
 #include "VST3/controller/BaseController.h"
 #include "VST3/slots/ControllerSlotSwitch.h"
 
-#include "KorvaneProcessor/PlugInsManager.h"
-#include "KorvaneProcessor/ProcessDataManager.h"
-#include "KorvaneProcessor/SlotLockWord.h"
+#include "KorvaneProcessor/hosting/PlugInsManager.h"
+#include "KorvaneProcessor/datamanager/ProcessDataManager.h"
+#include "KorvaneProcessor/hosting/SlotLockWord.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/ParameterDescriptors.h"
 

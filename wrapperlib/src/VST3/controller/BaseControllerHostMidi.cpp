@@ -7,7 +7,7 @@
 #include "VST3/links/ControllerHostEventsLink.h"
 #include "VST3/keyboard/KeyboardBrowsing.h"
 
-#include "KorvaneProcessor/ProcessDataManager.h"
+#include "KorvaneProcessor/datamanager/ProcessDataManager.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "PresetBrowser/PresetBrowserController.h"
 

@@ -5,7 +5,7 @@
 #include "VST3/links/ControllerEditPathLink.h"
 #include "VST3/keyboard/KeyboardBrowsing.h"
 
-#include "KorvaneProcessor/ProcessDataManager.h"
+#include "KorvaneProcessor/datamanager/ProcessDataManager.h"
 #include "Midi/OutputMidiManager.h"
 #include "Params/BaseParameter.h"
 #include "Params/InstrumentParamDescArray.h"

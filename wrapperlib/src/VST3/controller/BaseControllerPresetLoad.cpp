@@ -7,8 +7,8 @@
 #include "VST3/links/ControllerLoadSetsLink.h"
 #include "VST3/slots/SlotActionPasses.h"
 
-#include "KorvaneProcessor/PlugInsManager.h"
-#include "KorvaneProcessor/ProcessDataManager.h"
+#include "KorvaneProcessor/hosting/PlugInsManager.h"
+#include "KorvaneProcessor/datamanager/ProcessDataManager.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/ParameterDescriptors.h"
 #include "Params/VstParam.h"

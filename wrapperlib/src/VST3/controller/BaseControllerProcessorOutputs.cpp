@@ -4,9 +4,9 @@
 #include "VST3/controller/BaseController.h"
 #include "VST3/host/HostParamEvents.h"
 
-#include "KorvaneProcessor/PlugInHandler.h"
-#include "KorvaneProcessor/PlugInsManager.h"
-#include "KorvaneProcessor/ProcessorParamViews.h"
+#include "KorvaneProcessor/hosting/PlugInHandler.h"
+#include "KorvaneProcessor/hosting/PlugInsManager.h"
+#include "KorvaneProcessor/hosting/ProcessorParamViews.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/ParamDescriptor.h"
 

@@ -4,7 +4,7 @@
 #include "VST3/controller/BaseController.h"
 #include "VST3/collaborators/ControllerLookupTypes.h"
 
-#include "KorvaneProcessor/ContentLoader.h"
+#include "KorvaneProcessor/content/ContentLoader.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/ParameterDescriptors.h"
 #include "VST3/collaborators/ParameterGroups.h"

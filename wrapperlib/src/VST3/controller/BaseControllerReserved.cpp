@@ -8,7 +8,7 @@
 #include "GUI/JucedBaseView.h"
 #include "GUI/JucedUIBuilder.h"
 #include "GUI/JucedViewComp.h"
-#include "KorvaneProcessor/ProcessDataManager.h"
+#include "KorvaneProcessor/datamanager/ProcessDataManager.h"
 #include "Midi/Controllers/MidiControllerBrowser.h"
 #include "Midi/MidiAssignmentConfig.h"
 #include "Midi/OutputMidiManager.h"

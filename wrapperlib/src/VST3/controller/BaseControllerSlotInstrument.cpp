@@ -4,9 +4,9 @@
 
 #include "VST3/controller/BaseController.h"
 
-#include "KorvaneProcessor/ContentLoader.h"
-#include "KorvaneProcessor/PlugInsManager.h"
-#include "KorvaneProcessor/ProcessorDescriptors.h"
+#include "KorvaneProcessor/content/ContentLoader.h"
+#include "KorvaneProcessor/hosting/PlugInsManager.h"
+#include "KorvaneProcessor/content/ProcessorDescriptors.h"
 #include "Midi/MidiConfigManager.h"
 #include "Performance/ScopedTimer.h"
 #include "Params/InstrumentParamDescArray.h"

@@ -3,7 +3,7 @@
 // the mixer, the run state of the slots' blocks and the processing flags. Private to the
 // controller's sources and its header.
 
-#include "KorvaneProcessor/PlugInsMixer.h"
+#include "KorvaneProcessor/hosting/PlugInsMixer.h"
 #include "VST3/host/ControllerProcessingState.h"
 
 #include <array>

@@ -2,7 +2,7 @@
 
 #include "VST3/host/EngineValueStreams.h"
 
-#include "KorvaneProcessor/ProcessDataManager.h"
+#include "KorvaneProcessor/datamanager/ProcessDataManager.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/InternalParamIds.h"
 #include "VST3/controller/BaseController.h"

@@ -1,6 +1,6 @@
 #include "VST3/host/MixerBlockCount.h"
 
-#include "KorvaneProcessor/AudioSideWait.h"
+#include "KorvaneProcessor/datamanager/AudioSideWait.h"
 
 #include "CLog.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The audio blocks inside a controller's mixer, and the bounded wait for none to be left.
 
-#include "KorvaneProcessor/AudioSideStores.h"
+#include "KorvaneProcessor/datamanager/AudioSideStores.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,6 +1,6 @@
 #include "VST3/host/StreamFifo.h"
 
-#include "KorvaneProcessor/AudioSideWait.h"
+#include "KorvaneProcessor/datamanager/AudioSideWait.h"
 
 #include "CLog.h"
 

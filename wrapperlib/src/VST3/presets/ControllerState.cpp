@@ -9,7 +9,7 @@
 #include "VST3/slots/SlotActionPasses.h"
 #include "VST3/links/ControllerStateLink.h"
 #include "VST3/host/ControllerProcessors.h"
-#include "KorvaneProcessor/ProcessDataManager.h"
+#include "KorvaneProcessor/datamanager/ProcessDataManager.h"
 
 #include "Macros/ParamMappingMgr.h"
 #include "Midi/MidiAssignmentConfig.h"

@@ -7,9 +7,9 @@
 #include "VST3/controller/BaseController.h"
 #include "VST3/links/ControllerSlotSwitchLink.h"
 
-#include "KorvaneProcessor/AudioSideWait.h"
-#include "KorvaneProcessor/PlugInsManager.h"
-#include "KorvaneProcessor/ProcessorDescriptors.h"
+#include "KorvaneProcessor/datamanager/AudioSideWait.h"
+#include "KorvaneProcessor/hosting/PlugInsManager.h"
+#include "KorvaneProcessor/content/ProcessorDescriptors.h"
 #include "VST3/controller/BaseControllerMessageListener.h"
 #include "VST3/slots/SlotSwitchOver.h"
 

@@ -1,8 +1,8 @@
 #include "VST3/slots/SlotSwitchOver.h"
 #include "AudioBlockCode.h"
 
-#include "KorvaneProcessor/AudioSideWait.h"
-#include "KorvaneProcessor/PlugInsManager.h"
+#include "KorvaneProcessor/datamanager/AudioSideWait.h"
+#include "KorvaneProcessor/hosting/PlugInsManager.h"
 
 #include "CLog.h"
 

@@ -3,8 +3,8 @@
 // the audio thread exchanges the instances at a block start and ramps the outgoing one down, and
 // the message thread releases what was replaced.
 
-#include "KorvaneProcessor/PlugInsMixer.h"
-#include "KorvaneProcessor/SlotLockWord.h"
+#include "KorvaneProcessor/hosting/PlugInsMixer.h"
+#include "KorvaneProcessor/hosting/SlotLockWord.h"
 
 #include <array>
 #include <atomic>

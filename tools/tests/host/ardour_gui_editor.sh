@@ -1,0 +1,228 @@
+#!/usr/bin/env bash
+# The plug-in's editor in Ardour 7's GUI (Debian's ardour), as a user opens it: Ardour on JACK
+# (Debian's jackd2, its dummy driver, a server of the check's own), a session with the VST3
+# instrument on a MIDI track, the Mixer shown (Alt+M), a double-click on the plug-in's entry in
+# the track's strip. The plug-in's view ("JucedBaseView") shows at the panel's whole size
+# (1184x920) inside Ardour's window, whatever first size Ardour hands it (Ardour 7.3 hands a window
+# of 392x1 before it asks for the view's size), and the panel is drawn there. A screenshot of the
+# screen with the editor open is kept as editor.png in the work folder (failed-*.png on a failure).
+# Needs an X display (tests/lib/own_display.sh gives it one of its own). Exits 77 (skipped) when
+# Ardour, JACK's server, xdotool or ImageMagick is not installed, or the plug-in is a sanitizer
+# build (which Ardour cannot load).
+# Ardour 7.3 embeds the view's window in a socket whose first sizes (1x1, then 392x1) it imposes
+# on that window before it sizes the socket from the view; a panel that followed the window
+# shrank with it, getSize answered the shrunk size, and Ardour's window held only its toolbar.
+# Usage: ardour_gui_editor.sh <bundle> <work folder>
+set -euo pipefail
+. "$(dirname "$0")/../lib/e2e_start.sh"
+bundle=$1
+work=$2
+ardour_lib=/usr/lib/ardour7
+for tool in ardour ardour7-lua jackd jack_lsp xdotool xwininfo import convert; do
+  command -v "$tool" > /dev/null || { echo "$e2e_script: $tool is not installed (scripts/setup.sh installs it): skipped"; exit 77; }
+done
+[ -x "$ardour_lib/ardour-vst3-scanner" ] || { echo "$e2e_script: Ardour 7's VST3 scanner is missing: skipped"; exit 77; }
+[ -n "${DISPLAY:-}" ] || fail "no X display (run it through tests/lib/own_display.sh)"
+library="$bundle/Contents/x86_64-linux/Quartonyx Connect.so"
+if readelf -d "$library" | grep -q 'NEEDED.*lib[at]san'; then
+  echo "$e2e_script: the plug-in is a sanitizer build, which Ardour cannot load: skipped"
+  exit 77
+fi
+fresh_folder "$work"
+work=$(pwd)
+
+# A home of its own, installed into as scripts/install.sh does, with a plug-in that logs.
+export HOME="$work/home"
+unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME LXVST_PATH
+installed="$HOME/.vst3/Quartonyx Connect.vst3"
+mkdir -p "$HOME/.vst3"
+# Ardour trusts a scan's cache only when it is newer than the library, to the second: the copy's
+# library is dated back two seconds, so that a scan in the second the bundle was built is trusted.
+cp -pR "$bundle" "$installed"
+touch -d "@$(( $(date +%s) - 2 ))" "$installed/Contents/x86_64-linux/Quartonyx Connect.so"
+log="$work/plugin.log"
+printf 'OutputFile %s\nExtendedFilename 0\nLogRotate 100\ngui info\n' "$log" > "$installed/Contents/Resources/log.conf"
+export VST3_PATH="$HOME/.vst3"
+
+# Ardour's configuration as a user's is once past the first start: the welcome wizard done (its
+# mark, .a7) and JACK picked in the Audio/MIDI Setup dialog (the state that dialog stores), so
+# that Ardour connects to the running server without asking.
+config="$HOME/.config/ardour7"
+mkdir -p "$config"
+touch "$config/.a7"
+cat > "$config/config" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<Ardour>
+  <Config>
+    <Option name="try-autostart-engine" value="1"/>
+  </Config>
+  <Extra>
+    <AudioMIDISetup>
+      <EngineStates>
+        <State backend="JACK" driver="" device="" input-device="" output-device="" sample-rate="48000" buffer-size="1024" n-periods="2" input-latency="0" output-latency="0" lm-input="" lm-output="" active="1" use-buffered-io="0" midi-option="" lru="1">
+          <MIDIDevices/>
+        </State>
+      </EngineStates>
+    </AudioMIDISetup>
+  </Extra>
+</Ardour>
+XML
+
+ardour_pid=
+jack_pid=
+screen() { import -window root "$work/$1" 2> /dev/null || true; }
+stop_all() {
+  if [ -n "$ardour_pid" ]; then kill "$ardour_pid" 2> /dev/null || true; wait "$ardour_pid" 2> /dev/null || true; fi
+  if [ -n "$jack_pid" ]; then kill "$jack_pid" 2> /dev/null || true; wait "$jack_pid" 2> /dev/null || true; fi
+}
+trap stop_all EXIT
+# fail_shown <message>: the screen kept (failed-screen.png), the windows and the ends of Ardour's
+# and the plug-in's logs shown, then the failure.
+fail_shown() {
+  screen failed-screen.png
+  xwininfo -root -tree > "$work/failed-windows.txt" 2>&1 || true
+  grep -v '(has no name)' "$work/failed-windows.txt" | head -n 40 || true
+  tail -n 30 "$work/ardour.txt" 2> /dev/null || true
+  tail -n 20 "$log" 2> /dev/null || true
+  fail "$* (screen: $work/failed-screen.png)"
+}
+
+# JACK on its dummy driver, under a server name of this run's own (other checks may run theirs).
+# Its client timeout is long: on a loaded machine a slow cycle of Ardour's must not get it
+# thrown out of the graph.
+export JACK_DEFAULT_SERVER="qnx-ardour-gui-$$"
+export JACK_NO_AUDIO_RESERVATION=1
+jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -t 10000 -d dummy -r 48000 -p 1024 > "$work/jackd.txt" 2>&1 &
+jack_pid=$!
+# jack_wait answers as soon as the server takes clients, or after its bound.
+jack_wait -w -t 30 > /dev/null 2>&1 || { cat "$work/jackd.txt"; fail "JACK's server did not start within 30 s"; }
+jack_lsp 2> /dev/null | grep -q '^system:playback_1$' || { cat "$work/jackd.txt"; fail "JACK's server answered no client within 30 s"; }
+
+# Ardour's VST3 scanner finds the instrument (and leaves its cache for the sessions).
+LD_LIBRARY_PATH="$ardour_lib" timeout 120 "$ardour_lib/ardour-vst3-scanner" -f "$installed" > vst3-scan.txt 2>&1 \
+  || { cat vst3-scan.txt; fail "the VST3 scanner failed"; }
+
+# The session: the instrument first on a MIDI track's processors, made on the same JACK server
+# (a session made on another engine has Ardour's GUI ask about the changed device).
+cat > make-session.lua <<LUA
+AudioEngine:set_backend("JACK", "", "")
+assert(create_session("$work/gui", "gui", 48000), "no session")
+local midi = ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1)
+local stereo = ARDOUR.ChanCount(ARDOUR.DataType("audio"), 2)
+local track = Session:new_midi_track(midi, stereo, true, ARDOUR.PluginInfo(), nil, nil, 1, "Synth", -1, ARDOUR.TrackMode.Normal, true):front()
+local proc = ARDOUR.LuaAPI.new_plugin(Session, "Quartonyx Connect", ARDOUR.PluginType.VST3, "")
+assert(not proc:isnil(), "no plug-in")
+assert(track:add_processor_by_index(proc, 0, nil, true) == 0, "the plug-in was not added")
+print("added", track:nth_plugin(0):display_name())
+Session:save_state("", false, false, false, false, false)
+close_session()
+print("saved")
+LUA
+timeout 300 ardour7-lua make-session.lua > make-session.txt 2>&1 \
+  || { tail -n 20 make-session.txt; fail "the session was not made"; }
+grep -q '^added.Quartonyx Connect' make-session.txt && grep -q '^saved' make-session.txt \
+  || { tail -n 20 make-session.txt; fail "the session was not made with the plug-in"; }
+
+# Ardour's GUI on the session. No window manager: keys go to the window under the pointer.
+ardour -a -n "$work/gui" > "$work/ardour.txt" 2>&1 &
+ardour_pid=$!
+main=
+for _ in $(seq 1 1200); do
+  kill -0 "$ardour_pid" 2> /dev/null || fail_shown "Ardour ended before it showed the session"
+  main=$(xdotool search --onlyvisible --name '^gui - Ardour$' 2> /dev/null | head -n 1 || true)
+  [ -n "$main" ] && break
+  if xdotool search --onlyvisible --name '^Audio/MIDI Setup$' > /dev/null 2>&1; then
+    fail_shown "Ardour asked for its audio setup instead of connecting to JACK"
+  fi
+  sleep 0.1
+done
+[ -n "$main" ] || fail_shown "Ardour showed no window of the session within 120 s"
+
+# The Mixer (Alt+M) shows the track's strip; the plug-in's entry heads its processors (an
+# entry before the fader is drawn red). Found on the column through the strip's processors, from
+# below its name and input buttons down to its panner.
+entry_x=345
+find_entry() { # prints the middle row of the first block of red rows on the column (its text's
+  # rows, a few, are no gap), or nothing
+  convert "$work/mixer.png" -crop "1x110+$entry_x+165" +repage -depth 8 txt:"$work/column.txt" 2> /dev/null || return 0
+  awk -F'[,:() ]+' '
+    BEGIN { first = -1 }
+    /^[0-9]/ {
+      y = $2; r = $3; g = $4; b = $5
+      if (r >= 60 && r >= g + 30 && r >= b + 30) {
+        if (first < 0) first = y
+        last = y
+      } else if (first >= 0 && y - last > 3) exit
+    }
+    END { if (first >= 0 && last - first >= 8) print 165 + int((first + last) / 2) }' "$work/column.txt"
+}
+# Ardour maps its window before it takes keys (the session still loading): a user who sees no
+# Mixer presses the key again (it switches between the Editor and the Mixer, so only while the
+# Mixer is not seen, 10 s apart).
+xdotool mousemove 640 500
+entry_y=
+for poll in $(seq 0 119); do
+  [ $((poll % 20)) -eq 0 ] && xdotool key alt+m
+  sleep 0.5
+  import -window root "$work/mixer.png" 2> /dev/null || true
+  entry_y=$(find_entry)
+  [ -n "$entry_y" ] && break
+done
+[ -n "$entry_y" ] || fail_shown "the Mixer showed no plug-in entry in the track's strip within 60 s"
+
+# A double-click on the entry opens the plug-in's own editor in a window of Ardour's. A double
+# click the toolkit took for two (a loaded machine can hold the second press back) opens nothing:
+# the user clicks again, up to three times.
+editor=
+for attempt in 1 2 3; do
+  xdotool mousemove "$entry_x" "$entry_y" click --repeat 2 --delay 80 1
+  for _ in $(seq 1 300); do
+    editor=$(xdotool search --onlyvisible --name '^Synth: Quartonyx Connect' 2> /dev/null | head -n 1 || true)
+    [ -n "$editor" ] && break 2
+    sleep 0.1
+  done
+  echo "$e2e_script: no editor window 30 s after double-click $attempt"
+done
+[ -n "$editor" ] || fail_shown "a double-click on the plug-in's entry opened no editor window"
+
+# The view's window at the panel's whole size, within 60 s (the size it shows meanwhile logged
+# when it never gets there).
+view_size() { xwininfo -root -tree 2> /dev/null | awk '/"JucedBaseView"/ { for (i = 1; i <= NF; i++) if ($i ~ /^[0-9]+x[0-9]+[+-]/) { split($i, s, "[+-]"); print s[1]; exit } }' || true; }
+size=
+for _ in $(seq 1 600); do
+  size=$(view_size)
+  [ "$size" = "1184x920" ] && break
+  sleep 0.1
+done
+[ "$size" = "1184x920" ] || fail_shown "the plug-in's view shows at ${size:-no size} in Ardour's editor window, not at 1184x920"
+# Ardour's window holds the whole view (not only its toolbar).
+eval "$(xdotool getwindowgeometry --shell "$editor")"
+[ "$WIDTH" -ge 1184 ] && [ "$HEIGHT" -ge 920 ] || fail_shown "Ardour's editor window is ${WIDTH}x${HEIGHT}, smaller than the view"
+
+# The panel drawn in the view: its frame and its background where the test host's editor check
+# finds them (relative to the view's corner on the screen), within 30 s.
+# Ardour places its window in the screen's middle, its foot below the screen's: moved into the
+# screen, as a user moves it, so that the screenshot holds the whole panel.
+xdotool windowmove "$editor" 0 0
+view_corner() { # the view's upper-left corner on the screen: sets view_x and view_y
+  local id
+  id=$(xwininfo -root -tree | awk '/"JucedBaseView"/ { print $1; exit }')
+  read -r view_x view_y <<< "$(xwininfo -id "$id" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF } END { print x, y }')"
+}
+pixel() { # x y (relative to the view): the colour in editor.png, RRGGBB
+  convert "$work/editor.png" -crop "1x1+$((view_x + $1))+$((view_y + $2))" +repage -depth 8 txt:- 2> /dev/null \
+    | sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | tr a-f A-F
+}
+drawn=0
+for _ in $(seq 1 60); do
+  view_corner
+  screen editor.png
+  if [ "$(pixel 4 305)" = 1B1D22 ] && [ "$(pixel 300 410)" = 262A31 ] && [ "$(pixel 600 20)" = 262A31 ]; then
+    drawn=1
+    break
+  fi
+  sleep 0.5
+done
+[ "$drawn" = 1 ] || fail_shown "the panel is not drawn in the view (4,305: $(pixel 4 305), 300,410: $(pixel 300 410), 600,20: $(pixel 600 20))"
+if grep -h '| error ' "$work"/plugin*.log 2> /dev/null; then fail_shown "the plug-in logged errors in Ardour (above)"; fi
+echo "$e2e_script: Ardour 7's GUI opened the plug-in's editor from the Mixer: the view shows at 1184x920 in a ${WIDTH}x${HEIGHT} window, the panel drawn (screen: $work/editor.png)"

@@ -1,0 +1,83 @@
+#!/bin/bash
+# An exchange with the synthesizer that it leaves unanswered, as a user meets it (run under
+# with_simulator.sh): the panel ends holding what the synthesizer holds, never a sound that did not
+# arrive, and the header says so while it does not answer.
+#   next-stall     Connect; the synthesizer stalls; the header's Next; the load's write goes
+#                  unanswered and the header says that the synthesizer does not answer; the stall
+#                  ends: the write goes again and the synthesizer takes the new preset.
+#   library-drop   Connect; the synthesizer loses its next three answers (the acknowledgements of
+#                  the write's first frames); a Library double-click: the write sends its first
+#                  frames again and the synthesizer takes the preset.
+#   connect-stall  The synthesizer (its cutoff turned) stalls; Connect: the header says the sound
+#                  is being read, then that the synthesizer does not answer, never "Synthesizer
+#                  connected" before the read; the stall ends: the read goes again and the panel
+#                  takes the synthesizer's sound.
+# Each ends with the panel's Steiner Cutoff and the synthesizer's NRPN 24 in agreement. The waits
+# are the host's bounded ones (log lines, the simulator's log); no fixed sleep.
+# Usage: exchange_unanswered.sh <test host> <bundle> <work folder> <case>
+set -euo pipefail
+. "$(dirname "$0")/../lib/e2e_start.sh"
+e2e_start "$@"
+case_name=$4
+logging_copy "$bundle" "midi info" "preset info" "database notice"
+trap keep_simulator_log EXIT
+written="memory: preset written to bank 127 program 127"
+status='\[Exchange Status\] '
+# Places at 100 %: Connect (1128, 20); the welcome question's "No" (636, 502), its box over
+# (600, 420) until it goes; the header's Next (279, 20) and Library button (643, 20); the library
+# page's row 8 (Radio Static) at (100, 579), 4A505C when current.
+welcome=(click 636,502 expect-pixel 600,420=1B1D22)
+ready=(expect-file-line "$log" "The preset library is ready" editor open.png "${welcome[@]}")
+# The header's connection status (852, 4, 226 x 32) shows a new text since the last mark-screen.
+header_changed=(expect-changed 852,4,226,32)
+case "$case_name" in
+  next-stall)
+    steps=("${ready[@]}" click 1128,20 "${synth_ready[@]}" sim-sync
+      sim "fault stall on" file-mark "$log" mark-screen click 279,20
+      expect-file-line "$log" "${status}The synthesizer does not answer: the panel's sound is not on it yet"
+      "${header_changed[@]}" editor unanswered.png sim "fault stall off" sim-mark file-mark "$log"
+      sim-log "$written" expect-file-line "$log" "${status}\(the connection's own\)")
+    ;;
+  library-drop)
+    steps=("${ready[@]}" click 1128,20 "${synth_ready[@]}" sim-sync click 643,20
+      sim "fault drop 3" sim-mark file-mark "$log" double-click 100,579 expect-pixel 700,579=4A505C
+      sim-log "fault: dropped" sim-log "$written")
+    ;;
+  connect-stall)
+    steps=(sim "poke 24 3000" "${ready[@]}" sim "fault stall on" file-mark "$log" mark-screen click 1128,20
+      expect-file-line "$log" "${status}Connecting: reading the synthesizer's sound" "${header_changed[@]}"
+      mark-screen expect-file-line "$log" "${status}The synthesizer does not answer: its sound is not read yet"
+      "${header_changed[@]}" editor unanswered.png sim "fault stall off" file-mark "$log"
+      expect-file-line "$log" "${status}\(the connection's own\)" expect-between Steiner_Cutoff=0.18:0.19)
+    ;;
+  *) fail "no case $case_name" ;;
+esac
+XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" "$host" "$copy" "${steps[@]}" \
+  sim-sync list sim "peek 24" editor after.png close-editor > run.txt 2>&1 \
+  || { cat run.txt >&2; tail -n 60 "$log" >&2; fail "the host's commands failed"; }
+grep -q 'editor: no X display' run.txt && { echo "editor: no X display"; exit 0; }
+panel=$(awk -F'\t' '$2 == "Steiner Cutoff" || $2 == "Steiner_Cutoff" { print $3; exit }' run.txt)
+synth=$(awk -F'\t' '$1 == "sim" && $2 ~ /^[0-9]+$/ { print $2 }' run.txt | tail -n 1)
+[ -n "$panel" ] && [ -n "$synth" ] || { cat run.txt >&2; fail "no cutoff read from the panel or the synthesizer"; }
+echo "the panel's Steiner Cutoff $panel, the synthesizer's NRPN 24 $synth (of 16383)"
+awk -v p="$panel" -v w="$synth" 'BEGIN { d = p * 16383 - w; exit (d < -3 || d > 3) ? 1 : 0 }' \
+  || fail "the panel shows a cutoff the synthesizer does not hold"
+case "$case_name" in
+  next-stall)
+    grep -q "no acknowledgement of packet 0/3 within" "$log" || fail "the write's start frame was not sent again"
+    ;;
+  library-drop)
+    grep -q "no acknowledgement of packet 0/3 within" "$log" || fail "the write's start frame was not sent again"
+    if grep -q "${status}The synthesizer does not answer" "$log"; then
+      fail "three lost answers made the write fail"
+    fi
+    ;;
+  connect-stall)
+    # Nothing said "connected" (the status's own text) before the read came in.
+    first_own=$(grep -n "${status}(the connection's own)" "$log" | tail -n 1 | cut -d: -f1)
+    reading=$(grep -n "${status}Connecting" "$log" | head -n 1 | cut -d: -f1)
+    [ -n "$reading" ] && [ -n "$first_own" ] && [ "$reading" -lt "$first_own" ] \
+      || fail "the header did not say the sound was being read before it said connected"
+    ;;
+esac
+echo "exchange_unanswered $case_name: the panel and the synthesizer agree"

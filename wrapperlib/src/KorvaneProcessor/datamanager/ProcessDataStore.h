@@ -1,0 +1,110 @@
+#pragma once
+// All queues and block list storage of the process data manager, in one preallocated store.
+
+#include "KorvaneProcessor/datamanager/ArenaMessageQueue.h"
+#include "KorvaneProcessor/datamanager/SpscQueue.h"
+#include "VST3/host/StreamFifo.h"
+
+#include <Processor/IProcessor.h>
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace Korvane::WrapperLib
+{
+/// A value read back from a processor, with the processors' output count when it was produced
+/// (upper half of the stamp) and the number of the last edit of its parameter that the processor
+/// had applied then (lower half; see ParamEditStamps).
+struct StampedPacket
+{
+    Processor::ParameterPacket mPacket;
+    uint64_t mStamp;
+};
+
+/// A value the controller sends to a processor, with the controller's parameter id and the
+/// edit's number, which the audio side acknowledges when it hands the value to the processor.
+struct QueuedParamEdit
+{
+    Processor::ParameterPacket mPacket;
+    uint32_t mParamId;
+    uint32_t mEdit;
+};
+
+/// The same for a data value.
+struct QueuedDataEdit
+{
+    Processor::DataMessage mMessage;
+    uint32_t mParamId;
+    uint32_t mEdit;
+};
+
+/// An acknowledgement waiting for the processor to be handed what the block took: an edit's
+/// number, or the host's hand-over of a parameter (mEdit unused).
+struct PendingAck
+{
+    uint32_t mParamId;
+    uint32_t mEdit;
+    bool mHostHandOver;
+};
+
+/// The queues and lists of one processor slot. Each queue has one producer and one consumer
+/// thread (see the members); the lists are the storage behind the slot's ProcessBlock.
+/// What every block reads or writes of its slot comes first, in the slot's first page (the
+/// lists and queues behind it span hundreds of kilobytes): between two blocks the machine's
+/// other work takes the processor's caches and its table of pages, and each page a block meets
+/// costs it a walk of the page tables.
+struct alignas(4096) SlotProcessData
+{
+    static constexpr std::size_t kParamInputListSize = 16384;
+    static constexpr std::size_t kMessageInputListSize = 4096;
+    static constexpr std::size_t kMidiInputListSize = 1024;
+    static constexpr std::size_t kMidiOutputListSize = 256;
+    static constexpr std::size_t kEventListCount = 4;
+    static constexpr std::size_t kEventListSize = 256;
+
+    /// Raised by every push onto the message, parameter and cross-slot queues below; the block's
+    /// set-up pops them only when it finds it raised.
+    alignas(64) std::atomic<bool> mParamsPending {false};
+    /// The same for the MIDI input queue.
+    std::atomic<bool> mMidiPending {false};
+
+    /// The audio side's own, on a line apart from the flags the message thread raises.
+    alignas(64) uint32_t mPendingAckCount = 0; ///< entries of mPendingAcks below
+    std::array<Processor::EventList, kEventListCount> mEventLists {};
+    std::array<Processor::EventList*, kEventListCount> mEventListPointers {};
+    SpscQueue<Processor::EngineMidiEvent, 1024> mDeferredMidiQueue;  ///< audio side → later block
+
+    std::array<Processor::ParameterPacket, kParamInputListSize> mParamInputList {};
+    std::array<Processor::DataMessage, kMessageInputListSize> mMessageInputList {};
+    std::array<Processor::EngineMidiEvent, kMidiInputListSize> mMidiInputList {};
+    std::array<Processor::EngineMidiEvent, kMidiOutputListSize> mMidiOutputList {};
+    std::array<std::array<Processor::EngineMidiEvent, kEventListSize>, kEventListCount> mEventStorage {};
+
+    FlaggedSpscQueue<QueuedDataEdit, 4096> mMessageInputQueue {mParamsPending};              ///< message thread → audio side
+    FlaggedSpscQueue<QueuedParamEdit, 16384> mParamInputQueue {mParamsPending};              ///< message thread → audio side
+    FlaggedSpscQueue<Processor::ParameterPacket, 1792> mCrossSlotParamQueue {mParamsPending}; ///< another slot's audio side → audio side
+    FlaggedSpscQueue<Processor::EngineMidiEvent, 1024> mMidiInputQueue {mMidiPending};       ///< message thread → audio side
+    ArenaMessageQueue mMessageOutputQueue;                          ///< audio side → message thread
+    SpscQueue<StampedPacket, 4096> mParamOutputQueue;               ///< audio side → message thread
+    SpscQueue<Processor::DataMessage, 4096> mFreeQueue;              ///< audio side → message thread
+    /// Output of direct hand-overs while the host is not processing: message thread only.
+    SpscQueue<StampedPacket, 4096> mDirectOutputQueue;
+    /// What the block set-up took from the queues and the host, acknowledged once the processor
+    /// has been handed it (audio side only; see ProcessDataManager::ReleaseAcks).
+    std::array<PendingAck, kParamInputListSize + kMessageInputListSize> mPendingAcks {};
+    /// One per feedback channel of the slot's processor: audio side → GUI readers, which share
+    /// their ownership (a stream taken out of the slot lives on until its last reader lets it
+    /// go). Resized only while no block is processed.
+    std::vector<std::shared_ptr<StreamFifo>> mFeedbackStreams;
+};
+
+/// The store of the four processor slots 0 to 3, allocated once by the process data manager.
+struct ProcessDataStore
+{
+    static constexpr std::size_t kSlotCount = 4;
+    std::array<SlotProcessData, kSlotCount> mSlots;
+};
+} // namespace Korvane::WrapperLib

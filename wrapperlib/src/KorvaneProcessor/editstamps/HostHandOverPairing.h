@@ -1,0 +1,39 @@
+#pragma once
+// The host's own edits of its parameters paired with the host's hand-overs of their values to
+// the processor, in their order.
+
+#include "KorvaneProcessor/editstamps/ParamStampTable.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace Korvane::WrapperLib
+{
+/// Invariant, per parameter: either announced edits wait for their hand-overs (the latest
+/// number and how many wait) or one hand-over waits for its announcement, never both. Each
+/// hand-over takes the oldest waiting edit; the last of them acknowledges the latest edit. No
+/// value is compared. Every operation is lock-free and answers the edit to acknowledge, or 0.
+class HostHandOverPairing
+{
+public:
+    /// Controller threads: the host has its own edit `edit` of `paramId` and hands the value on
+    /// itself. With a hand-over waiting, the edit is acknowledged at once (answered); otherwise it
+    /// waits behind the edits announced before it. `edit` 0: the host told a value the controller
+    /// held already: it takes a waiting hand-over, and nothing else. `handedAt`, when given, gets
+    /// the output count the waiting hand-over came at (0 when none waited).
+    uint32_t Expect(uint32_t paramId, uint32_t edit, uint32_t* handedAt = nullptr);
+    /// Controller threads: the controller's own edit of `paramId` goes to the processor: the
+    /// host's waiting edits give way to it and the pairing starts afresh.
+    void Forget(uint32_t paramId);
+    /// Audio side: the processor has been handed the host's point(s) of `paramId` in a block
+    /// (once per parameter and block, after its output, the processors' output count then
+    /// `outputCount`). With no edit waiting, the hand-over waits for its announcement (one at
+    /// most, the latest: its count is kept).
+    uint32_t NoteHandOver(uint32_t paramId, uint32_t outputCount = 0);
+
+private:
+    /// The latest announced edit (upper half; the output count of the hand-over with
+    /// kHandOverUntaken), the announced edits waiting (kWaitingMask) and kHandOverUntaken.
+    ParamStampTable<std::atomic<uint64_t>> mTurns;
+};
+} // namespace Korvane::WrapperLib

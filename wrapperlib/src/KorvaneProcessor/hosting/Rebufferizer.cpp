@@ -1,0 +1,565 @@
+#include "KorvaneProcessor/hosting/Rebufferizer.h"
+#include "AudioBlockCode.h"
+
+#include "KorvaneProcessor/datamanager/AudioSideCounts.h"
+
+
+#include <algorithm>
+#include <cstring>
+#include <immintrin.h>
+
+namespace Korvane::WrapperLib
+{
+using Processor::DataMessage;
+using Processor::EngineMidiEvent;
+using Processor::EventList;
+using Processor::ParameterPacket;
+using Processor::ProcessBlock;
+
+namespace
+{
+bool WideStoresAvailable()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx") != 0;
+}
+
+// Zeroing a channel here rather than through the library's memset, whose code and call-table
+// entry an idle block met out of the caches: 32 samples a turn, in 256-bit stores where the
+// processor has them.
+QNX_AUDIO_BLOCK_CODE __attribute__((target("avx")))
+void ZeroSamplesWide(float* samples, uint32_t count)
+{
+    const __m256 zero = _mm256_setzero_ps();
+    uint32_t i = 0;
+    for (; i + 32 <= count; i += 32)
+    {
+        _mm256_storeu_ps(samples + i, zero);
+        _mm256_storeu_ps(samples + i + 8, zero);
+        _mm256_storeu_ps(samples + i + 16, zero);
+        _mm256_storeu_ps(samples + i + 24, zero);
+    }
+    for (; i < count; ++i)
+        samples[i] = 0.0f;
+}
+
+QNX_AUDIO_BLOCK_CODE
+void ZeroSamples(float* samples, uint32_t count, bool wide)
+{
+    if (wide)
+    {
+        ZeroSamplesWide(samples, count);
+        return;
+    }
+    const __m128 zero = _mm_setzero_ps();
+    uint32_t i = 0;
+    for (; i + 16 <= count; i += 16)
+    {
+        _mm_storeu_ps(samples + i, zero);
+        _mm_storeu_ps(samples + i + 4, zero);
+        _mm_storeu_ps(samples + i + 8, zero);
+        _mm_storeu_ps(samples + i + 12, zero);
+    }
+    for (; i < count; ++i)
+        samples[i] = 0.0f;
+}
+
+void PresetBlock(ProcessBlock& block)
+{
+    block.mOffline = 0;
+    block.mSampleRate = 44100.0f;
+    block.mTempo = 120.0f;
+    block.mTransport.mSampleRate = 44100.0f;
+    block.mTransport.mTempo = 120.0f;
+}
+} // namespace
+
+Rebufferizer::Rebufferizer() : mWideStores(WideStoresAvailable())
+{
+    PresetBlock(mFirst);
+    PresetBlock(mSecond);
+}
+
+Rebufferizer::~Rebufferizer() = default;
+
+void Rebufferizer::MakeBuffers(std::vector<Buffer>& buffers, std::vector<float*>& pointers, uint32_t count)
+{
+    buffers.clear();
+    pointers.clear();
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        buffers.emplace_back(new float[kMaxBlockSize]());
+        pointers.push_back(buffers.back().get());
+    }
+}
+
+bool Rebufferizer::Init(const Processor::Info_V5& info, uint32_t idOffset)
+{
+    mInfo.SetInfoData(info.GetInfoData());
+    mInfo.mEventListNumber = info.mEventListNumber;
+
+    MakeBuffers(mOutputBuffers, mOutputPointers, mInfo.mOutputNumber);
+    MakeBuffers(mInputBuffers, mInputPointers, mInfo.mInputNumber);
+    MakeBuffers(mAuxBuffers, mAuxPointers, mInfo.mAuxInputNumber);
+    MakeBuffers(mFeedbackBuffers, mFeedbackPointers, mInfo.mFeedbackNumber);
+
+    mFirst.mOutputs = mOutputPointers.empty() ? nullptr : mOutputPointers.data();
+    mFirst.mFeedback = mFeedbackPointers.empty() ? nullptr : mFeedbackPointers.data();
+    mSecond.mInputs = mInputPointers.empty() ? nullptr : mInputPointers.data();
+    mSecond.mAuxInputs = mAuxPointers.empty() ? nullptr : mAuxPointers.data();
+    mSecond.mOutputs = nullptr;
+    mSecond.mFeedback = nullptr;
+
+    mPackets.reset(new ParameterPacket[kListCapacity]);
+    mMidi.reset(new EngineMidiEvent[kListCapacity]);
+    std::memset(static_cast<void*>(mMidi.get()), 0, sizeof(EngineMidiEvent) * kListCapacity);
+    mData.reset(new DataMessage[kListCapacity]);
+    mDroppedChanges = 0;
+    mEventLists.assign(mInfo.mEventListNumber, EventList {});
+    mEventListPointers.clear();
+    for (EventList& list : mEventLists)
+        mEventListPointers.push_back(&list);
+
+    mSecond.mChanges = mPackets.get();
+    mSecond.mMidiEvents = mMidi.get();
+    mSecond.mData = mData.get();
+    mSecond.mEventLists = mEventListPointers.empty() ? nullptr : mEventListPointers.data();
+
+    ResetBuffers();
+    mIdOffset = idOffset;
+    ResetTransport();
+    mJustInitialised = true;
+    return true;
+}
+
+bool Rebufferizer::Terminate()
+{
+    mPackets.reset();
+    mMidi.reset();
+    mData.reset();
+    mEventLists.clear();
+    mEventListPointers.clear();
+    mSecond.mChanges = nullptr;
+    mSecond.mMidiEvents = nullptr;
+    mSecond.mData = nullptr;
+    mSecond.mEventLists = nullptr;
+    return true;
+}
+
+void Rebufferizer::ResetBuffers()
+{
+    for (Buffer& b : mOutputBuffers)
+        std::memset(b.get(), 0, sizeof(float) * kMaxBlockSize);
+    for (Buffer& b : mFeedbackBuffers)
+        std::memset(b.get(), 0, sizeof(float) * kMaxBlockSize);
+    mSilentSamples = kMaxBlockSize;
+    mBlockPosition = 0;
+}
+
+void Rebufferizer::NoteSilentOutputs(uint32_t blockSize)
+{
+    // The blocks wrote [0, blockSize) of each buffer; what lies beyond is as it was. Bits, not
+    // values: a negative zero is handed out as it is.
+    for (const Buffer& b : mOutputBuffers)
+    {
+        const float* samples = b.get();
+        for (uint32_t i = 0; i < blockSize; ++i)
+        {
+            uint32_t bits = 0;
+            std::memcpy(&bits, samples + i, sizeof(bits));
+            if (bits != 0)
+            {
+                mSilentSamples = 0;
+                return;
+            }
+        }
+    }
+    mSilentSamples = std::max(mSilentSamples, blockSize);
+}
+
+QNX_AUDIO_BLOCK_CODE
+void Rebufferizer::MoveChanges(const ProcessBlock& call, uint32_t hostOffset, uint32_t stretch)
+{
+    if (call.mChanges == nullptr)
+        return;
+    const int64_t from = hostOffset;
+    const int64_t to = hostOffset + stretch;
+    const bool atStart = hostOffset == 0;
+    const bool reachesEnd = to >= static_cast<int64_t>(call.mFrameCount);
+    for (uint32_t i = 0; i < call.mChangeCount; ++i)
+    {
+        const ParameterPacket& change = call.mChanges[i];
+        int64_t offset = change.mSampleOffset;
+        if (offset < from)
+        {
+            if (!atStart)
+                continue;
+            offset = from;
+        }
+        else if (offset >= to)
+        {
+            if (!reachesEnd)
+                continue;
+            offset = to > from ? to - 1 : from;
+        }
+        if (mSecond.mChangeCount >= kListCapacity)
+        {
+            ++mCallDroppedChanges;
+            continue;
+        }
+        mPackets[mSecond.mChangeCount++] =
+            ParameterPacket {change.mId, static_cast<int32_t>(mBlockPosition + (offset - from)), change.mValue};
+    }
+}
+
+QNX_AUDIO_BLOCK_CODE
+void Rebufferizer::MoveMidi(const ProcessBlock& call, uint32_t hostOffset, uint32_t stretch)
+{
+    if (call.mMidiEvents == nullptr || stretch == 0)
+        return;
+    const int64_t from = hostOffset;
+    const int64_t to = hostOffset + stretch;
+    const bool reachesEnd = to >= static_cast<int64_t>(call.mFrameCount);
+    for (uint32_t i = 0; i < call.mMidiCount; ++i)
+    {
+        const EngineMidiEvent& event = call.mMidiEvents[i];
+        int64_t offset = event.mSampleOffset;
+        if (offset >= from && offset < to)
+            offset = mBlockPosition + (offset - from);
+        else if (reachesEnd && offset >= static_cast<int64_t>(call.mFrameCount))
+            offset = mBlockPosition + stretch - 1;
+        else
+            continue;
+        if (mSecond.mMidiCount >= kListCapacity)
+        {
+            ++mCallDroppedMidi;
+            continue;
+        }
+        EngineMidiEvent moved = event;
+        moved.mSampleOffset = static_cast<int32_t>(offset);
+        mMidi[mSecond.mMidiCount++] = moved;
+    }
+}
+
+bool Rebufferizer::RefuseCounts(const ProcessBlock&) const
+{
+    if (mCounts != nullptr)
+        mCounts->Add(AudioSideCounts::kRefusedCall);
+    return false;
+}
+
+QNX_AUDIO_BLOCK_CODE
+bool Rebufferizer::Process(ProcessBlock& call, BlockFunction processBlock, void* blockContext, IdleRunFunction idleRun)
+{
+    if (call.mInputCount > mInfo.mInputNumber || call.mOutputCount > mInfo.mOutputNumber ||
+        call.mFeedbackCount != mInfo.mFeedbackNumber)
+        return RefuseCounts(call);
+    const uint32_t n = mInfo.mBlockSize;
+    if (n == 0 || n >= kMaxBlockSize || !mPackets)
+        return false;
+    const uint32_t version = mInfo.mInterfaceVersion;
+    const bool aligned = mFixedBlockSizeEngaged && mFixedBlockSize == call.mFrameCount && call.mFrameCount % n == 0;
+
+    for (ProcessBlock* block : {&mFirst, &mSecond})
+    {
+        block->mOffline = call.mOffline;
+        block->mSampleRate = call.mSampleRate;
+        block->mTempo = call.mTempo;
+        block->mPlaying = call.mPlaying;
+        block->mInputCount = call.mInputCount;
+        block->mOutputCount = call.mOutputCount;
+        block->mFeedbackCount = call.mFeedbackCount;
+        block->mFrameCount = n;
+        block->mAuxCount = version >= 4 ? std::min(call.mAuxCount, mInfo.mAuxInputNumber) : 0;
+        block->mEventListCount = version >= 6 ? mInfo.mEventListNumber : 0;
+        if (version >= 3)
+            block->mTransport = call.mTransport;
+    }
+    float tempo;
+    bool valid;
+    double beatsPerSample = 0.0;
+    double startPosition = 0.0;
+    if (version >= 3)
+    {
+        tempo = call.mTransport.mTempo;
+        valid = call.mTransport.mPlaying || call.mTransport.mTempo > 0.0f;
+        const double rate = call.mTransport.mSampleRate > 0.0f ? call.mTransport.mSampleRate : 44100.0;
+        beatsPerSample = tempo / (rate * mSecondsPerMinute);
+        startPosition = call.mTransport.mPositionInBeats;
+    }
+    else
+    {
+        tempo = call.mTempo;
+        valid = false;
+    }
+    mBlockCounter = 0;
+    mCallDroppedChanges = 0;
+    mCallDroppedMidi = 0;
+    // A call without frames: its points go with the block being filled.
+    if (call.mFrameCount == 0)
+        MoveChanges(call, 0, 0);
+
+    // The blocks of a call that brings no changes and no MIDI, after none left for them by an
+    // earlier call, go to the processor in one run when it takes them so.
+    const bool idle = idleRun != nullptr && processBlock != nullptr && mSecond.mChangeCount == 0 &&
+                      mSecond.mMidiCount == 0 && (call.mChanges == nullptr || call.mChangeCount == 0) &&
+                      (call.mMidiEvents == nullptr || call.mMidiCount == 0);
+    if (idle)
+    {
+        ProcessIdleCall(call, idleRun, blockContext, aligned, TransportBase {tempo, valid, beatsPerSample, startPosition});
+        return true;
+    }
+    uint32_t idleBlocks = 0;
+    uint32_t lastBlockOffset = 0;
+    uint32_t m = 0;
+    uint32_t left = call.mFrameCount;
+    while (left > 0)
+    {
+        if (mBlockPosition == 0)
+        {
+            mTransportTempo = tempo;
+            mTransportPosition = valid ? static_cast<float>(m * beatsPerSample + startPosition) : 0.0f;
+            mTransportValid = valid;
+        }
+        const uint32_t room = n - mBlockPosition;
+        const uint32_t stretch = std::min(left, room);
+        for (uint32_t c = 0; c < call.mInputCount && c < mInputBuffers.size(); ++c)
+            if (call.mInputs != nullptr && call.mInputs[c] != nullptr)
+                std::memcpy(mInputBuffers[c].get() + mBlockPosition, call.mInputs[c] + m, sizeof(float) * stretch);
+        for (uint32_t c = 0; c < mSecond.mAuxCount && c < mAuxBuffers.size(); ++c)
+            if (call.mAuxInputs != nullptr && call.mAuxInputs[c] != nullptr)
+                std::memcpy(mAuxBuffers[c].get() + mBlockPosition, call.mAuxInputs[c] + m, sizeof(float) * stretch);
+
+        if (left < room)
+        {
+            // After the changes an earlier call left for this block: the later values win. An
+            // idle call has none to move.
+            if (!idle)
+            {
+                MoveChanges(call, m, stretch);
+                MoveMidi(call, m, stretch);
+            }
+            for (uint32_t c = 0; c < call.mOutputCount; ++c)
+                std::memcpy(call.mOutputs[c] + m, mOutputBuffers[c].get() + mBlockPosition, sizeof(float) * stretch);
+            for (uint32_t c = 0; c < call.mFeedbackCount; ++c)
+                if (call.mFeedback != nullptr && call.mFeedback[c] != nullptr)
+                    std::memcpy(call.mFeedback[c] + m, mFeedbackBuffers[c].get() + mBlockPosition,
+                                sizeof(float) * stretch);
+            mBlockPosition += stretch;
+            break;
+        }
+
+        if (!idle)
+        {
+            MoveChanges(call, m, stretch);
+            MoveMidi(call, m, stretch);
+        }
+        if (!aligned)
+        {
+            for (uint32_t c = 0; c < call.mOutputCount; ++c)
+                std::memcpy(call.mOutputs[c] + m, mOutputBuffers[c].get() + mBlockPosition, sizeof(float) * room);
+            for (uint32_t c = 0; c < call.mFeedbackCount; ++c)
+                if (call.mFeedback != nullptr && call.mFeedback[c] != nullptr)
+                    std::memcpy(call.mFeedback[c] + m, mFeedbackBuffers[c].get() + mBlockPosition,
+                                sizeof(float) * room);
+        }
+        mSecond.mOutputs = mOutputPointers.empty() ? nullptr : mOutputPointers.data();
+        mSecond.mFeedback = mFeedbackPointers.empty() ? nullptr : mFeedbackPointers.data();
+        if (version >= 3)
+        {
+            mSecond.mTransport.mTempo = mTransportTempo;
+            mSecond.mTransport.mPositionInBeats = mTransportPosition;
+            mSecond.mTransport.mPlaying = call.mTransport.mPlaying;
+        }
+        mSecond.mTempo = mTransportTempo;
+        mSecond.mOutputMidiCount = 0;
+        mSecond.mOutputMidi = nullptr;
+        for (EventList& list : mEventLists)
+            list.mCount = 0;
+
+        if (idle)
+        {
+            ++idleBlocks;
+            lastBlockOffset = m;
+        }
+        else if (processBlock != nullptr)
+            processBlock(blockContext, mSecond);
+        ++mBlockCounter;
+        mSecond.mChangeCount = 0;
+        mSecond.mMidiCount = 0;
+
+        if (aligned)
+        {
+            for (uint32_t c = 0; c < call.mOutputCount; ++c)
+                std::memcpy(call.mOutputs[c] + m, mOutputBuffers[c].get(), sizeof(float) * room);
+            for (uint32_t c = 0; c < call.mFeedbackCount; ++c)
+                if (call.mFeedback != nullptr && call.mFeedback[c] != nullptr)
+                    std::memcpy(call.mFeedback[c] + m, mFeedbackBuffers[c].get(), sizeof(float) * room);
+        }
+        if (!idle)
+            AppendBlockEvents(call, m);
+        mBlockPosition = 0;
+        m += room;
+        left -= room;
+    }
+    if (idleBlocks != 0)
+    {
+        idleRun(blockContext, mSecond, idleBlocks);
+        AppendBlockEvents(call, lastBlockOffset);
+    }
+    if (processBlock != nullptr && mBlockCounter > idleBlocks)
+        NoteSilentOutputs(n);
+
+    if (mCallDroppedChanges != 0 || mCallDroppedMidi != 0)
+        CountDropped();
+    return true;
+}
+
+// The stretches of a call that brings no changes and no MIDI, for a processor that takes its
+// idle blocks in one run: its blocks read and write none of their audio or events, so a
+// stretch only gathers the inputs and hands out what the output buffers hold, as the walk
+// above does; the block handed over once, after the walk, is the last block completed, with
+// that block's transport. The counts and lists of the block are those the walk leaves.
+// The walk's stretches are a first one from the block position, whole blocks, and a last part
+// one: each output channel takes its samples of them in turn, from local pointers.
+QNX_AUDIO_BLOCK_CODE
+void Rebufferizer::ProcessIdleCall(ProcessBlock& call, IdleRunFunction idleRun, void* blockContext, bool aligned,
+                                   const TransportBase& base)
+{
+    const uint32_t n = mInfo.mBlockSize;
+    const uint32_t frames = call.mFrameCount;
+    const uint32_t start = mBlockPosition;
+    const uint32_t room = n - start;
+    const bool ends = frames < room; // the call ends inside the block being filled
+    const uint32_t first = ends ? frames : room;
+    const uint32_t whole = ends ? 0 : (frames - room) / n;
+    const uint32_t rest = ends ? 0 : (frames - room) % n;
+    // The first stretch hands out the previous block's samples at the block position, or in
+    // aligned mode the block's own from its start (the same samples: the run writes none).
+    const uint32_t from = ends || !aligned ? start : 0;
+    const auto handOut = [&](float* to, const float* buffer) {
+        std::memcpy(to, buffer + from, sizeof(float) * first);
+        float* next = to + first;
+        for (uint32_t b = 0; b < whole; ++b, next += n)
+            std::memcpy(next, buffer, sizeof(float) * n);
+        if (rest != 0)
+            std::memcpy(next, buffer, sizeof(float) * rest);
+    };
+    const uint32_t outputs = call.mOutputCount;
+    if (mSilentSamples >= n)
+        for (uint32_t c = 0; c < outputs; ++c)
+            ZeroSamples(call.mOutputs[c], frames, mWideStores);
+    else
+        for (uint32_t c = 0; c < outputs; ++c)
+            handOut(call.mOutputs[c], mOutputBuffers[c].get());
+    if (call.mFeedback != nullptr)
+        for (uint32_t c = 0; c < call.mFeedbackCount; ++c)
+            if (call.mFeedback[c] != nullptr)
+                handOut(call.mFeedback[c], mFeedbackBuffers[c].get());
+
+    // Inputs are gathered stretch by stretch, each from the block position it meets.
+    const bool gathers = (call.mInputCount != 0 && call.mInputs != nullptr && !mInputBuffers.empty()) ||
+                         (mSecond.mAuxCount != 0 && call.mAuxInputs != nullptr && !mAuxBuffers.empty());
+    for (uint32_t m = 0, position = start, left = frames; gathers && left > 0;)
+    {
+        const uint32_t stretch = std::min(left, n - position);
+        for (uint32_t c = 0; c < call.mInputCount && c < mInputBuffers.size(); ++c)
+            if (call.mInputs != nullptr && call.mInputs[c] != nullptr)
+                std::memcpy(mInputBuffers[c].get() + position, call.mInputs[c] + m, sizeof(float) * stretch);
+        for (uint32_t c = 0; c < mSecond.mAuxCount && c < mAuxBuffers.size(); ++c)
+            if (call.mAuxInputs != nullptr && call.mAuxInputs[c] != nullptr)
+                std::memcpy(mAuxBuffers[c].get() + position, call.mAuxInputs[c] + m, sizeof(float) * stretch);
+        position = 0;
+        m += stretch;
+        left -= stretch;
+    }
+
+    // The transport of a block is fixed where it starts at position 0.
+    const auto startBlock = [&](uint32_t m) {
+        mTransportTempo = base.mTempo;
+        mTransportPosition = base.mValid ? static_cast<float>(m * base.mBeatsPerSample + base.mStartPosition) : 0.0f;
+        mTransportValid = base.mValid;
+    };
+    if (start == 0 && frames != 0)
+        startBlock(0);
+    if (ends)
+    {
+        mBlockPosition = start + frames;
+        mBlockCounter = 0;
+        return;
+    }
+    const uint32_t completed = 1 + whole;
+    const uint32_t lastBlockOffset = whole == 0 ? 0 : room + (whole - 1) * n;
+    if (whole != 0)
+        startBlock(lastBlockOffset);
+    const float lastTempo = mTransportTempo;
+    const float lastPosition = mTransportPosition;
+    if (rest != 0)
+        startBlock(room + whole * n);
+    mBlockPosition = rest;
+    mBlockCounter = completed;
+
+    mSecond.mOutputs = mOutputPointers.empty() ? nullptr : mOutputPointers.data();
+    mSecond.mFeedback = mFeedbackPointers.empty() ? nullptr : mFeedbackPointers.data();
+    if (mInfo.mInterfaceVersion >= 3)
+    {
+        mSecond.mTransport.mTempo = lastTempo;
+        mSecond.mTransport.mPositionInBeats = lastPosition;
+        mSecond.mTransport.mPlaying = call.mTransport.mPlaying;
+    }
+    mSecond.mTempo = lastTempo;
+    mSecond.mOutputMidiCount = 0;
+    mSecond.mOutputMidi = nullptr;
+    for (EventList& list : mEventLists)
+        list.mCount = 0;
+    idleRun(blockContext, mSecond, completed);
+    AppendBlockEvents(call, lastBlockOffset);
+}
+
+QNX_AUDIO_BLOCK_CODE
+void Rebufferizer::AppendBlockEvents(ProcessBlock& call, uint32_t hostOffset)
+{
+    if (call.mOutputMidi != nullptr && mSecond.mOutputMidi != nullptr)
+        for (uint32_t i = 0; i < mSecond.mOutputMidiCount; ++i)
+        {
+            if (call.mOutputMidiCount >= mCallOutputMidiCapacity)
+            {
+                mCallDroppedMidi += mSecond.mOutputMidiCount - i;
+                break;
+            }
+            EngineMidiEvent event = mSecond.mOutputMidi[i];
+            event.mSampleOffset += static_cast<int32_t>(hostOffset);
+            call.mOutputMidi[call.mOutputMidiCount++] = event;
+        }
+    if (mInfo.mInterfaceVersion >= 6 && call.mEventLists != nullptr)
+        for (uint32_t l = 0; l < mEventLists.size() && l < call.mEventListCount; ++l)
+        {
+            EventList* out = call.mEventLists[l];
+            const EventList& in = mEventLists[l];
+            if (out == nullptr || out->mEvents == nullptr || in.mEvents == nullptr)
+                continue;
+            for (uint32_t i = 0; i < in.mCount; ++i)
+            {
+                if (out->mCount >= mCallEventListCapacity)
+                {
+                    mCallDroppedMidi += in.mCount - i;
+                    break;
+                }
+                EngineMidiEvent event = in.mEvents[i];
+                event.mSampleOffset += static_cast<int32_t>(hostOffset);
+                out->mEvents[out->mCount++] = event;
+            }
+        }
+}
+
+void Rebufferizer::CountDropped()
+{
+    mDroppedChanges += mCallDroppedChanges;
+    mDroppedMidi += mCallDroppedMidi;
+    if (mCounts != nullptr)
+    {
+        mCounts->Add(AudioSideCounts::kDroppedChange, mCallDroppedChanges);
+        mCounts->Add(AudioSideCounts::kDroppedMidiEvent, mCallDroppedMidi);
+    }
+}
+} // namespace Korvane::WrapperLib
