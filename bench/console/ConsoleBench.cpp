@@ -5,9 +5,9 @@
 
 #include "controller/QuartonyxController.h"
 #include "messaging/IPCClient.h"
-#include "Preset/IPresetManager.h"
-#include "Preset/PresetData.h"
-#include "Preset/PresetFiles.h"
+#include "Preset/manager/IPresetManager.h"
+#include "Preset/records/PresetData.h"
+#include "Preset/files/PresetFiles.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetDatabase.h"
 #include "Remote/RemoteController.h"

@@ -9,7 +9,7 @@
 #include "hardware/QuartonyxPresetBrowserController.h"
 #include "hardware/QuartonyxProjectController.h"
 
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 #include "PresetBrowser/PresetDatabase.h"
 
 #include "../RowFailure.h"

@@ -4,10 +4,10 @@
 // every instrument name.
 
 #include "Json/PlaylistFile.h"
-#include "Preset/InstrumentNames.h"
-#include "Preset/InstrumentTable.h"
-#include "Preset/PresetData.h"
-#include "Preset/PresetFiles.h"
+#include "Preset/vocabulary/InstrumentNames.h"
+#include "Preset/vocabulary/InstrumentTable.h"
+#include "Preset/records/PresetData.h"
+#include "Preset/files/PresetFiles.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetDatabase.h"
 #include "UserPresets/PlaylistController.h"

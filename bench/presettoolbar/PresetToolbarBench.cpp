@@ -3,10 +3,10 @@
 // through a 40-row viewport, building the preset menu of 20 packs by 15 types over 10,000
 // presets, and exporting a bank of 2,000 presets.
 
-#include "Preset/IPresetManager.h"
-#include "Preset/PresetData.h"
-#include "Preset/PresetFiles.h"
-#include "Preset/PresetPopupMenu.h"
+#include "Preset/manager/IPresetManager.h"
+#include "Preset/records/PresetData.h"
+#include "Preset/files/PresetFiles.h"
+#include "Preset/manager/PresetPopupMenu.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetDatabase.h"
 #include "PresetBrowser/PresetsResultList.h"

@@ -5,9 +5,9 @@
 #include "DeclarativeUI/IViewControlled.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeUITestSupport.h"
-#include "Preset/BasicParameters.h"
-#include "Preset/BasicPresetManager.h"
-#include "Preset/PresetData.h"
+#include "Preset/standalone/BasicParameters.h"
+#include "Preset/standalone/BasicPresetManager.h"
+#include "Preset/records/PresetData.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "DeclarativeUI/ParamChangedNotifier.h"
-#include "Preset/InstrumentNames.h"
+#include "Preset/vocabulary/InstrumentNames.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "DeclarativeUI/IParameterController.h"
 #include "DeclarativeUI/IViewControlled.h"
 #include "Midi/BasicMidiAssignmentManager.h"
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 
 #include <Resources.h>
 

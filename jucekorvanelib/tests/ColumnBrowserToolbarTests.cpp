@@ -6,7 +6,7 @@
 #include "PresetBrowserTestSupport.h"
 
 #include "DeclarativeUI/Builder/SShared.h"
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 #include "widgets/columnbrowser/MCBToolbarBrowser.h"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 #include "BuilderTestLayouts.h"
 #include "DeclarativeUITestSupport.h"
 
-#include "Preset/PresetArchive.h"
-#include "Preset/PresetData.h"
+#include "Preset/files/PresetArchive.h"
+#include "Preset/records/PresetData.h"
 #include "dialogs/MessagePopup.h"
 #include "dialogs/PopupsHelper.h"
 #include "dialogs/TextInputPopup.h"

@@ -5,7 +5,7 @@
 
 #include "LocalPresetGuiFixture.h"
 
-#include "Preset/BasicPresetManager.h"
+#include "Preset/standalone/BasicPresetManager.h"
 #include "actions/LocalPresetManager.h"
 #include "dialogs/MessagePopup.h"
 #include "dialogs/TextInputPopup.h"

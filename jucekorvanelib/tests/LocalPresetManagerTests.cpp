@@ -5,8 +5,8 @@
 #include "DeclarativeUI/Builder/SShared.h"
 #include "PresetActionTestSupport.h"
 #include "DeclarativeUITestSupport.h"
-#include "Preset/BasicParameters.h"
-#include "Preset/BasicPresetManager.h"
+#include "Preset/standalone/BasicParameters.h"
+#include "Preset/standalone/BasicPresetManager.h"
 #include "actions/LocalPresetManager.h"
 #include "testing/UniqueFolder.h"
 

@@ -6,7 +6,7 @@
 #include "GeneralWidgetTestSupport.h"
 
 #include "Midi/IMidiAssignmentManager.h"
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 #include "widgets/MenuRunner.h"
 #include "widgets/buttons/Button.h"
 #include "widgets/midi/MidiAssignmentResultList.h"

@@ -6,7 +6,7 @@
 #include "PopupTestElements.h"
 #include "PresetBrowserTestSupport.h"
 
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 #include "PresetBrowser/IPresetDragSource.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "UserPresets/NewPlaylistButton.h"

@@ -6,7 +6,7 @@
 #include "DeclarativeUITestSupport.h"
 #include "PresetBrowserTestSupport.h"
 
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "UserPresets/PlaylistController.h"
 #include "UserPresets/PlaylistLivePanel.h"

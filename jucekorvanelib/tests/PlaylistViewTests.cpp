@@ -9,7 +9,7 @@
 #include "PresetBrowserTestSupport.h"
 
 #include "Json/PlaylistFile.h"
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 #include "PresetBrowser/IPresetDragSource.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "UserPresets/PlaylistComponent.h"

@@ -4,8 +4,8 @@
 // history as the plug-in's has.
 
 #include "DeclarativeUI/IParameterControllerGenerator.h"
-#include "Preset/BasicParameters.h"
-#include "Preset/BasicPresetManager.h"
+#include "Preset/standalone/BasicParameters.h"
+#include "Preset/standalone/BasicPresetManager.h"
 #include "Undo/IUndoSystemGetter.h"
 
 #include <VST3/undo/UndoSystem.h>

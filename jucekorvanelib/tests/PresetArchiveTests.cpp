@@ -1,7 +1,7 @@
 // The preset archive: the stored text form, older class versions, and corrupt input.
 
-#include "Preset/PresetArchive.h"
-#include "Preset/PresetTextArchive.h"
+#include "Preset/files/PresetArchive.h"
+#include "Preset/files/PresetTextArchive.h"
 
 #include <gtest/gtest.h>
 

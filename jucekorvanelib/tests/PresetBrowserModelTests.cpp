@@ -5,7 +5,7 @@
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetDatabase.h"
 
-#include "Preset/PresetArchive.h"
+#include "Preset/files/PresetArchive.h"
 #include "GlibcHeap.h"
 #include "PresetBrowserTestSupport.h"
 

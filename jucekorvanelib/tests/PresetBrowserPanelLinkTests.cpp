@@ -2,7 +2,7 @@
 // it registers and forgotten when it goes, what the model asks of the panel while querying,
 // stepping and loading, and what a filter item click or hover tells it.
 
-#include "Preset/PresetVocabulary.h"
+#include "Preset/vocabulary/PresetVocabulary.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetDatabase.h"
 

@@ -7,7 +7,7 @@
 #include "PresetBrowserTestSupport.h"
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
-#include "Preset/PresetFiles.h"
+#include "Preset/files/PresetFiles.h"
 #include "PresetBrowser/BrowserCombobox.h"
 #include "PresetBrowser/BrowserPanelLink.h"
 #include "PresetBrowser/EditableButton.h"

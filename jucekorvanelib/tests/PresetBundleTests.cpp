@@ -1,15 +1,15 @@
 // Preset export and import bundles: entry names and order, the factory origin of exported
 // presets, name clean-up on import, and where the additional files of a bundle may be written.
 
-#include "Preset/FileToExport.h"
-#include "Preset/FileToImport.h"
-#include "Preset/BasicPresetManager.h"
-#include "Preset/PresetArchive.h"
-#include "Preset/PresetBundle.h"
-#include "Preset/PresetData.h"
-#include "Preset/PresetSlotConversions.h"
-#include "Preset/InstrumentNames.h"
-#include "Preset/InstrumentTable.h"
+#include "Preset/files/FileToExport.h"
+#include "Preset/files/FileToImport.h"
+#include "Preset/standalone/BasicPresetManager.h"
+#include "Preset/files/PresetArchive.h"
+#include "Preset/files/PresetBundle.h"
+#include "Preset/records/PresetData.h"
+#include "Preset/records/PresetSlotConversions.h"
+#include "Preset/vocabulary/InstrumentNames.h"
+#include "Preset/vocabulary/InstrumentTable.h"
 #include "testing/UniqueFolder.h"
 
 #include <CException.h>

@@ -1,9 +1,9 @@
 // Whole-record operations on presets: the save skeleton, content comparison, usage-event
 // descriptions, macro clean-ups and the preset player's version stamp.
 
-#include "Preset/InstrumentNames.h"
-#include "Preset/PresetData.h"
-#include "Preset/PresetFolders.h"
+#include "Preset/vocabulary/InstrumentNames.h"
+#include "Preset/records/PresetData.h"
+#include "Preset/files/PresetFolders.h"
 
 #include <testing/LogCapture.h>
 

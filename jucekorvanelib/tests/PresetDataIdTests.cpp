@@ -1,7 +1,7 @@
 // Preset identities: equality, metadata members, characteristics text and debug texts.
 
-#include "Preset/PresetData.h"
-#include "Preset/PresetDataId.h"
+#include "Preset/records/PresetData.h"
+#include "Preset/records/PresetDataId.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "PresetBrowser/PresetDatabase.h"
 
-#include "Preset/PresetVocabulary.h"
+#include "Preset/vocabulary/PresetVocabulary.h"
 #include "PresetLibraryTestSupport.h"
 
 #include <sqlite3.h>

@@ -1,8 +1,8 @@
 // Preset files on disk: reading with the file-system check (never a rewrite in place, never a
 // lost read, never a rewrite of what a newer release wrote), names that cannot be one path component, and the liked flag of factory presets.
 
-#include "Preset/PresetArchive.h"
-#include "Preset/PresetFiles.h"
+#include "Preset/files/PresetArchive.h"
+#include "Preset/files/PresetFiles.h"
 #include "testing/UniqueFolder.h"
 
 #include <testing/LogCapture.h>

@@ -1,8 +1,8 @@
 // The presets root in the user's data folder, the preset database file the browser creates there,
 // and the preset manager's reserved-parameter and session hooks.
 
-#include "Preset/BasicPresetManager.h"
-#include "Preset/PresetFolders.h"
+#include "Preset/standalone/BasicPresetManager.h"
+#include "Preset/files/PresetFolders.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "testing/UniqueFolder.h"
 

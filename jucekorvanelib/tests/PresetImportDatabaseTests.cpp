@@ -1,12 +1,12 @@
 // Imported presets and the browser's database: every saved preset is listed, name clashes are
 // found in the database and in the library folders, and names from a bundle stay plain text.
 
-#include "Preset/BasicPresetManager.h"
-#include "Preset/InstrumentNames.h"
-#include "Preset/InstrumentTable.h"
-#include "Preset/PresetArchive.h"
-#include "Preset/PresetFiles.h"
-#include "Preset/PresetSlotConversions.h"
+#include "Preset/standalone/BasicPresetManager.h"
+#include "Preset/vocabulary/InstrumentNames.h"
+#include "Preset/vocabulary/InstrumentTable.h"
+#include "Preset/files/PresetArchive.h"
+#include "Preset/files/PresetFiles.h"
+#include "Preset/records/PresetSlotConversions.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetDatabase.h"
 #include "testing/UniqueFolder.h"

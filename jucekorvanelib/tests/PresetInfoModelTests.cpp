@@ -6,7 +6,7 @@
 #include "PresetBrowser/PresetDatabase.h"
 #include "PresetBrowser/PresetInfoModel.h"
 
-#include "Preset/PresetArchive.h"
+#include "Preset/files/PresetArchive.h"
 #include "PresetBrowserTestSupport.h"
 
 #include <fstream>
@@ -479,7 +479,7 @@ TEST_F(PresetInfoModelLargeSelectionTest, ASelectionOfAnySizeShowsItsPresetsToge
 }
 } // namespace
 
-#include "Preset/BasicPresetManager.h"
+#include "Preset/standalone/BasicPresetManager.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 // The per-instrument rules of the pack validation: what each reports, what it repairs in
 // memory, and that earlier findings keep the record as it was.
 
-#include "Preset/InstrumentNames.h"
-#include "Preset/PresetPackValidation.h"
+#include "Preset/vocabulary/InstrumentNames.h"
+#include "Preset/files/PresetPackValidation.h"
 
 #include <gtest/gtest.h>
 

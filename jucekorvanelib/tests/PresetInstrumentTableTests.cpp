@@ -1,7 +1,7 @@
 // The instrument table and the instrument names built from it.
 
-#include "Preset/InstrumentNames.h"
-#include "Preset/InstrumentTable.h"
+#include "Preset/vocabulary/InstrumentNames.h"
+#include "Preset/vocabulary/InstrumentTable.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // the arbitration between instances through the Status rows, rescans, playlists, the stop
 // request, featured presets, descriptions and tags, and the end of a pass that failed.
 
-#include "Preset/UserNotices.h"
+#include "Preset/manager/UserNotices.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetDatabase.h"
 

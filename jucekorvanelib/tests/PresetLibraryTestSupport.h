@@ -2,9 +2,9 @@
 // Test helpers of the preset library: a library folder of its own per test, preset files written
 // into it, and short queries on its database.
 
-#include "Preset/PresetData.h"
-#include "Preset/PresetFiles.h"
-#include "Preset/UserNotices.h"
+#include "Preset/records/PresetData.h"
+#include "Preset/files/PresetFiles.h"
+#include "Preset/manager/UserNotices.h"
 #include "PresetBrowser/PresetDatabase.h"
 #include "testing/UniqueFolder.h"
 

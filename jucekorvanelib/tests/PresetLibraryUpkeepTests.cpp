@@ -6,7 +6,7 @@
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetDatabase.h"
 
-#include "Preset/PresetFiles.h"
+#include "Preset/files/PresetFiles.h"
 #include "PresetLibraryTestSupport.h"
 
 #include <testing/LogCapture.h>

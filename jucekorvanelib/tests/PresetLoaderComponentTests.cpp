@@ -8,7 +8,7 @@
 #include "PresetBrowserTestSupport.h"
 #include "PresetMapWrapper.h"
 
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 #include "PresetBrowser/PresetLoaderComponent.h"
 #include "PresetBrowser/PresetMultiLoaderComponent.h"
 #include "widgets/buttons/Button.h"

@@ -1,11 +1,11 @@
 // The preset loader's first step: which requests it refuses, how it prepares a part, converts
 // between the preset player's multis and singles, and what it remembers of the last load.
 
-#include "Preset/BasicPresetManager.h"
-#include "Preset/InstrumentTable.h"
-#include "Preset/PresetFiles.h"
-#include "Preset/PresetLoader.h"
-#include "Preset/PresetSlotConversions.h"
+#include "Preset/standalone/BasicPresetManager.h"
+#include "Preset/vocabulary/InstrumentTable.h"
+#include "Preset/files/PresetFiles.h"
+#include "Preset/manager/PresetLoader.h"
+#include "Preset/records/PresetSlotConversions.h"
 #include "PresetMapWrapper.h"
 #include "testing/UniqueFolder.h"
 

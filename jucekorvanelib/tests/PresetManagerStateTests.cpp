@@ -2,9 +2,9 @@
 // flag, notifications to listeners, conversions between single and multi, and the base load
 // through a parameter wrapper.
 
-#include "Preset/BasicPresetManager.h"
-#include "Preset/PresetFiles.h"
-#include "Preset/PresetSlotConversions.h"
+#include "Preset/standalone/BasicPresetManager.h"
+#include "Preset/files/PresetFiles.h"
+#include "Preset/records/PresetSlotConversions.h"
 #include "PresetMapWrapper.h"
 #include "testing/UniqueFolder.h"
 

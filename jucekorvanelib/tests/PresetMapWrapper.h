@@ -1,8 +1,8 @@
 #pragma once
 // A parameter wrapper of the preset tests: three parameters kept in a map.
 
-#include "Preset/IPresetParamWrapper.h"
-#include "Preset/PresetData.h"
+#include "Preset/manager/IPresetParamWrapper.h"
+#include "Preset/records/PresetData.h"
 
 #include <map>
 #include <string>

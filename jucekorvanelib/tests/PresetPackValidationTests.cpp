@@ -1,11 +1,11 @@
 // The validation of a pack before release: the general checks of a preset, its names, file
 // header and comment spelling, the variation checks, and a run over a pack folder on disk.
 
-#include "Preset/InstrumentNames.h"
-#include "Preset/InstrumentTable.h"
-#include "Preset/PresetFiles.h"
-#include "Preset/PresetPackValidation.h"
-#include "Preset/PresetVocabulary.h"
+#include "Preset/vocabulary/InstrumentNames.h"
+#include "Preset/vocabulary/InstrumentTable.h"
+#include "Preset/files/PresetFiles.h"
+#include "Preset/files/PresetPackValidation.h"
+#include "Preset/vocabulary/PresetVocabulary.h"
 #include "testing/UniqueFolder.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 
 #include "PresetBrowserTestSupport.h"
 
-#include "Preset/IPresetManager.h"
-#include "Preset/PresetPopupMenu.h"
+#include "Preset/manager/IPresetManager.h"
+#include "Preset/manager/PresetPopupMenu.h"
 #include "widgets/MenuRunner.h"
 
 #include <gtest/gtest.h>

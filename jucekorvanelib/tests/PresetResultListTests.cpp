@@ -7,8 +7,8 @@
 #include "DeclarativeUITestSupport.h"
 #include "PresetBrowserTestSupport.h"
 
-#include "Preset/IPresetManager.h"
-#include "Preset/UserNotices.h"
+#include "Preset/manager/IPresetManager.h"
+#include "Preset/manager/UserNotices.h"
 #include "PresetBrowser/DatabaseGuard.h"
 #include "PresetBrowser/DropPresetComponent.h"
 #include "PresetBrowser/FilterItem.h"

@@ -2,11 +2,11 @@
 // selector, playlist presets written back to their own file, temporary preset files and the
 // archive of the manager's state.
 
-#include "Preset/BasicPresetManager.h"
-#include "Preset/InstrumentNames.h"
-#include "Preset/InstrumentTable.h"
-#include "Preset/PresetFiles.h"
-#include "Preset/PresetVocabulary.h"
+#include "Preset/standalone/BasicPresetManager.h"
+#include "Preset/vocabulary/InstrumentNames.h"
+#include "Preset/vocabulary/InstrumentTable.h"
+#include "Preset/files/PresetFiles.h"
+#include "Preset/vocabulary/PresetVocabulary.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetMapWrapper.h"
 #include "testing/UniqueFolder.h"

@@ -6,7 +6,7 @@
 #include "DeclarativeUITestSupport.h"
 #include "PresetBrowserTestSupport.h"
 
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 #include "PresetBrowser/SearchFilters.h"
 #include "PresetBrowser/SearchResultDialog.h"
 #include "PresetBrowser/SimpleFilledComponent.h"

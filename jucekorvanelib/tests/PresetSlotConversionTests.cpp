@@ -2,10 +2,10 @@
 // replaced and cleared, child positions moved, the part fields and effect selectors derived from
 // the children, and every refusal leaving the record as it was.
 
-#include "Preset/InstrumentTable.h"
-#include "Preset/PresetArchive.h"
-#include "Preset/PresetData.h"
-#include "Preset/PresetSlotConversions.h"
+#include "Preset/vocabulary/InstrumentTable.h"
+#include "Preset/files/PresetArchive.h"
+#include "Preset/records/PresetData.h"
+#include "Preset/records/PresetSlotConversions.h"
 
 #include <testing/LogCapture.h>
 

@@ -1,9 +1,9 @@
 // Presets of older releases: the sound taxonomy derived from legacy types and words, the
 // version-gated migration of their values, and the fixed repairs of factory content.
 
-#include "Preset/PresetData.h"
-#include "Preset/PresetDataId.h"
-#include "Preset/PresetVocabulary.h"
+#include "Preset/records/PresetData.h"
+#include "Preset/records/PresetDataId.h"
+#include "Preset/vocabulary/PresetVocabulary.h"
 
 #include <gtest/gtest.h>
 

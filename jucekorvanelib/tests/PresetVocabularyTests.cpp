@@ -2,12 +2,12 @@
 // table's side maps and variation enumeration, folder names and factory packs, the validator's
 // findings.
 
-#include "Preset/InstrumentNames.h"
-#include "Preset/InstrumentTable.h"
-#include "Preset/PresetLibraryNames.h"
-#include "Preset/PresetPackValidation.h"
-#include "Preset/PresetValidation.h"
-#include "Preset/PresetVocabulary.h"
+#include "Preset/vocabulary/InstrumentNames.h"
+#include "Preset/vocabulary/InstrumentTable.h"
+#include "Preset/vocabulary/PresetLibraryNames.h"
+#include "Preset/files/PresetPackValidation.h"
+#include "Preset/files/PresetValidation.h"
+#include "Preset/vocabulary/PresetVocabulary.h"
 
 #include <gtest/gtest.h>
 

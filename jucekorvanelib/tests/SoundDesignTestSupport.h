@@ -2,11 +2,11 @@
 // A preset library in a folder of the test, with its database, a preset manager that offers the
 // sound-designer mode, and the presets of one pack, for the tests of the sound designers' tools.
 
-#include "Preset/BasicPresetManager.h"
-#include "Preset/InstrumentNames.h"
-#include "Preset/InstrumentTable.h"
-#include "Preset/PresetFiles.h"
-#include "Preset/PresetValidation.h"
+#include "Preset/standalone/BasicPresetManager.h"
+#include "Preset/vocabulary/InstrumentNames.h"
+#include "Preset/vocabulary/InstrumentTable.h"
+#include "Preset/files/PresetFiles.h"
+#include "Preset/files/PresetValidation.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetMapWrapper.h"
 #include "sounddesign/SoundDesignerModeController.h"

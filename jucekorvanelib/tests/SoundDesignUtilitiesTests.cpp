@@ -8,7 +8,7 @@
 #include "sounddesign/TabUtils.h"
 #include "widgets/FileChooserRunner.h"
 #include "widgets/MenuRunner.h"
-#include "Preset/PresetVocabulary.h"
+#include "Preset/vocabulary/PresetVocabulary.h"
 
 #include <fstream>
 #include <memory>

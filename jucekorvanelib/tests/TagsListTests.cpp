@@ -8,7 +8,7 @@
 #include "PresetBrowserTestSupport.h"
 
 #include "Json/TagFile.h"
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 #include "PresetBrowser/IPresetDragSource.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "UserPresets/TagsController.h"

@@ -6,7 +6,7 @@
 #include "DeclarativeUITestSupport.h"
 
 #include "DeclarativeUI/Builder/SShared.h"
-#include "Preset/BasicUIBuilder.h"
+#include "Preset/standalone/BasicUIBuilder.h"
 #include "Utils/LayoutSearch.h"
 #include "debug/DebugWindow.h"
 #include "debug/WidgetEditor.h"

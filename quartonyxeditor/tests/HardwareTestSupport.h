@@ -9,7 +9,7 @@
 #include "hardware/QuartonyxHardwareController.h"
 #include "hardware/QuartonyxPresetBrowserController.h"
 
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 #include "PresetBrowser/PresetBrowserController.h"
 
 #include <InProcessSimulatorBackend.h>

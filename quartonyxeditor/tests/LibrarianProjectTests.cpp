@@ -26,8 +26,8 @@
 #include "hardware/QuartonyxProjectController.h"
 
 #include "Json/PlaylistFile.h"
-#include "Preset/IPresetManager.h"
-#include "Preset/PresetFiles.h"
+#include "Preset/manager/IPresetManager.h"
+#include "Preset/files/PresetFiles.h"
 #include "PresetBrowser/PresetDatabase.h"
 #include "PresetBrowser/PresetSavePopup.h"
 #include "PresetBrowser/BrowserCombobox.h"

@@ -13,7 +13,7 @@
 #include "hardware/QuartonyxPresetBrowserController.h"
 #include "hardware/QuartonyxProjectController.h"
 
-#include "Preset/PresetFiles.h"
+#include "Preset/files/PresetFiles.h"
 #include "PresetBrowser/PresetDatabase.h"
 #include "widgets/FileChooserRunner.h"
 #include "testing/FullFileSystem.h"

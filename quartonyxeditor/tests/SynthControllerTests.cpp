@@ -10,9 +10,9 @@
 
 #include "KorvaneProcessor/ProcessDataManager.h"
 #include "KorvaneProcessor/ProcessorDescriptors.h"
-#include "Preset/IPresetManager.h"
-#include "Preset/PresetArchive.h"
-#include "Preset/PresetLoader.h"
+#include "Preset/manager/IPresetManager.h"
+#include "Preset/files/PresetArchive.h"
+#include "Preset/manager/PresetLoader.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "VST3/controller/BaseController.h"

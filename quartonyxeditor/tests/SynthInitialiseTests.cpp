@@ -6,7 +6,7 @@
 #include "controller/QuartonyxController.h"
 
 #include "Params/InstrumentParamDescArray.h"
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetDatabase.h"
 

@@ -2,7 +2,7 @@
 // The browse tree a controller keyboard walks, the buttons of the panel that show its nodes, and
 // what the browser hands the keyboard's screen.
 
-#include "Preset/PresetData.h"
+#include "Preset/records/PresetData.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 // The preset browser's selection and the ids of the loads it asks for.
 
-#include "Preset/PresetDataId.h"
+#include "Preset/records/PresetDataId.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,5 +1,5 @@
 #include "PresetBrowser/BrowserToolbarPreset.h"
-#include "Preset/UserNotices.h"
+#include "Preset/manager/UserNotices.h"
 
 #include "PresetBrowser/DatabaseGuard.h"
 #include "sounddesign/SoundDesignerWindow.h"
@@ -14,7 +14,7 @@
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "images/KorvaneImageManager.h"
-#include "Preset/InstrumentNames.h"
+#include "Preset/vocabulary/InstrumentNames.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetSavePopup.h"
 #include "PresetBrowser/SearchFilters.h"

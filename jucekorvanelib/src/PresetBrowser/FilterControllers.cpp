@@ -1,7 +1,7 @@
 #include "PresetBrowser/FilterControllers.h"
 
-#include "Preset/PresetLibraryNames.h"
-#include "Preset/PresetVocabulary.h"
+#include "Preset/vocabulary/PresetLibraryNames.h"
+#include "Preset/vocabulary/PresetVocabulary.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetDatabase.h"
 

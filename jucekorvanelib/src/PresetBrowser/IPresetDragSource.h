@@ -2,7 +2,7 @@
 // What a component that drags presets offers the drop targets, and the callback it runs once a
 // drag has ended.
 
-#include "Preset/PresetData.h"
+#include "Preset/records/PresetData.h"
 
 #include <functional>
 #include <string>

@@ -1,7 +1,7 @@
 #include "PresetBrowser/LibraryDatabaseFile.h"
 
-#include "Preset/InstrumentTable.h"
-#include "Preset/UserNotices.h"
+#include "Preset/vocabulary/InstrumentTable.h"
+#include "Preset/manager/UserNotices.h"
 #include "PresetBrowser/FilterControllers.h"
 #include "PresetBrowser/PresetDatabase.h"
 

@@ -2,8 +2,8 @@
 
 #include "PresetBrowser/LibraryScan.h"
 
-#include "Preset/InstrumentTable.h"
-#include "Preset/PresetVocabulary.h"
+#include "Preset/vocabulary/InstrumentTable.h"
+#include "Preset/vocabulary/PresetVocabulary.h"
 #include "PresetBrowser/DatabaseGuard.h"
 #include "PresetBrowser/PresetDatabase.h"
 #include "PresetBrowser/SearchFilters.h"

@@ -3,7 +3,7 @@
 // the instruments it lists), loading a preset file, the state flag that chooses the direction
 // of part-control swaps, and browsing from a controller keyboard. The browser views build on it.
 
-#include "Preset/PresetData.h"
+#include "Preset/records/PresetData.h"
 #include "PresetBrowser/BrowseTree.h"
 #include "PresetBrowser/BrowserKeyboardState.h"
 #include "PresetBrowser/FilterControllers.h"

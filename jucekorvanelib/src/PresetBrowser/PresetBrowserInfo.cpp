@@ -4,11 +4,11 @@
 
 #include "PresetBrowser/PresetBrowserController.h"
 
-#include "Preset/InstrumentNames.h"
-#include "Preset/InstrumentTable.h"
-#include "Preset/PresetArchive.h"
-#include "Preset/PresetFiles.h"
-#include "Preset/PresetLibraryNames.h"
+#include "Preset/vocabulary/InstrumentNames.h"
+#include "Preset/vocabulary/InstrumentTable.h"
+#include "Preset/files/PresetArchive.h"
+#include "Preset/files/PresetFiles.h"
+#include "Preset/vocabulary/PresetLibraryNames.h"
 #include "PresetBrowser/NameValidity.h"
 #include "PresetBrowser/PresetDatabase.h"
 #include "PresetBrowser/PresetInfoModel.h"

@@ -3,7 +3,7 @@
 
 #include "PresetBrowser/PresetBrowserController.h"
 
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 #include "UserPresets/PlaylistController.h"
 
 #include <CLog.h>

@@ -4,7 +4,7 @@
 
 #include "PresetBrowser/PresetBrowserController.h"
 
-#include "Preset/PresetVocabulary.h"
+#include "Preset/vocabulary/PresetVocabulary.h"
 #include "PresetBrowser/PresetDatabase.h"
 #include "UserPresets/PlaylistController.h"
 

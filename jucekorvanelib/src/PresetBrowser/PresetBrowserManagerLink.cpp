@@ -3,8 +3,8 @@
 
 #include "PresetBrowser/PresetBrowserController.h"
 
-#include "Preset/IPresetManager.h"
-#include "Preset/PresetLoader.h"
+#include "Preset/manager/IPresetManager.h"
+#include "Preset/manager/PresetLoader.h"
 
 namespace Korvane::JuceKorvaneLib
 {

@@ -2,7 +2,7 @@
 // The browse state, result rows and database of a preset browser, what it asks the preset
 // manager to load, and the services of the plug-in it calls.
 
-#include "Preset/PresetData.h"
+#include "Preset/records/PresetData.h"
 #include "PresetBrowser/BrowserSelection.h"
 
 #include <cstddef>

@@ -4,9 +4,9 @@
 
 #include "PresetBrowser/PresetBrowserController.h"
 
-#include "Preset/InstrumentNames.h"
-#include "Preset/InstrumentTable.h"
-#include "Preset/PresetVocabulary.h"
+#include "Preset/vocabulary/InstrumentNames.h"
+#include "Preset/vocabulary/InstrumentTable.h"
+#include "Preset/vocabulary/PresetVocabulary.h"
 #include "PresetBrowser/PresetDatabase.h"
 
 #include <CLog.h>

@@ -3,12 +3,12 @@
 
 #include "PresetBrowser/PresetBrowserController.h"
 
-#include "Preset/IPresetManager.h"
-#include "Preset/InstrumentNames.h"
-#include "Preset/PresetArchive.h"
-#include "Preset/PresetData.h"
-#include "Preset/PresetFiles.h"
-#include "Preset/PresetLibraryNames.h"
+#include "Preset/manager/IPresetManager.h"
+#include "Preset/vocabulary/InstrumentNames.h"
+#include "Preset/files/PresetArchive.h"
+#include "Preset/records/PresetData.h"
+#include "Preset/files/PresetFiles.h"
+#include "Preset/vocabulary/PresetLibraryNames.h"
 #include "PresetBrowser/NameValidity.h"
 #include "PresetBrowser/PresetBrowserSteps.h"
 #include "PresetBrowser/PresetDatabase.h"

@@ -3,8 +3,8 @@
 
 #include "PresetBrowser/PresetBrowserController.h"
 
-#include "Preset/IPresetManager.h"
-#include "Preset/PresetArchive.h"
+#include "Preset/manager/IPresetManager.h"
+#include "Preset/files/PresetArchive.h"
 #include "PresetBrowser/PresetDatabase.h"
 
 #include <CLog.h>

@@ -2,9 +2,9 @@
 // the active-filter model, the quick search's category query and the toolbar registration.
 
 #include "PresetBrowser/PresetBrowserController.h"
-#include "Preset/IPresetManager.h"
-#include "Preset/InstrumentNames.h"
-#include "Preset/PresetFiles.h"
+#include "Preset/manager/IPresetManager.h"
+#include "Preset/vocabulary/InstrumentNames.h"
+#include "Preset/files/PresetFiles.h"
 #include "PresetBrowser/PresetDatabase.h"
 #include "PresetBrowser/SearchFilters.h"
 #include "UserPresets/PlaylistController.h"

@@ -4,9 +4,9 @@
 
 #include "PresetBrowser/PresetBrowserController.h"
 
-#include "Preset/InstrumentNames.h"
-#include "Preset/InstrumentTable.h"
-#include "Preset/PresetFiles.h"
+#include "Preset/vocabulary/InstrumentNames.h"
+#include "Preset/vocabulary/InstrumentTable.h"
+#include "Preset/files/PresetFiles.h"
 #include "PresetBrowser/PresetDatabase.h"
 #include "PresetBrowser/ProductResources.h"
 

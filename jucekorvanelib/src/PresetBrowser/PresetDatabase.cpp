@@ -1,9 +1,9 @@
 #include "PresetBrowser/PresetDatabase.h"
 
-#include "Preset/InstrumentNames.h"
-#include "Preset/InstrumentTable.h"
-#include "Preset/PresetDataId.h"
-#include "Preset/UserNotices.h"
+#include "Preset/vocabulary/InstrumentNames.h"
+#include "Preset/vocabulary/InstrumentTable.h"
+#include "Preset/records/PresetDataId.h"
+#include "Preset/manager/UserNotices.h"
 #include "PresetBrowser/DatabaseGuard.h"
 
 #include <CLog.h>

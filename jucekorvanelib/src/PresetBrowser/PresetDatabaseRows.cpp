@@ -2,8 +2,8 @@
 
 #include "PresetBrowser/PresetDatabase.h"
 
-#include "Preset/PresetDataId.h"
-#include "Preset/PresetVocabulary.h"
+#include "Preset/records/PresetDataId.h"
+#include "Preset/vocabulary/PresetVocabulary.h"
 
 #include <CLog.h>
 

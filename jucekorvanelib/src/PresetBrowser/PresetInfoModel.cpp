@@ -1,6 +1,6 @@
 #include "PresetBrowser/PresetInfoModel.h"
 
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetDatabase.h"
 

@@ -3,7 +3,7 @@
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
-#include "Preset/PresetFiles.h"
+#include "Preset/files/PresetFiles.h"
 #include "PresetBrowser/BrowserCombobox.h"
 #include "PresetBrowser/BrowserPanelLink.h"
 #include "PresetBrowser/DatabaseGuard.h"

@@ -6,7 +6,7 @@
 #include "DeclarativeUI/ISmartComponentListener.h"
 #include "DeclarativeUI/SignalTypes.h"
 #include "DeclarativeUI/SmartComponent.h"
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 #include "PresetBrowser/PresetInfoModel.h"
 
 #include <rapidxml.hpp>

@@ -2,8 +2,8 @@
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "DeclarativeUI/Builder/SShared.h"
-#include "Preset/IPresetManager.h"
-#include "Preset/PresetData.h"
+#include "Preset/manager/IPresetManager.h"
+#include "Preset/records/PresetData.h"
 #include "PresetBrowser/DatabaseGuard.h"
 
 #include <CException.h>

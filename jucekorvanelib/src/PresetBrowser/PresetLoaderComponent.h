@@ -5,7 +5,7 @@
 
 #include "DeclarativeUI/SignalTypes.h"
 #include "DeclarativeUI/SmartComponent.h"
-#include "Preset/PresetPopupMenu.h"
+#include "Preset/manager/PresetPopupMenu.h"
 
 #include <rapidxml.hpp>
 

@@ -7,8 +7,8 @@
 #include "DeclarativeUI/ISmartComponentListener.h"
 #include "DeclarativeUI/SignalTypes.h"
 #include "DeclarativeUI/SmartComponent.h"
-#include "Preset/IPresetManager.h"
-#include "Preset/PresetDataId.h"
+#include "Preset/manager/IPresetManager.h"
+#include "Preset/records/PresetDataId.h"
 #include "PresetBrowser/SavePopupListener.h"
 
 #include <rapidxml.hpp>

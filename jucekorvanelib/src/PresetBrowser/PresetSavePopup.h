@@ -2,7 +2,7 @@
 // The preset save form ("preset-save-popup"): name, bank, type, author, artist, comment and
 // characteristics of the preset to save, checked and confirmed before the listener writes it.
 
-#include "Preset/PresetDataId.h"
+#include "Preset/records/PresetDataId.h"
 #include "dialogs/PopupsHelper.h"
 #include "widgets/windows/ATopLevelComponent.h"
 

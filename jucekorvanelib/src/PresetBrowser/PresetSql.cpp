@@ -1,6 +1,6 @@
 #include "PresetBrowser/PresetSql.h"
 
-#include "Preset/PresetDataId.h"
+#include "Preset/records/PresetDataId.h"
 
 #include <cctype>
 #include <cstdlib>

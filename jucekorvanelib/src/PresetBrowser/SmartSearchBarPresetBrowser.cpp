@@ -4,7 +4,7 @@
 #include "PresetBrowser/PresetTextHelpers.h"
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "DeclarativeUI/Builder/SShared.h"
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/SearchFilters.h"
 #include "PresetBrowser/SearchResultDialog.h"

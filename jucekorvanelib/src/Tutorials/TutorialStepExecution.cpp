@@ -6,7 +6,7 @@
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/IParameterController.h"
 #include "DeclarativeUI/SignalConnector.h"
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 #include "PresetBrowser/PresetBrowserController.h"
 
 #include <CLog.h>

@@ -4,9 +4,9 @@
 #include "UserPresets/PlaylistController.h"
 
 #include "Json/PlaylistFile.h"
-#include "Preset/InstrumentNames.h"
-#include "Preset/InstrumentTable.h"
-#include "Preset/PresetFiles.h"
+#include "Preset/vocabulary/InstrumentNames.h"
+#include "Preset/vocabulary/InstrumentTable.h"
+#include "Preset/files/PresetFiles.h"
 #include "PresetBrowser/DatabaseGuard.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetDatabase.h"

@@ -5,8 +5,8 @@
 #include "UserPresets/PlaylistController.h"
 
 #include "Json/PlaylistFile.h"
-#include "Preset/IPresetManager.h"
-#include "Preset/PresetFiles.h"
+#include "Preset/manager/IPresetManager.h"
+#include "Preset/files/PresetFiles.h"
 #include "PresetBrowser/NameValidity.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetDatabase.h"

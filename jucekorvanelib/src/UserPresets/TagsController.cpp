@@ -2,7 +2,7 @@
 
 #include "lookandfeel/AColour.h"
 #include "Json/TagFile.h"
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetDatabase.h"
 #include "UserPresets/TagsListComponent.h"

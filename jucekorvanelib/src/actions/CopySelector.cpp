@@ -3,7 +3,7 @@
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/SmartComponent.h"
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 #include "Undo/IUndoSystemGetter.h"
 #include "Utils/XMLUtils.h"
 #include "actions/ActionHelpers.h"

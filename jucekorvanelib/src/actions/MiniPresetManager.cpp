@@ -7,7 +7,7 @@
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "DeclarativeUI/IParameterController.h"
 #include "DeclarativeUI/SmartComponent.h"
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 #include "Undo/IUndoSystem.h"
 #include "Undo/IUndoSystemGetter.h"
 #include "Utils/XMLUtils.h"

@@ -3,7 +3,7 @@
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "DeclarativeUI/Builder/ParametersAttributes.h"
 #include "DeclarativeUI/Builder/SShared.h"
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 #include "Undo/IUndoSystem.h"
 #include "Undo/IUndoSystemGetter.h"
 #include "Utils/XMLUtils.h"

@@ -4,7 +4,7 @@
 #include "sounddesign/TabExport.h"
 #include "sounddesign/TabUtils.h"
 
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 #include "PresetBrowser/PresetBrowserController.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 #include "sounddesign/CsvWriter.h"
 #include "sounddesign/SoundDesignerWindow.h"
 
-#include "Preset/IPresetManager.h"
-#include "Preset/InstrumentNames.h"
+#include "Preset/manager/IPresetManager.h"
+#include "Preset/vocabulary/InstrumentNames.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "widgets/FileChooserRunner.h"
 

@@ -1,7 +1,7 @@
 #include "sounddesign/TabUtils.h"
 
-#include "Preset/InstrumentNames.h"
-#include "Preset/InstrumentTable.h"
+#include "Preset/vocabulary/InstrumentNames.h"
+#include "Preset/vocabulary/InstrumentTable.h"
 #include "PresetBrowser/PresetBrowserController.h"
 
 #include <StringFunctions.h>

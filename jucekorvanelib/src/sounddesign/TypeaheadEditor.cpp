@@ -1,6 +1,6 @@
 #include "sounddesign/TypeaheadEditor.h"
 
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetTextHelpers.h"
 

@@ -6,8 +6,8 @@
 #include "hardware/HardwarePresetIO.h"
 #include "hardware/QuartonyxPresetBrowserController.h"
 
-#include "Preset/IPresetManager.h"
-#include "Preset/PresetFiles.h"
+#include "Preset/manager/IPresetManager.h"
+#include "Preset/files/PresetFiles.h"
 #include "PresetBrowser/NameValidity.h"
 #include "UserPresets/PlaylistController.h"
 

@@ -14,7 +14,7 @@
 #include "dialogs/MessagePopup.h"
 #include "PresetBrowser/PresetSavePopup.h"
 #include "PresetBrowser/SavePopupListener.h"
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 #include "widgets/buttons/Button.h"
 
 #include <CException.h>

@@ -11,7 +11,7 @@
 #include "dialogs/PopupsHelper.h"
 
 #include "PresetBrowser/IPresetDragSource.h"
-#include "Preset/PresetData.h"
+#include "Preset/records/PresetData.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

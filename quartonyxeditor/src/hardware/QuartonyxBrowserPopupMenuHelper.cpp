@@ -1,6 +1,6 @@
 #include "hardware/QuartonyxBrowserPopupMenuHelper.h"
 
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 #include "PresetBrowser/BrowserCombobox.h"
 #include "widgets/text/TextBox.h"
 

@@ -3,7 +3,7 @@
 // the two save forms reached from it and the one clipboard of copied slots: presets copied in the
 // memory view can be pasted into a project and the reverse.
 
-#include "Preset/PresetData.h"
+#include "Preset/records/PresetData.h"
 #include "PresetBrowser/PresetSavePopup.h"
 #include "PresetBrowser/SavePopupListener.h"
 #include "UserPresets/PlaylistController.h"

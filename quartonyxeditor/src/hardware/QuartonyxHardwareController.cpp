@@ -5,7 +5,7 @@
 #include "hardware/QuartonyxPresetBrowserController.h"
 #include "hardware/QuartonyxProjectController.h"
 
-#include "Preset/InstrumentNames.h"
+#include "Preset/vocabulary/InstrumentNames.h"
 #include "PresetBrowser/NameValidity.h"
 
 #include <CLog.h>
@@ -14,7 +14,7 @@
 
 #include <juce_events/juce_events.h>
 
-#include "Preset/PresetArchive.h"
+#include "Preset/files/PresetArchive.h"
 
 #include <algorithm>
 #include <fstream>

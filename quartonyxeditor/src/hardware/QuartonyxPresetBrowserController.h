@@ -12,7 +12,7 @@
 #include "hardware/QuartonyxHardwareController.h"
 #include "hardware/QuartonyxProjectController.h"
 
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 #include "PresetBrowser/PresetBrowserController.h"
 
 #include <chrono>

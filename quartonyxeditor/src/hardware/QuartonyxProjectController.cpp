@@ -4,8 +4,8 @@
 #include "hardware/QuartonyxPresetBrowserController.h"
 
 #include "Json/PlaylistFile.h"
-#include "Preset/PresetArchive.h"
-#include "Preset/PresetFiles.h"
+#include "Preset/files/PresetArchive.h"
+#include "Preset/files/PresetFiles.h"
 #include "PresetBrowser/NameValidity.h"
 #include "PresetBrowser/PresetBrowserController.h"
 

@@ -18,7 +18,7 @@
 
 #include "CLog.h"
 #include "PathFunctions.h"
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "Undo/IUndoSystem.h"
 

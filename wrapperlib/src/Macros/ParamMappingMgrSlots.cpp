@@ -9,8 +9,8 @@
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/InternalParamIds.h"
 #include "Params/ParamVersion.h"
-#include "Preset/IPresetManager.h"
-#include "Preset/InstrumentTable.h"
+#include "Preset/manager/IPresetManager.h"
+#include "Preset/vocabulary/InstrumentTable.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "VST3/controller/BaseController.h"
 

@@ -15,8 +15,8 @@
 #include "VST3/keyboard/KeyboardBrowsing.h"
 
 #include <CLog.h>
-#include <Preset/IPresetManager.h>
-#include <Preset/InstrumentNames.h>
+#include <Preset/manager/IPresetManager.h>
+#include <Preset/vocabulary/InstrumentNames.h>
 #include <PresetBrowser/PresetBrowserController.h>
 #include <UserPresets/PlaylistController.h>
 

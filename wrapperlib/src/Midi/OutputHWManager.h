@@ -11,7 +11,7 @@
 #include "Midi/ScreenMessages.h"
 
 #include <PresetBrowser/IOutputHWManager.h>
-#include <Preset/PresetData.h>
+#include <Preset/records/PresetData.h>
 #include <Undo/IUndoSystem.h>
 
 #include <array>

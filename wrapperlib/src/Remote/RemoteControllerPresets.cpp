@@ -3,8 +3,8 @@
 #include "Remote/RemoteController.h"
 
 #include "KorvaneProcessor/PlugInsManager.h"
-#include "Preset/IPresetManager.h"
-#include "Preset/InstrumentTable.h"
+#include "Preset/manager/IPresetManager.h"
+#include "Preset/vocabulary/InstrumentTable.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetDatabase.h"
 #include "UserPresets/PlaylistController.h"

@@ -3,9 +3,9 @@
 #include "actions/IParamActionHost.h"
 #include "actions/SamplePaths.h"
 
-#include "Preset/IPresetManager.h"
-#include "Preset/InstrumentNames.h"
-#include "Preset/PresetData.h"
+#include "Preset/manager/IPresetManager.h"
+#include "Preset/vocabulary/InstrumentNames.h"
+#include "Preset/records/PresetData.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "Samples/UsesSamples.h"
 #include "Utils/XMLUtils.h"

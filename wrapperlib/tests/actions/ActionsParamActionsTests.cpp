@@ -21,7 +21,7 @@
 #include "KorvaneProcessor/PlugInsManager.h"
 #include "KorvaneProcessor/ProcessorDescriptors.h"
 #include "Params/ParamItemList.h"
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 
 #include "CException.h"
 #include "Resources.h"

@@ -16,8 +16,8 @@
 #include <Params/VstParam.h>
 #include <Params/ParameterDescriptors.h>
 #include <Preset/PresetManager.h>
-#include <Preset/PresetArchive.h>
-#include <Preset/PresetLoaderThread.h>
+#include <Preset/files/PresetArchive.h>
+#include <Preset/manager/PresetLoaderThread.h>
 #include <PresetBrowser/PresetBrowserController.h>
 
 #include "pluginterfaces/vst/ivstmessage.h"

@@ -4,7 +4,7 @@
 #include "controller/ControllerTestSupport.h"
 #include <VST3/presets/ControllerState.h>
 
-#include <Preset/PresetArchive.h>
+#include <Preset/files/PresetArchive.h>
 #include <PresetBrowser/PresetBrowserController.h>
 #include <UserPresets/PlaylistController.h>
 

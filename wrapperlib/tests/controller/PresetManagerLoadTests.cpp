@@ -5,8 +5,8 @@
 
 #include "controller/ControllerTestSupport.h"
 
-#include <Preset/InstrumentNames.h>
-#include <Preset/PresetFiles.h>
+#include <Preset/vocabulary/InstrumentNames.h>
+#include <Preset/files/PresetFiles.h>
 #include <Preset/PresetManager.h>
 #include <Preset/PresetParamWrapper.h>
 #include <PresetBrowser/PresetBrowserController.h>

@@ -10,7 +10,7 @@
 #include <actions/EngineCache.h>
 #include <Macros/ParamMappingMgr.h>
 #include <Params/InternalParamIds.h>
-#include <Preset/IPresetManager.h>
+#include <Preset/manager/IPresetManager.h>
 #include <Preset/PresetManager.h>
 #include <PresetBrowser/PresetBrowserController.h>
 #include <Remote/RemoteController.h>

@@ -2,8 +2,8 @@
 
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
-#include "Preset/IPresetManager.h"
-#include "Preset/PresetData.h"
+#include "Preset/manager/IPresetManager.h"
+#include "Preset/records/PresetData.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/SearchFilters.h"
 #include "Utils/XMLUtils.h"

@@ -14,7 +14,7 @@
 #include "Params/InternalParamIds.h"
 #include "Params/ParamDescriptor.h"
 #include "Params/VstParam.h"
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "VST3/controller/BaseControllerMessageListener.h"
 #include "VST3/host/HostMidiInput.h"

@@ -7,7 +7,7 @@
 #include "Midi/ControllerModels.h"
 #include "Midi/OutputHWManager.h"
 #include "Params/InternalParamIds.h"
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "VST3/controller/BaseControllerMessageListener.h"
 #include "VST3/presets/ControllerPresetManager.h"

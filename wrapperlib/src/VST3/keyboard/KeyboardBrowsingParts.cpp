@@ -8,7 +8,7 @@
 #include "Midi/OutputHWManager.h"
 #include "Params/InternalParamIds.h"
 #include "Params/ParamDescriptor.h"
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "VST3/host/ParamChangeOrigin.h"
 #include "VST3/keyboard/ReservedReactionNames.h"

@@ -20,7 +20,7 @@
 #include "Params/InternalParamIds.h"
 #include "Params/ParamDescriptor.h"
 #include "Params/ParamListenerRegistry.h"
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "VST3/host/HostMidiInput.h"
 #include "VST3/keyboard/ReservedReactionNames.h"

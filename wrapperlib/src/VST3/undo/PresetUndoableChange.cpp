@@ -1,6 +1,6 @@
 #include "VST3/undo/PresetUndoableChange.h"
 
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 #include "PresetBrowser/PresetBrowserController.h"
 
 namespace Korvane::WrapperLib

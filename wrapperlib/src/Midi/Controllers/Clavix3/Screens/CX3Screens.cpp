@@ -5,7 +5,7 @@
 #include "Midi/ScreenText.h"
 
 #include <CLog.h>
-#include <Preset/InstrumentTable.h>
+#include <Preset/vocabulary/InstrumentTable.h>
 #include <PresetBrowser/PresetBrowserController.h>
 
 #include <cctype>
