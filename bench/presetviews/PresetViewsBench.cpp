@@ -16,7 +16,7 @@
 #include "PresetBrowser/SimpleFilledComponent.h"
 #include "PresetBrowser/SmartFilledComponent.h"
 #include "PresetBrowser/SmartFilledController.h"
-#include "actions/AccessibilityLayer.h"
+#include "actions/keyboard/AccessibilityLayer.h"
 #include "widgets/lists/ResultList.h"
 
 #include <benchmark/benchmark.h>

@@ -5,10 +5,10 @@
 #include "BuilderTestLayouts.h"
 #include "DeclarativeUITestSupport.h"
 
-#include "actions/Animation.h"
-#include "actions/AnimationClock.h"
-#include "actions/FunctionGenerator.h"
-#include "actions/MultipleStepComponentAnimator.h"
+#include "actions/animation/Animation.h"
+#include "actions/animation/AnimationClock.h"
+#include "actions/animation/FunctionGenerator.h"
+#include "actions/animation/MultipleStepComponentAnimator.h"
 #include "widgets/buttons/Button.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "BuilderTestLayouts.h"
 #include "DeclarativeUITestSupport.h"
 
-#include "actions/AnimationClock.h"
-#include "actions/ComponentAnimator.h"
+#include "actions/animation/AnimationClock.h"
+#include "actions/animation/ComponentAnimator.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "SliderTestSupport.h"
 
-#include "actions/KnobMover.h"
+#include "actions/animation/KnobMover.h"
 
 #include <gtest/gtest.h>
 

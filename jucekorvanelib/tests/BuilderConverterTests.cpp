@@ -4,8 +4,8 @@
 #include "BuilderTestLayouts.h"
 #include "DeclarativeUITestSupport.h"
 
-#include "actions/DiscreteParamConverter.h"
-#include "actions/DiscreteSignalConverter.h"
+#include "actions/dispatch/DiscreteParamConverter.h"
+#include "actions/dispatch/DiscreteSignalConverter.h"
 
 #include <gtest/gtest.h>
 

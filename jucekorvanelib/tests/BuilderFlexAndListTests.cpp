@@ -7,7 +7,7 @@
 #include "DeclarativeUI/KorvaneContext.h"
 #include "GuiSharedConstants.h"
 #include "DeclarativeUI/SignalConnector.h"
-#include "actions/Flex.h"
+#include "actions/layout/Flex.h"
 #include "widgets/buttons/Button.h"
 #include "widgets/lists/DynaList.h"
 #include "widgets/indicators/Spinner.h"

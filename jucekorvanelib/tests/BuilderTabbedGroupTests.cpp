@@ -6,7 +6,7 @@
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "DeclarativeUI/SignalConnector.h"
-#include "actions/TabbedGroup.h"
+#include "actions/layout/TabbedGroup.h"
 #include "graphics/BlurableComponent.h"
 #include "widgets/buttons/Button.h"
 

@@ -6,7 +6,7 @@
 #include "WindowInputSupport.h"
 
 #include "DeclarativeUI/SmartComponent.h"
-#include "actions/AccessibilityLayer.h"
+#include "actions/keyboard/AccessibilityLayer.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "LocalPresetGuiFixture.h"
 
 #include "Preset/standalone/BasicPresetManager.h"
-#include "actions/LocalPresetManager.h"
+#include "actions/presets/LocalPresetManager.h"
 #include "dialogs/MessagePopup.h"
 #include "dialogs/TextInputPopup.h"
 #include "widgets/buttons/Button.h"

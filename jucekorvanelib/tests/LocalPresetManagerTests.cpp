@@ -7,7 +7,7 @@
 #include "DeclarativeUITestSupport.h"
 #include "Preset/standalone/BasicParameters.h"
 #include "Preset/standalone/BasicPresetManager.h"
-#include "actions/LocalPresetManager.h"
+#include "actions/presets/LocalPresetManager.h"
 #include "testing/UniqueFolder.h"
 
 #include <CException.h>

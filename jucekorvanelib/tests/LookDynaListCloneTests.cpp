@@ -2,7 +2,7 @@
 #include "CException.h"
 #include "DeclarativeUI/SmartComponentMouseGroup.h"
 #include "LookTestMain.h"
-#include "actions/Flex.h"
+#include "actions/layout/Flex.h"
 #include "graphics/DrawableImage.h"
 #include "graphics/DrawableLine.h"
 #include "widgets/buttons/Button.h"

@@ -8,7 +8,7 @@
 #include "Preset/standalone/BasicParameters.h"
 #include "Preset/standalone/BasicPresetManager.h"
 #include "Undo/IUndoSystemGetter.h"
-#include "actions/MiniPresetManager.h"
+#include "actions/presets/MiniPresetManager.h"
 #include "testing/UniqueFolder.h"
 
 #include <VST3/undo/UndoSystem.h>

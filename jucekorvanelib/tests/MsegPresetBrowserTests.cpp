@@ -6,7 +6,7 @@
 #include "LocalPresetGuiFixture.h"
 #include "PresetActionTestSupport.h"
 
-#include "actions/LocalPresetManager.h"
+#include "actions/presets/LocalPresetManager.h"
 #include "dialogs/MessagePopup.h"
 #include "widgets/presets/MsegPresetBrowser.h"
 

@@ -7,7 +7,7 @@
 
 #include "PresetBrowser/EditableButton.h"
 #include "PresetBrowser/SimpleFilledComponent.h"
-#include "actions/AccessibilityLayer.h"
+#include "actions/keyboard/AccessibilityLayer.h"
 #include "widgets/buttons/Button.h"
 #include "widgets/lists/ZoomableComponent.h"
 

@@ -4,7 +4,7 @@
 #include "BuilderTestLayouts.h"
 #include "DeclarativeUITestSupport.h"
 
-#include "actions/AccessibilityLayersManager.h"
+#include "actions/keyboard/AccessibilityLayersManager.h"
 
 #include <CException.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeUITestSupport.h"
-#include "actions/AccessibilityLayer.h"
+#include "actions/keyboard/AccessibilityLayer.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "UIActionTestSupport.h"
 
 #include "VST3/undo/UndoSystem.h"
-#include "actions/CopySelector.h"
+#include "actions/params/CopySelector.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "UIActionTestSupport.h"
 
-#include "actions/DataDispatcher.h"
+#include "actions/dispatch/DataDispatcher.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "UIActionTestSupport.h"
 
-#include "actions/Expression.h"
+#include "actions/dispatch/Expression.h"
 
 #include <gtest/gtest.h>
 

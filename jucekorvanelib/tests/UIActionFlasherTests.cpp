@@ -2,7 +2,7 @@
 
 #include "UIActionTestSupport.h"
 
-#include "actions/ComponentFlasher.h"
+#include "actions/animation/ComponentFlasher.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 
 #include "UIActionTestSupport.h"
 
-#include "actions/AnimatedLayout.h"
-#include "actions/Layout.h"
+#include "actions/animation/AnimatedLayout.h"
+#include "actions/layout/Layout.h"
 
 #include <gtest/gtest.h>
 

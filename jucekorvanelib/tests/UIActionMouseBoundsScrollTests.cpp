@@ -4,9 +4,9 @@
 
 #include "UIActionTestSupport.h"
 
-#include "actions/IMouseBoundsScrollComp.h"
-#include "actions/MouseBoundsScroll.h"
-#include "actions/MultiEnvAutoZoom.h"
+#include "actions/layout/IMouseBoundsScrollComp.h"
+#include "actions/layout/MouseBoundsScroll.h"
+#include "actions/layout/MultiEnvAutoZoom.h"
 #include "widgets/envelopes/DraggablePoint.h"
 #include "widgets/displays/TimeRuler.h"
 

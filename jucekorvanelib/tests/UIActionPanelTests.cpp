@@ -3,8 +3,8 @@
 
 #include "UIActionTestSupport.h"
 
-#include "actions/EnvelopePanelManager.h"
-#include "actions/GroupDispatcher.h"
+#include "actions/layout/EnvelopePanelManager.h"
+#include "actions/dispatch/GroupDispatcher.h"
 
 #include <gtest/gtest.h>
 

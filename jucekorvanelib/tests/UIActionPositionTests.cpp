@@ -2,9 +2,9 @@
 
 #include "UIActionTestSupport.h"
 
-#include "actions/MouseDispatcher.h"
-#include "actions/Positionner.h"
-#include "actions/RelativePositionner.h"
+#include "actions/dispatch/MouseDispatcher.h"
+#include "actions/layout/Positionner.h"
+#include "actions/layout/RelativePositionner.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "DeclarativeUITestSupport.h"
 
-#include "actions/ShortcutText.h"
+#include "actions/keyboard/ShortcutText.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "UIActionTestSupport.h"
 
-#include "actions/SignalDispatcher.h"
+#include "actions/dispatch/SignalDispatcher.h"
 
 #include <gtest/gtest.h>
 

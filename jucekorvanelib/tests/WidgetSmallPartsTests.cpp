@@ -4,7 +4,7 @@
 #include "DeclarativeUITestSupport.h"
 #include "GeneralWidgetTestSupport.h"
 
-#include "actions/ClickAndDragSelector.h"
+#include "actions/params/ClickAndDragSelector.h"
 #include "widgets/windows/AboutPanel.h"
 #include "widgets/windows/ATopLevelComponent.h"
 #include "widgets/windows/AWindow.h"

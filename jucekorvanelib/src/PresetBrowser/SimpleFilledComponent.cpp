@@ -12,7 +12,7 @@
 #include "PresetBrowser/SmartFilledComponent.h"
 #include "PresetBrowser/SmartSearchBar.h"
 #include "Utils/XMLUtils.h"
-#include "actions/AccessibilityLayer.h"
+#include "actions/keyboard/AccessibilityLayer.h"
 #include "dialogs/TextInputPopup.h"
 #include "graphics/DrawableParsers.h"
 #include "graphics/IDrawable.h"

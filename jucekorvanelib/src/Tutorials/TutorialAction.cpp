@@ -14,7 +14,7 @@
 #include "Tutorials/TutoListComponent.h"
 #include "Tutorials/TutoTextDisplay.h"
 #include "Utils/XMLUtils.h"
-#include "actions/MultipleStepComponentAnimator.h"
+#include "actions/animation/MultipleStepComponentAnimator.h"
 #include "dialogs/MessagePopup.h"
 #include "widgets/buttons/Button.h"
 #include "widgets/lists/ZoomableComponent.h"

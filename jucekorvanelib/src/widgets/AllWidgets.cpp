@@ -11,7 +11,7 @@
 #include "UserPresets/PlaylistLivePanel.h"
 #include "UserPresets/PlaylistsMenu.h"
 #include "UserPresets/TagsListComponent.h"
-#include "actions/ClickAndDragSelector.h"
+#include "actions/params/ClickAndDragSelector.h"
 #include "dialogs/DialogWidgets.h"
 #include "widgets/GeneralWidgetNames.h"
 #include "widgets/buttons/ButtonWidgets.h"
