@@ -10,7 +10,7 @@
 #include "hardware/QuartonyxProjectController.h"
 
 #include "Preset/manager/IPresetManager.h"
-#include "PresetBrowser/PresetDatabase.h"
+#include "PresetBrowser/database/PresetDatabase.h"
 
 #include "../RowFailure.h"
 

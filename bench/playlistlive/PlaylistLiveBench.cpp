@@ -6,7 +6,7 @@
 #include "DeclarativeUI/IParameterController.h"
 #include "Midi/BasicMidiAssignmentManager.h"
 #include "Preset/manager/IPresetManager.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 #include "UserPresets/PlaylistController.h"
 #include "UserPresets/PlaylistLivePanel.h"
 

@@ -9,9 +9,9 @@
 #include "Preset/records/PresetData.h"
 #include "Preset/files/PresetFiles.h"
 #include "Preset/vocabulary/PresetVocabulary.h"
-#include "PresetBrowser/PresetBrowserController.h"
-#include "PresetBrowser/PresetDatabase.h"
-#include "PresetBrowser/PresetInfoModel.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
+#include "PresetBrowser/database/PresetDatabase.h"
+#include "PresetBrowser/controller/PresetInfoModel.h"
 
 #include "../RowFailure.h"
 

@@ -8,8 +8,8 @@
 #include "Preset/vocabulary/InstrumentTable.h"
 #include "Preset/records/PresetData.h"
 #include "Preset/files/PresetFiles.h"
-#include "PresetBrowser/PresetBrowserController.h"
-#include "PresetBrowser/PresetDatabase.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
+#include "PresetBrowser/database/PresetDatabase.h"
 #include "UserPresets/PlaylistController.h"
 
 #include "../RowFailure.h"

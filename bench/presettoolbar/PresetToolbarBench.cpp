@@ -7,10 +7,10 @@
 #include "Preset/records/PresetData.h"
 #include "Preset/files/PresetFiles.h"
 #include "Preset/manager/PresetPopupMenu.h"
-#include "PresetBrowser/PresetBrowserController.h"
-#include "PresetBrowser/PresetDatabase.h"
-#include "PresetBrowser/PresetsResultList.h"
-#include "PresetBrowser/SearchFilters.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
+#include "PresetBrowser/database/PresetDatabase.h"
+#include "PresetBrowser/panel/PresetsResultList.h"
+#include "PresetBrowser/controller/SearchFilters.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -10,7 +10,7 @@
 #include "Preset/vocabulary/InstrumentTable.h"
 #include "Preset/files/PresetFiles.h"
 #include "Preset/files/PresetValidation.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 #include "sounddesign/SoundDesignerWindow.h"
 #include "sounddesign/SpellingDictionary.h"
 #include "sounddesign/TabPresetValidator.h"

@@ -2,7 +2,7 @@
 // the selected preset's row among the listed results, and the ids of two browsers' requests never
 // meet, so each follows only its own latest load.
 
-#include <PresetBrowser/BrowserSelection.h>
+#include <PresetBrowser/controller/BrowserSelection.h>
 
 #include <gtest/gtest.h>
 

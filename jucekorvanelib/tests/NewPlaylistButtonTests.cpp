@@ -7,8 +7,8 @@
 #include "PresetBrowserTestSupport.h"
 
 #include "Preset/manager/IPresetManager.h"
-#include "PresetBrowser/IPresetDragSource.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/toolbar/IPresetDragSource.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 #include "UserPresets/NewPlaylistButton.h"
 #include "UserPresets/PlaylistController.h"
 #include "dialogs/MessagePopup.h"

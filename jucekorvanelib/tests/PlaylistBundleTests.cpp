@@ -3,7 +3,7 @@
 // try to leave their folders.
 
 #include "Json/PlaylistFile.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 #include "UserPresets/PlaylistController.h"
 #include "UserPresets/PlaylistLegacyImporter.h"
 

@@ -3,8 +3,8 @@
 // former name goes last, and one that cannot go is tried again at the next save.
 
 #include "Json/PlaylistFile.h"
-#include "PresetBrowser/PresetBrowserController.h"
-#include "PresetBrowser/PresetDatabase.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
+#include "PresetBrowser/database/PresetDatabase.h"
 #include "UserPresets/PlaylistController.h"
 
 #include "PresetLibraryTestSupport.h"

@@ -7,7 +7,7 @@
 #include "PresetBrowserTestSupport.h"
 
 #include "Preset/manager/IPresetManager.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 #include "UserPresets/PlaylistController.h"
 #include "UserPresets/PlaylistLivePanel.h"
 #include "widgets/MenuRunner.h"

@@ -10,8 +10,8 @@
 
 #include "Json/PlaylistFile.h"
 #include "Preset/manager/IPresetManager.h"
-#include "PresetBrowser/IPresetDragSource.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/toolbar/IPresetDragSource.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 #include "UserPresets/PlaylistComponent.h"
 #include "UserPresets/PlaylistController.h"
 #include "dialogs/MessagePopup.h"

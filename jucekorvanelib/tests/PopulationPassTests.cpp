@@ -1,7 +1,7 @@
 // The library's population pass: one at a time, its result taken once, and a stop that the
 // pass sees and that waits for it, its failure logged rather than thrown.
 
-#include <PresetBrowser/PopulationPass.h>
+#include <PresetBrowser/database/PopulationPass.h>
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include "PopupTestElements.h"
 #include "PresetBrowserTestSupport.h"
 
-#include "PresetBrowser/EditableButton.h"
-#include "PresetBrowser/SmartFilledBank.h"
-#include "PresetBrowser/SmartFilledTypes.h"
+#include "PresetBrowser/filters/EditableButton.h"
+#include "PresetBrowser/filters/SmartFilledBank.h"
+#include "PresetBrowser/filters/SmartFilledTypes.h"
 #include "dialogs/MessagePopup.h"
 #include "dialogs/TextInputPopup.h"
 

@@ -4,10 +4,10 @@
 
 #include "DeclarativeUITestSupport.h"
 
-#include "PresetBrowser/EditableButton.h"
-#include "PresetBrowser/SmartFilledComponent.h"
-#include "PresetBrowser/SmartFilledController.h"
-#include "PresetBrowser/SmartSearchBar.h"
+#include "PresetBrowser/filters/EditableButton.h"
+#include "PresetBrowser/filters/SmartFilledComponent.h"
+#include "PresetBrowser/filters/SmartFilledController.h"
+#include "PresetBrowser/panel/SmartSearchBar.h"
 
 #include <gtest/gtest.h>
 

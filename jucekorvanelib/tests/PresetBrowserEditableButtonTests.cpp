@@ -5,8 +5,8 @@
 #include "DeclarativeUITestSupport.h"
 #include "WindowInputSupport.h"
 
-#include "PresetBrowser/EditableButton.h"
-#include "PresetBrowser/PresetBrowserNames.h"
+#include "PresetBrowser/filters/EditableButton.h"
+#include "PresetBrowser/controller/PresetBrowserNames.h"
 #include "widgets/text/TextBox.h"
 
 #include <Resources.h>

@@ -5,8 +5,8 @@
 #include "BuilderTestLayouts.h"
 #include "DeclarativeUITestSupport.h"
 
-#include "PresetBrowser/EditableButton.h"
-#include "PresetBrowser/SimpleFilledComponent.h"
+#include "PresetBrowser/filters/EditableButton.h"
+#include "PresetBrowser/filters/SimpleFilledComponent.h"
 #include "actions/keyboard/AccessibilityLayer.h"
 #include "widgets/buttons/Button.h"
 #include "widgets/lists/ZoomableComponent.h"

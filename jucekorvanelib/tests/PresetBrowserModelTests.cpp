@@ -2,8 +2,8 @@
 // and sort order, the filter categories' lists, stepping through results, liked presets and the
 // user packs' folders.
 
-#include "PresetBrowser/PresetBrowserController.h"
-#include "PresetBrowser/PresetDatabase.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
+#include "PresetBrowser/database/PresetDatabase.h"
 
 #include "Preset/files/PresetArchive.h"
 #include "GlibcHeap.h"

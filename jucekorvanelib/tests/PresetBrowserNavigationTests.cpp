@@ -2,8 +2,8 @@
 // the browse tree, its push entering entries down to the presets, leaving, the buttons of the
 // browser panel that show the tree, the keyboard's screen, and stepping through a playlist.
 
-#include "PresetBrowser/PresetBrowserController.h"
-#include "PresetBrowser/PresetDatabase.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
+#include "PresetBrowser/database/PresetDatabase.h"
 #include "UserPresets/PlaylistController.h"
 
 #include "PresetBrowserTestSupport.h"
@@ -391,7 +391,7 @@ TEST_F(PresetBrowserPlaylistTest, TheKeyboardStepsPresetsOrSongsAndShowsTheCurre
 }
 } // namespace
 
-#include "PresetBrowser/VisitableButton.h"
+#include "PresetBrowser/filters/VisitableButton.h"
 
 namespace
 {

@@ -3,8 +3,8 @@
 // stepping and loading, and what a filter item click or hover tells it.
 
 #include "Preset/vocabulary/PresetVocabulary.h"
-#include "PresetBrowser/PresetBrowserController.h"
-#include "PresetBrowser/PresetDatabase.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
+#include "PresetBrowser/database/PresetDatabase.h"
 
 #include "PresetBrowserTestSupport.h"
 

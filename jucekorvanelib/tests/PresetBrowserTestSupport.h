@@ -2,8 +2,8 @@
 // A preset browser over a small library of four user presets (two pads, two basses), populated
 // and queried once, for the tests of the browser's model.
 
-#include "PresetBrowser/PresetBrowserController.h"
-#include "PresetBrowser/PresetDatabase.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
+#include "PresetBrowser/database/PresetDatabase.h"
 
 #include "PresetLibraryTestSupport.h"
 

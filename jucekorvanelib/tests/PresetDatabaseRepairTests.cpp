@@ -4,8 +4,8 @@
 
 #include "Json/PlaylistFile.h"
 #include "Json/TagFile.h"
-#include "PresetBrowser/PresetBrowserController.h"
-#include "PresetBrowser/PresetDatabase.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
+#include "PresetBrowser/database/PresetDatabase.h"
 #include "UserPresets/PlaylistController.h"
 
 #include "PresetLibraryTestSupport.h"

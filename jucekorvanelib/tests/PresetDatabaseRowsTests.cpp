@@ -2,7 +2,7 @@
 // file, a busy database, texts that must stay data, the rows of presets, lookups, tags, playlists
 // and Status.
 
-#include "PresetBrowser/PresetDatabase.h"
+#include "PresetBrowser/database/PresetDatabase.h"
 
 #include "Preset/vocabulary/PresetVocabulary.h"
 #include "PresetLibraryTestSupport.h"

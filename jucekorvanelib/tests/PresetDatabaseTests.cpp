@@ -1,8 +1,8 @@
 // The preset database file: its tables on a new or empty file, reopening, files that are never
 // replaced, statements with bound values and the per-thread connections.
 
-#include "PresetBrowser/PresetBrowserController.h"
-#include "PresetBrowser/PresetDatabase.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
+#include "PresetBrowser/database/PresetDatabase.h"
 #include "testing/UniqueFolder.h"
 
 #include <testing/LogCapture.h>

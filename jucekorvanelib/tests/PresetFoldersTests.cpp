@@ -3,7 +3,7 @@
 
 #include "Preset/standalone/BasicPresetManager.h"
 #include "Preset/files/PresetFolders.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 #include "testing/UniqueFolder.h"
 
 #include <Resources.h>

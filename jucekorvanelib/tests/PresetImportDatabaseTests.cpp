@@ -7,8 +7,8 @@
 #include "Preset/files/PresetArchive.h"
 #include "Preset/files/PresetFiles.h"
 #include "Preset/records/PresetSlotConversions.h"
-#include "PresetBrowser/PresetBrowserController.h"
-#include "PresetBrowser/PresetDatabase.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
+#include "PresetBrowser/database/PresetDatabase.h"
 #include "testing/UniqueFolder.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // of an edit, rewriting presets from the record (files moved, values kept) and their
 // characteristics.
 
-#include "PresetBrowser/PresetBrowserController.h"
-#include "PresetBrowser/PresetDatabase.h"
-#include "PresetBrowser/PresetInfoModel.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
+#include "PresetBrowser/database/PresetDatabase.h"
+#include "PresetBrowser/controller/PresetInfoModel.h"
 
 #include "Preset/files/PresetArchive.h"
 #include "PresetBrowserTestSupport.h"

@@ -3,8 +3,8 @@
 // request, featured presets, descriptions and tags, and the end of a pass that failed.
 
 #include "Preset/manager/UserNotices.h"
-#include "PresetBrowser/PresetBrowserController.h"
-#include "PresetBrowser/PresetDatabase.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
+#include "PresetBrowser/database/PresetDatabase.h"
 
 #include "PresetLibraryTestSupport.h"
 

@@ -5,7 +5,7 @@
 #include "Preset/records/PresetData.h"
 #include "Preset/files/PresetFiles.h"
 #include "Preset/manager/UserNotices.h"
-#include "PresetBrowser/PresetDatabase.h"
+#include "PresetBrowser/database/PresetDatabase.h"
 #include "testing/UniqueFolder.h"
 
 #include <gtest/gtest.h>

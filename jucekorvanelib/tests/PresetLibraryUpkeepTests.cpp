@@ -3,8 +3,8 @@
 // once, presets of renamed instruments marked, variations that are gone repaired, and the legacy
 // playlists' import.
 
-#include "PresetBrowser/PresetBrowserController.h"
-#include "PresetBrowser/PresetDatabase.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
+#include "PresetBrowser/database/PresetDatabase.h"
 
 #include "Preset/files/PresetFiles.h"
 #include "PresetLibraryTestSupport.h"

@@ -9,8 +9,8 @@
 #include "PresetMapWrapper.h"
 
 #include "Preset/manager/IPresetManager.h"
-#include "PresetBrowser/PresetLoaderComponent.h"
-#include "PresetBrowser/PresetMultiLoaderComponent.h"
+#include "PresetBrowser/toolbar/PresetLoaderComponent.h"
+#include "PresetBrowser/toolbar/PresetMultiLoaderComponent.h"
 #include "widgets/buttons/Button.h"
 #include "widgets/MenuRunner.h"
 

@@ -7,7 +7,7 @@
 #include "Preset/vocabulary/InstrumentTable.h"
 #include "Preset/files/PresetFiles.h"
 #include "Preset/vocabulary/PresetVocabulary.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 #include "PresetMapWrapper.h"
 #include "testing/UniqueFolder.h"
 

@@ -7,10 +7,10 @@
 #include "PresetBrowserTestSupport.h"
 
 #include "Preset/manager/IPresetManager.h"
-#include "PresetBrowser/SearchFilters.h"
-#include "PresetBrowser/SearchResultDialog.h"
-#include "PresetBrowser/SimpleFilledComponent.h"
-#include "PresetBrowser/SmartSearchBarPresetBrowser.h"
+#include "PresetBrowser/controller/SearchFilters.h"
+#include "PresetBrowser/panel/SearchResultDialog.h"
+#include "PresetBrowser/filters/SimpleFilledComponent.h"
+#include "PresetBrowser/panel/SmartSearchBarPresetBrowser.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include "DeclarativeUITestSupport.h"
 #include "PresetBrowserTestSupport.h"
 
-#include "PresetBrowser/SearchFilters.h"
-#include "PresetBrowser/EditableButton.h"
-#include "PresetBrowser/SmartFilledComponent.h"
+#include "PresetBrowser/controller/SearchFilters.h"
+#include "PresetBrowser/filters/EditableButton.h"
+#include "PresetBrowser/filters/SmartFilledComponent.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "DeclarativeUI/SignalConnector.h"
 #include "DeclarativeUI/SmartComponent.h"
-#include "PresetBrowser/EditableButton.h"
+#include "PresetBrowser/filters/EditableButton.h"
 #include "lookandfeel/AColour.h"
 #include "DeclarativeUITestSupport.h"
 #include "GlibcHeap.h"

@@ -7,7 +7,7 @@
 #include "Preset/vocabulary/InstrumentTable.h"
 #include "Preset/files/PresetFiles.h"
 #include "Preset/files/PresetValidation.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 #include "PresetMapWrapper.h"
 #include "sounddesign/SoundDesignerModeController.h"
 #include "testing/UniqueFolder.h"

@@ -9,8 +9,8 @@
 
 #include "Json/TagFile.h"
 #include "Preset/manager/IPresetManager.h"
-#include "PresetBrowser/IPresetDragSource.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/toolbar/IPresetDragSource.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 #include "UserPresets/TagsController.h"
 #include "UserPresets/TagsListComponent.h"
 #include "dialogs/MessagePopup.h"

@@ -10,7 +10,7 @@
 #include "hardware/QuartonyxPresetBrowserController.h"
 
 #include "Preset/manager/IPresetManager.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 
 #include <InProcessSimulatorBackend.h>
 #include <SimulatorClock.h>

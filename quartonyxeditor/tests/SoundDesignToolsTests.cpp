@@ -14,7 +14,7 @@
 #include "hardware/QuartonyxProjectController.h"
 
 #include "Preset/files/PresetFiles.h"
-#include "PresetBrowser/PresetDatabase.h"
+#include "PresetBrowser/database/PresetDatabase.h"
 #include "widgets/FileChooserRunner.h"
 #include "testing/FullFileSystem.h"
 #include "testing/UniqueFolder.h"

@@ -13,7 +13,7 @@
 #include "Preset/manager/IPresetManager.h"
 #include "Preset/files/PresetArchive.h"
 #include "Preset/manager/PresetLoader.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "VST3/controller/BaseController.h"
 #include "VST3/host/ControllerProcessors.h"

@@ -7,8 +7,8 @@
 
 #include "Params/InstrumentParamDescArray.h"
 #include "Preset/manager/IPresetManager.h"
-#include "PresetBrowser/PresetBrowserController.h"
-#include "PresetBrowser/PresetDatabase.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
+#include "PresetBrowser/database/PresetDatabase.h"
 
 #include <testing/HostileInputs.h>
 

@@ -4,8 +4,8 @@
 #include "Preset/vocabulary/InstrumentTable.h"
 #include "Preset/files/PresetFiles.h"
 #include "Preset/records/PresetSlotConversions.h"
-#include "PresetBrowser/PresetBrowserController.h"
-#include "PresetBrowser/PresetDatabase.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
+#include "PresetBrowser/database/PresetDatabase.h"
 #include "UserPresets/PlaylistController.h"
 
 #include <CException.h>

@@ -9,7 +9,7 @@
 #include "DeclarativeUI/SmartComponent.h"
 #include "Preset/manager/IPresetManager.h"
 #include "Preset/vocabulary/ProductInstrumentKind.h"
-#include "PresetBrowser/BrowserToolbarPreset.h"
+#include "PresetBrowser/toolbar/BrowserToolbarPreset.h"
 #include "Tutorials/TutoFocusComponent.h"
 #include "Tutorials/TutoListComponent.h"
 #include "Tutorials/TutoTextDisplay.h"

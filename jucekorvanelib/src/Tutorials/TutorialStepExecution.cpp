@@ -7,7 +7,7 @@
 #include "DeclarativeUI/IParameterController.h"
 #include "DeclarativeUI/SignalConnector.h"
 #include "Preset/manager/IPresetManager.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 
 #include <CLog.h>
 #include <math/mapping/IPotardMapping.h>

@@ -7,9 +7,9 @@
 #include "Preset/vocabulary/InstrumentNames.h"
 #include "Preset/vocabulary/InstrumentTable.h"
 #include "Preset/files/PresetFiles.h"
-#include "PresetBrowser/DatabaseGuard.h"
-#include "PresetBrowser/PresetBrowserController.h"
-#include "PresetBrowser/PresetDatabase.h"
+#include "PresetBrowser/database/DatabaseGuard.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
+#include "PresetBrowser/database/PresetDatabase.h"
 #include "UserPresets/PlaylistLegacyImporter.h"
 
 #include <CException.h>

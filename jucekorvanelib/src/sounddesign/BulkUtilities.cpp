@@ -11,9 +11,9 @@
 #include "Preset/files/PresetFiles.h"
 #include "Preset/records/PresetSlotConversions.h"
 #include "Preset/vocabulary/PresetVocabulary.h"
-#include "PresetBrowser/NameValidity.h"
-#include "PresetBrowser/PresetDatabase.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/controller/NameValidity.h"
+#include "PresetBrowser/database/PresetDatabase.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 
 #include <StringFunctions.h>
 

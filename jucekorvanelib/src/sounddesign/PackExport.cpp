@@ -12,7 +12,7 @@
 #include "Preset/vocabulary/InstrumentTable.h"
 #include "Preset/files/PresetFiles.h"
 #include "Preset/records/PresetSlotConversions.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 
 #include <juce_core/juce_core.h>
 

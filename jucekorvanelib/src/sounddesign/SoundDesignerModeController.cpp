@@ -8,7 +8,7 @@
 #include "Preset/files/PresetFiles.h"
 #include "Preset/files/PresetFolders.h"
 #include "Preset/files/PresetValidation.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 #include "Samples/UsesSamples.h"
 
 #include <CLog.h>

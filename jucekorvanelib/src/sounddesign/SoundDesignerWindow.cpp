@@ -5,7 +5,7 @@
 #include "sounddesign/TabUtils.h"
 
 #include "Preset/manager/IPresetManager.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 
 #include <algorithm>
 #include <cmath>

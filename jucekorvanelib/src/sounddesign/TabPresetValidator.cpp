@@ -5,7 +5,7 @@
 
 #include "Preset/manager/IPresetManager.h"
 #include "Preset/vocabulary/InstrumentNames.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 #include "widgets/FileChooserRunner.h"
 
 #include <CLog.h>

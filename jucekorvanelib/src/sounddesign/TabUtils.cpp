@@ -2,7 +2,7 @@
 
 #include "Preset/vocabulary/InstrumentNames.h"
 #include "Preset/vocabulary/InstrumentTable.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 
 #include <StringFunctions.h>
 

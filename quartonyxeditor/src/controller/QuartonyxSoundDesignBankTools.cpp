@@ -8,7 +8,7 @@
 
 #include "Preset/manager/IPresetManager.h"
 #include "Preset/files/PresetFiles.h"
-#include "PresetBrowser/NameValidity.h"
+#include "PresetBrowser/controller/NameValidity.h"
 #include "UserPresets/PlaylistController.h"
 
 #include "CLog.h"

@@ -8,7 +8,7 @@
 #include "Preset/vocabulary/InstrumentNames.h"
 #include "Preset/vocabulary/InstrumentTable.h"
 #include "Preset/files/PresetFiles.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 #include "UserPresets/PlaylistController.h"
 
 #include "AtomicFile.h"

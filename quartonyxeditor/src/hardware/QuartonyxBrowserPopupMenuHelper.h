@@ -4,8 +4,8 @@
 // memory view can be pasted into a project and the reverse.
 
 #include "Preset/records/PresetData.h"
-#include "PresetBrowser/PresetSavePopup.h"
-#include "PresetBrowser/SavePopupListener.h"
+#include "PresetBrowser/toolbar/PresetSavePopup.h"
+#include "PresetBrowser/toolbar/SavePopupListener.h"
 #include "UserPresets/PlaylistController.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

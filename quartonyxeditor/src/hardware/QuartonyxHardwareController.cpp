@@ -6,7 +6,7 @@
 #include "hardware/QuartonyxProjectController.h"
 
 #include "Preset/vocabulary/InstrumentNames.h"
-#include "PresetBrowser/NameValidity.h"
+#include "PresetBrowser/controller/NameValidity.h"
 
 #include <CLog.h>
 #include <StringFunctions.h>

@@ -13,7 +13,7 @@
 #include "hardware/QuartonyxProjectController.h"
 
 #include "Preset/manager/IPresetManager.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 
 #include <chrono>
 #include <atomic>

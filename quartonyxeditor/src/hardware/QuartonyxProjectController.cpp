@@ -6,8 +6,8 @@
 #include "Json/PlaylistFile.h"
 #include "Preset/files/PresetArchive.h"
 #include "Preset/files/PresetFiles.h"
-#include "PresetBrowser/NameValidity.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/controller/NameValidity.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 
 #include <AtomicFile.h>
 #include <CLog.h>

@@ -19,7 +19,7 @@
 #include "CLog.h"
 #include "PathFunctions.h"
 #include "Preset/manager/IPresetManager.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 #include "Undo/IUndoSystem.h"
 
 #include <filesystem>

@@ -11,7 +11,7 @@
 #include "Params/ParamVersion.h"
 #include "Preset/manager/IPresetManager.h"
 #include "Preset/vocabulary/InstrumentTable.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 #include "VST3/controller/BaseController.h"
 
 #include "CLog.h"

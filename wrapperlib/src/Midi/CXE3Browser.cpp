@@ -7,7 +7,7 @@
 
 #include <CLog.h>
 #include <Preset/manager/IPresetManager.h>
-#include <PresetBrowser/PresetBrowserController.h>
+#include <PresetBrowser/controller/PresetBrowserController.h>
 
 #include <algorithm>
 #include <cmath>

@@ -17,7 +17,7 @@
 #include <CLog.h>
 #include <Preset/manager/IPresetManager.h>
 #include <Preset/vocabulary/InstrumentNames.h>
-#include <PresetBrowser/PresetBrowserController.h>
+#include <PresetBrowser/controller/PresetBrowserController.h>
 #include <UserPresets/PlaylistController.h>
 
 #include <algorithm>

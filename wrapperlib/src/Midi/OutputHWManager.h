@@ -10,7 +10,7 @@
 #include "Midi/KeyboardClock.h"
 #include "Midi/ScreenMessages.h"
 
-#include <PresetBrowser/IOutputHWManager.h>
+#include <PresetBrowser/controller/IOutputHWManager.h>
 #include <Preset/records/PresetData.h>
 #include <Undo/IUndoSystem.h>
 

@@ -10,7 +10,7 @@
 
 #include <Preset/manager/IPresetManager.h>
 #include <Preset/vocabulary/InstrumentNames.h>
-#include <PresetBrowser/PresetBrowserController.h>
+#include <PresetBrowser/controller/PresetBrowserController.h>
 #include <UserPresets/PlaylistController.h>
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "Preset/PresetParamWrapper.h"
 #include "Preset/records/PresetSlotConversions.h"
 #include "Preset/manager/PresetLoaderThread.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 #include "GUI/JucedUIBuilder.h"
 #include "Macros/ParamMappingMgr.h"
 #include "Preset/manager/IPresetParamWrapper.h"

@@ -6,7 +6,7 @@
 #include "Preset/manager/IPresetManager.h"
 #include "Preset/vocabulary/InstrumentNames.h"
 #include "Preset/records/PresetData.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 #include "Samples/UsesSamples.h"
 #include "Utils/XMLUtils.h"
 

@@ -18,7 +18,7 @@
 #include <Preset/PresetManager.h>
 #include <Preset/files/PresetArchive.h>
 #include <Preset/manager/PresetLoaderThread.h>
-#include <PresetBrowser/PresetBrowserController.h>
+#include <PresetBrowser/controller/PresetBrowserController.h>
 
 #include "pluginterfaces/vst/ivstmessage.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"

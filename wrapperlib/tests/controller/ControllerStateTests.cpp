@@ -5,7 +5,7 @@
 #include <VST3/presets/ControllerState.h>
 
 #include <Preset/files/PresetArchive.h>
-#include <PresetBrowser/PresetBrowserController.h>
+#include <PresetBrowser/controller/PresetBrowserController.h>
 #include <UserPresets/PlaylistController.h>
 
 #include <chrono>

@@ -9,7 +9,7 @@
 #include <Preset/files/PresetFiles.h>
 #include <Preset/PresetManager.h>
 #include <Preset/PresetParamWrapper.h>
-#include <PresetBrowser/PresetBrowserController.h>
+#include <PresetBrowser/controller/PresetBrowserController.h>
 #include <testing/LogCapture.h>
 
 #include <condition_variable>

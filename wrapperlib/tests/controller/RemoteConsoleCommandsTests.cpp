@@ -12,7 +12,7 @@
 #include <Params/InternalParamIds.h>
 #include <Preset/manager/IPresetManager.h>
 #include <Preset/PresetManager.h>
-#include <PresetBrowser/PresetBrowserController.h>
+#include <PresetBrowser/controller/PresetBrowserController.h>
 #include <Remote/RemoteController.h>
 #include <UserPresets/PlaylistController.h>
 #include <widgets/buttons/Button.h>

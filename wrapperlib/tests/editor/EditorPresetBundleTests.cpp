@@ -11,8 +11,8 @@
 #include <Preset/files/PresetArchive.h>
 #include <Preset/files/PresetFiles.h>
 #include <Preset/files/PresetFolders.h>
-#include <PresetBrowser/PresetBrowserController.h>
-#include <PresetBrowser/PresetDatabase.h>
+#include <PresetBrowser/controller/PresetBrowserController.h>
+#include <PresetBrowser/database/PresetDatabase.h>
 
 #include <CException.h>
 

@@ -5,7 +5,7 @@
 #include "Preset/files/PresetFiles.h"
 #include "Preset/files/PresetValidation.h"
 #include "Preset/vocabulary/PresetVocabulary.h"
-#include "PresetBrowser/NameValidity.h"
+#include "PresetBrowser/controller/NameValidity.h"
 
 #include <CLog.h>
 

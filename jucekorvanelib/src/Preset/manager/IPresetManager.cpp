@@ -6,9 +6,9 @@
 #include "Preset/files/PresetFolders.h"
 #include "Preset/vocabulary/PresetLibraryNames.h"
 #include "Preset/records/PresetSlotConversions.h"
-#include "PresetBrowser/DatabaseGuard.h"
-#include "PresetBrowser/NameValidity.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/database/DatabaseGuard.h"
+#include "PresetBrowser/controller/NameValidity.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "Undo/IUndoSystem.h"
 

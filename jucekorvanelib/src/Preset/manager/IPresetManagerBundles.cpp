@@ -7,8 +7,8 @@
 #include "Preset/records/PresetSlotConversions.h"
 #include "Preset/files/PresetPackValidation.h"
 #include "Preset/vocabulary/PresetVocabulary.h"
-#include "PresetBrowser/PresetBrowserController.h"
-#include "PresetBrowser/PresetDatabase.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
+#include "PresetBrowser/database/PresetDatabase.h"
 
 #include <CLog.h>
 #include <FileContents.h>

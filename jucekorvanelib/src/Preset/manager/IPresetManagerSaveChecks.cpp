@@ -2,9 +2,9 @@
 
 #include "Preset/manager/IPresetManager.h"
 
-#include "PresetBrowser/PresetTextHelpers.h"
+#include "PresetBrowser/toolbar/PresetTextHelpers.h"
 #include "Preset/vocabulary/InstrumentNames.h"
-#include "PresetBrowser/NameValidity.h"
+#include "PresetBrowser/controller/NameValidity.h"
 
 #include <algorithm>
 #include <cctype>

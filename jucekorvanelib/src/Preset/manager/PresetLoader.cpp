@@ -7,7 +7,7 @@
 #include "Preset/files/PresetFiles.h"
 #include "Preset/records/PresetSlotConversions.h"
 #include "Preset/manager/UserNotices.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 
 #include <CLog.h>
 

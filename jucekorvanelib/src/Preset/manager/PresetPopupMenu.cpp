@@ -1,10 +1,10 @@
 #include "Preset/manager/PresetPopupMenu.h"
 
-#include "PresetBrowser/PresetTextHelpers.h"
+#include "PresetBrowser/toolbar/PresetTextHelpers.h"
 #include "Preset/records/PresetData.h"
 #include "Preset/records/PresetMultiParts.h"
 #include "Preset/vocabulary/PresetVocabulary.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 #include "widgets/MenuRunner.h"
 
 #include <CLog.h>

@@ -23,7 +23,7 @@
 #include "VST3/host/PluginIdentity.h"
 #include "Preset/files/PresetArchive.h"
 #include "Preset/manager/PresetLoaderThread.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 #include "Midi/OutputMidiManager.h"
 #include "UserPresets/PlaylistController.h"
 #include "VST3/controller/BaseControllerMessageListener.h"

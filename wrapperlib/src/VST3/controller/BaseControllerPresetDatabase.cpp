@@ -7,7 +7,7 @@
 #include "Preset/vocabulary/InstrumentTable.h"
 #include "Preset/files/PresetFolders.h"
 #include "Preset/manager/UserNotices.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 #include "VST3/presets/DatabaseInstrumentNames.h"
 
 #include <CException.h>

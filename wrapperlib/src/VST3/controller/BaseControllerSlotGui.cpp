@@ -13,7 +13,7 @@
 #include "Preset/vocabulary/InstrumentNames.h"
 #include "Preset/vocabulary/InstrumentTable.h"
 #include "DeclarativeUI/AFont.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 #include "graphics/BaseViewOpenGLAdapter.h"
 
 #include <CLog.h>

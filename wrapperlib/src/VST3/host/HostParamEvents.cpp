@@ -15,7 +15,7 @@
 #include "Params/ParamDescriptor.h"
 #include "Params/VstParam.h"
 #include "Preset/manager/IPresetManager.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 #include "VST3/controller/BaseControllerMessageListener.h"
 #include "VST3/host/HostMidiInput.h"
 #include "VST3/host/ParamChangeOrigin.h"

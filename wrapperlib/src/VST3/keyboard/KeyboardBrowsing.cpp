@@ -8,7 +8,7 @@
 #include "Midi/OutputHWManager.h"
 #include "Params/InternalParamIds.h"
 #include "Preset/manager/IPresetManager.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 #include "VST3/controller/BaseControllerMessageListener.h"
 #include "VST3/presets/ControllerPresetManager.h"
 #include "VST3/host/ParamChangeOrigin.h"

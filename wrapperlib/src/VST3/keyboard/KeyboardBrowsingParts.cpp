@@ -9,7 +9,7 @@
 #include "Params/InternalParamIds.h"
 #include "Params/ParamDescriptor.h"
 #include "Preset/manager/IPresetManager.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 #include "VST3/host/ParamChangeOrigin.h"
 #include "VST3/keyboard/ReservedReactionNames.h"
 #include "VST3/keyboard/ReservedReactionState.h"

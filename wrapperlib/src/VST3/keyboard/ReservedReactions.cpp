@@ -21,7 +21,7 @@
 #include "Params/ParamDescriptor.h"
 #include "Params/ParamListenerRegistry.h"
 #include "Preset/manager/IPresetManager.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 #include "VST3/host/HostMidiInput.h"
 #include "VST3/keyboard/ReservedReactionNames.h"
 #include "VST3/keyboard/ReservedReactionState.h"

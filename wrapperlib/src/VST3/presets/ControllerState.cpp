@@ -20,7 +20,7 @@
 #include "Preset/manager/IPresetManager.h"
 #include "Preset/files/PresetArchive.h"
 #include "Preset/manager/PresetLoaderThread.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 #include "UserPresets/PlaylistController.h"
 #include "VST3/host/HostType.h"
 #include "vst3/StateStream.h"

@@ -6,7 +6,7 @@
 
 #include <CLog.h>
 #include <Preset/vocabulary/InstrumentTable.h>
-#include <PresetBrowser/PresetBrowserController.h>
+#include <PresetBrowser/controller/PresetBrowserController.h>
 
 #include <cctype>
 #include <climits>
