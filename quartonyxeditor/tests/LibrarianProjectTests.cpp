@@ -3,8 +3,8 @@
 // two project controllers, a whole page copied from the synthesizer into a project and back, and
 // the reports of the synthesizer handled on the message thread.
 
-#include "../../jucekorvanelib/tests/SliderTestSupport.h"
-#include "../../jucekorvanelib/tests/WindowInputSupport.h"
+#include "../../jucekorvanelib/tests/widgets/sliders/SliderTestSupport.h"
+#include "../../jucekorvanelib/tests/support/WindowInputSupport.h"
 #include "HardwareTestSupport.h"
 
 #include "gui/LibrarianComponents.h"

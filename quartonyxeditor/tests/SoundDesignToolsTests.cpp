@@ -3,7 +3,7 @@
 // through the simulated synthesizer's edit buffer.
 
 #include "HardwareTestSupport.h"
-#include "../../jucekorvanelib/tests/DeclarativeUITestSupport.h"
+#include "../../jucekorvanelib/tests/DeclarativeUI/DeclarativeUITestSupport.h"
 
 #include "controller/QuartonyxSoundDesignModeController.h"
 #include "controller/QuartonyxSoundDesignTools.h"
