@@ -1,9 +1,9 @@
 // Cost of one tick of the animation actions with 50 components animated at once: the multiple
 // step animator moving them (eased), and 50 fades of the show animation.
 #include "DeclarativeUI/SmartComponent.h"
-#include "actions/Animation.h"
-#include "actions/AnimationClock.h"
-#include "actions/MultipleStepComponentAnimator.h"
+#include "actions/animation/Animation.h"
+#include "actions/animation/AnimationClock.h"
+#include "actions/animation/MultipleStepComponentAnimator.h"
 #include "graphics/Easing.h"
 
 #include <benchmark/benchmark.h>

@@ -5,11 +5,11 @@
 
 #include "controller/QuartonyxController.h"
 #include "messaging/IPCClient.h"
-#include "Preset/IPresetManager.h"
-#include "Preset/PresetData.h"
-#include "Preset/PresetFiles.h"
-#include "PresetBrowser/PresetBrowserController.h"
-#include "PresetBrowser/PresetDatabase.h"
+#include "Preset/manager/IPresetManager.h"
+#include "Preset/records/PresetData.h"
+#include "Preset/files/PresetFiles.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
+#include "PresetBrowser/database/PresetDatabase.h"
 #include "Remote/RemoteController.h"
 #include "vst3/MessageThread.h"
 

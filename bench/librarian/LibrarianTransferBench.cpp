@@ -9,8 +9,8 @@
 #include "hardware/QuartonyxPresetBrowserController.h"
 #include "hardware/QuartonyxProjectController.h"
 
-#include "Preset/IPresetManager.h"
-#include "PresetBrowser/PresetDatabase.h"
+#include "Preset/manager/IPresetManager.h"
+#include "PresetBrowser/database/PresetDatabase.h"
 
 #include "../RowFailure.h"
 

@@ -8,7 +8,7 @@
 #include "DeclarativeUI/SmartComponent.h"
 #include "Midi/BasicMidiAssignmentManager.h"
 #include "Midi/MidiAssignable.h"
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 #include "widgets/buttons/Button.h"
 #include "widgets/midi/MidiAssignmentResultList.h"
 

@@ -5,8 +5,8 @@
 #include "DeclarativeUI/Builder/ViewComp.h"
 #include "DeclarativeUI/IParameterController.h"
 #include "Midi/BasicMidiAssignmentManager.h"
-#include "Preset/IPresetManager.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "Preset/manager/IPresetManager.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 #include "UserPresets/PlaylistController.h"
 #include "UserPresets/PlaylistLivePanel.h"
 

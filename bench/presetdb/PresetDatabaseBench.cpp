@@ -6,12 +6,12 @@
 // selection, the same per row over selections of up to 50,000 presets beside SQLite reading their
 // rows itself, and a controller keyboard's push on a bank.
 
-#include "Preset/PresetData.h"
-#include "Preset/PresetFiles.h"
-#include "Preset/PresetVocabulary.h"
-#include "PresetBrowser/PresetBrowserController.h"
-#include "PresetBrowser/PresetDatabase.h"
-#include "PresetBrowser/PresetInfoModel.h"
+#include "Preset/records/PresetData.h"
+#include "Preset/files/PresetFiles.h"
+#include "Preset/vocabulary/PresetVocabulary.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
+#include "PresetBrowser/database/PresetDatabase.h"
+#include "PresetBrowser/controller/PresetInfoModel.h"
 
 #include "../RowFailure.h"
 

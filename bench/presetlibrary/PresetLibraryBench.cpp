@@ -4,12 +4,12 @@
 // every instrument name.
 
 #include "Json/PlaylistFile.h"
-#include "Preset/InstrumentNames.h"
-#include "Preset/InstrumentTable.h"
-#include "Preset/PresetData.h"
-#include "Preset/PresetFiles.h"
-#include "PresetBrowser/PresetBrowserController.h"
-#include "PresetBrowser/PresetDatabase.h"
+#include "Preset/vocabulary/InstrumentNames.h"
+#include "Preset/vocabulary/InstrumentTable.h"
+#include "Preset/records/PresetData.h"
+#include "Preset/files/PresetFiles.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
+#include "PresetBrowser/database/PresetDatabase.h"
 #include "UserPresets/PlaylistController.h"
 
 #include "../RowFailure.h"

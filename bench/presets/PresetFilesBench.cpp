@@ -1,7 +1,7 @@
 // Preset files and bundles as the library writes and exchanges them.
 
-#include "Preset/PresetData.h"
-#include "Preset/PresetFiles.h"
+#include "Preset/records/PresetData.h"
+#include "Preset/files/PresetFiles.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,14 +3,14 @@
 // through a 40-row viewport, building the preset menu of 20 packs by 15 types over 10,000
 // presets, and exporting a bank of 2,000 presets.
 
-#include "Preset/IPresetManager.h"
-#include "Preset/PresetData.h"
-#include "Preset/PresetFiles.h"
-#include "Preset/PresetPopupMenu.h"
-#include "PresetBrowser/PresetBrowserController.h"
-#include "PresetBrowser/PresetDatabase.h"
-#include "PresetBrowser/PresetsResultList.h"
-#include "PresetBrowser/SearchFilters.h"
+#include "Preset/manager/IPresetManager.h"
+#include "Preset/records/PresetData.h"
+#include "Preset/files/PresetFiles.h"
+#include "Preset/manager/PresetPopupMenu.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
+#include "PresetBrowser/database/PresetDatabase.h"
+#include "PresetBrowser/panel/PresetsResultList.h"
+#include "PresetBrowser/controller/SearchFilters.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -10,13 +10,13 @@
 // their bytes) is counted by the program's own operator new.
 #include "DeclarativeUI/SignalTypes.h"
 #include "DeclarativeUI/SignalInfo.h"
-#include "PresetBrowser/BrowserPanelLink.h"
-#include "PresetBrowser/PresetBrowser.h"
-#include "PresetBrowser/PresetBrowserController.h"
-#include "PresetBrowser/SimpleFilledComponent.h"
-#include "PresetBrowser/SmartFilledComponent.h"
-#include "PresetBrowser/SmartFilledController.h"
-#include "actions/AccessibilityLayer.h"
+#include "PresetBrowser/controller/BrowserPanelLink.h"
+#include "PresetBrowser/panel/PresetBrowser.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
+#include "PresetBrowser/filters/SimpleFilledComponent.h"
+#include "PresetBrowser/filters/SmartFilledComponent.h"
+#include "PresetBrowser/filters/SmartFilledController.h"
+#include "actions/keyboard/AccessibilityLayer.h"
 #include "widgets/lists/ResultList.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 // Costs of the sample widgets and the samples manager: a 60 s 48 kHz stereo file read, one zoom
 // step of the waveform over 2.88 M frames at 1,000 columns, and 32 samples checked in 16 folders.
-#include "../../jucekorvanelib/tests/SampleTestFiles.h"
+#include "../../jucekorvanelib/tests/Samples/SampleTestFiles.h"
 #include "../MemoryParamController.h"
 
 #include "DeclarativeUI/IParameterControllerGenerator.h"

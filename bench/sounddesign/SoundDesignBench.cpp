@@ -5,12 +5,12 @@
 // - the validation page built from 5,000 findings in 20 codes;
 // - the info bar's message-thread load (CPU time of the message thread over wall time) while a
 //   threaded task runs: the "message_thread_load" counter.
-#include "Preset/BasicPresetManager.h"
-#include "Preset/InstrumentNames.h"
-#include "Preset/InstrumentTable.h"
-#include "Preset/PresetFiles.h"
-#include "Preset/PresetValidation.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "Preset/standalone/BasicPresetManager.h"
+#include "Preset/vocabulary/InstrumentNames.h"
+#include "Preset/vocabulary/InstrumentTable.h"
+#include "Preset/files/PresetFiles.h"
+#include "Preset/files/PresetValidation.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 #include "sounddesign/SoundDesignerWindow.h"
 #include "sounddesign/SpellingDictionary.h"
 #include "sounddesign/TabPresetValidator.h"

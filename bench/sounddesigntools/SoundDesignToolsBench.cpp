@@ -5,8 +5,8 @@
 #include "controller/QuartonyxProductChecks.h"
 #include "controller/SoundDesignCsv.h"
 
-#include "Preset/IPresetManager.h"
-#include "Preset/PresetArchive.h"
+#include "Preset/manager/IPresetManager.h"
+#include "Preset/files/PresetArchive.h"
 #include "sounddesign/BankImport.h"
 
 #include "../RowFailure.h"

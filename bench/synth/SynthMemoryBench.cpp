@@ -15,7 +15,7 @@
 
 #include <benchmark/benchmark.h>
 #include <Params/ParamDescriptor.h>
-#include <Preset/IPresetManager.h>
+#include <Preset/manager/IPresetManager.h>
 #include <hardware/HardwarePresetIO.h>
 #include <hardware/QuartonyxHardwareController.h>
 #include <hardware/QuartonyxPresetBrowserController.h>

@@ -1,6 +1,6 @@
 // Writing and reading a full preset archive (640 panel parameters, text values, metadata).
 
-#include "Preset/PresetArchive.h"
+#include "Preset/files/PresetArchive.h"
 
 #include <benchmark/benchmark.h>
 

@@ -12,9 +12,9 @@
 #include "hardware/QuartonyxPresetBrowserController.h"
 #include "hardware/RunTaskWhileDispatchingMessages.h"
 
-#include "Preset/IPresetManager.h"
-#include "Preset/InstrumentNames.h"
-#include "Preset/PresetArchive.h"
+#include "Preset/manager/IPresetManager.h"
+#include "Preset/vocabulary/InstrumentNames.h"
+#include "Preset/files/PresetArchive.h"
 #include "testing/UniqueFolder.h"
 
 #include <juce_events/juce_events.h>

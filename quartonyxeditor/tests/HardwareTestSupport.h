@@ -9,8 +9,8 @@
 #include "hardware/QuartonyxHardwareController.h"
 #include "hardware/QuartonyxPresetBrowserController.h"
 
-#include "Preset/IPresetManager.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "Preset/manager/IPresetManager.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 
 #include <InProcessSimulatorBackend.h>
 #include <SimulatorClock.h>

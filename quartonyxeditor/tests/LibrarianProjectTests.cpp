@@ -3,8 +3,8 @@
 // two project controllers, a whole page copied from the synthesizer into a project and back, and
 // the reports of the synthesizer handled on the message thread.
 
-#include "../../jucekorvanelib/tests/SliderTestSupport.h"
-#include "../../jucekorvanelib/tests/WindowInputSupport.h"
+#include "../../jucekorvanelib/tests/widgets/sliders/SliderTestSupport.h"
+#include "../../jucekorvanelib/tests/support/WindowInputSupport.h"
 #include "HardwareTestSupport.h"
 
 #include "gui/LibrarianComponents.h"
@@ -26,11 +26,11 @@
 #include "hardware/QuartonyxProjectController.h"
 
 #include "Json/PlaylistFile.h"
-#include "Preset/IPresetManager.h"
-#include "Preset/PresetFiles.h"
-#include "PresetBrowser/PresetDatabase.h"
-#include "PresetBrowser/PresetSavePopup.h"
-#include "PresetBrowser/BrowserCombobox.h"
+#include "Preset/manager/IPresetManager.h"
+#include "Preset/files/PresetFiles.h"
+#include "PresetBrowser/database/PresetDatabase.h"
+#include "PresetBrowser/toolbar/PresetSavePopup.h"
+#include "PresetBrowser/toolbar/BrowserCombobox.h"
 #include "widgets/text/TextBox.h"
 #include "testing/LogCapture.h"
 #include "testing/UniqueFolder.h"

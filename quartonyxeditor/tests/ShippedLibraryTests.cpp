@@ -4,8 +4,8 @@
 
 #include "controller/QuartonyxProductChecks.h"
 
-#include "Preset/PresetPackValidation.h"
-#include "Preset/PresetValidation.h"
+#include "Preset/files/PresetPackValidation.h"
+#include "Preset/files/PresetValidation.h"
 #include "sounddesign/SpellingDictionary.h"
 
 #include <gtest/gtest.h>

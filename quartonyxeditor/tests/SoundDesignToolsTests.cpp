@@ -3,7 +3,7 @@
 // through the simulated synthesizer's edit buffer.
 
 #include "HardwareTestSupport.h"
-#include "../../jucekorvanelib/tests/DeclarativeUITestSupport.h"
+#include "../../jucekorvanelib/tests/DeclarativeUI/DeclarativeUITestSupport.h"
 
 #include "controller/QuartonyxSoundDesignModeController.h"
 #include "controller/QuartonyxSoundDesignTools.h"
@@ -13,8 +13,8 @@
 #include "hardware/QuartonyxPresetBrowserController.h"
 #include "hardware/QuartonyxProjectController.h"
 
-#include "Preset/PresetFiles.h"
-#include "PresetBrowser/PresetDatabase.h"
+#include "Preset/files/PresetFiles.h"
+#include "PresetBrowser/database/PresetDatabase.h"
 #include "widgets/FileChooserRunner.h"
 #include "testing/FullFileSystem.h"
 #include "testing/UniqueFolder.h"

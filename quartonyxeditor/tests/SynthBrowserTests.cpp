@@ -10,7 +10,7 @@
 #include "hardware/QuartonyxPresetBrowserController.h"
 
 #include "Midi/MidiRpnOutput.h"
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 #include "hardware/QuartonyxProjectController.h"
 
 #include "public.sdk/source/common/memorystream.h"

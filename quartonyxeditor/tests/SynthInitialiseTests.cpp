@@ -6,9 +6,9 @@
 #include "controller/QuartonyxController.h"
 
 #include "Params/InstrumentParamDescArray.h"
-#include "Preset/IPresetManager.h"
-#include "PresetBrowser/PresetBrowserController.h"
-#include "PresetBrowser/PresetDatabase.h"
+#include "Preset/manager/IPresetManager.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
+#include "PresetBrowser/database/PresetDatabase.h"
 
 #include <testing/HostileInputs.h>
 

@@ -1,7 +1,7 @@
 // The selectors of choices made of one level per choice (LFO waveform and retrigger mode): the
 // outputs follow the morph of the A and B levels, the menu and the buttons write one-hot levels.
 
-#include "../../jucekorvanelib/tests/SliderTestSupport.h"
+#include "../../jucekorvanelib/tests/widgets/sliders/SliderTestSupport.h"
 
 #include "gui/LfoSelectors.h"
 #include "gui/PanelMenus.h"

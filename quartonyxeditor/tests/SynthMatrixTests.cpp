@@ -2,7 +2,7 @@
 // counter, the amount request and its answers, and the slots following their map parameters;
 // the destination choosers beside it.
 
-#include "../../jucekorvanelib/tests/SliderTestSupport.h"
+#include "../../jucekorvanelib/tests/widgets/sliders/SliderTestSupport.h"
 
 #include "gui/QtnxDestChooser.h"
 #include "gui/QtnxMatrix.h"

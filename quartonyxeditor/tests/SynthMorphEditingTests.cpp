@@ -2,7 +2,7 @@
 // titles, A/B drags over the slider's hover zone, gestures on both layers while the current value
 // is dragged) and the morphed combo box and button of list parameters.
 
-#include "../../jucekorvanelib/tests/SliderTestSupport.h"
+#include "../../jucekorvanelib/tests/widgets/sliders/SliderTestSupport.h"
 
 #include "gui/MorphedWidgets.h"
 #include "gui/PanelMenus.h"

@@ -1,6 +1,6 @@
 // The morph section's pad (the X/Y pin and the pad's modes) and its A/B commands menu.
 
-#include "../../jucekorvanelib/tests/SliderTestSupport.h"
+#include "../../jucekorvanelib/tests/widgets/sliders/SliderTestSupport.h"
 
 #include "gui/GlissoraWidget.h"
 #include "gui/MorphedWidgets.h"

@@ -9,7 +9,7 @@
 #include "controller/QuartonyxOutputMidiManager.h"
 #include "debug/WidgetEditor.h"
 #include "debug/WidgetEditorPanel.h"
-#include "../../jucekorvanelib/tests/DeclarativeUITestSupport.h"
+#include "../../jucekorvanelib/tests/DeclarativeUI/DeclarativeUITestSupport.h"
 #include "gui/MorphedWidgets.h"
 #include "gui/PanelMenus.h"
 #include "gui/QtnxMatrix.h"

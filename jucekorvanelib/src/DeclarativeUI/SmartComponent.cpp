@@ -4,7 +4,7 @@
 #include "lookandfeel/BaseLookAndFeel.h"
 #include "CLog.h"
 #include "DeclarativeUI/IViewControlled.h"
-#include "actions/AccessibilityLayer.h"
+#include "actions/keyboard/AccessibilityLayer.h"
 #include "graphics/DrawableImage.h"
 #include "graphics/DrawableLine.h"
 

@@ -1,7 +1,7 @@
 #include "Json/JsonFile.h"
 
-#include "PresetBrowser/NameValidity.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/controller/NameValidity.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 
 #include <AtomicFile.h>
 #include <CLog.h>

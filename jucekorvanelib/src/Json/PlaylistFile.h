@@ -11,7 +11,7 @@
 
 #include "Json/JsonFile.h"
 
-#include "Preset/PresetData.h"
+#include "Preset/records/PresetData.h"
 
 #include <map>
 #include <string>

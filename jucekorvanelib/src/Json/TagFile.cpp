@@ -1,8 +1,8 @@
 #include "Json/TagFile.h"
 
-#include "PresetBrowser/NameValidity.h"
-#include "PresetBrowser/PresetBrowserController.h"
-#include "PresetBrowser/PresetDatabase.h"
+#include "PresetBrowser/controller/NameValidity.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
+#include "PresetBrowser/database/PresetDatabase.h"
 
 #include <CException.h>
 #include <CLog.h>

@@ -1,7 +1,7 @@
 #include "Midi/MidiConfigManager.h"
 #include "AudioBlockCode.h"
 #include "Midi/MidiConfigXmlNames.h"
-#include "Preset/UserNotices.h"
+#include "Preset/manager/UserNotices.h"
 
 #include <CException.h>
 #include <CLog.h>

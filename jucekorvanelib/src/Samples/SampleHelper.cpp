@@ -1,6 +1,6 @@
 #include "Samples/SampleHelper.h"
 
-#include "Preset/InstrumentTable.h"
+#include "Preset/vocabulary/InstrumentTable.h"
 
 #include "CException.h"
 #include "CLog.h"

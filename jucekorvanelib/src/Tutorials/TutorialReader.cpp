@@ -5,7 +5,7 @@
 #include "DeclarativeUI/Builder/ParametersAttributes.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
-#include "Preset/PresetFolders.h"
+#include "Preset/files/PresetFolders.h"
 #include "Utils/XMLUtils.h"
 
 #include <CException.h>

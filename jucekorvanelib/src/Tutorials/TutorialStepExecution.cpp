@@ -6,8 +6,8 @@
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/IParameterController.h"
 #include "DeclarativeUI/SignalConnector.h"
-#include "Preset/IPresetManager.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "Preset/manager/IPresetManager.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 
 #include <CLog.h>
 #include <math/mapping/IPotardMapping.h>

@@ -1,7 +1,7 @@
 #include "Undo/ScopedUndoTransaction.h"
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 #include "Undo/IUndoSystemGetter.h"
 
 namespace Korvane::JuceKorvaneLib

@@ -4,7 +4,7 @@
 // ("NewPlaylistFromToolbar"), go into the new playlist.
 
 #include "DeclarativeUI/ISmartComponentListener.h"
-#include "Preset/PresetData.h"
+#include "Preset/records/PresetData.h"
 #include "dialogs/PopupsHelper.h"
 #include "widgets/buttons/Button.h"
 

@@ -4,12 +4,12 @@
 #include "UserPresets/PlaylistController.h"
 
 #include "Json/PlaylistFile.h"
-#include "Preset/InstrumentNames.h"
-#include "Preset/InstrumentTable.h"
-#include "Preset/PresetFiles.h"
-#include "PresetBrowser/DatabaseGuard.h"
-#include "PresetBrowser/PresetBrowserController.h"
-#include "PresetBrowser/PresetDatabase.h"
+#include "Preset/vocabulary/InstrumentNames.h"
+#include "Preset/vocabulary/InstrumentTable.h"
+#include "Preset/files/PresetFiles.h"
+#include "PresetBrowser/database/DatabaseGuard.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
+#include "PresetBrowser/database/PresetDatabase.h"
 #include "UserPresets/PlaylistLegacyImporter.h"
 
 #include <CException.h>

@@ -6,7 +6,7 @@
 // playlist controller, which calls the view back to rebuild it. The librarian's memory and
 // project lists derive from it.
 
-#include "PresetBrowser/IPresetDragSource.h"
+#include "PresetBrowser/toolbar/IPresetDragSource.h"
 #include "UserPresets/PlaylistController.h"
 #include "UserPresets/UserPresetsViewBase.h"
 

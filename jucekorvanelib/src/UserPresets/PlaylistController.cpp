@@ -1,12 +1,12 @@
 #include "UserPresets/PlaylistController.h"
 
 #include "Json/PlaylistFile.h"
-#include "Preset/IPresetManager.h"
-#include "Preset/InstrumentNames.h"
-#include "Preset/InstrumentTable.h"
-#include "PresetBrowser/NameValidity.h"
-#include "PresetBrowser/PresetBrowserController.h"
-#include "PresetBrowser/PresetDatabase.h"
+#include "Preset/manager/IPresetManager.h"
+#include "Preset/vocabulary/InstrumentNames.h"
+#include "Preset/vocabulary/InstrumentTable.h"
+#include "PresetBrowser/controller/NameValidity.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
+#include "PresetBrowser/database/PresetDatabase.h"
 #include "UserPresets/PlaylistLegacyImporter.h"
 
 #include <AtomicFile.h>

@@ -10,7 +10,7 @@
 // own file kind sets a playlists folder (SetPlaylistsFolder) and reads and writes flat files there
 // instead of the library.
 
-#include "Preset/PresetData.h"
+#include "Preset/records/PresetData.h"
 
 #include <atomic>
 #include <cstdint>

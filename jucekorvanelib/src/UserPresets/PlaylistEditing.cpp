@@ -5,11 +5,11 @@
 #include "UserPresets/PlaylistController.h"
 
 #include "Json/PlaylistFile.h"
-#include "Preset/IPresetManager.h"
-#include "Preset/PresetFiles.h"
-#include "PresetBrowser/NameValidity.h"
-#include "PresetBrowser/PresetBrowserController.h"
-#include "PresetBrowser/PresetDatabase.h"
+#include "Preset/manager/IPresetManager.h"
+#include "Preset/files/PresetFiles.h"
+#include "PresetBrowser/controller/NameValidity.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
+#include "PresetBrowser/database/PresetDatabase.h"
 
 #include <CLog.h>
 #include <PathFunctions.h>

@@ -1,6 +1,6 @@
 #include "UserPresets/PlaylistLiveComponent.h"
 
-#include "PresetBrowser/DatabaseGuard.h"
+#include "PresetBrowser/database/DatabaseGuard.h"
 #include "lookandfeel/AColour.h"
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "DeclarativeUI/Builder/SShared.h"

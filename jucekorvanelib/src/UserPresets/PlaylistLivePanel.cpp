@@ -2,9 +2,9 @@
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "DeclarativeUI/Builder/SShared.h"
-#include "Preset/IPresetManager.h"
-#include "PresetBrowser/DatabaseGuard.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "Preset/manager/IPresetManager.h"
+#include "PresetBrowser/database/DatabaseGuard.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 #include "widgets/MenuRunner.h"
 #include "widgets/lists/ZoomableComponent.h"
 

@@ -2,10 +2,10 @@
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "DeclarativeUI/Builder/SShared.h"
-#include "Preset/IPresetManager.h"
-#include "PresetBrowser/DatabaseGuard.h"
-#include "PresetBrowser/IPresetDragSource.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "Preset/manager/IPresetManager.h"
+#include "PresetBrowser/database/DatabaseGuard.h"
+#include "PresetBrowser/toolbar/IPresetDragSource.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 #include "dialogs/MessagePopup.h"
 #include "dialogs/TextInputPopup.h"
 

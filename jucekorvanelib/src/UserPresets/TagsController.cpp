@@ -2,9 +2,9 @@
 
 #include "lookandfeel/AColour.h"
 #include "Json/TagFile.h"
-#include "Preset/IPresetManager.h"
-#include "PresetBrowser/PresetBrowserController.h"
-#include "PresetBrowser/PresetDatabase.h"
+#include "Preset/manager/IPresetManager.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
+#include "PresetBrowser/database/PresetDatabase.h"
 #include "UserPresets/TagsListComponent.h"
 
 #include <CException.h>

@@ -4,7 +4,7 @@
 // renames the tag; presets dropped on an entry are tagged; in edit mode every tag is listed with
 // a switch that shows or hides it in the menus.
 
-#include "Preset/PresetData.h"
+#include "Preset/records/PresetData.h"
 #include "UserPresets/TagsController.h"
 #include "UserPresets/UserPresetsViewBase.h"
 

@@ -1,7 +1,7 @@
 #include "debug/WidgetEditor.h"
 
 #include "CLog.h"
-#include "Preset/BasicUIBuilder.h"
+#include "Preset/standalone/BasicUIBuilder.h"
 #include "debug/WidgetEditorPanel.h"
 
 #include <CException.h>

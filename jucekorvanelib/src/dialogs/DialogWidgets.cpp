@@ -2,11 +2,11 @@
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "DeclarativeUI/Builder/SShared.h"
-#include "actions/Animation.h"
-#include "actions/ComponentAnimator.h"
-#include "actions/FunctionGenerator.h"
-#include "actions/KnobMover.h"
-#include "actions/MultipleStepComponentAnimator.h"
+#include "actions/animation/Animation.h"
+#include "actions/animation/ComponentAnimator.h"
+#include "actions/animation/FunctionGenerator.h"
+#include "actions/animation/KnobMover.h"
+#include "actions/animation/MultipleStepComponentAnimator.h"
 
 #include "dialogs/BrowserComboboxMessagePopup.h"
 #include "dialogs/KorvaneDialog.h"

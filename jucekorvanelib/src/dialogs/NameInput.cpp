@@ -1,7 +1,7 @@
 #include "dialogs/NameInput.h"
 
 #include "namechecks/CheckConfigName.h"
-#include "PresetBrowser/NameValidity.h"
+#include "PresetBrowser/controller/NameValidity.h"
 
 namespace Korvane::JuceKorvaneLib
 {

@@ -1,10 +1,10 @@
 #include "sounddesign/BankImport.h"
 
-#include "Preset/IPresetManager.h"
-#include "Preset/InstrumentNames.h"
-#include "Preset/InstrumentTable.h"
-#include "Preset/PresetFiles.h"
-#include "Preset/PresetSlotConversions.h"
+#include "Preset/manager/IPresetManager.h"
+#include "Preset/vocabulary/InstrumentNames.h"
+#include "Preset/vocabulary/InstrumentTable.h"
+#include "Preset/files/PresetFiles.h"
+#include "Preset/records/PresetSlotConversions.h"
 #include "Samples/ISamplesManager.h"
 #include "Samples/UsesSamples.h"
 

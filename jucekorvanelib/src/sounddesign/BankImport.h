@@ -7,7 +7,7 @@
 
 #include "sounddesign/SoundDesignToolHost.h"
 
-#include "Preset/PresetData.h"
+#include "Preset/records/PresetData.h"
 #include "Samples/SampleHelper.h"
 
 #include <cstdint>

@@ -5,15 +5,15 @@
 #include "sounddesign/CsvWriter.h"
 #include "sounddesign/SoundDesignerModeController.h"
 
-#include "Preset/IPresetManager.h"
-#include "Preset/InstrumentNames.h"
-#include "Preset/InstrumentTable.h"
-#include "Preset/PresetFiles.h"
-#include "Preset/PresetSlotConversions.h"
-#include "Preset/PresetVocabulary.h"
-#include "PresetBrowser/NameValidity.h"
-#include "PresetBrowser/PresetDatabase.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "Preset/manager/IPresetManager.h"
+#include "Preset/vocabulary/InstrumentNames.h"
+#include "Preset/vocabulary/InstrumentTable.h"
+#include "Preset/files/PresetFiles.h"
+#include "Preset/records/PresetSlotConversions.h"
+#include "Preset/vocabulary/PresetVocabulary.h"
+#include "PresetBrowser/controller/NameValidity.h"
+#include "PresetBrowser/database/PresetDatabase.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 
 #include <StringFunctions.h>
 

@@ -6,13 +6,13 @@
 #include "sounddesign/CsvWriter.h"
 #include "sounddesign/SoundDesignerModeController.h"
 
-#include "Preset/FileToExport.h"
-#include "Preset/IPresetManager.h"
-#include "Preset/InstrumentNames.h"
-#include "Preset/InstrumentTable.h"
-#include "Preset/PresetFiles.h"
-#include "Preset/PresetSlotConversions.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "Preset/files/FileToExport.h"
+#include "Preset/manager/IPresetManager.h"
+#include "Preset/vocabulary/InstrumentNames.h"
+#include "Preset/vocabulary/InstrumentTable.h"
+#include "Preset/files/PresetFiles.h"
+#include "Preset/records/PresetSlotConversions.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 
 #include <juce_core/juce_core.h>
 

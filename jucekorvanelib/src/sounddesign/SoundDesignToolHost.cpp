@@ -1,6 +1,6 @@
 #include "sounddesign/SoundDesignToolHost.h"
 
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 
 #include <stdexcept>
 

@@ -7,7 +7,7 @@
 
 #include "sounddesign/SoundDesignerModeController.h"
 
-#include "Preset/PresetData.h"
+#include "Preset/records/PresetData.h"
 
 #include <cstdint>
 #include <functional>

@@ -3,12 +3,12 @@
 #include "sounddesign/SoundDesignerWindow.h"
 #include "sounddesign/SpellingDictionary.h"
 
-#include "Preset/IPresetManager.h"
-#include "Preset/InstrumentNames.h"
-#include "Preset/PresetFiles.h"
-#include "Preset/PresetFolders.h"
-#include "Preset/PresetValidation.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "Preset/manager/IPresetManager.h"
+#include "Preset/vocabulary/InstrumentNames.h"
+#include "Preset/files/PresetFiles.h"
+#include "Preset/files/PresetFolders.h"
+#include "Preset/files/PresetValidation.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 #include "Samples/UsesSamples.h"
 
 #include <CLog.h>

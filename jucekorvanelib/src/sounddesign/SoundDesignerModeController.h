@@ -4,8 +4,8 @@
 // correction and saving of a finding's preset, the status message and progress the window shows,
 // and the one worker thread every long tool runs on.
 
-#include "Preset/PresetData.h"
-#include "Preset/PresetPackValidation.h"
+#include "Preset/records/PresetData.h"
+#include "Preset/files/PresetPackValidation.h"
 
 #include <juce_events/juce_events.h>
 

@@ -4,8 +4,8 @@
 #include "sounddesign/TabExport.h"
 #include "sounddesign/TabUtils.h"
 
-#include "Preset/IPresetManager.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "Preset/manager/IPresetManager.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 
 #include <algorithm>
 #include <cmath>

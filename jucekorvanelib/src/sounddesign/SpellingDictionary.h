@@ -1,7 +1,7 @@
 #pragma once
 // The spell checker of the validation: the bundle's English dictionary with the maker's own words.
 
-#include "Preset/PresetPackValidation.h"
+#include "Preset/files/PresetPackValidation.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #include "sounddesign/TabExport.h"
 
-#include "Preset/PresetLibraryNames.h"
+#include "Preset/vocabulary/PresetLibraryNames.h"
 #include "widgets/FileChooserRunner.h"
 #include "widgets/MenuRunner.h"
 

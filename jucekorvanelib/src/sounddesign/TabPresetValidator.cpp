@@ -3,9 +3,9 @@
 #include "sounddesign/CsvWriter.h"
 #include "sounddesign/SoundDesignerWindow.h"
 
-#include "Preset/IPresetManager.h"
-#include "Preset/InstrumentNames.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "Preset/manager/IPresetManager.h"
+#include "Preset/vocabulary/InstrumentNames.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 #include "widgets/FileChooserRunner.h"
 
 #include <CLog.h>

@@ -1,8 +1,8 @@
 #include "sounddesign/TabUtils.h"
 
-#include "Preset/InstrumentNames.h"
-#include "Preset/InstrumentTable.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "Preset/vocabulary/InstrumentNames.h"
+#include "Preset/vocabulary/InstrumentTable.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 
 #include <StringFunctions.h>
 

@@ -1,8 +1,8 @@
 #include "sounddesign/TypeaheadEditor.h"
 
-#include "Preset/IPresetManager.h"
-#include "PresetBrowser/PresetBrowserController.h"
-#include "PresetBrowser/PresetTextHelpers.h"
+#include "Preset/manager/IPresetManager.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
+#include "PresetBrowser/toolbar/PresetTextHelpers.h"
 
 #include <algorithm>
 #include <cctype>

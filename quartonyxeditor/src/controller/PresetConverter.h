@@ -3,7 +3,7 @@
 
 #include "Midi/MidiAssignmentConfig.h"
 #include "Params/ParamDescriptor.h"
-#include "Preset/PresetData.h"
+#include "Preset/records/PresetData.h"
 
 #include <array>
 #include <cstdint>

@@ -12,7 +12,7 @@
 #include "gui/QuartonyxUIBuilder.h"
 #include "hardware/QuartonyxHardwareComponentList.h"
 #include "hardware/QuartonyxPresetBrowserController.h"
-#include "PresetBrowser/ProductResources.h"
+#include "PresetBrowser/database/ProductResources.h"
 #include "synth/SynthParamActions.h"
 #include "debug/WidgetEditorPanel.h"
 
@@ -28,8 +28,8 @@
 #include "VST3/host/HostType.h"
 #include "VST3/collaborators/ParamEditPath.h"
 #include "GUI/JucedViewComp.h"
-#include "PresetBrowser/DatabaseGuard.h"
-#include "PresetBrowser/PresetDatabase.h"
+#include "PresetBrowser/database/DatabaseGuard.h"
+#include "PresetBrowser/database/PresetDatabase.h"
 
 #include <CException.h>
 #include <CLog.h>

@@ -1,6 +1,6 @@
 #include "controller/QuartonyxProductChecks.h"
 
-#include "Preset/PresetVocabulary.h"
+#include "Preset/vocabulary/PresetVocabulary.h"
 
 #include <algorithm>
 #include <cstring>

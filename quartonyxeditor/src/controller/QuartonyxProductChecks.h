@@ -3,8 +3,8 @@
 // decoding of the modulation matrix's connections, and the estimate of the effect-type
 // generation a preset was made with. Pure functions of a preset; any thread.
 
-#include "Preset/PresetData.h"
-#include "Preset/PresetPackValidation.h"
+#include "Preset/records/PresetData.h"
+#include "Preset/files/PresetPackValidation.h"
 
 #include <array>
 #include <cstdint>

@@ -6,9 +6,9 @@
 #include "hardware/HardwarePresetIO.h"
 #include "hardware/QuartonyxPresetBrowserController.h"
 
-#include "Preset/IPresetManager.h"
-#include "Preset/PresetFiles.h"
-#include "PresetBrowser/NameValidity.h"
+#include "Preset/manager/IPresetManager.h"
+#include "Preset/files/PresetFiles.h"
+#include "PresetBrowser/controller/NameValidity.h"
 #include "UserPresets/PlaylistController.h"
 
 #include "CLog.h"

@@ -4,11 +4,11 @@
 
 #include "sounddesign/CsvWriter.h"
 
-#include "Preset/IPresetManager.h"
-#include "Preset/InstrumentNames.h"
-#include "Preset/InstrumentTable.h"
-#include "Preset/PresetFiles.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "Preset/manager/IPresetManager.h"
+#include "Preset/vocabulary/InstrumentNames.h"
+#include "Preset/vocabulary/InstrumentTable.h"
+#include "Preset/files/PresetFiles.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 #include "UserPresets/PlaylistController.h"
 
 #include "AtomicFile.h"

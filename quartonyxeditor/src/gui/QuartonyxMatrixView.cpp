@@ -12,9 +12,9 @@
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "dialogs/MessagePopup.h"
-#include "PresetBrowser/PresetSavePopup.h"
-#include "PresetBrowser/SavePopupListener.h"
-#include "Preset/IPresetManager.h"
+#include "PresetBrowser/toolbar/PresetSavePopup.h"
+#include "PresetBrowser/toolbar/SavePopupListener.h"
+#include "Preset/manager/IPresetManager.h"
 #include "widgets/buttons/Button.h"
 
 #include <CException.h>

@@ -6,7 +6,7 @@
 
 #include "DeclarativeUI/ISmartComponentListener.h"
 #include "DeclarativeUI/SmartComponent.h"
-#include "PresetBrowser/IPresetDragSource.h"
+#include "PresetBrowser/toolbar/IPresetDragSource.h"
 #include "UserPresets/PlaylistController.h"
 #include "hardware/HardwareDragPresets.h"
 #include "hardware/QuartonyxBrowserPopupMenuHelper.h"

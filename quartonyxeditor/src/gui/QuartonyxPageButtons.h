@@ -10,8 +10,8 @@
 #include "DeclarativeUI/ISmartComponentListener.h"
 #include "dialogs/PopupsHelper.h"
 
-#include "PresetBrowser/IPresetDragSource.h"
-#include "Preset/PresetData.h"
+#include "PresetBrowser/toolbar/IPresetDragSource.h"
+#include "Preset/records/PresetData.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -8,7 +8,7 @@
 #include "lookandfeel/AColour.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 #include "dialogs/MessagePopup.h"
 #include "widgets/MenuRunner.h"
 

@@ -5,7 +5,7 @@
 #include "hardware/QuartonyxPresetBrowserController.h"
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 #include "widgets/windows/ATopLevelComponent.h"
 
 #include <CLog.h>

@@ -5,7 +5,7 @@
 
 #include "controller/InstanceState.h"
 
-#include "PresetBrowser/BrowserToolbarPreset.h"
+#include "PresetBrowser/toolbar/BrowserToolbarPreset.h"
 
 #include <cstdint>
 #include <memory>

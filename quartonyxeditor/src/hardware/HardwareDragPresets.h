@@ -1,8 +1,8 @@
 #pragma once
 // The presets of a drag out of a memory view, received from the synthesizer.
 
-#include "Preset/PresetData.h"
-#include "PresetBrowser/IPresetDragSource.h"
+#include "Preset/records/PresetData.h"
+#include "PresetBrowser/toolbar/IPresetDragSource.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

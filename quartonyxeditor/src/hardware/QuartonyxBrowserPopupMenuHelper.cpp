@@ -1,7 +1,7 @@
 #include "hardware/QuartonyxBrowserPopupMenuHelper.h"
 
-#include "Preset/IPresetManager.h"
-#include "PresetBrowser/BrowserCombobox.h"
+#include "Preset/manager/IPresetManager.h"
+#include "PresetBrowser/toolbar/BrowserCombobox.h"
 #include "widgets/text/TextBox.h"
 
 #include <CLog.h>

@@ -3,9 +3,9 @@
 // the two save forms reached from it and the one clipboard of copied slots: presets copied in the
 // memory view can be pasted into a project and the reverse.
 
-#include "Preset/PresetData.h"
-#include "PresetBrowser/PresetSavePopup.h"
-#include "PresetBrowser/SavePopupListener.h"
+#include "Preset/records/PresetData.h"
+#include "PresetBrowser/toolbar/PresetSavePopup.h"
+#include "PresetBrowser/toolbar/SavePopupListener.h"
 #include "UserPresets/PlaylistController.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -5,8 +5,8 @@
 #include "hardware/QuartonyxPresetBrowserController.h"
 #include "hardware/QuartonyxProjectController.h"
 
-#include "Preset/InstrumentNames.h"
-#include "PresetBrowser/NameValidity.h"
+#include "Preset/vocabulary/InstrumentNames.h"
+#include "PresetBrowser/controller/NameValidity.h"
 
 #include <CLog.h>
 #include <StringFunctions.h>
@@ -14,7 +14,7 @@
 
 #include <juce_events/juce_events.h>
 
-#include "Preset/PresetArchive.h"
+#include "Preset/files/PresetArchive.h"
 
 #include <algorithm>
 #include <fstream>

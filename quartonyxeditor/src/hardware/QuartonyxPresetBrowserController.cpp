@@ -2,8 +2,8 @@
 
 #include "hardware/QuartonyxHardwareComponentList.h"
 
-#include "PresetBrowser/DatabaseGuard.h"
-#include "PresetBrowser/PresetDatabase.h"
+#include "PresetBrowser/database/DatabaseGuard.h"
+#include "PresetBrowser/database/PresetDatabase.h"
 
 #include <CLog.h>
 #include <PathFunctions.h>

@@ -12,8 +12,8 @@
 #include "hardware/QuartonyxHardwareController.h"
 #include "hardware/QuartonyxProjectController.h"
 
-#include "Preset/IPresetManager.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "Preset/manager/IPresetManager.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 
 #include <chrono>
 #include <atomic>

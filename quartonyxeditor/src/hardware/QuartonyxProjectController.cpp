@@ -4,10 +4,10 @@
 #include "hardware/QuartonyxPresetBrowserController.h"
 
 #include "Json/PlaylistFile.h"
-#include "Preset/PresetArchive.h"
-#include "Preset/PresetFiles.h"
-#include "PresetBrowser/NameValidity.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "Preset/files/PresetArchive.h"
+#include "Preset/files/PresetFiles.h"
+#include "PresetBrowser/controller/NameValidity.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 
 #include <AtomicFile.h>
 #include <CLog.h>

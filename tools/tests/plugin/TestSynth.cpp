@@ -1,6 +1,6 @@
 #include "TestSynth.h"
 
-#include "Preset/PresetArchive.h"
+#include "Preset/files/PresetArchive.h"
 #include "vst3/StateStream.h"
 #include "vst3/Vst2StateReader.h"
 

@@ -18,8 +18,8 @@
 
 #include "CLog.h"
 #include "PathFunctions.h"
-#include "Preset/IPresetManager.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "Preset/manager/IPresetManager.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 #include "Undo/IUndoSystem.h"
 
 #include <filesystem>

@@ -7,7 +7,7 @@
 #include "Params/BaseParameter.h"
 #include "Params/IParamManager.h"
 #include "Params/ParamDescriptor.h"
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 #include "VST3/controller/BaseController.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 #include "Params/IParamManager.h"
 #include "Params/ParamInterface.h"
 #include "Params/ParamDescriptor.h"
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 #include "widgets/buttons/Button.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "Macros/MappingManagerDetail.h"
 
 #include "Macros/MappingFileNames.h"
-#include "Preset/InstrumentTable.h"
+#include "Preset/vocabulary/InstrumentTable.h"
 
 #include "CException.h"
 #include "CLog.h"

@@ -6,9 +6,9 @@
 #include "Macros/MappingFileNames.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/InternalParamIds.h"
-#include "PresetBrowser/PresetBrowserController.h"
-#include "Preset/IPresetManager.h"
-#include "Preset/InstrumentTable.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
+#include "Preset/manager/IPresetManager.h"
+#include "Preset/vocabulary/InstrumentTable.h"
 #include "VST3/controller/BaseController.h"
 #include "VST3/collaborators/ControllerLookupTypes.h"
 

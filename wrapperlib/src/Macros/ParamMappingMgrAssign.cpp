@@ -7,7 +7,7 @@
 #include "Macros/MacroContentPanel.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/InternalParamIds.h"
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 #include "VST3/controller/BaseController.h"
 #include "VST3/collaborators/ControllerLookupTypes.h"
 

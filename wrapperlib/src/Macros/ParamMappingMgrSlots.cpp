@@ -9,9 +9,9 @@
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/InternalParamIds.h"
 #include "Params/ParamVersion.h"
-#include "Preset/IPresetManager.h"
-#include "Preset/InstrumentTable.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "Preset/manager/IPresetManager.h"
+#include "Preset/vocabulary/InstrumentTable.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 #include "VST3/controller/BaseController.h"
 
 #include "CLog.h"

@@ -6,7 +6,7 @@
 
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/InternalParamIds.h"
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 #include "VST3/controller/BaseController.h"
 
 #include "CLog.h"

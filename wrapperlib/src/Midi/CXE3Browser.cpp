@@ -6,8 +6,8 @@
 #include "VST3/keyboard/KeyboardBrowsing.h"
 
 #include <CLog.h>
-#include <Preset/IPresetManager.h>
-#include <PresetBrowser/PresetBrowserController.h>
+#include <Preset/manager/IPresetManager.h>
+#include <PresetBrowser/controller/PresetBrowserController.h>
 
 #include <algorithm>
 #include <cmath>

@@ -15,9 +15,9 @@
 #include "VST3/keyboard/KeyboardBrowsing.h"
 
 #include <CLog.h>
-#include <Preset/IPresetManager.h>
-#include <Preset/InstrumentNames.h>
-#include <PresetBrowser/PresetBrowserController.h>
+#include <Preset/manager/IPresetManager.h>
+#include <Preset/vocabulary/InstrumentNames.h>
+#include <PresetBrowser/controller/PresetBrowserController.h>
 #include <UserPresets/PlaylistController.h>
 
 #include <algorithm>

@@ -10,8 +10,8 @@
 #include "Midi/KeyboardClock.h"
 #include "Midi/ScreenMessages.h"
 
-#include <PresetBrowser/IOutputHWManager.h>
-#include <Preset/PresetData.h>
+#include <PresetBrowser/controller/IOutputHWManager.h>
+#include <Preset/records/PresetData.h>
 #include <Undo/IUndoSystem.h>
 
 #include <array>

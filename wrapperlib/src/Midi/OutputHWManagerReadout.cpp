@@ -18,7 +18,7 @@
 #include "VST3/collaborators/ControllerLookupTypes.h"
 
 #include <CLog.h>
-#include <Preset/IPresetManager.h>
+#include <Preset/manager/IPresetManager.h>
 #include <Resources.h>
 #include <math/mapping/PotardMappingUtils.h>
 

@@ -8,9 +8,9 @@
 #include "Params/ParamDescriptor.h"
 #include "VST3/controller/BaseController.h"
 
-#include <Preset/IPresetManager.h>
-#include <Preset/InstrumentNames.h>
-#include <PresetBrowser/PresetBrowserController.h>
+#include <Preset/manager/IPresetManager.h>
+#include <Preset/vocabulary/InstrumentNames.h>
+#include <PresetBrowser/controller/PresetBrowserController.h>
 #include <UserPresets/PlaylistController.h>
 
 #include <algorithm>

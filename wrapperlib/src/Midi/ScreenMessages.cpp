@@ -1,7 +1,7 @@
 #include "Midi/ScreenMessages.h"
 
 #include "Midi/ScreenText.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 
 namespace Korvane::WrapperLib
 {

@@ -1,7 +1,7 @@
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/InstrumentParamDescProxy.h"
 #include "Params/InternalParamIds.h"
-#include "Preset/PresetData.h"
+#include "Preset/records/PresetData.h"
 
 #include "AtomicFile.h"
 #include "CLog.h"

@@ -1,7 +1,7 @@
 #include "Params/InstrumentParamDescProxy.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/InternalParamIds.h"
-#include "Preset/InstrumentTable.h"
+#include "Preset/vocabulary/InstrumentTable.h"
 
 #include "CLog.h"
 

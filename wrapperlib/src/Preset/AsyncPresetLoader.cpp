@@ -1,7 +1,7 @@
 #include "Preset/AsyncPresetLoader.h"
 
 #include "Preset/PresetManager.h"
-#include "Preset/PresetLoaderThread.h"
+#include "Preset/manager/PresetLoaderThread.h"
 #include "VST3/controller/BaseController.h"
 #include "VST3/presets/PresetLoadSets.h"
 

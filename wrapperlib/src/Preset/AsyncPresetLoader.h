@@ -2,7 +2,7 @@
 // The plug-in's preset loader: asynchronous requests run on a worker thread that fills the
 // controller's loading set of parameters; the rest of each load runs on the message thread.
 
-#include "Preset/PresetLoader.h"
+#include "Preset/manager/PresetLoader.h"
 #include "Preset/WorkerThread.h"
 #include "VST3/slots/SlotRecord.h"
 

@@ -1,12 +1,12 @@
 #include "Preset/PresetManager.h"
 
 #include "Preset/PresetParamWrapper.h"
-#include "Preset/PresetSlotConversions.h"
-#include "Preset/PresetLoaderThread.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "Preset/records/PresetSlotConversions.h"
+#include "Preset/manager/PresetLoaderThread.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 #include "GUI/JucedUIBuilder.h"
 #include "Macros/ParamMappingMgr.h"
-#include "Preset/IPresetParamWrapper.h"
+#include "Preset/manager/IPresetParamWrapper.h"
 #include "Params/ParamDescriptor.h"
 #include "VST3/controller/BaseController.h"
 #include "VST3/undo/ControllerPresetUndo.h"
@@ -16,7 +16,7 @@
 #include "VST3/collaborators/ParameterGroups.h"
 #include "VST3/collaborators/PresetSamples.h"
 
-#include "Preset/UserNotices.h"
+#include "Preset/manager/UserNotices.h"
 #include "VST3/presets/PresetLoadSets.h"
 
 #include <CLog.h>

@@ -3,7 +3,7 @@
 // the sound-design flag file and the session's usage statistics.
 
 #include "Preset/AsyncPresetLoader.h"
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 #include "VST3/presets/ControllerPresetManager.h"
 
 #include <nlohmann/json.hpp>

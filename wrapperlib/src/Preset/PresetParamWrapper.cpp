@@ -6,7 +6,7 @@
 #include "Params/ParamVersion.h"
 #include "Params/ParameterDescriptors.h"
 #include "Params/VstParam.h"
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 #include "VST3/controller/BaseController.h"
 #include "VST3/collaborators/ControllerLookupTypes.h"
 #include "VST3/controller/BaseControllerMessageListener.h"

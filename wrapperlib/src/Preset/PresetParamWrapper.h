@@ -1,7 +1,7 @@
 #pragma once
 // The plug-in's parameter wrapper: where preset records and the controller's parameters meet.
 
-#include "Preset/IPresetParamWrapper.h"
+#include "Preset/manager/IPresetParamWrapper.h"
 
 #include <cstdint>
 #include <string>

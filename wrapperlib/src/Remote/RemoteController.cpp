@@ -1,8 +1,8 @@
 #include "Remote/RemoteController.h"
 
 #include "Params/InstrumentParamDescArray.h"
-#include "PresetBrowser/DatabaseGuard.h"
-#include "PresetBrowser/PresetDatabase.h"
+#include "PresetBrowser/database/DatabaseGuard.h"
+#include "PresetBrowser/database/PresetDatabase.h"
 #include "VST3/controller/BaseController.h"
 
 #include <CLog.h>

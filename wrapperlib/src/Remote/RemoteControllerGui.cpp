@@ -4,8 +4,8 @@
 
 #include "GUI/JucedViewComp.h"
 #include "Params/InstrumentParamDescArray.h"
-#include "PresetBrowser/EditableButton.h"
-#include "PresetBrowser/SmartFilledComponent.h"
+#include "PresetBrowser/filters/EditableButton.h"
+#include "PresetBrowser/filters/SmartFilledComponent.h"
 #include "Remote/RemoteControllerInput.h"
 #include "UserPresets/PlaylistsMenu.h"
 #include "VST3/controller/BaseController.h"

@@ -3,7 +3,7 @@
 
 #include "actions/IParamAction.h"
 
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 
 #include <cstdint>
 #include <unordered_map>

@@ -11,7 +11,7 @@
 
 #include "DeclarativeUI/Builder/SShared.h"
 #include "Params/InstrumentParamDescArray.h"
-#include "Preset/InstrumentTable.h"
+#include "Preset/vocabulary/InstrumentTable.h"
 
 #include <algorithm>
 #include <cctype>

@@ -7,7 +7,7 @@
 #include "actions/SamplesManager.h"
 
 #include "Params/ParamDescriptor.h"
-#include "Preset/InstrumentNames.h"
+#include "Preset/vocabulary/InstrumentNames.h"
 
 #include <CException.h>
 #include <CLog.h>

@@ -3,10 +3,10 @@
 #include "actions/IParamActionHost.h"
 #include "actions/SamplePaths.h"
 
-#include "Preset/IPresetManager.h"
-#include "Preset/InstrumentNames.h"
-#include "Preset/PresetData.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "Preset/manager/IPresetManager.h"
+#include "Preset/vocabulary/InstrumentNames.h"
+#include "Preset/records/PresetData.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 #include "Samples/UsesSamples.h"
 #include "Utils/XMLUtils.h"
 

@@ -8,8 +8,8 @@
 #include "actions/ISamplesManager.h"
 #include "actions/SampleExportHelper.h"
 
-#include "Preset/FileToExport.h"
-#include "Preset/FileToImport.h"
+#include "Preset/files/FileToExport.h"
+#include "Preset/files/FileToImport.h"
 
 #include <rapidxml.hpp>
 

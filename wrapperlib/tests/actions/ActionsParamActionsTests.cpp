@@ -21,7 +21,7 @@
 #include "KorvaneProcessor/hosting/PlugInsManager.h"
 #include "KorvaneProcessor/content/ProcessorDescriptors.h"
 #include "Params/ParamItemList.h"
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 
 #include "CException.h"
 #include "Resources.h"

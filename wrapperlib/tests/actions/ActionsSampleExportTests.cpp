@@ -8,7 +8,7 @@
 #include "actions/SamplePaths.h"
 #include "actions/SamplesManager.h"
 
-#include "Preset/PresetData.h"
+#include "Preset/records/PresetData.h"
 
 #include "CException.h"
 #include "Resources.h"

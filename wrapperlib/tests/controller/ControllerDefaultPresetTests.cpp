@@ -111,7 +111,7 @@ TEST_F(DefaultPresetTest, ARelativePathOpensUnderThePresetsRoot)
 
 #include "controller/ControllerTestSupport.h"
 
-#include <Preset/PresetArchive.h>
+#include <Preset/files/PresetArchive.h>
 
 namespace
 {

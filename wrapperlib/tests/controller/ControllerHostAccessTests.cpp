@@ -16,9 +16,9 @@
 #include <Params/VstParam.h>
 #include <Params/ParameterDescriptors.h>
 #include <Preset/PresetManager.h>
-#include <Preset/PresetArchive.h>
-#include <Preset/PresetLoaderThread.h>
-#include <PresetBrowser/PresetBrowserController.h>
+#include <Preset/files/PresetArchive.h>
+#include <Preset/manager/PresetLoaderThread.h>
+#include <PresetBrowser/controller/PresetBrowserController.h>
 
 #include "pluginterfaces/vst/ivstmessage.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"

@@ -11,7 +11,7 @@
 #include <Midi/OutputMidiManager.h>
 #include <Params/Preferences.h>
 #include <Preset/PresetManager.h>
-#include <PresetBrowser/PresetBrowserController.h>
+#include <PresetBrowser/controller/PresetBrowserController.h>
 #include <testing/HostileInputs.h>
 #include <testing/LogCapture.h>
 #include "lookandfeel/ALookAndFeel.h"

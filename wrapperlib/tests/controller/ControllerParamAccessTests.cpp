@@ -7,7 +7,7 @@
 #include <VST3/collaborators/ParameterGroups.h>
 
 #include <Preset/PresetManager.h>
-#include <Preset/PresetLoaderThread.h>
+#include <Preset/manager/PresetLoaderThread.h>
 #include <VST3/keyboard/ReservedParamNames.h>
 
 #include <fstream>

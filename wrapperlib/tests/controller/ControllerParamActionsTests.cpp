@@ -9,7 +9,7 @@
 #include <GUI/JucedViewComp.h>
 #include <KorvaneProcessor/hosting/PlugInsManager.h>
 #include <KorvaneProcessor/datamanager/ProcessDataManager.h>
-#include <Preset/PresetFiles.h>
+#include <Preset/files/PresetFiles.h>
 #include <Preset/PresetManager.h>
 #include <VST3/slots/SlotActionPasses.h>
 #include <widgets/keyboards/KeyboardSelector.h>

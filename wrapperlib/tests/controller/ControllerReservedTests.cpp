@@ -10,7 +10,7 @@
 #include <Midi/CXE3Browser.h>
 #include <Midi/OutputHWManager.h>
 #include <Midi/OutputMidiManager.h>
-#include <PresetBrowser/PresetBrowserController.h>
+#include <PresetBrowser/controller/PresetBrowserController.h>
 #include <Remote/NKSHostNotifier.h>
 #include <VST3/keyboard/KeyboardBrowsing.h>
 #include <VST3/keyboard/ReservedReactions.h>

@@ -6,7 +6,7 @@
 #include "params/ParamsLogCapture.h"
 
 #include <Preset/PresetManager.h>
-#include <Preset/PresetLoaderThread.h>
+#include <Preset/manager/PresetLoaderThread.h>
 
 #include <filesystem>
 #include <fstream>

@@ -6,7 +6,7 @@
 #include <VST3/collaborators/ControllerLookupTypes.h>
 
 #include <Midi/OutputHWManager.h>
-#include <PresetBrowser/PresetBrowserController.h>
+#include <PresetBrowser/controller/PresetBrowserController.h>
 #include <VST3/controller/BaseControllerMessageListener.h>
 #include <VST3/slots/ControllerSlotSwitch.h>
 #include <VST3/keyboard/KeyboardBrowsing.h>

@@ -3,7 +3,7 @@
 
 #include "controller/ControllerTestSupport.h"
 
-#include <Preset/PresetArchive.h>
+#include <Preset/files/PresetArchive.h>
 #include <VST3/presets/ControllerState.h>
 #include <testing/LogCapture.h>
 

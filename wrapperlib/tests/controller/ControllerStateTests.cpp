@@ -4,8 +4,8 @@
 #include "controller/ControllerTestSupport.h"
 #include <VST3/presets/ControllerState.h>
 
-#include <Preset/PresetArchive.h>
-#include <PresetBrowser/PresetBrowserController.h>
+#include <Preset/files/PresetArchive.h>
+#include <PresetBrowser/controller/PresetBrowserController.h>
 #include <UserPresets/PlaylistController.h>
 
 #include <chrono>

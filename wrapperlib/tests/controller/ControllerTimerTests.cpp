@@ -7,7 +7,7 @@
 #include <GUI/JucedBaseView.h>
 #include <GUI/JucedViewComp.h>
 #include <Midi/OutputHWManager.h>
-#include <PresetBrowser/PresetBrowserController.h>
+#include <PresetBrowser/controller/PresetBrowserController.h>
 #include <VST3/controller/BaseControllerMessageListener.h>
 #include <VST3/keyboard/KeyboardBrowsing.h>
 #include <testing/LogCapture.h>

@@ -1,7 +1,7 @@
 // The undo history: merging by time and gesture, the redo tail, step echoes, failing steps.
 
-#include <Preset/IPresetManager.h>
-#include <PresetBrowser/PresetBrowserController.h>
+#include <Preset/manager/IPresetManager.h>
+#include <PresetBrowser/controller/PresetBrowserController.h>
 #include <VST3/undo/LambdaUndoableChange.h>
 #include <VST3/undo/PresetUndoableChange.h>
 #include <VST3/undo/UndoSystem.h>

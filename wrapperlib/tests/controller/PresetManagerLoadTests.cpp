@@ -5,11 +5,11 @@
 
 #include "controller/ControllerTestSupport.h"
 
-#include <Preset/InstrumentNames.h>
-#include <Preset/PresetFiles.h>
+#include <Preset/vocabulary/InstrumentNames.h>
+#include <Preset/files/PresetFiles.h>
 #include <Preset/PresetManager.h>
 #include <Preset/PresetParamWrapper.h>
-#include <PresetBrowser/PresetBrowserController.h>
+#include <PresetBrowser/controller/PresetBrowserController.h>
 #include <testing/LogCapture.h>
 
 #include <condition_variable>

@@ -10,9 +10,9 @@
 #include <actions/EngineCache.h>
 #include <Macros/ParamMappingMgr.h>
 #include <Params/InternalParamIds.h>
-#include <Preset/IPresetManager.h>
+#include <Preset/manager/IPresetManager.h>
 #include <Preset/PresetManager.h>
-#include <PresetBrowser/PresetBrowserController.h>
+#include <PresetBrowser/controller/PresetBrowserController.h>
 #include <Remote/RemoteController.h>
 #include <UserPresets/PlaylistController.h>
 #include <widgets/buttons/Button.h>

@@ -4,7 +4,7 @@
 #include "controller/ControllerTestSupport.h"
 
 #include <Preset/PresetManager.h>
-#include <Preset/PresetLoaderThread.h>
+#include <Preset/manager/PresetLoaderThread.h>
 #include <Remote/RemoteController.h>
 #include <StlUtils.h>
 #include <testing/FramePeer.h>

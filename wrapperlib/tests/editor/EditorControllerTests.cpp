@@ -8,7 +8,7 @@
 #include <GUI/JucedBaseView.h>
 #include <GUI/JucedViewComp.h>
 #include <PathFunctions.h>
-#include <PresetBrowser/PresetBrowserController.h>
+#include <PresetBrowser/controller/PresetBrowserController.h>
 #include <VST3/host/NKSColorUpdaterTimer.h>
 #include <VST3/keyboard/ReservedParamNames.h>
 

@@ -17,7 +17,7 @@
 #include "widgets/tooltips/MessageManager.h"
 #include "DeclarativeUI/AFont.h"
 #include "images/KorvaneImageManager.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 
 #include "DeclarativeUI/SignalConnector.h"
 

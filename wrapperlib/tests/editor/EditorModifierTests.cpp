@@ -5,7 +5,7 @@
 #include "controller/ControllerTestSupport.h"
 
 #include <Preset/PresetManager.h>
-#include <PresetBrowser/PresetBrowserController.h>
+#include <PresetBrowser/controller/PresetBrowserController.h>
 
 #include <stdexcept>
 

@@ -7,12 +7,12 @@
 
 #include <actions/ISamplesManager.h>
 #include <Preset/PresetManager.h>
-#include <Preset/InstrumentNames.h>
-#include <Preset/PresetArchive.h>
-#include <Preset/PresetFiles.h>
-#include <Preset/PresetFolders.h>
-#include <PresetBrowser/PresetBrowserController.h>
-#include <PresetBrowser/PresetDatabase.h>
+#include <Preset/vocabulary/InstrumentNames.h>
+#include <Preset/files/PresetArchive.h>
+#include <Preset/files/PresetFiles.h>
+#include <Preset/files/PresetFolders.h>
+#include <PresetBrowser/controller/PresetBrowserController.h>
+#include <PresetBrowser/database/PresetDatabase.h>
 
 #include <CException.h>
 

@@ -6,9 +6,9 @@
 #include <actions/ParamActionRegistry.h>
 #include <actions/SampleExportHelper.h>
 #include <actions/SamplesManager.h>
-#include <Preset/FileToExport.h>
-#include <Preset/FileToImport.h>
-#include <Preset/InstrumentNames.h>
+#include <Preset/files/FileToExport.h>
+#include <Preset/files/FileToImport.h>
+#include <Preset/vocabulary/InstrumentNames.h>
 #include <VST3/collaborators/PresetSamples.h>
 #include <testing/LogCapture.h>
 

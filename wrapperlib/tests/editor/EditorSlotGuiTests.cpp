@@ -10,7 +10,7 @@
 #include <GUI/JucedUIBuilder.h>
 #include <GUI/JucedViewComp.h>
 #include "images/KorvaneImageManager.h"
-#include <PresetBrowser/PresetBrowserController.h>
+#include <PresetBrowser/controller/PresetBrowserController.h>
 #include <Samples/ISamplesManager.h>
 #include <actions/ParamActionRegistry.h>
 #include <actions/SamplesManager.h>

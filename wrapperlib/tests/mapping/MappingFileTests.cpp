@@ -6,8 +6,8 @@
 
 #include <Macros/ParamMappingInstrumentData.h>
 #include <Macros/ParamMappingMgr.h>
-#include <Preset/InstrumentNames.h>
-#include <Preset/InstrumentTable.h>
+#include <Preset/vocabulary/InstrumentNames.h>
+#include <Preset/vocabulary/InstrumentTable.h>
 #include <Resources.h>
 #include <xml/XmlDocument.h>
 

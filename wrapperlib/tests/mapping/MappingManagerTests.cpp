@@ -6,7 +6,7 @@
 #include "params/ParamsLogCapture.h"
 
 #include <Macros/ParamMappingMgr.h>
-#include <PresetBrowser/PresetBrowserController.h>
+#include <PresetBrowser/controller/PresetBrowserController.h>
 
 #include <algorithm>
 #include <cstring>

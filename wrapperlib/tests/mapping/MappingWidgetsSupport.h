@@ -8,7 +8,7 @@
 #include "DeclarativeUI/IViewControlled.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "Macros/ParamMappingMgr.h"
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

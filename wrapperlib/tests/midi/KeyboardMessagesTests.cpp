@@ -7,7 +7,7 @@
 #include <Midi/OutputMidiManager.h>
 #include <Midi/ScreenMessages.h>
 #include <Midi/ScreenText.h>
-#include <PresetBrowser/PresetBrowserController.h>
+#include <PresetBrowser/controller/PresetBrowserController.h>
 
 #include <gtest/gtest.h>
 

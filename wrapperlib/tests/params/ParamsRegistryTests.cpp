@@ -4,7 +4,7 @@
 
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/InstrumentParamDescProxy.h"
-#include "Preset/PresetData.h"
+#include "Preset/records/PresetData.h"
 #include "testing/UniqueFolder.h"
 
 #include <gtest/gtest.h>

@@ -7,8 +7,8 @@
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeUI/SmartComponentMouseGroup.h"
 #include "Utils/XMLUtils.h"
-#include "actions/Flex.h"
-#include "actions/TabbedGroup.h"
+#include "actions/layout/Flex.h"
+#include "actions/layout/TabbedGroup.h"
 #include "widgets/windows/AboutPanel.h"
 #include "widgets/text/LoggerOutputView.h"
 

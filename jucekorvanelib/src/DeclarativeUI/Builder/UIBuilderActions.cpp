@@ -3,15 +3,15 @@
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/Builder/BuildTiming.h"
-#include "actions/AccessibilityLayersManager.h"
+#include "actions/keyboard/AccessibilityLayersManager.h"
 
 #include "DeclarativeUI/ISmartComponentListener.h"
 #include "DeclarativeUI/SignalConnector.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "Utils/XMLUtils.h"
-#include "actions/DiscreteParamConverter.h"
-#include "actions/DiscreteSignalConverter.h"
-#include "actions/TabbedGroup.h"
+#include "actions/dispatch/DiscreteParamConverter.h"
+#include "actions/dispatch/DiscreteSignalConverter.h"
+#include "actions/layout/TabbedGroup.h"
 #include "widgets/buttons/Button.h"
 
 #include <algorithm>

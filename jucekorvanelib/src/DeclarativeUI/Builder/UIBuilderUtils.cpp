@@ -5,7 +5,7 @@
 #include "DeclarativeUI/Builder/LayoutXmlStore.h"
 #include "DeclarativeUI/Builder/ParametersAttributes.h"
 #include "DeclarativeUI/Builder/SShared.h"
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 #include "Utils/XMLUtils.h"
 
 #include <CException.h>

@@ -4,9 +4,9 @@
 #include "Tutorials/TutoEditor/TutoEditorController.h"
 
 #include "DeclarativeUI/Builder/SShared.h"
-#include "Preset/IPresetManager.h"
-#include "Preset/InstrumentNames.h"
-#include "Preset/PresetFolders.h"
+#include "Preset/manager/IPresetManager.h"
+#include "Preset/vocabulary/InstrumentNames.h"
+#include "Preset/files/PresetFolders.h"
 #include "Tutorials/TutoZoneSelection.h"
 #include "Tutorials/TutorialAction.h"
 #include "widgets/buttons/Button.h"

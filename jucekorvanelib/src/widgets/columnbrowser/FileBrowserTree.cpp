@@ -1,6 +1,6 @@
 #include "widgets/columnbrowser/FileBrowserTree.h"
 
-#include "PresetBrowser/NameValidity.h"
+#include "PresetBrowser/controller/NameValidity.h"
 
 #include <CLog.h>
 #include <StringFunctions.h>

@@ -4,7 +4,7 @@
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "DeclarativeUI/IParameterController.h"
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 #include "Utils/XMLUtils.h"
 #include "dialogs/MessagePopup.h"
 #include "widgets/WidgetGuard.h"

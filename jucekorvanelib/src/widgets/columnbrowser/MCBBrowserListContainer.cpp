@@ -2,7 +2,7 @@
 
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 #include "Utils/XMLUtils.h"
 #include "widgets/columnbrowser/ColumnBrowserNames.h"
 #include "widgets/columnbrowser/IMCBBrowser.h"

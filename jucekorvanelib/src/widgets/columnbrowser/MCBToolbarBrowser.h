@@ -6,7 +6,7 @@
 // it was picked from a type or subtype folder, and loads it. The leaves hold copies of their
 // records, so no result list that changes later is ever read through them. Message thread only.
 
-#include "Preset/PresetDataId.h"
+#include "Preset/records/PresetDataId.h"
 #include "widgets/columnbrowser/IMCBBrowser.h"
 
 #include <memory>

@@ -6,7 +6,7 @@
 #include "DeclarativeUI/IViewControlledWithParamList.h"
 #include "DeclarativeUI/SignalTypes.h"
 #include "DeclarativeUI/SmartComponent.h"
-#include "actions/IMouseBoundsScrollComp.h"
+#include "actions/layout/IMouseBoundsScrollComp.h"
 #include "widgets/DragGesture.h"
 #include "widgets/envelopes/DraggablePoint.h"
 

@@ -4,7 +4,7 @@
 
 #include "DeclarativeUI/SignalTypes.h"
 #include "DeclarativeUI/SmartComponent.h"
-#include "actions/IMouseBoundsScrollComp.h"
+#include "actions/layout/IMouseBoundsScrollComp.h"
 #include "widgets/DragGesture.h"
 #include "widgets/PointerModifiers.h"
 #include "widgets/envelopes/DraggablePoint.h"

@@ -6,7 +6,7 @@
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "DeclarativeUI/KorvaneContext.h"
 #include "Utils/XMLUtils.h"
-#include "actions/PresetActionFiles.h"
+#include "actions/presets/PresetActionFiles.h"
 #include "graphics/OpenGLGraphicalUtility.h"
 #include "graphics/OpenGLRenderedSmartComponent.h"
 #include "widgets/MenuRunner.h"

@@ -13,7 +13,7 @@
 #include <limits>
 
 #include "DeclarativeUI/SmartComponentMouseGroup.h"
-#include "actions/Flex.h"
+#include "actions/layout/Flex.h"
 #include "widgets/buttons/Button.h"
 #include "widgets/indicators/ProgressBar.h"
 #include "widgets/look/Shadower.h"

@@ -3,7 +3,7 @@
 // variable number of copies ("elements") of one template child of the layout.
 
 #include "DeclarativeUI/SmartComponent.h"
-#include "actions/Flex.h"
+#include "actions/layout/Flex.h"
 
 #include <rapidxml.hpp>
 

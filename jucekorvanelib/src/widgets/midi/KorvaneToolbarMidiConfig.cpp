@@ -3,7 +3,7 @@
 #include "DeclarativeUI/Builder/SShared.h"
 #include "Midi/BasicMidiAssignmentManager.h"
 #include "Midi/IMidiAssignmentManager.h"
-#include "Preset/InstrumentTable.h"
+#include "Preset/vocabulary/InstrumentTable.h"
 #include "Utils/XMLUtils.h"
 #include "dialogs/MessagePopup.h"
 #include "dialogs/WindowFocusWait.h"

@@ -6,7 +6,7 @@
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "Midi/BasicMidiAssignmentManager.h"
 #include "Midi/IMidiAssignmentManager.h"
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 #include "Utils/XMLUtils.h"
 #include "widgets/GuiRoot.h"
 #include "widgets/MenuRunner.h"

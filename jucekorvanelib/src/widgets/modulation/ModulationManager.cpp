@@ -12,7 +12,7 @@
 #include "DeclarativeUI/SignalConnector.h"
 #include "DeclarativeUI/SignalInfo.h"
 #include "Utils/XMLUtils.h"
-#include "actions/SignalDispatcher.h"
+#include "actions/dispatch/SignalDispatcher.h"
 #include "widgets/MenuRunner.h"
 #include "widgets/buttons/ButtonControlled.h"
 #include "widgets/modulation/ModulationDragDest.h"

@@ -4,7 +4,7 @@
 
 #include "DeclarativeUI/IParameterController.h"
 #include "DeclarativeUI/IViewControlled.h"
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 #include "widgets/ParamAccess.h"
 
 #include <algorithm>

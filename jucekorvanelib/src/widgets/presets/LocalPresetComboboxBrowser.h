@@ -5,7 +5,7 @@
 
 #include "DeclarativeUI/IViewControlled.h"
 #include "DeclarativeUI/SignalTypes.h"
-#include "actions/LocalPresetManager.h"
+#include "actions/presets/LocalPresetManager.h"
 #include "widgets/choices/Combobox.h"
 
 #include <rapidxml.hpp>

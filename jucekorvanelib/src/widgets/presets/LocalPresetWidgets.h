@@ -5,7 +5,7 @@
 #include "DeclarativeUI/IParameterController.h"
 #include "DeclarativeUI/IViewControlled.h"
 #include "DeclarativeUI/SmartComponent.h"
-#include "actions/LocalPresetManager.h"
+#include "actions/presets/LocalPresetManager.h"
 #include "dialogs/MessagePopup.h"
 
 #include <algorithm>

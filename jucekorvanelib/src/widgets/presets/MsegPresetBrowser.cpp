@@ -5,7 +5,7 @@
 #include "DeclarativeUI/Builder/ParametersAttributes.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/IParameterController.h"
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 #include "Undo/IUndoSystem.h"
 #include "Undo/IUndoSystemGetter.h"
 #include "Utils/XMLUtils.h"

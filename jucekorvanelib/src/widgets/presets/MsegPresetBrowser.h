@@ -6,7 +6,7 @@
 #include "DeclarativeUI/IViewControlled.h"
 #include "DeclarativeUI/SignalTypes.h"
 #include "DeclarativeUI/SmartComponent.h"
-#include "actions/LocalPresetManager.h"
+#include "actions/presets/LocalPresetManager.h"
 
 #include <rapidxml.hpp>
 

@@ -3,7 +3,7 @@
 #include "DeclarativeUI/Builder/ParametersAttributes.h"
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/IParameterController.h"
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 #include "Utils/XMLUtils.h"
 #include "dialogs/MessagePopup.h"
 #include "widgets/WidgetGuard.h"

@@ -1,7 +1,7 @@
 #include "widgets/samplebrowser/SampleBrowserList.h"
 
 #include "DeclarativeUI/Builder/SShared.h"
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 #include "Utils/XMLUtils.h"
 #include "widgets/WidgetGuard.h"
 #include "widgets/samplebrowser/NewSampleList.h"

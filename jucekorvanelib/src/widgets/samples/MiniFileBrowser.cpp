@@ -4,7 +4,7 @@
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
-#include "PresetBrowser/NameValidity.h"
+#include "PresetBrowser/controller/NameValidity.h"
 #include "Utils/XMLUtils.h"
 #include "dialogs/MessagePopup.h"
 #include "dialogs/TextInputPopup.h"

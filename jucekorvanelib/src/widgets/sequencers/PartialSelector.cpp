@@ -4,7 +4,7 @@
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "Utils/XMLUtils.h"
-#include "actions/ComponentFlasher.h"
+#include "actions/animation/ComponentFlasher.h"
 #include "lookandfeel/AColour.h"
 #include "graphics/DrawableNames.h"
 #include "widgets/GeneralWidgetNames.h"

@@ -2,7 +2,7 @@
 
 #include "DeclarativeUI/Builder/SShared.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 #include "Undo/IUndoSystemGetter.h"
 #include "Utils/XMLUtils.h"
 #include "widgets/buttons/Button.h"

@@ -5,7 +5,7 @@
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/Builder/UIBuilderUtils.h"
 #include "Utils/XMLUtils.h"
-#include "actions/AccessibilityLayer.h"
+#include "actions/keyboard/AccessibilityLayer.h"
 
 #include <CException.h>
 #include <CLog.h>

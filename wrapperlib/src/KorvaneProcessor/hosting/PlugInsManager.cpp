@@ -8,7 +8,7 @@
 
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/ParameterDescriptors.h"
-#include "Preset/InstrumentTable.h"
+#include "Preset/vocabulary/InstrumentTable.h"
 
 #include <Resources.h>
 

@@ -6,7 +6,7 @@
 #include "VST3/keyboard/KeyboardBrowsing.h"
 
 #include <CLog.h>
-#include <Preset/IPresetManager.h>
+#include <Preset/manager/IPresetManager.h>
 
 #include <algorithm>
 #include <cmath>

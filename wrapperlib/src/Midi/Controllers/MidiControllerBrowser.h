@@ -6,7 +6,7 @@
 
 #include "Midi/Controllers/SysexComponent.h"
 
-#include <PresetBrowser/PresetBrowserController.h>
+#include <PresetBrowser/controller/PresetBrowserController.h>
 
 #include <deque>
 #include <optional>

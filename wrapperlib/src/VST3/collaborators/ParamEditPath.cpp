@@ -3,7 +3,7 @@
 #include "Params/BaseParameter.h"
 #include "Params/InternalParamIds.h"
 #include "Params/ParamDescriptor.h"
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 #include "VST3/controller/BaseControllerMessageListener.h"
 #include "VST3/host/ParamChangeOrigin.h"
 

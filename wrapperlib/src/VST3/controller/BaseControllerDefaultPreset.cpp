@@ -2,9 +2,9 @@
 
 #include "VST3/controller/BaseController.h"
 
-#include "Preset/InstrumentNames.h"
-#include "Preset/PresetArchive.h"
-#include "Preset/PresetFolders.h"
+#include "Preset/vocabulary/InstrumentNames.h"
+#include "Preset/files/PresetArchive.h"
+#include "Preset/files/PresetFolders.h"
 #include "VST3/presets/DefaultPresetPath.h"
 
 #include "CLog.h"

@@ -14,8 +14,8 @@
 #include "Params/GuiParamController.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/ParameterDescriptors.h"
-#include "PresetBrowser/PresetBrowserController.h"
-#include "PresetBrowser/ProductResources.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
+#include "PresetBrowser/database/ProductResources.h"
 #include "VST3/controller/BaseControllerMessageListener.h"
 #include "VST3/links/ScriptedAnswersLink.h"
 

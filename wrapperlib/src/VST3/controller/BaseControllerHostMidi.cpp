@@ -9,7 +9,7 @@
 
 #include "KorvaneProcessor/datamanager/ProcessDataManager.h"
 #include "Params/InstrumentParamDescArray.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 
 #include <CLog.h>
 

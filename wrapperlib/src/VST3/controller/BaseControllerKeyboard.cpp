@@ -7,7 +7,7 @@
 #include "Midi/ControllerModels.h"
 #include "Midi/KeyboardOutputMidiManager.h"
 #include "Params/BaseParameter.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 #include "VST3/controller/BaseControllerMessageListener.h"
 #include "VST3/collaborators/ParamEditPath.h"
 #include "VST3/keyboard/KeyboardBrowsing.h"

@@ -4,7 +4,7 @@
 
 #include "VST3/controller/BaseController.h"
 
-#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 
 #include <stdexcept>
 

@@ -10,7 +10,7 @@
 #include "Params/BaseParameter.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/ParameterDescriptors.h"
-#include "Preset/PresetLoaderThread.h"
+#include "Preset/manager/PresetLoaderThread.h"
 #include "VST3/keyboard/ReservedParamNames.h"
 #include "VST3/slots/SlotActionPasses.h"
 

@@ -11,7 +11,7 @@
 
 #include "Params/BaseParameter.h"
 #include "Params/VstParam.h"
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 
 #include <algorithm>
 

@@ -3,11 +3,11 @@
 
 #include "VST3/controller/BaseController.h"
 
-#include "Preset/InstrumentNames.h"
-#include "Preset/InstrumentTable.h"
-#include "Preset/PresetFolders.h"
-#include "Preset/UserNotices.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "Preset/vocabulary/InstrumentNames.h"
+#include "Preset/vocabulary/InstrumentTable.h"
+#include "Preset/files/PresetFolders.h"
+#include "Preset/manager/UserNotices.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 #include "VST3/presets/DatabaseInstrumentNames.h"
 
 #include <CException.h>

@@ -6,7 +6,7 @@
 
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/ParameterDescriptors.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 #include "VST3/controller/BaseControllerMessageListener.h"
 #include "VST3/presets/ControllerPresetManager.h"
 #include "VST3/slots/ControllerSlotSwitch.h"

@@ -8,9 +8,9 @@
 #include "actions/SamplesManager.h"
 
 #include "DeclarativeUI/Builder/SShared.h"
-#include "Preset/FileToExport.h"
-#include "Preset/FileToImport.h"
-#include "Preset/InstrumentNames.h"
+#include "Preset/files/FileToExport.h"
+#include "Preset/files/FileToImport.h"
+#include "Preset/vocabulary/InstrumentNames.h"
 
 #include <CLog.h>
 #include <Resources.h>

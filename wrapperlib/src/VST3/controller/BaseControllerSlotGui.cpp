@@ -10,10 +10,10 @@
 #include "GUI/JucedViewComp.h"
 #include "images/KorvaneImageManager.h"
 #include "DeclarativeUI/KorvaneContext.h"
-#include "Preset/InstrumentNames.h"
-#include "Preset/InstrumentTable.h"
+#include "Preset/vocabulary/InstrumentNames.h"
+#include "Preset/vocabulary/InstrumentTable.h"
 #include "DeclarativeUI/AFont.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 #include "graphics/BaseViewOpenGLAdapter.h"
 
 #include <CLog.h>

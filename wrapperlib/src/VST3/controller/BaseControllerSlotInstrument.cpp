@@ -10,8 +10,8 @@
 #include "Midi/MidiConfigManager.h"
 #include "Performance/ScopedTimer.h"
 #include "Params/InstrumentParamDescArray.h"
-#include "Preset/InstrumentNames.h"
-#include "Preset/InstrumentTable.h"
+#include "Preset/vocabulary/InstrumentNames.h"
+#include "Preset/vocabulary/InstrumentTable.h"
 #include "VST3/controller/BaseControllerMessageListener.h"
 #include "VST3/keyboard/ReservedParamNames.h"
 

@@ -2,7 +2,7 @@
 // What the reserved reactions do with the presets: find the browser, record the keyboard's use,
 // set the filter list's hardware mode, read the parts' editing state and whether a save may run.
 
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 
 #include <string>
 #include <vector>

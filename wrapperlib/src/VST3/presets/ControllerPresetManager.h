@@ -2,7 +2,7 @@
 // What the plug-in controller asks of its preset manager and of the preset browser beyond their
 // common interfaces.
 
-#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,7 +2,7 @@
 // The controller's state as the host keeps it: what getState saves, what setState reads and
 // applies, and the MIDI side a restored state brings.
 
-#include "Preset/PresetData.h"
+#include "Preset/records/PresetData.h"
 
 #include "pluginterfaces/base/funknown.h"
 

@@ -2,8 +2,8 @@
 
 #include "VST3/presets/DatabaseInstrumentNames.h"
 
-#include "Preset/InstrumentNames.h"
-#include "Preset/InstrumentTable.h"
+#include "Preset/vocabulary/InstrumentNames.h"
+#include "Preset/vocabulary/InstrumentTable.h"
 #include "VST3/host/PluginIdentity.h"
 
 #include <CException.h>

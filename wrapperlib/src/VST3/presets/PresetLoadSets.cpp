@@ -9,7 +9,7 @@
 #include "Params/ParamDescriptor.h"
 #include "Params/ParameterDescriptors.h"
 #include "Params/VstParam.h"
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 #include "VST3/host/ParamChangeOrigin.h"
 
 #include <CLog.h>

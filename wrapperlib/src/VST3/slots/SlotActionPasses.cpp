@@ -6,7 +6,7 @@
 #include "actions/PolyLimiter.h"
 #include "actions/PresetParametersLock.h"
 
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 
 #include <CLog.h>
 

@@ -3,7 +3,7 @@
 
 #include "VST3/undo/ControllerPresetUndo.h"
 
-#include "Preset/IPresetManager.h"
+#include "Preset/manager/IPresetManager.h"
 #include "VST3/controller/BaseController.h"
 #include "VST3/controller/BaseControllerMessageListener.h"
 #include "VST3/undo/LambdaUndoableChange.h"

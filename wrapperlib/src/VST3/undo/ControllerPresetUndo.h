@@ -3,7 +3,7 @@
 // records.
 
 #include "Params/ParamValue.h"
-#include "Preset/PresetData.h"
+#include "Preset/records/PresetData.h"
 
 #include <cstddef>
 #include <cstdint>

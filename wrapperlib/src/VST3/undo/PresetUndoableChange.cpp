@@ -1,7 +1,7 @@
 #include "VST3/undo/PresetUndoableChange.h"
 
-#include "Preset/IPresetManager.h"
-#include "PresetBrowser/PresetBrowserController.h"
+#include "Preset/manager/IPresetManager.h"
+#include "PresetBrowser/controller/PresetBrowserController.h"
 
 namespace Korvane::WrapperLib
 {

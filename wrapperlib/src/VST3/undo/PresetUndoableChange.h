@@ -1,7 +1,7 @@
 #pragma once
 // A preset load in the undo history: the preset before and after it.
 
-#include "Preset/PresetData.h"
+#include "Preset/records/PresetData.h"
 #include "VST3/undo/UndoableChange.h"
 
 #include <cstdint>

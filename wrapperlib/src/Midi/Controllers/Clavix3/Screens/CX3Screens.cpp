@@ -5,8 +5,8 @@
 #include "Midi/ScreenText.h"
 
 #include <CLog.h>
-#include <Preset/InstrumentTable.h>
-#include <PresetBrowser/PresetBrowserController.h>
+#include <Preset/vocabulary/InstrumentTable.h>
+#include <PresetBrowser/controller/PresetBrowserController.h>
 
 #include <cctype>
 #include <climits>

@@ -1,0 +1,211 @@
+// Where a click puts the keyboard: real presses through a desktop window's peer on a small layout
+// built as the editor's is (a header and a section whose controls are in the Tab order, labels,
+// a button outside the Tab order, a list that takes the keyboard itself).
+
+#include "DeclarativeUITestSupport.h"
+#include "support/WindowInputSupport.h"
+
+#include "DeclarativeUI/SmartComponent.h"
+#include "actions/keyboard/AccessibilityLayer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace Korvane;
+using namespace Korvane::JuceKorvaneLib;
+using namespace Korvane::JuceKorvaneLib::DeclarativeUI;
+
+namespace
+{
+/// A window of 400 x 300 on the desktop. Header (y 0 to 40): "Settings" (a button that takes no
+/// keyboard) at (100, 5), "Library" (in the Tab order) at (200, 5). Section (y 50 to 250): "Knob"
+/// and "Knob 2" (in the Tab order) at (15, 28) and (73, 28) of it, "Knob Label" below the first.
+/// "List" (y 260 to 300) takes the keyboard itself; its "Row" does not. "Page" (hidden, opaque,
+/// y 40 to 260) lies in front of the section once opened, as the editor's pages lie over its panel.
+///
+/// The X input focus belongs to the whole display: these tests run on a display of their own
+/// (the build registers them so), where no other program takes it from the window.
+class ClickFocusTest : public ::testing::Test
+{
+protected:
+    ClickFocusTest()
+    {
+        Tests::EnsureJuce();
+        Tests::IgnoreXErrors();
+        window.Hold(root);
+        SmartComponent& header = Child(root, "Header", {0, 0, 400, 40});
+        Child(header, "Settings", {100, 5, 26, 26});
+        SmartComponent& library = Child(header, "Library", {200, 5, 80, 26});
+        SmartComponent& section = Child(root, "Section", {0, 50, 400, 200});
+        SmartComponent& knob = Child(section, "Knob", {15, 28, 44, 44});
+        SmartComponent& knob2 = Child(section, "Knob 2", {73, 28, 44, 44});
+        Child(section, "Knob Label", {8, 74, 60, 12});
+        SmartComponent& list = Child(root, "List", {0, 260, 400, 40});
+        list.setWantsKeyboardFocus(true);
+        Child(list, "Row", {10, 5, 200, 20});
+        SmartComponent& page = Child(root, "Page", {0, 40, 400, 220});
+        page.mBackgroundColour = juce::Colour(0xFF1B1D22);
+        page.setVisible(false);
+        mainLayer.AddSubLayer(&headerLayer);
+        mainLayer.AddSubLayer(&panelLayer);
+        headerLayer.AddComponent(&library, 0);
+        panelLayer.AddComponent(&knob, 0);
+        panelLayer.AddComponent(&knob2, 1);
+        window.Show();
+    }
+    ~ClickFocusTest() override { window.removeFromDesktop(); }
+
+    /// A visible child of `parent` (which owns it) that takes no keyboard.
+    static SmartComponent& Child(SmartComponent& parent, const std::string& name, juce::Rectangle<int> bounds)
+    {
+        auto* child = new SmartComponent(name);
+        child->setBounds(bounds);
+        parent.addAndMakeVisible(child);
+        parent.AddChildComponent(child);
+        return *child;
+    }
+    /// A click of the left button at (x, y) of the window (see Tests::PeerClicks).
+    void Click(int x, int y) { ASSERT_TRUE(mClicks.Click(window, x, y)) << "the window has no peer"; }
+    /// The key as the window's peer delivers it: to the focused component, then its parents.
+    void Press(const juce::KeyPress& key) { window.getPeer()->handleKeyPress(key); }
+    /// The window gets the display's focus and gives the keyboard to the root, as the editor's
+    /// window does when it shows.
+    bool WindowFocused()
+    {
+        window.toFront(true);
+        root.grabKeyboardFocus();
+        return root.hasKeyboardFocus(false);
+    }
+    static std::string FocusedName()
+    {
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        return focused == nullptr ? "(none)" : focused->getName().toStdString();
+    }
+
+    AccessibilityLayer mainLayer {"Main Layer"};
+    AccessibilityLayer headerLayer {"Header Layer", false, 0};
+    AccessibilityLayer panelLayer {"Panel Layer", false, 1};
+    Tests::ReturningWindow window;
+    SmartComponent root {"Root"};
+    Tests::PeerClicks mClicks;
+};
+} // namespace
+
+TEST_F(ClickFocusTest, AClickOnWhatTakesNoKeyboardPutsItOnNoControl)
+{
+    struct Case
+    {
+        const char* what;
+        int x, y;
+    };
+    // The label under the section's first control, the section's background, the header's
+    // button outside the Tab order (the toolkit asked the section, then the header, for their
+    // first control: Knob, Library).
+    const std::vector<Case> cases = {{"the knob's label", 30, 130}, {"the section's background", 300, 200},
+                                     {"the settings button", 110, 20}};
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(WindowFocused()) << "the test window does not get the keyboard";
+        Click(c.x, c.y);
+        EXPECT_EQ(FocusedName(), "Root") << "a click on " << c.what;
+    }
+    // The focus a click on a label or the background leaves where it was.
+    Click(100, 100);
+    ASSERT_EQ(FocusedName(), "Knob 2");
+    for (const Case& c : {cases[0], cases[1]})
+    {
+        Click(c.x, c.y);
+        EXPECT_EQ(FocusedName(), "Knob 2") << "a click on " << c.what;
+    }
+}
+
+TEST_F(ClickFocusTest, AClickOnAControlThatTakesTheKeyboardFocusesItAndTabGoesOnFromIt)
+{
+    ASSERT_TRUE(WindowFocused()) << "the test window does not get the keyboard";
+    Click(37, 100);
+    EXPECT_EQ(FocusedName(), "Knob");
+    Press(juce::KeyPress(juce::KeyPress::tabKey));
+    EXPECT_EQ(FocusedName(), "Knob 2");
+    Click(240, 20);
+    EXPECT_EQ(FocusedName(), "Library");
+    Press(juce::KeyPress(juce::KeyPress::tabKey));
+    EXPECT_EQ(FocusedName(), "Knob");
+    // A list's row takes no keyboard itself: the click on it gives it to the list.
+    Click(50, 275);
+    EXPECT_EQ(FocusedName(), "List");
+    // A click on a label after it leaves the keys on no control of the Tab order.
+    Click(30, 130);
+    EXPECT_EQ(FocusedName(), "Root");
+}
+
+namespace
+{
+/// Counts the clicks and arrow keys that reach a component's listeners.
+struct KeyEffects : ISmartComponentListener
+{
+    void onSmartComponentClicked(SmartComponent*, const juce::MouseEvent&) override { ++clicks; }
+    bool onSmartComponentArrowKeyPressed(SmartComponent*, bool) override
+    {
+        ++arrows;
+        return true;
+    }
+    int clicks = 0;
+    int arrows = 0;
+};
+} // namespace
+
+TEST_F(ClickFocusTest, TabFromAControlOutsideTheLayersSkipsWhatAnOpenedPageCovers)
+{
+    // The library's list takes the keyboard itself and is in no navigation layer: the toolkit's
+    // order takes Tab and Shift+Tab from it, which went to the knobs behind the page.
+    auto* page = root.GetChildComponent("Page", true);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(WindowFocused()) << "the test window does not get the keyboard";
+    page->setVisible(true);
+    for (const bool back : {false, true})
+    {
+        Click(300, 280);
+        ASSERT_EQ(FocusedName(), "List");
+        Press(juce::KeyPress(juce::KeyPress::tabKey, back ? juce::ModifierKeys::shiftModifier : juce::ModifierKeys(), 0));
+        EXPECT_EQ(FocusedName(), "Library") << (back ? "Shift+Tab" : "Tab") << " from the list";
+    }
+}
+
+TEST_F(ClickFocusTest, AControlBehindAnOpenedPageTakesNeitherTheTabNorTheKeys)
+{
+    auto* knob = root.GetChildComponent("Knob", true);
+    auto* page = root.GetChildComponent("Page", true);
+    ASSERT_NE(knob, nullptr);
+    ASSERT_NE(page, nullptr);
+    KeyEffects effects;
+    knob->AddListener(&effects);
+    ASSERT_TRUE(WindowFocused()) << "the test window does not get the keyboard";
+    // Before the page opens, Return and the arrows act on the focused knob.
+    Click(37, 100);
+    ASSERT_EQ(FocusedName(), "Knob");
+    Press(juce::KeyPress(juce::KeyPress::returnKey));
+    Press(juce::KeyPress(juce::KeyPress::upKey));
+    ASSERT_EQ(effects.clicks, 2) << "the click and Return";
+    ASSERT_EQ(effects.arrows, 1);
+    // The page opens over the section while the knob has the keys: they change nothing there.
+    page->setVisible(true);
+    Press(juce::KeyPress(juce::KeyPress::returnKey));
+    Press(juce::KeyPress(juce::KeyPress::upKey));
+    Press(juce::KeyPress(juce::KeyPress::downKey));
+    EXPECT_EQ(effects.clicks, 2) << "Return clicked the knob behind the page";
+    EXPECT_EQ(effects.arrows, 1) << "an arrow reached the knob behind the page";
+    // Tab and Shift+Tab from the header skip both knobs behind the page.
+    Click(240, 20);
+    ASSERT_EQ(FocusedName(), "Library");
+    Press(juce::KeyPress(juce::KeyPress::tabKey));
+    EXPECT_EQ(FocusedName(), "Library") << "Tab reached a control behind the page";
+    Press(juce::KeyPress(juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0));
+    EXPECT_EQ(FocusedName(), "Library") << "Shift+Tab reached a control behind the page";
+    // Closed again, the page gives the section's controls back to the Tab.
+    page->setVisible(false);
+    Press(juce::KeyPress(juce::KeyPress::tabKey));
+    EXPECT_EQ(FocusedName(), "Knob");
+    knob->RemoveListener(&effects);
+}

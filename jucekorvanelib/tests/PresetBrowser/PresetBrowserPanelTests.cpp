@@ -1,0 +1,1181 @@
+// The library page over a real library: the panel wired to its controller (rows, selection,
+// header sorts, likes, modes, pack selection, filter lists) and the preset info viewer with its
+// editing (refused and accepted edits, characteristics, deletion).
+
+#include "DeclarativeUI/BuilderTestLayouts.h"
+#include "DeclarativeUI/DeclarativeUITestSupport.h"
+#include "PresetBrowserTestSupport.h"
+
+#include "DeclarativeUI/Builder/ComponentFactory.h"
+#include "Preset/files/PresetFiles.h"
+#include "PresetBrowser/toolbar/BrowserCombobox.h"
+#include "PresetBrowser/controller/BrowserPanelLink.h"
+#include "PresetBrowser/filters/EditableButton.h"
+#include "PresetBrowser/controller/IPresetToolbarView.h"
+#include "PresetBrowser/panel/PresetBrowser.h"
+#include "PresetBrowser/panel/PresetInfoViewer.h"
+#include "PresetBrowser/panel/PresetsResultList.h"
+#include "PresetBrowser/panel/PresetsResultListHeader.h"
+#include "PresetBrowser/filters/SmartFilledComponent.h"
+#include "PresetBrowser/panel/SmartSearchBar.h"
+#include "dialogs/MessagePopup.h"
+#include "widgets/buttons/Button.h"
+#include "widgets/text/TextBox.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/any.hpp>
+
+#include <functional>
+
+using namespace Korvane;
+using namespace Korvane::JuceKorvaneLib;
+using namespace Korvane::JuceKorvaneLib::DeclarativeUI;
+using BuilderTest::Layout;
+namespace fs = std::filesystem;
+
+namespace
+{
+/// The result list of these tests: the panel's rows in three columns.
+class TestRows : public SRows<BrowserResultRow>, public ResultList, public IBrowserResultRowsView
+{
+public:
+    explicit TestRows(const std::string& name) : ResultList(name, Look(), *this)
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            SResultListColumn column;
+            column.widthFraction = 1.0f / 3.0f;
+            mColumns.push_back(column);
+        }
+    }
+    static SResultListInfos Look()
+    {
+        SResultListInfos infos;
+        infos.font = "Inter";
+        infos.fontSize = 12.0f;
+        infos.rowHeight = 20.0f;
+        return infos;
+    }
+    void OnRowsChanged() override { repaint(); }
+    void SetBrowserRows(std::vector<BrowserResultRow>&& rows) override
+    {
+        // As the product's list: the selection stays with its presets.
+        mSelection = FollowSelection(mRows, rows, mSelection);
+        mRows = std::move(rows);
+        ++fills;
+        OnRowsChanged();
+    }
+    const std::vector<BrowserResultRow>& GetBrowserRows() const override { return mRows; }
+    int fills = 0;
+};
+
+std::string Popup(const std::string& name)
+{
+    return "<message-popup title=\"" + name + "\" x=\"50\" y=\"50\" w=\"300\" h=\"120\" hide=\"1\">"
+           "<smartcomponent title=\"" + name + " Title\" x=\"10\" y=\"5\" w=\"280\" h=\"20\"/>"
+           "<smartcomponent title=\"" + name + " Message\" x=\"10\" y=\"30\" w=\"280\" h=\"40\" fontsize=\"13\"/>"
+           "<button title=\"" + name + " Buttons 1\" x=\"200\" y=\"85\" w=\"80\" h=\"25\" monostable=\"1\"/>"
+           "<button title=\"" + name + " Buttons 2\" x=\"110\" y=\"85\" w=\"80\" h=\"25\" monostable=\"1\"/>"
+           "</message-popup>";
+}
+
+std::string List(const std::string& element, const std::string& name, const std::string& extra = "")
+{
+    return "<" + element + " title=\"" + name + "\" x=\"0\" y=\"0\" w=\"300\" h=\"40\" item-h=\"20\" elem-by-row=\"3\" "
+           "padding=\"4\" " + extra + "/>";
+}
+
+std::string TextBoxElement(const std::string& name)
+{
+    return "<textbox title=\"" + name + "\" x=\"0\" y=\"0\" w=\"200\" h=\"20\" editable=\"1\"/>";
+}
+
+const std::string kPanel =
+    "<presetbrowser title=\"Library\" x=\"0\" y=\"0\" w=\"800\" h=\"400\">"
+    "<test-presetrows title=\"PRL Body\" x=\"0\" y=\"100\" w=\"600\" h=\"300\"/>"
+    "<smartsearchbar title=\"searchbar\" x=\"0\" y=\"0\" w=\"200\" h=\"20\" editable=\"1\"/>"
+    "<button title=\"clear_searchbar_button\" x=\"210\" y=\"0\" w=\"20\" h=\"20\"/>"
+    "<button title=\"Liked Sounds Button\" x=\"240\" y=\"0\" w=\"20\" h=\"20\" toggle=\"1\"/>"
+    "<button title=\"User Filter Button\" x=\"270\" y=\"0\" w=\"20\" h=\"20\" toggle=\"1\"/>"
+    "<button title=\"Types Filter Button\" x=\"300\" y=\"0\" w=\"20\" h=\"20\" toggle=\"1\"/>"
+    "<button title=\"Packs Filter Button\" x=\"330\" y=\"0\" w=\"20\" h=\"20\" toggle=\"1\"/>"
+    "<smartcomponent title=\"Browse Panel Title Current Tag\" x=\"400\" y=\"0\" w=\"100\" h=\"20\"/>"
+    + List("smartfilledcomponent", "List Packs Filter") + List("smartfilledcomponent", "List Types Filter")
+    + List("smartfilledcomponent", "List Designers Filter") + "</presetbrowser>";
+
+const std::string kViewer =
+    "<preset-viewer title=\"Info\" x=\"0\" y=\"400\" w=\"800\" h=\"200\">"
+    + List("smartfilledcomponent", "preset_viewer_characteristics") + TextBoxElement("Preset Name Editor")
+    + TextBoxElement("Preset Sound Designer Editor") + TextBoxElement("Preset Comments Editor")
+    + "<smartcomponent title=\"Preset Type Selector\" x=\"0\" y=\"0\" w=\"200\" h=\"20\">"
+    + TextBoxElement("Preset Type Selector text") + "</smartcomponent>"
+    + "<smartcomponent title=\"Preset Pack Selector\" x=\"0\" y=\"0\" w=\"200\" h=\"20\">"
+    + TextBoxElement("Preset Pack Selector text") + "</smartcomponent></preset-viewer>"
+    + List("smartfilledcomponent", "Characteristics Set Styles")
+    + List("smartfilledcomponent", "Characteristics Set Genres")
+    + List("smartfilledcomponent", "Characteristics Set Characteristics");
+
+class PanelTest : public QnxTest::PresetBrowserTest
+{
+protected:
+    void SetUp() override
+    {
+        PresetBrowserTest::SetUp();
+        Tests::EnsureJuce();
+        ComponentFactory::AddComponent("test-presetrows", [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
+            return std::make_unique<TestRows>(c.title);
+        });
+        mController = mBrowser.get();
+        mPresets.SetPresetBrowserController(std::move(mBrowser));
+        mController->GetHooks().mRequestPresetLoad = [this](const BrowserLoadRequest& request) {
+            mLoads.push_back(request.mFilePath);
+        };
+        mRoot = std::make_unique<ViewComp>("JUCED_VIEW_COMP");
+        mRoot->setSize(1000, 800);
+        mBuilder = std::make_unique<BuilderTest::TestBuilder>(&mPresets, mRoot.get(), 0);
+    }
+    void TearDown() override
+    {
+        mBuilder.reset();
+        mRoot.reset();
+        mPresets.SetPresetBrowserController(nullptr);
+        PresetBrowserTest::TearDown();
+    }
+    /// `actions`: the layout's connections (the product's "actions" element), none by default.
+    bool Build(const std::string& components = kPanel + kViewer, const std::string& actions = "")
+    {
+        const int built = mBuilder->BuildUI(mFolder.Write(
+            "gui.xml", Layout("<components x=\"0\" y=\"0\">" + Popup("MessagePopup") + components + "</components>"
+                              + (actions.empty() ? std::string() : "<actions>" + actions + "</actions>"))));
+        EXPECT_EQ(built, 1) << mBuilder->GetLastError();
+        mPanel = Find<PresetBrowser>("Library");
+        mRows = Find<TestRows>("PRL Body");
+        return built == 1 && mPanel != nullptr && mRows != nullptr;
+    }
+    template <typename T>
+    T* Find(const std::string& name)
+    {
+        return dynamic_cast<T*>(mBuilder->GetShared().FindComponent(name));
+    }
+    fs::path UserFolder() const
+    {
+        return QnxTest::PresetLibraryTest::mRoot / mController->GetOwnInstrumentFolderName() / "User";
+    }
+    std::vector<std::string> ShownNames() const
+    {
+        std::vector<std::string> names;
+        for (const BrowserResultRow& row : mRows->GetBrowserRows())
+            names.push_back(row.mName);
+        return names;
+    }
+    /// The preset manager's current preset becomes the library's preset of that name.
+    void MakeCurrent(const std::string& name)
+    {
+        mController->RunFilterQuery(1, false);
+        const auto& rows = mController->GetResultRows();
+        for (const PresetResultRow& row : rows)
+            if (row.mId.mName == name)
+                mPresets.GetCurrentPreset().mId = row.mId;
+    }
+    template <typename Signal>
+    void Listen(SmartComponent& component, const std::string& name, std::vector<std::string>& told)
+    {
+        SignalInfo info;
+        ASSERT_TRUE(component.GetSignal(name, info)) << name;
+        mConnections.emplace_back(boost::any_cast<Signal*>(info.value)->connect([&told, name](auto... values) {
+            std::string line = name;
+            ((line += " " + Text(values)), ...);
+            told.push_back(line);
+        }));
+    }
+    static std::string Text(int value) { return std::to_string(value); }
+    static std::string Text(const std::string& value) { return value; }
+    /// The panel with more lists and the active filters' chips.
+    static std::string PanelWithChips(const std::string& lists = "")
+    {
+        std::string panel = kPanel;
+        panel.insert(panel.rfind("</presetbrowser>"),
+                     lists + "<activefilterscomponent title=\"Active Filters\" x=\"0\" y=\"50\" w=\"300\" h=\"20\" "
+                             "item-h=\"20\" elem-by-row=\"0\" padding=\"4\" last-element=\"1\" "
+                             "last-element-name=\"Clear all\" item-bg-color=\"#FF2D323B\"/>");
+        return panel;
+    }
+    /// The texts of the active filters' chips, in their order.
+    static std::vector<std::string> ChipTexts(ActiveFiltersComponent& chips)
+    {
+        std::vector<std::string> shown;
+        for (std::size_t i = 0; i < chips.GetCount(); ++i)
+            shown.push_back(chips.GetItem(i)->GetFullText());
+        return shown;
+    }
+    /// A press on the list's item of that text, as the mouse gives it; false without one.
+    static bool PressItem(SimpleFilledComponent& list, const std::string& text)
+    {
+        for (std::size_t i = 0; i < list.GetCount(); ++i)
+            if (EditableButton* item = list.GetItem(i); item->GetFullText() == text)
+            {
+                item->mouseDown(Tests::MouseEventOn(*item));
+                item->mouseUp(Tests::MouseEventOn(*item));
+                return true;
+            }
+        return false;
+    }
+
+    BuilderTest::TempFolder mFolder;
+    BuilderTest::FakePresets mPresets;
+    PresetBrowserController* mController = nullptr;
+    std::unique_ptr<ViewComp> mRoot;
+    std::unique_ptr<BuilderTest::TestBuilder> mBuilder;
+    PresetBrowser* mPanel = nullptr;
+    TestRows* mRows = nullptr;
+    std::vector<std::string> mLoads;
+    std::vector<boost::signals2::scoped_connection> mConnections;
+};
+} // namespace
+
+TEST_F(PanelTest, TheWiredPanelListsTheResultRowsAndSelectsTheCurrentPreset)
+{
+    MakeCurrent("Deep Sub");
+    ASSERT_TRUE(Build());
+    EXPECT_TRUE(mPanel->IsWired());
+    EXPECT_EQ(FindBrowserPanelLink(mController), mPanel);
+    mController->RunFilterQuery(1, true);
+    EXPECT_EQ(ShownNames(), (std::vector<std::string> {"Airy_1", "Deep Sub", "It's 50% Off", "Warm Glass"}));
+    ASSERT_EQ(mRows->GetSelection().size(), 1u);
+    EXPECT_EQ(ShownNames()[static_cast<std::size_t>(mRows->GetSelection()[0])], "Deep Sub");
+    // The third column follows the header's choice: designer, then bank.
+    EXPECT_EQ(mRows->GetBrowserRows()[1].mThirdText, "Ada");
+    EXPECT_EQ(mPanel->BuildRow(1, 1).mThirdText, "Bass");
+    EXPECT_EQ(mRows->GetBrowserRows()[1].mTypeText, "Sub Bass");
+    // The bound filter lists show the controllers' names.
+    auto* packs = Find<SmartFilledComponent>("List Packs Filter");
+    ASSERT_NE(packs, nullptr);
+    EXPECT_EQ(packs->mController, &mController->GetPacksController());
+}
+
+TEST_F(PanelTest, APanelWithoutItsResultListOrPacksListFailsToBuild)
+{
+    EXPECT_EQ(mBuilder->BuildUI(mFolder.Write(
+                  "gui.xml", Layout("<components x=\"0\" y=\"0\">" + Popup("MessagePopup")
+                                    + "<presetbrowser title=\"Library\" x=\"0\" y=\"0\" w=\"10\" h=\"10\"/></components>"))),
+              0);
+    EXPECT_NE(mBuilder->GetLastError().find("Failed to load mandatory component PRL Body"), std::string::npos)
+        << mBuilder->GetLastError();
+    EXPECT_EQ(mBuilder->BuildUI(mFolder.Write(
+                  "gui.xml", Layout("<components x=\"0\" y=\"0\">" + Popup("MessagePopup")
+                                    + "<presetbrowser title=\"Library\" x=\"0\" y=\"0\" w=\"10\" h=\"10\">"
+                                      "<test-presetrows title=\"PRL Body\" x=\"0\" y=\"0\" w=\"10\" h=\"10\"/>"
+                                      "</presetbrowser></components>"))),
+              0);
+    EXPECT_NE(mBuilder->GetLastError().find("\"List Packs Filter\" or \"Grid Packs Filter\""), std::string::npos)
+        << mBuilder->GetLastError();
+}
+
+TEST_F(PanelTest, ADoubleClickLoadsAndASingleClickOnlySelects)
+{
+    ASSERT_TRUE(Build());
+    mController->RunFilterQuery(1, false);
+    std::vector<std::string> told;
+    Listen<VoidSignal>(*mPanel, "ResultListSelectionChanged", told);
+    mPanel->OnRowClicked(2, ResultList::kClick);
+    EXPECT_TRUE(mLoads.empty());
+    mRows->SetSelection({2}, false);
+    mPanel->OnSelectionChanged();
+    EXPECT_EQ(told, std::vector<std::string> {"ResultListSelectionChanged"});
+    mPanel->OnRowClicked(2, ResultList::kDoubleClick);
+    ASSERT_EQ(mLoads.size(), 1u);
+    EXPECT_NE(mLoads[0].find("It's 50% Off"), std::string::npos);
+    EXPECT_EQ(mController->GetModel().GetSelectedRow(), 2);
+}
+
+TEST_F(PanelTest, HeaderClicksMoveTheSortColumnsAsTheyShould)
+{
+    ASSERT_TRUE(Build());
+    PresetBrowserModel& model = mController->GetModel();
+    // Choosing the bank as third column while sorting by designer sorts by bank.
+    model.SortBy(3, false);
+    mPanel->OnColumnTypeChanged(2, 1, true);
+    EXPECT_EQ(model.GetSortColumn(), 5);
+    std::string stored;
+    EXPECT_TRUE(mPresets.GetGuiValue("Pref_presetbrowserresultlist_column2_type", stored, 0));
+    EXPECT_EQ(stored, "1");
+    // Sorting by name keeps the third column's change on the secondary sort only when it is one.
+    model.SortBy(2, false);
+    model.SortBy(1, false);
+    ASSERT_EQ(model.GetSecondarySortColumn(), 2);
+    mPanel->OnColumnTypeChanged(2, 2, true);
+    EXPECT_EQ(model.GetSecondarySortColumn(), 2);
+    // A click on the name column while sorting by type moves the type to the secondary pair.
+    model.SortBy(2, true);
+    mPanel->OnSortColumnClicked(0, 0, true);
+    EXPECT_EQ(model.GetSortColumn(), 1);
+    EXPECT_EQ(model.GetSecondarySortColumn(), 2);
+    EXPECT_TRUE(model.IsSecondarySortDescending());
+    EXPECT_FALSE(model.IsSortDescending());
+    mPanel->OnSortColumnClicked(0, 0, false);
+    EXPECT_EQ(model.GetSecondarySortColumn(), 2) << "a second click on the name leaves the secondary pair";
+    EXPECT_TRUE(model.IsSortDescending());
+    // The featured order while sorting by bank: name first, bank second, columns reset.
+    model.SortBy(5, false);
+    mPanel->OnFeaturedToggled(true, true);
+    EXPECT_EQ(model.GetSortColumn(), 1);
+    EXPECT_EQ(model.GetSecondarySortColumn(), 5);
+    EXPECT_TRUE(model.IsFeaturedFirst());
+    mPanel->OnFeaturedToggled(false, true);
+    EXPECT_EQ(model.GetSortColumn(), 1);
+    // A sort click turns the favourites-first order off.
+    model.SetFavoritesFirst(true);
+    mPanel->OnSortColumnClicked(1, 0, true);
+    EXPECT_FALSE(model.IsFavoritesFirst());
+    EXPECT_EQ(model.GetSortColumn(), 2);
+}
+
+TEST_F(PanelTest, LikingRowsWritesOneStatementAndSurvivesAReread)
+{
+    ASSERT_TRUE(Build());
+    mController->RunFilterQuery(1, false);
+    std::map<int, BrowserResultRow> changed;
+    for (const int row : {0, 1, 3})
+    {
+        BrowserResultRow liked = mRows->GetBrowserRows()[static_cast<std::size_t>(row)];
+        liked.mLiked = true;
+        changed.emplace(row, liked);
+    }
+    changed.emplace(17, BrowserResultRow {}); // past the rows: skipped
+    mPanel->OnRowsLikedChanged(changed);
+    EXPECT_EQ(Texts(mController->GetDatabase(), "SELECT name FROM Preset_Id WHERE favorite = 1 ORDER BY name"),
+              (std::vector<std::string> {"Airy_1", "Deep Sub", "Warm Glass"}));
+    // A restart scans the library again: the liked presets stay liked.
+    PresetBrowserController again(DatabasePath(), {"Quartonyx Connect"});
+    again.Initialize(true, false, false);
+    again.CompleteInitialization();
+    again.RunFilterQuery(1, false);
+    std::vector<std::string> liked;
+    for (const PresetResultRow& row : again.GetResultRows())
+        if (row.mId.mIsLiked)
+            liked.push_back(row.mId.mName);
+    EXPECT_EQ(liked, (std::vector<std::string> {"Airy_1", "Deep Sub", "Warm Glass"}));
+}
+
+TEST_F(PanelTest, ALikeShowsInTheListAndOnTheLoadedPresetsHeartWhicheverSideGaveIt)
+{
+    struct Toolbar : IPresetToolbarView
+    {
+        void RefreshLikedState() override { ++refreshes; }
+        int refreshes = 0;
+    } toolbar;
+    MakeCurrent("Deep Sub");
+    ASSERT_TRUE(Build());
+    mController->RegisterToolbarView(&toolbar);
+    mController->RunFilterQuery(1, false);
+    const auto& rows = mRows->GetBrowserRows();
+    const auto found = std::find_if(rows.begin(), rows.end(), [](const BrowserResultRow& r) { return r.mName == "Deep Sub"; });
+    ASSERT_NE(found, rows.end());
+    const int row = static_cast<int>(found - rows.begin());
+    ASSERT_FALSE(mPresets.GetCurrentPreset().mId.mIsLiked);
+
+    // Ctrl+L in the list: the loaded preset is liked, and the toolbar's heart is told.
+    BrowserResultRow liked = rows[static_cast<std::size_t>(row)];
+    liked.mLiked = true;
+    mPanel->OnRowsLikedChanged({{row, liked}});
+    EXPECT_TRUE(mPresets.GetCurrentPreset().mId.mIsLiked);
+    EXPECT_EQ(toolbar.refreshes, 1);
+
+    // The toolbar's heart: the list's row follows.
+    mController->SetCurrentPresetFavorite(false);
+    EXPECT_FALSE(mRows->GetBrowserRows()[static_cast<std::size_t>(row)].mLiked);
+    EXPECT_FALSE(mPresets.GetCurrentPreset().mId.mIsLiked);
+
+    // Another row's like leaves the loaded preset's heart alone.
+    const int other = row == 0 ? 1 : 0;
+    BrowserResultRow otherLiked = mRows->GetBrowserRows()[static_cast<std::size_t>(other)];
+    otherLiked.mLiked = true;
+    const int before = toolbar.refreshes;
+    mPanel->OnRowsLikedChanged({{other, otherLiked}});
+    EXPECT_FALSE(mPresets.GetCurrentPreset().mId.mIsLiked);
+    EXPECT_EQ(toolbar.refreshes, before);
+    mController->RegisterToolbarView(nullptr);
+}
+
+TEST_F(PanelTest, TheFullResultListAsBodyShowsTheRowsSortsByItsHeaderAndStoresItsHearts)
+{
+    const std::string colours =
+        R"(title-color="#FFFFFFFF" header-color="#FF202020" bar-color="#FF303030" font="Inter" fontsize-title="12" )"
+        R"(fontsize="13" scrollbar-width="6" row-height="24" padding-x="0.01" bg-hover-color="#FF404040" )"
+        R"(bg-active-color="#FF505050" text-hover-color="#FFE0E0E0" text-active-color="#FFFFFFFF" text-color-grey="#FF909090")";
+    std::string panel = kPanel;
+    const std::string rows = "<test-presetrows title=\"PRL Body\" x=\"0\" y=\"100\" w=\"600\" h=\"300\"/>";
+    ASSERT_NE(panel.find(rows), std::string::npos);
+    panel.replace(panel.find(rows), rows.size(),
+                  "<presetbrowserresultlistheader title=\"PRL Header\" x=\"0\" y=\"70\" w=\"600\" h=\"28\" " + colours +
+                      "><button title=\"PRL Header Favorites Button\" x=\"0\" y=\"4\" w=\"20\" h=\"20\"/>"
+                      "<button title=\"PRL Header Featured Button\" x=\"0\" y=\"4\" w=\"20\" h=\"20\"/>"
+                      "<button title=\"PRL Header Header Component 1\" x=\"40\" y=\"0\" w=\"100\" h=\"24\"/>"
+                      "</presetbrowserresultlistheader>"
+                      "<presetbrowserresultlist title=\"PRL Body\" x=\"0\" y=\"100\" w=\"600\" h=\"300\" " + colours + "/>");
+    const int built = mBuilder->BuildUI(mFolder.Write(
+        "gui.xml", Layout("<components x=\"0\" y=\"0\">" + Popup("MessagePopup") + panel + kViewer + "</components>")));
+    ASSERT_EQ(built, 1) << mBuilder->GetLastError();
+    mPanel = Find<PresetBrowser>("Library");
+    auto* list = Find<PresetsResultList>("PRL Body");
+    auto* header = Find<PresetsResultListHeader>("PRL Header");
+    ASSERT_NE(mPanel, nullptr);
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(header, nullptr);
+    const auto names = [list] {
+        std::vector<std::string> shown;
+        for (const SBrowserRow& row : list->GetRows())
+            shown.push_back(row.mName);
+        return shown;
+    };
+    mController->RunFilterQuery(1, true);
+    EXPECT_EQ(names(), (std::vector<std::string> {"Airy_1", "Deep Sub", "It's 50% Off", "Warm Glass"}));
+    EXPECT_EQ(list->GetBrowserRows().size(), 4u);
+    EXPECT_EQ(list->GetRows()[1].mType, "Sub Bass");
+
+    // A click on the name column's title sorts the other way round. The title (a button with no
+    // background of its own) takes the click, not the header behind it.
+    SmartComponent* title = header->GetColumns()[0].headerComponent;
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(header->getComponentAt(title->getBounds().getCentre()), title);
+    const auto now = juce::Time::getCurrentTime();
+    const juce::MouseEvent click(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f,
+                                 0.0f, title, title, now, {}, now, 1, false);
+    header->onSmartComponentClicked(title, click);
+    EXPECT_EQ(names(), (std::vector<std::string> {"Warm Glass", "It's 50% Off", "Deep Sub", "Airy_1"}));
+
+    // A heart clicked on the list is stored: the row's preset is liked in the database.
+    list->SetLiked({1}, true);
+    EXPECT_EQ(Texts(mController->GetDatabase(), "SELECT name FROM Preset_Id WHERE favorite = 1 ORDER BY name"),
+              std::vector<std::string> {"It's 50% Off"});
+    // A double click on a row loads its preset.
+    mPanel->OnRowClicked(0, ResultList::kDoubleClick);
+    ASSERT_EQ(mLoads.size(), 1u);
+    EXPECT_NE(mLoads[0].find("Warm Glass"), std::string::npos);
+
+    // The selection names presets, not places: the bank of the selected preset deleted, no other
+    // preset takes its place (Airy_1 moved up to its row).
+    list->SetSelection({1}, false);
+    ASSERT_EQ(names()[1], "It's 50% Off");
+    ASSERT_TRUE(mController->DeletePack("Bass"));
+    ASSERT_EQ(names(), (std::vector<std::string> {"Warm Glass", "Airy_1"}));
+    EXPECT_TRUE(list->GetSelection().empty()) << "row 1 now shows Airy_1, which the user never selected";
+}
+
+TEST_F(PanelTest, ModesAndPackSelectionFollowTheSlots)
+{
+    ASSERT_TRUE(Build());
+    std::vector<std::string> told;
+    for (const char* name : {"ShowHideBanksPanel", "ShowHideSearchAndFiltersPanel", "ShowHideResultButton"})
+        Listen<IntSignal>(*mPanel, name, told);
+    Listen<VoidSignal>(*mPanel, "CloseFilterPanels", told);
+    Listen<StringSignal>(*mPanel, "SetBankName", told);
+    mPanel->SelectPack("Pads", true);
+    EXPECT_EQ(ShownNames(), (std::vector<std::string> {"Airy_1", "Warm Glass"}));
+    // Leaving the keyboard's browsing ends filter browsing, and so does showing the bank panel.
+    const std::vector<std::string> end {"ShowHideBanksPanel 0", "ShowHideSearchAndFiltersPanel 1", "CloseFilterPanels",
+                                        "ShowHideResultButton 0"};
+    std::vector<std::string> expected = end;
+    expected.insert(expected.end(), end.begin(), end.end());
+    for (const char* line : {"ShowHideBanksPanel 1", "ShowHideSearchAndFiltersPanel 0", "SetBankName Pads"})
+        expected.push_back(line);
+    EXPECT_EQ(told, expected);
+    // The user's presets only, then back: the filters stay.
+    mPanel->ToggleUserMode(1);
+    EXPECT_EQ(mController->GetModel().GetBrowseMode(), 3);
+    mPanel->SetHomeMode();
+    EXPECT_EQ(mController->GetModel().GetBrowseMode(), 0);
+    EXPECT_EQ(ShownNames(), (std::vector<std::string> {"Airy_1", "Warm Glass"}));
+    // From the liked presets, the mode reset clears every filter.
+    mController->SetBrowseMode(1, true);
+    mPanel->SetHomeMode();
+    EXPECT_EQ(ShownNames().size(), 4u);
+    // The tag title.
+    mPanel->SetCurrentTag("Liked");
+    EXPECT_EQ(mPanel->mCurrentTagTitle->GetText(), "Liked Presets");
+    mPanel->SetCurrentTag("Pads");
+    EXPECT_EQ(mPanel->mCurrentTagTitle->GetText(), "Pads");
+}
+
+TEST_F(PanelTest, ImportedPacksShowTheirBankOnlyWhenThereIsOne)
+{
+    ASSERT_TRUE(Build());
+    struct Case
+    {
+        std::vector<std::string> packs;
+        std::vector<std::string> told;
+    };
+    const Case cases[] = {
+        {{"Pads", "Pads"}, {"ShowHideBanksPanel 1", "ShowHideSearchAndFiltersPanel 0", "SetBankName Pads"}},
+        {{"Pads", "Bass"}, {"ShowHideBanksPanel 0", "ShowHideSearchAndFiltersPanel 1"}},
+        {{}, {"ShowHideBanksPanel 0", "ShowHideSearchAndFiltersPanel 1"}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<std::string> told;
+        for (const char* name : {"ShowHideBanksPanel", "ShowHideSearchAndFiltersPanel"})
+            Listen<IntSignal>(*mPanel, name, told);
+        Listen<StringSignal>(*mPanel, "SetBankName", told);
+        static_cast<IPresetBrowserView&>(*mPanel).ShowSelectedPacks(c.packs);
+        EXPECT_EQ(told, c.told) << c.packs.size();
+        mConnections.clear();
+    }
+}
+
+TEST_F(PanelTest, TheSearchBarNarrowsTheRowsOnceTypingPauses)
+{
+    ASSERT_TRUE(Build());
+    SmartSearchBar* bar = mPanel->GetSearchBar();
+    ASSERT_NE(bar, nullptr);
+    bar->GetEditor().setText("glass", false);
+    mPanel->UpdateSearchBar();
+    EXPECT_EQ(ShownNames(), std::vector<std::string> {"Warm Glass"});
+    mPanel->ClearSearch();
+    mPanel->UpdateSearchBar();
+    EXPECT_EQ(ShownNames().size(), 4u);
+}
+
+TEST_F(PanelTest, TheChipsOfTheActiveFiltersFollowTheListsAndTakeTheirFiltersAway)
+{
+    ASSERT_TRUE(Build(PanelWithChips() + kViewer));
+    auto* chips = Find<ActiveFiltersComponent>("Active Filters");
+    auto* packs = Find<SmartFilledComponent>("List Packs Filter");
+    auto* types = Find<SmartFilledComponent>("List Types Filter");
+    ASSERT_NE(chips, nullptr);
+    ASSERT_NE(packs, nullptr);
+    ASSERT_NE(types, nullptr);
+    std::vector<std::string> told;
+    Listen<VoidSignal>(*chips, "LastAdditionalElementClicked", told);
+    mController->RunFilterQuery(1, true);
+    EXPECT_EQ(ChipTexts(*chips), std::vector<std::string> {"Clear all"});
+    EXPECT_FALSE(chips->GetItem(0)->isVisible()) << "no filter: the clear-all chip hides";
+
+    // A bank and a type chosen in their lists become two chips before the clear-all chip.
+    ASSERT_TRUE(PressItem(*packs, "Pads"));
+    EXPECT_EQ(ShownNames(), (std::vector<std::string> {"Airy_1", "Warm Glass"}));
+    ASSERT_TRUE(PressItem(*types, "Pad"));
+    EXPECT_EQ(ChipTexts(*chips), (std::vector<std::string> {"Pads", "Pad", "Clear all"}));
+    EXPECT_TRUE(chips->GetItem(2)->isVisible());
+    // Chips are drawn on the item background and so take the pointer's clicks.
+    EXPECT_EQ(chips->GetItem(0)->mBackgroundColour, juce::Colour(0xFF2D323B));
+    EXPECT_TRUE(chips->GetItem(0)->hitTest(5, 5));
+
+    // A click on a chip takes its filter away: the list's selection follows.
+    ASSERT_TRUE(PressItem(*chips, "Pads"));
+    EXPECT_TRUE(packs->GetSelectedNames().empty());
+    EXPECT_EQ(types->GetSelectedNames(), std::vector<std::string> {"Pad"});
+    EXPECT_EQ(ChipTexts(*chips), (std::vector<std::string> {"Pad", "Clear all"}));
+    ASSERT_TRUE(PressItem(*packs, "Bass"));
+    EXPECT_TRUE(ShownNames().empty()) << "no bass preset is a pad";
+    ASSERT_TRUE(PressItem(*chips, "Pad"));
+    EXPECT_EQ(ShownNames(), (std::vector<std::string> {"Deep Sub", "It's 50% Off"}));
+    EXPECT_EQ(ChipTexts(*chips), (std::vector<std::string> {"Bass", "Clear all"}));
+
+    // The clear-all chip only tells the page (the layout connects it to "ClearAllFilters"); with no
+    // filter left it hides.
+    ASSERT_TRUE(PressItem(*chips, "Clear all"));
+    EXPECT_EQ(told, std::vector<std::string> {"LastAdditionalElementClicked"});
+    EXPECT_EQ(ShownNames(), (std::vector<std::string> {"Deep Sub", "It's 50% Off"}));
+    mPanel->ClearAllFiltersSlot();
+    EXPECT_TRUE(packs->GetSelectedNames().empty());
+    EXPECT_EQ(ShownNames().size(), 4u);
+    EXPECT_EQ(ChipTexts(*chips), std::vector<std::string> {"Clear all"});
+    EXPECT_FALSE(chips->GetItem(0)->isVisible());
+}
+
+TEST_F(PanelTest, AChosenSubtypeShowsAsAChipAsLongAsItFilters)
+{
+    // The library page's one list of the chosen types' subtypes: a subtype chosen there filters
+    // the rows and shows as a chip, also once its type's chip took the type away, until its own
+    // chip takes it away.
+    ASSERT_TRUE(Build(PanelWithChips(List("smartfilledcomponent", "List Subtypes Filter")) + kViewer));
+    auto* chips = Find<ActiveFiltersComponent>("Active Filters");
+    auto* types = Find<SmartFilledComponent>("List Types Filter");
+    auto* subtypes = Find<SmartFilledComponent>("List Subtypes Filter");
+    ASSERT_NE(chips, nullptr);
+    ASSERT_NE(types, nullptr);
+    ASSERT_NE(subtypes, nullptr);
+    mController->RunFilterQuery(1, true);
+    ASSERT_TRUE(PressItem(*types, "Pad"));
+    ASSERT_TRUE(PressItem(*subtypes, "Atmosphere"));
+    EXPECT_EQ(ShownNames(), std::vector<std::string> {"Airy_1"});
+    EXPECT_EQ(ChipTexts(*chips), (std::vector<std::string> {"Pad", "Atmosphere", "Clear all"}));
+    ASSERT_TRUE(PressItem(*chips, "Pad"));
+    EXPECT_EQ(ShownNames(), std::vector<std::string> {"Airy_1"}) << "the subtype still filters";
+    EXPECT_EQ(ChipTexts(*chips), (std::vector<std::string> {"Atmosphere", "Clear all"}));
+    ASSERT_TRUE(PressItem(*chips, "Atmosphere"));
+    EXPECT_EQ(ShownNames().size(), 4u);
+    EXPECT_TRUE(subtypes->GetSelectedNames().empty());
+    EXPECT_EQ(ChipTexts(*chips), std::vector<std::string> {"Clear all"});
+}
+
+TEST_F(PanelTest, FilterListsShownTogetherNarrowEachOther)
+{
+    // Banks, types and designers shown at once: a bank chosen obscures the types and designers
+    // none of its presets has; a panel whose lists open one at a time leaves them alone.
+    for (const bool together : {false, true})
+    {
+        SCOPED_TRACE(together);
+        std::string panel = kPanel;
+        if (together)
+            panel.replace(panel.find("<presetbrowser title=\"Library\""), std::string("<presetbrowser title=\"Library\"").size(),
+                          "<presetbrowser title=\"Library\" filter-lists-together=\"1\"");
+        ASSERT_TRUE(Build(panel + kViewer));
+        mController->GetPacksController().SetSelectedItems({"Bass"}, true);
+        const std::set<std::string>& types = mController->GetTypesController().mAvailableItems;
+        EXPECT_EQ(types.count("Bass"), 1u);
+        EXPECT_EQ(types.count("Pad"), together ? 0u : 1u) << "no preset of the bank Bass is a pad";
+        mController->GetPacksController().SetSelectedItems({}, true);
+        EXPECT_EQ(mController->GetTypesController().mAvailableItems.count("Pad"), 1u);
+    }
+}
+
+// ----- The info viewer -----
+
+class InfoViewerTest : public PanelTest
+{
+protected:
+    PresetInfoViewer* Viewer() { return Find<PresetInfoViewer>("Info"); }
+    static void Type(TextBox* box, const std::string& text) { box->GetEditor().setText(text, false); }
+};
+
+TEST_F(InfoViewerTest, ShowsTheCurrentPresetAndRefusesABadBankWithoutLeavingItBehind)
+{
+    MakeCurrent("Deep Sub");
+    ASSERT_TRUE(Build());
+    PresetInfoViewer* viewer = Viewer();
+    ASSERT_NE(viewer, nullptr);
+    viewer->UpdateInfo();
+    EXPECT_EQ(viewer->GetNameEditor()->GetEditor().getText(), "Deep Sub");
+    EXPECT_EQ(viewer->GetPackSelector().GetText(), "Bass");
+    EXPECT_EQ(viewer->GetTypeSelector().GetText(), "Sub Bass");
+    EXPECT_EQ(viewer->GetTypeSelector().value, "Bass");
+    EXPECT_EQ(viewer->GetShownRecord().presetKeys.size(), 1u);
+
+    // A reserved bank name is refused: nothing is written and no empty bank appears.
+    Type(viewer->GetPackSelector().editBox, "Factory");
+    EXPECT_FALSE(viewer->SaveChanges());
+    auto* popup = Find<MessagePopup>("MessagePopup");
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->GetTitleComponent()->GetText(), "Operation canceled");
+    EXPECT_EQ(viewer->GetPackSelector().GetText(), "Bass") << "the editors show the stored values again";
+    popup->Close();
+    Type(viewer->GetPackSelector().editBox, "CON");
+    EXPECT_FALSE(viewer->SaveChanges());
+    EXPECT_TRUE(Texts(mController->GetDatabase(), "SELECT name FROM Packs WHERE name = 'CON'").empty());
+    EXPECT_TRUE(Texts(mController->GetDatabase(), "SELECT name FROM Packs WHERE name = 'Factory' AND factory = 0").empty());
+}
+
+TEST_F(InfoViewerTest, AnAcceptedEditMovesThePresetAndMakesItsNewBankAndSubtype)
+{
+    MakeCurrent("Deep Sub");
+    ASSERT_TRUE(Build());
+    PresetInfoViewer* viewer = Viewer();
+    ASSERT_NE(viewer, nullptr);
+    viewer->UpdateInfo();
+    Type(viewer->GetNameEditor(), " Deeper Sub*");
+    Type(viewer->GetPackSelector().editBox, "Low End");
+    Type(viewer->GetTypeSelector().editBox, "Rumble");
+    Type(viewer->GetCommentsEditor(), "felt more than heard");
+    ASSERT_TRUE(viewer->SaveChanges());
+    EXPECT_TRUE(fs::exists(UserFolder() / "Low End" / "Deeper Sub"));
+    EXPECT_FALSE(fs::exists(UserFolder() / "Bass" / "Deep Sub"));
+    EXPECT_EQ(Texts(mController->GetDatabase(),
+                    "SELECT st.name FROM Subtypes_V2 st JOIN Types_V2 t ON t.key_id = st.type_key "
+                    "WHERE t.name = 'Bass' AND st.name = 'Rumble'"),
+              std::vector<std::string> {"Rumble"});
+    EXPECT_EQ(Texts(mController->GetDatabase(),
+                    "SELECT pi.comment FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack WHERE p.name = 'Low End'"),
+              std::vector<std::string> {"felt more than heard"});
+    EXPECT_FALSE(viewer->IsInfoEditPending()) << "the edit flag ends with the query";
+}
+
+namespace
+{
+/// The product's info panel: both selectors are the combo boxes of the save form.
+std::string ViewerWithComboBoxes()
+{
+    std::string viewer = kViewer;
+    for (const auto& [kind, items] : {std::pair {std::string("Type"), "Types"}, std::pair {std::string("Pack"), "Packs"}})
+    {
+        const std::string plain = "<smartcomponent title=\"Preset " + kind + " Selector\" x=\"0\" y=\"0\" w=\"200\" h=\"20\">"
+                                  + TextBoxElement("Preset " + kind + " Selector text") + "</smartcomponent>";
+        EXPECT_NE(viewer.find(plain), std::string::npos);
+        if (viewer.find(plain) != std::string::npos)
+            viewer.replace(viewer.find(plain), plain.size(),
+                           "<browsercombobox title=\"Preset " + kind + " Selector\" x=\"0\" y=\"0\" w=\"200\" h=\"20\" "
+                           "item-type=\"" + items + "\">" + TextBoxElement("Preset " + kind + " Selector text")
+                               + "<button title=\"Preset " + kind + " Selector button\" x=\"180\" y=\"0\" w=\"20\" "
+                                 "h=\"20\" monostable=\"1\"/></browsercombobox>");
+    }
+    return viewer;
+}
+} // namespace
+
+TEST_F(InfoViewerTest, TheTypeBoxIsEditedAlikeWhetherThePresetShownBeforeCouldBeEditedOrNot)
+{
+    // Init, which the library does not hold, cannot be edited; the library's Deep Sub loaded next
+    // can, and its type box takes typing as when a library preset was shown before.
+    PresetDataId init;
+    init.mName = "Init";
+    init.mInstrumentId = 48;
+    mPresets.GetCurrentPreset().mId = init;
+    ASSERT_TRUE(Build(kPanel + ViewerWithComboBoxes()));
+    PresetInfoViewer* viewer = Viewer();
+    ASSERT_NE(viewer, nullptr);
+    viewer->UpdateInfo();
+    ASSERT_FALSE(viewer->IsEditOn());
+    MakeCurrent("Deep Sub");
+    viewer->UpdateInfo();
+    ASSERT_TRUE(viewer->IsEditOn());
+    const bool afterInit = viewer->GetTypeSelector().editBox->GetEditor().isEnabled();
+    MakeCurrent("Warm Glass");
+    viewer->UpdateInfo();
+    EXPECT_EQ(afterInit, viewer->GetTypeSelector().editBox->GetEditor().isEnabled());
+    EXPECT_TRUE(afterInit);
+}
+
+TEST_F(InfoViewerTest, ComboBoxSelectorsShowTheTypeAndBankAndTheirMenuChoicesAreSaved)
+{
+    const std::string viewer = ViewerWithComboBoxes();
+    MakeCurrent("Deep Sub");
+    ASSERT_TRUE(Build(kPanel + viewer));
+    PresetInfoViewer* info = Viewer();
+    ASSERT_NE(info, nullptr);
+    auto* types = Find<BrowserCombobox>("Preset Type Selector");
+    auto* packs = Find<BrowserCombobox>("Preset Pack Selector");
+    ASSERT_NE(types, nullptr);
+    ASSERT_NE(packs, nullptr);
+    EXPECT_EQ(info->GetTypeSelector().combobox, types);
+    EXPECT_EQ(info->GetTypeSelector().editBox, types->GetTextBox());
+    info->UpdateInfo();
+    EXPECT_EQ(types->mChosenType, "Bass");
+    EXPECT_EQ(info->GetTypeSelector().GetText(), "Sub Bass");
+    EXPECT_EQ(info->GetPackSelector().GetText(), "Bass");
+
+    // Chooses the menu entry of that text (menu ids count the entries from 1).
+    const auto choose = [](BrowserCombobox& box, bool subtype, const std::string& entry) {
+        (void)box.BuildMenu();
+        const std::vector<std::string>& entries = subtype ? box.GetSubtypes() : box.GetItems();
+        const auto found = std::find(entries.begin(), entries.end(), entry);
+        if (found == entries.end())
+            return false;
+        box.ApplyMenuChoice(static_cast<int>(found - entries.begin()) + 1);
+        return true;
+    };
+    // The type menu's subtype of another type moves the preset into that type when saved.
+    ASSERT_TRUE(choose(*types, true, "Atmosphere"));
+    EXPECT_EQ(info->GetTypeSelector().GetValue(), "Pad");
+    // The bank menu lists the user banks; choosing one fills the text.
+    ASSERT_TRUE(choose(*packs, false, "Pads"));
+    EXPECT_EQ(info->GetPackSelector().GetText(), "Pads");
+    ASSERT_TRUE(info->SaveChanges());
+    EXPECT_EQ(Texts(mController->GetDatabase(),
+                    "SELECT t.name || '/' || st.name || '/' || p.name FROM Preset_Id pi "
+                    "JOIN Types_V2 t ON t.key_id = pi.type_v2 JOIN Subtypes_V2 st ON st.key_id = pi.subtype_v2 "
+                    "JOIN Packs p ON p.key_id = pi.pack WHERE pi.name = 'Deep Sub'"),
+              std::vector<std::string> {"Pad/Atmosphere/Pads"});
+    EXPECT_TRUE(fs::exists(UserFolder() / "Pads" / "Deep Sub"));
+}
+
+TEST_F(InfoViewerTest, ThePresetOfADeletedBankIsNoLongerEditedAsALibraryPreset)
+{
+    // The product's layout: the panel follows the result list's selection.
+    MakeCurrent("Deep Sub");
+    ASSERT_TRUE(Build(kPanel + kViewer,
+                      "<connect src=\"Library\" signal=\"ResultListSelectionChanged\" dest=\"Info\" slot=\"UpdateInfo\"/>"));
+    PresetInfoViewer* viewer = Viewer();
+    ASSERT_NE(viewer, nullptr);
+    viewer->UpdateInfo();
+    ASSERT_EQ(viewer->GetShownRecord().presetKeys.size(), 1u);
+    ASSERT_TRUE(viewer->IsEditOn());
+    ASSERT_TRUE(viewer->GetNameEditor()->GetEditor().isEnabled());
+
+    ASSERT_TRUE(mController->DeletePack("Bass"));
+    EXPECT_TRUE(viewer->GetShownRecord().presetKeys.empty()) << "the panel let go of the deleted row";
+    EXPECT_FALSE(viewer->IsEditOn());
+    EXPECT_FALSE(viewer->GetNameEditor()->GetEditor().isEnabled()) << "a rename would have nowhere to go";
+    EXPECT_FALSE(viewer->GetPackSelector().editBox->GetEditor().isEnabled());
+}
+
+TEST_F(InfoViewerTest, InitShowsNoBankWhicheverBankItsRecordNames)
+{
+    ASSERT_TRUE(Build());
+    PresetInfoViewer* viewer = Viewer();
+    ASSERT_NE(viewer, nullptr);
+    struct Case
+    {
+        std::string name;
+        std::string pack;
+        bool factory;
+        int32_t initFlag;
+    };
+    // The start-up sound (the controller's init preset, named in the factory bank) and the
+    // synthesizer's Init (flagged, named in the user's).
+    for (const Case& c : {Case {mController->GetInitPresetName(), "Factory", true, -1}, Case {"Init", "User", false, 1}})
+    {
+        PresetDataId id;
+        id.mName = c.name;
+        id.mPackName = c.pack;
+        id.mIsFactory = c.factory;
+        id.mIsInitPreset = c.initFlag;
+        id.mInstrumentId = 48;
+        mPresets.GetCurrentPreset().mId = id;
+        viewer->UpdateInfo();
+        EXPECT_EQ(viewer->GetNameEditor()->GetEditor().getText().toStdString(), c.name);
+        EXPECT_EQ(viewer->GetPackSelector().GetText(), "") << c.pack;
+    }
+    MakeCurrent("Deep Sub");
+    viewer->UpdateInfo();
+    EXPECT_EQ(viewer->GetPackSelector().GetText(), "Bass");
+}
+
+TEST_F(InfoViewerTest, ALoadedPresetsNameReachesTheNameBox)
+{
+    MakeCurrent("Deep Sub");
+    ASSERT_TRUE(Build());
+    PresetInfoViewer* viewer = Viewer();
+    ASSERT_NE(viewer, nullptr);
+    viewer->UpdateInfo();
+    MakeCurrent("Warm Glass");
+    mPresets.NotifyCurrentPresetChanged();
+    EXPECT_EQ(viewer->GetNameEditor()->GetEditor().getText().toStdString(), "Warm Glass");
+}
+
+TEST_F(InfoViewerTest, DeletingAsksWithTheCountAndTheFactoryMultiSelectionIsRefused)
+{
+    MakeCurrent("Airy_1");
+    ASSERT_TRUE(Build());
+    PresetInfoViewer* viewer = Viewer();
+    viewer->UpdateInfo();
+    auto* popup = Find<MessagePopup>("MessagePopup");
+    viewer->DeletePreset();
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->GetTitleComponent()->GetText(), "Delete Presets");
+    EXPECT_EQ(popup->GetMessageComponent()->GetText(), "Are you sure you want to delete 1 preset?");
+    popup->Close();
+    // Three rows selected together.
+    mController->RunFilterQuery(1, false);
+    mRows->SetSelection({0, 1, 3}, false);
+    viewer->UpdateInfo();
+    EXPECT_EQ(viewer->GetShownRecord().presetKeys.size(), 3u);
+    viewer->DeletePreset();
+    EXPECT_EQ(popup->GetMessageComponent()->GetText(), "Are you sure you want to delete 3 presets?");
+    EXPECT_EQ(viewer->GetNameEditor()->GetEditor().getTextToShowWhenEmpty(), "Multiple Selection (3)");
+}
+
+TEST_F(InfoViewerTest, EditableCharacteristicSetsListTheAddButtonOnce)
+{
+    MakeCurrent("Warm Glass");
+    ASSERT_TRUE(Build());
+    PresetInfoViewer* viewer = Viewer();
+    viewer->UpdateInfo();
+    viewer->UpdateInfo();
+    for (const auto& [set, list] : viewer->GetCharacteristicSets())
+    {
+        const std::vector<std::string> names = list->GetNames();
+        EXPECT_LE(std::count(names.begin(), names.end(), " + "), 1) << set;
+    }
+    const auto& known = viewer->GetKnownCharacteristics();
+    for (const auto& [type, names] : known)
+        EXPECT_LE(std::count(names.begin(), names.end(), " + "), 1) << type;
+}
+
+TEST_F(InfoViewerTest, DeletingEveryPresetOfTheFilteredBankLetsGoOfItsFilterChipAndSelection)
+{
+    MakeCurrent("Warm Glass");
+    // The product's layout: the panel follows the result list's selection.
+    ASSERT_TRUE(Build(PanelWithChips() + kViewer,
+                      "<connect src=\"Library\" signal=\"ResultListSelectionChanged\" dest=\"Info\" slot=\"UpdateInfo\"/>"));
+    PresetInfoViewer* viewer = Viewer();
+    auto* chips = Find<ActiveFiltersComponent>("Active Filters");
+    auto* packs = Find<SmartFilledComponent>("List Packs Filter");
+    auto* popup = Find<MessagePopup>("MessagePopup");
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_NE(chips, nullptr);
+    ASSERT_NE(packs, nullptr);
+    ASSERT_NE(popup, nullptr);
+    mController->RunFilterQuery(1, true);
+
+    // Every row of the bank filtered by selected, deleted from the info panel and confirmed.
+    ASSERT_TRUE(PressItem(*packs, "Bass"));
+    ASSERT_EQ(ShownNames(), (std::vector<std::string> {"Deep Sub", "It's 50% Off"}));
+    ASSERT_EQ(ChipTexts(*chips), (std::vector<std::string> {"Bass", "Clear all"}));
+    mRows->SetSelection({0, 1}, false);
+    viewer->UpdateInfo();
+    ASSERT_EQ(viewer->GetShownRecord().presetKeys.size(), 2u);
+    ASSERT_EQ(viewer->GetNameEditor()->GetEditor().getTextToShowWhenEmpty(), "Multiple Selection (2)");
+    viewer->DeletePreset();
+    ASSERT_TRUE(popup->isVisible());
+    ASSERT_EQ(popup->GetMessageComponent()->GetText(), "Are you sure you want to delete 2 presets?");
+    popup->OnButtonClicked(popup->GetButton(0));
+
+    // The bank is gone, and its filter with it, as when the bank itself is deleted: the chips,
+    // the bank list and the rows agree, and the panel shows the current preset again instead of
+    // the deleted selection.
+    const std::vector<std::string> banks = packs->GetNames();
+    EXPECT_EQ(std::count(banks.begin(), banks.end(), "Bass"), 0);
+    EXPECT_TRUE(packs->GetSelectedNames().empty());
+    EXPECT_EQ(ChipTexts(*chips), std::vector<std::string> {"Clear all"});
+    EXPECT_FALSE(chips->GetItem(0)->isVisible());
+    EXPECT_EQ(ShownNames(), (std::vector<std::string> {"Airy_1", "Warm Glass"}));
+    EXPECT_EQ(mRows->GetSelection(), std::vector<int> {1}) << "only the current preset's row";
+    EXPECT_EQ(viewer->GetShownRecord().presetKeys.size(), 1u) << "the panel let go of the deleted rows";
+    EXPECT_EQ(viewer->GetNameEditor()->GetEditor().getText(), "Warm Glass");
+    EXPECT_EQ(viewer->GetPackSelector().GetText(), "Pads");
+}
+
+TEST_F(InfoViewerTest, ASelectionThatAQueryDropsLeavesThePanelToTheLoadedPreset)
+{
+    MakeCurrent("Warm Glass");
+    // The product's layout: the panel follows the result list's selection.
+    ASSERT_TRUE(Build(kPanel + kViewer,
+                      "<connect src=\"Library\" signal=\"ResultListSelectionChanged\" dest=\"Info\" slot=\"UpdateInfo\"/>"));
+    PresetInfoViewer* viewer = Viewer();
+    auto* packs = Find<SmartFilledComponent>("List Packs Filter");
+    SmartSearchBar* bar = mPanel->GetSearchBar();
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_NE(packs, nullptr);
+    ASSERT_NE(bar, nullptr);
+    mController->RunFilterQuery(1, true);
+    ASSERT_EQ(ShownNames(), (std::vector<std::string> {"Airy_1", "Deep Sub", "It's 50% Off", "Warm Glass"}));
+
+    const auto search = [&](const std::string& text) {
+        bar->GetEditor().setText(text, false);
+        mPanel->UpdateSearchBar();
+    };
+    // Each way of changing the filter, then taking the change back.
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+        std::function<void()> back;
+    } ways[] = {
+        {"a search listing the loaded preset only", [&] { search("glass"); }, [&] { search(""); }},
+        {"a search listing one of the selected rows", [&] { search("deep"); }, [&] { search(""); }},
+        {"a search listing nothing", [&] { search("zzz"); }, [&] { search(""); }},
+        {"a bank filter chosen, then dropped", [&] { ASSERT_TRUE(PressItem(*packs, "Bass")); },
+         [&] { ASSERT_TRUE(PressItem(*packs, "Bass")); }},
+    };
+    for (const auto& way : ways)
+    {
+        SCOPED_TRACE(way.what);
+        // Three rows selected together, none of them the loaded preset.
+        mRows->SetSelection({0, 1, 2}, false);
+        mPanel->OnSelectionChanged();
+        ASSERT_EQ(viewer->GetShownRecord().presetKeys.size(), 3u);
+        ASSERT_EQ(viewer->GetNameEditor()->GetEditor().getTextToShowWhenEmpty(), "Multiple Selection (3)");
+
+        // The query selects the loaded preset's row (none where it is not listed); the panel
+        // follows the list and shows the loaded preset again.
+        for (const auto& step : {way.change, way.back})
+        {
+            step();
+            EXPECT_LE(mRows->GetSelection().size(), 1u);
+            EXPECT_EQ(viewer->GetShownRecord().presetKeys.size(), 1u) << "the panel kept the dropped selection";
+            EXPECT_EQ(viewer->GetNameEditor()->GetEditor().getTextToShowWhenEmpty(), "");
+            EXPECT_EQ(viewer->GetNameEditor()->GetEditor().getText(), "Warm Glass");
+        }
+        EXPECT_EQ(ShownNames().size(), 4u);
+        EXPECT_EQ(mRows->GetSelection(), std::vector<int> {3}) << "only the loaded preset's row";
+    }
+}
+
+namespace
+{
+/// The info viewer over the library with a factory preset besides the four user presets; the
+/// product's layout connects the result list's selection and the characteristic sets' clicks.
+class InfoViewerSelectionTest : public InfoViewerTest
+{
+protected:
+    void WriteFactoryPresets() override
+    {
+        PresetDataId brass = MakeId("Factory", "Old Brass", "Brass & Winds");
+        brass.mIsFactory = true;
+        WriteLibraryPreset("Factory", brass);
+    }
+    bool BuildAsTheProduct()
+    {
+        std::string actions =
+            "<connect src=\"Library\" signal=\"ResultListSelectionChanged\" dest=\"Info\" slot=\"UpdateInfo\"/>";
+        for (const char* set : {"Styles", "Genres", "Characteristics"})
+            actions += std::string("<connect src=\"Characteristics Set ") + set
+                       + "\" signal=\"AddOrRemoveNames\" dest=\"Info\" slot=\"AddOrRemoveCharacteristicsView\"/>";
+        return Build(kPanel + kViewer, actions);
+    }
+    /// The loaded preset: a library preset of that name, or Init, which the library does not hold.
+    void Load(const std::string& name)
+    {
+        if (name != "Init")
+        {
+            // As a load gives it: the identity its file holds, characteristics included.
+            MakeCurrent(name);
+            for (const PresetResultRow& row : mController->GetResultRows())
+            {
+                if (row.mId.mName == name)
+                {
+                    ASSERT_TRUE(ReadPresetId(row.mFilePath, mPresets.GetCurrentPreset().mId, 0)) << row.mFilePath;
+                }
+            }
+            return;
+        }
+        PresetDataId init;
+        init.mName = "Init";
+        init.mInstrumentId = 48;
+        init.mIsFactory = true;
+        mPresets.GetCurrentPreset().mId = init;
+    }
+    /// The user selects these rows together, as a click and shift-clicks do.
+    void Select(const std::vector<std::string>& names)
+    {
+        std::vector<int> rows;
+        for (const std::string& name : names)
+            for (std::size_t i = 0; i < mRows->GetBrowserRows().size(); ++i)
+                if (mRows->GetBrowserRows()[i].mName == name)
+                    rows.push_back(static_cast<int>(i));
+        ASSERT_EQ(rows.size(), names.size());
+        mRows->SetSelection(rows, false);
+        mPanel->OnSelectionChanged();
+    }
+    std::vector<std::string> SelectedNames() const
+    {
+        std::vector<std::string> names;
+        for (const int row : mRows->GetSelection())
+            names.push_back(mRows->GetBrowserRows()[static_cast<std::size_t>(row)].mName);
+        return names;
+    }
+    /// The characteristics of the preset of that name in the library, by name, joined with ",".
+    std::string Traits(const std::string& name)
+    {
+        std::string quoted = name;
+        for (std::size_t at = quoted.find('\''); at != std::string::npos; at = quoted.find('\'', at + 2))
+            quoted.insert(at, "'");
+        std::string joined;
+        for (const std::string& trait :
+             Texts(mController->GetDatabase(),
+                   "SELECT c.name FROM Preset_Characteristics pc JOIN Characteristics c ON c.key_id = "
+                   "pc.characteristic_key JOIN Preset_Id pi ON pi.key_id = pc.preset_key WHERE pi.name = '"
+                       + quoted + "' ORDER BY c.name"))
+            joined += (joined.empty() ? "" : ",") + trait;
+        return joined;
+    }
+    SmartFilledComponent* Set(const std::string& name) { return Find<SmartFilledComponent>("Characteristics Set " + name); }
+};
+} // namespace
+
+TEST_F(InfoViewerSelectionTest, WhatThePanelAllowsForASelectionDependsOnTheSelectionNotOnTheLoadedPreset)
+{
+    const struct
+    {
+        const char* loaded;
+        std::vector<std::string> selection;
+        bool allowed;
+    } cases[] = {
+        {"Warm Glass", {"Airy_1", "Deep Sub"}, true},     {"Old Brass", {"Airy_1", "Deep Sub"}, true},
+        {"Init", {"Airy_1", "Deep Sub"}, true},           {"Warm Glass", {"Airy_1", "Old Brass"}, false},
+        {"Old Brass", {"Deep Sub", "Old Brass"}, false},  {"Init", {"Airy_1", "Old Brass"}, false},
+    };
+    ASSERT_TRUE(BuildAsTheProduct());
+    PresetInfoViewer* viewer = Viewer();
+    auto* popup = Find<MessagePopup>("MessagePopup");
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_NE(popup, nullptr);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.loaded) + " loaded, " + c.selection[0] + " and " + c.selection[1] + " selected");
+        Load(c.loaded);
+        mController->RunFilterQuery(1, true);
+        Select(c.selection);
+        ASSERT_EQ(viewer->GetShownRecord().presetKeys.size(), 2u);
+        EXPECT_EQ(viewer->IsInfoEditable(), c.allowed);
+        EXPECT_EQ(viewer->IsEditOn(), c.allowed);
+        EXPECT_EQ(viewer->GetPackSelector().editBox->GetEditor().isEnabled(), c.allowed) << "the bank box";
+        EXPECT_EQ(viewer->GetCommentsEditor()->GetEditor().isEnabled(), c.allowed);
+        viewer->DeletePreset();
+        ASSERT_TRUE(popup->isVisible());
+        EXPECT_EQ(popup->GetMessageComponent()->GetText(), c.allowed ? "Are you sure you want to delete 2 presets?"
+                                                                     : "You are not allowed to delete the selected presets");
+        popup->Close();
+    }
+}
+
+namespace
+{
+/// The loaded preset is the parameter: a user preset, or Init.
+class InfoViewerSelectionEditTest : public InfoViewerSelectionTest, public ::testing::WithParamInterface<const char*>
+{
+};
+} // namespace
+
+TEST_P(InfoViewerSelectionEditTest, CharacteristicClicksOnASelectionKeepEditingThatSelection)
+{
+    // Three user presets selected that are not the loaded one: each click on a characteristic of
+    // a set goes to the three, which stay selected and shown; the loaded preset is not edited.
+    Load(GetParam());
+    ASSERT_TRUE(BuildAsTheProduct());
+    PresetInfoViewer* viewer = Viewer();
+    SmartFilledComponent* styles = Set("Styles");
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_NE(styles, nullptr);
+    mController->RunFilterQuery(1, true);
+    const std::vector<std::string> three {"Airy_1", "Deep Sub", "It's 50% Off"};
+    Select(three);
+    ASSERT_EQ(viewer->GetShownRecord().presetKeys.size(), 3u);
+    ASSERT_TRUE(viewer->IsEditOn());
+    const std::string loaded = Traits("Warm Glass");
+
+    // The three together have Bright, Dark and Complex: each click takes one away from all.
+    ASSERT_TRUE(PressItem(*styles, "Complex"));
+    for (const std::string& name : three)
+        EXPECT_EQ(Traits(name), "Bright,Dark") << name;
+    EXPECT_EQ(SelectedNames(), three) << "the selection stays the one edited";
+    EXPECT_EQ(viewer->GetShownRecord().presetKeys.size(), 3u);
+    EXPECT_EQ(viewer->GetNameEditor()->GetEditor().getTextToShowWhenEmpty(), "Multiple Selection (3)");
+    ASSERT_TRUE(PressItem(*styles, "Dark"));
+    for (const std::string& name : three)
+        EXPECT_EQ(Traits(name), "Bright") << name;
+    EXPECT_EQ(SelectedNames(), three);
+    EXPECT_EQ(viewer->GetShownRecord().presetKeys.size(), 3u);
+    EXPECT_EQ(Traits("Warm Glass"), loaded) << "the loaded preset was not edited";
+}
+
+INSTANTIATE_TEST_SUITE_P(Loaded, InfoViewerSelectionEditTest, ::testing::Values("Warm Glass", "Init"));
+
+TEST_F(InfoViewerSelectionTest, TheCharacteristicSetsEditOnlyAPresetThePanelEdits)
+{
+    // With nothing selected the panel shows the loaded preset; Init (not in the library) and a
+    // factory preset are shown but not edited, a user preset is edited.
+    const struct
+    {
+        const char* loaded;
+        bool edited;
+        const char* traitsAfter; // the loaded preset's in the library after a click on Complex
+    } cases[] = {{"Init", false, ""}, {"Old Brass", false, ""}, {"Warm Glass", true, "Bright,Dark"}};
+    ASSERT_TRUE(BuildAsTheProduct());
+    PresetInfoViewer* viewer = Viewer();
+    SmartFilledComponent* styles = Set("Styles");
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_NE(styles, nullptr);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.loaded);
+        Load(c.loaded);
+        mController->RunFilterQuery(1, true);
+        mRows->SetSelection({}, false);
+        mPanel->OnSelectionChanged();
+        ASSERT_EQ(viewer->IsEditOn(), c.edited);
+        for (const auto& [set, list] : viewer->GetCharacteristicSets())
+            EXPECT_EQ(list->isEnabled(), c.edited) << set;
+        const std::vector<std::string> own = styles->GetSelectedNames();
+
+        // A click that reaches the set all the same (the item toggled) is taken back.
+        ASSERT_TRUE(PressItem(*styles, "Complex"));
+        EXPECT_EQ(Traits(c.loaded), c.traitsAfter);
+        if (!c.edited)
+        {
+            EXPECT_EQ(styles->GetSelectedNames(), own) << "the set shows the preset's own characteristics";
+            EXPECT_TRUE(viewer->GetCharacteristicsView()->GetSelectedNames().empty());
+        }
+    }
+}

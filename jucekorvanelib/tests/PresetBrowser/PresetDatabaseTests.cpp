@@ -1,0 +1,288 @@
+// The preset database file: its tables on a new or empty file, reopening, files that are never
+// replaced, statements with bound values and the per-thread connections.
+
+#include "PresetBrowser/controller/PresetBrowserController.h"
+#include "PresetBrowser/database/PresetDatabase.h"
+#include "testing/UniqueFolder.h"
+
+#include <testing/LogCapture.h>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <thread>
+
+using namespace Korvane::JuceKorvaneLib;
+namespace fs = std::filesystem;
+
+namespace
+{
+class PresetDatabaseTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mFolder = QnxTest::UniqueTempFolder("qnx_presetdb_");
+        fs::create_directories(mFolder);
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::remove_all(mFolder, ignored);
+    }
+    static std::string Read(const fs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    static std::vector<std::string> Texts(PresetDatabase& database, const std::string& sql)
+    {
+        std::vector<std::string> texts;
+        database.execute(sql, CollectColumnTexts, &texts);
+        return texts;
+    }
+    static std::vector<std::string> Tables(PresetDatabase& database)
+    {
+        return Texts(database, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+    }
+    /// Sets the browser's database up on `path` (its first set-up).
+    static bool SetUpBrowser(const fs::path& path)
+    {
+        PresetBrowserController browser(path.string(), {"Quartonyx Connect"});
+        return browser.CreateDatabaseFile();
+    }
+
+    fs::path mFolder;
+};
+
+const std::vector<std::string> kTables {
+    "Artists",        "Characteristics",  "Characteristics_Types", "Descriptions",   "Featured",
+    "Instruments",    "Packs",            "Playlist_Presets",      "Playlist_Songs", "Playlists_V2",
+    "Preset_Characteristics", "Preset_Id", "Preset_Metadata",      "Preset_Tags_V2", "Sound_Designers",
+    "Status",         "Subtypes_V2",      "Tags_V2",               "Types",          "Types_V2",
+    "Variations"};
+
+/// The columns and joins through which the browser lists presets.
+constexpr const char* kPresetQuery =
+    "SELECT pi.key_id, pi.name AS presetName, i.key_id AS instruID, i.version AS instruVers, sd.name AS sdName, "
+    "t.name AS typeName, p.name AS pkName, pi.favorite AS pFav, p.factory as pkFactory, pi.comment, pi.mode, "
+    "pi.time_last_save, pi.instrument_variation_key_id,pi.hide_in_browser, st.name AS subtypeName, "
+    "COALESCE(a.name, '') AS artistName FROM Preset_Id pi INNER JOIN Instruments i ON i.key_id = pi.instrument_key "
+    "INNER JOIN Types_V2 t ON t.key_id = pi.type_v2 INNER JOIN Subtypes_V2 st ON st.key_id = pi.subtype_v2 "
+    "INNER JOIN Sound_Designers sd ON sd.key_id = pi.sound_designer INNER JOIN Packs p ON p.key_id = pi.pack "
+    "LEFT JOIN Artists a ON a.key_id = pi.artist ";
+} // namespace
+
+TEST_F(PresetDatabaseTest, ANewFileGetsTheTablesTheInstrumentsAndTheSchemaVersion)
+{
+    const fs::path path = mFolder / "library" / "db.db3";
+    ASSERT_TRUE(SetUpBrowser(path));
+    PresetDatabase database(path.string());
+    EXPECT_EQ(database.GetSchemaVersion(), PresetDatabase::kSchemaVersion);
+    EXPECT_EQ(Tables(database), kTables);
+    EXPECT_EQ(Texts(database, "SELECT key_id, display_name FROM Instruments"),
+              (std::vector<std::string> {"48", "Quartonyx Connect"}));
+
+    // A preset registered with outside texts (bound, never spliced in) lists through the browser's joins.
+    const std::string pack = "Bob's '); DROP TABLE Packs; --";
+    database.execute("INSERT INTO Packs (name, factory) VALUES (?, ?)", {pack, int64_t {0}});
+    database.execute("INSERT INTO Types_V2 (key_id, name) VALUES (1, 'Bass')");
+    database.execute("INSERT INTO Subtypes_V2 (key_id, name, type_key) VALUES (1, 'Sub', 1)");
+    database.execute("INSERT INTO Sound_Designers (key_id, name) VALUES (1, 'Me')");
+    database.execute("INSERT INTO Preset_Id (name, type_v2, subtype_v2, instrument_key, sound_designer, pack, "
+                     "file_path, time_last_save) VALUES (?, 1, 1, 48, 1, 1, ?, ?)",
+                     {std::string("Deep"), std::string("/p/Deep.qnxp"), std::string("0")});
+    const std::vector<std::string> row = Texts(database, kPresetQuery);
+    ASSERT_EQ(row.size(), 16u);
+    EXPECT_EQ(row[1], "Deep");
+    EXPECT_EQ(row[2], "48");
+    EXPECT_EQ(row[6], pack);
+    EXPECT_EQ(row[12], "1"); // variation by default
+    EXPECT_EQ(row[15], "");  // no artist
+}
+
+TEST_F(PresetDatabaseTest, ExistingFilesKeepTheirContent)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        bool setAside;                  // renamed beside ("<file>.damaged") and a new file made
+        std::vector<std::string> packs; // rows kept (files used in place)
+    };
+    const auto withPack = [](int version) {
+        return [version](const fs::path& path) {
+            PresetDatabase older(path.string());
+            older.execute("CREATE TABLE Packs (key_id INTEGER PRIMARY KEY, name TEXT NOT NULL, factory INTEGER)");
+            older.execute("INSERT INTO Packs (name, factory) VALUES ('Mine', 0)");
+            older.execute("PRAGMA user_version = " + std::to_string(version));
+        };
+    };
+    const Case cases[] = {
+        {"empty file", [](const fs::path& path) { std::ofstream(path) << ""; }, false, {}},
+        {"one letter", [](const fs::path& path) { std::ofstream(path) << "x"; }, true, {}},
+        {"not a database", [](const fs::path& path) { std::ofstream(path) << std::string(4096, 'k'); }, true, {}},
+        {"older schema", withPack(12), false, {"Mine"}},
+        {"current schema",
+         [](const fs::path& path) {
+             ASSERT_TRUE(SetUpBrowser(path));
+             PresetDatabase(path.string()).execute("INSERT INTO Packs (name) VALUES ('Mine')");
+         },
+         false,
+         {"Mine"}},
+    };
+    for (const Case& c : cases)
+    {
+        const fs::path path = mFolder / (std::string(c.name) + ".db3");
+        c.make(path);
+        const std::string before = Read(path);
+        QnxTest::LogCapture log({"database"});
+        EXPECT_TRUE(SetUpBrowser(path)) << c.name;
+        if (c.setAside)
+        {
+            EXPECT_EQ(Read(path.string() + ".damaged"), before) << c.name;
+            EXPECT_EQ(log.Count("it is kept as " + path.string() + ".damaged"), 1) << c.name << log.All();
+        }
+        PresetDatabase database(path.string());
+        EXPECT_EQ(database.GetSchemaVersion(), PresetDatabase::kSchemaVersion) << c.name;
+        EXPECT_EQ(Texts(database, "SELECT name FROM Packs"), c.packs) << c.name;
+        EXPECT_EQ(Tables(database), kTables) << c.name;
+        EXPECT_EQ(Texts(database, "SELECT COUNT(*) FROM Instruments"), std::vector<std::string> {"1"}) << c.name;
+    }
+}
+
+TEST_F(PresetDatabaseTest, AReopenedDatabaseKeepsItsRows)
+{
+    const fs::path path = mFolder / "db.db3";
+    ASSERT_TRUE(SetUpBrowser(path));
+    {
+        PresetDatabase database(path.string());
+        database.execute("INSERT INTO Tags_V2 (name, display_name) VALUES (?, ?)",
+                         {std::string("warm"), std::string("Warm")});
+    }
+    ASSERT_TRUE(SetUpBrowser(path));
+    PresetDatabase database(path.string());
+    EXPECT_FALSE(database.CreateTables()) << "the schema is current";
+    EXPECT_EQ(Texts(database, "SELECT name, color, show_in_menu FROM Tags_V2"),
+              (std::vector<std::string> {"warm", "FFFFFF", "1"}));
+    EXPECT_EQ(Texts(database, "SELECT COUNT(*) FROM Instruments"), std::vector<std::string> {"1"});
+}
+
+TEST_F(PresetDatabaseTest, StatementsRunOnEachThreadsConnectionAndFailuresAreReported)
+{
+    const fs::path path = mFolder / "db.db3";
+    ASSERT_TRUE(SetUpBrowser(path));
+    PresetDatabase database(path.string());
+    std::thread other([&] { database.execute("INSERT INTO Artists (name) VALUES ('Other thread')"); });
+    other.join();
+    EXPECT_EQ(Texts(database, "SELECT name FROM Artists"), std::vector<std::string> {"Other thread"});
+
+    QnxTest::LogCapture log({"database"});
+    try
+    {
+        database.execute("INSERT INTO Artists (name) VALUES (?)", {std::string("Other thread")});
+        ADD_FAILURE() << "a duplicate name went in";
+    }
+    catch (const DatabaseError& e)
+    {
+        EXPECT_EQ(e.GetCode() & 0xFF, 19) << e.what(); // constraint
+    }
+    EXPECT_THROW(database.execute("SELECT nothing FROM Nowhere"), DatabaseError);
+    EXPECT_EQ(log.Count("[execute] query failed with error code "), 2) << log.All();
+    EXPECT_EQ(Texts(database, "SELECT COUNT(*) FROM Artists"), std::vector<std::string> {"1"});
+
+    uint64_t count = 0;
+    database.execute("SELECT COUNT(*) FROM Instruments", ReadCountRow, &count);
+    EXPECT_EQ(count, 1u);
+}
+
+
+/// One value as a row reader reads it and as its text reads.
+struct ReadValue
+{
+    bool null = false;
+    bool integer = false;
+    int64_t number = 0;
+    std::string text;
+    bool fromText = false; ///< read through the text callback
+    int64_t textNumber = 0;
+};
+
+TEST_F(PresetDatabaseTest, ARowReaderReadsEachColumnAsItsTextWouldRead)
+{
+    // Every kind of value a column may hold: typed, each reads as the text callback's text
+    // (the number as strtoll reads that text), without the integer being printed first.
+    PresetDatabase database(":memory:");
+    const std::string query = "SELECT ?, ?, ?, ?, ?, ?, ?, ?";
+    const std::vector<SqlValue> values {int64_t {48},  int64_t {-9000000000}, nullptr,
+                                        1.5,           std::string("12 bars"), std::string("Pad"),
+                                        std::string(), 1e20};
+    std::vector<ReadValue> typed;
+    database.ReadRows(SqlText(query, values),
+                      [](void* context, const SqlRow& row) {
+                          auto& read = *static_cast<std::vector<ReadValue>*>(context);
+                          for (int c = 0; c < row.ColumnCount(); ++c)
+                              read.push_back({row.IsNull(c), row.IsInteger(c), row.Integer(c), std::string(row.Text(c))});
+                          return 0;
+                      },
+                      &typed);
+    std::vector<ReadValue> texts;
+    database.execute(query, values,
+                     [](void* context, int columns, char** column, char**) {
+                         auto& read = *static_cast<std::vector<ReadValue>*>(context);
+                         for (int c = 0; c < columns; ++c)
+                         {
+                             ReadValue value;
+                             value.fromText = true;
+                             value.null = column[c] == nullptr;
+                             value.text = column[c] != nullptr ? column[c] : "";
+                             value.textNumber = std::strtoll(value.text.c_str(), nullptr, 10);
+                             read.push_back(value);
+                         }
+                         return 0;
+                     },
+                     &texts);
+    ASSERT_EQ(typed.size(), values.size());
+    ASSERT_EQ(texts.size(), values.size());
+    for (std::size_t c = 0; c < values.size(); ++c)
+    {
+        SCOPED_TRACE("column " + std::to_string(c) + " (" + texts[c].text + ")");
+        EXPECT_EQ(typed[c].null, texts[c].null);
+        EXPECT_EQ(typed[c].text, texts[c].text);
+        EXPECT_EQ(typed[c].number, texts[c].textNumber);
+        EXPECT_EQ(typed[c].integer, c <= 1);
+    }
+
+    // A reader that answers non-zero stops the statement.
+    int rows = 0;
+    database.ReadRows(SqlText("SELECT 1 UNION ALL SELECT 2"),
+                      [](void* context, const SqlRow&) {
+                          ++*static_cast<int*>(context);
+                          return 1;
+                      },
+                      &rows);
+    EXPECT_EQ(rows, 1);
+}
+TEST(SqlText, EscapingDoublesEverySingleQuote)
+{
+    const std::pair<const char*, const char*> cases[] = {{"", ""}, {"plain", "plain"}, {"it's", "it''s"}, {"''", "''''"}};
+    for (const auto& [text, escaped] : cases)
+        EXPECT_EQ(EscapeSqlString(text), escaped) << text;
+}
+
+TEST(SqlText, JoinStringsFormatsEachMemberAndSeparatesThem)
+{
+    const auto quoted = [](const std::string& text) { return "'" + EscapeSqlString(text) + "'"; };
+    EXPECT_EQ(JoinStrings(", ", std::vector<std::string> {}, quoted), "");
+    EXPECT_EQ(JoinStrings(", ", std::vector<std::string> {"it's"}, quoted), "'it''s'");
+    EXPECT_EQ(JoinStrings(", ", std::vector<std::string> {"b", "", "a"}, quoted), "'b', '', 'a'")
+        << "an empty member keeps its place";
+    EXPECT_EQ(JoinStrings("), (", std::set<std::string> {"b", "a"}, EscapeSqlString), "a), (b")
+        << "a set is joined in its order";
+}

@@ -1,0 +1,514 @@
+// The info panel's model: the record of one or several presets read from the database, the check
+// of an edit, rewriting presets from the record (files moved, values kept) and their
+// characteristics.
+
+#include "PresetBrowser/controller/PresetBrowserController.h"
+#include "PresetBrowser/database/PresetDatabase.h"
+#include "PresetBrowser/controller/PresetInfoModel.h"
+
+#include "Preset/files/PresetArchive.h"
+#include "PresetBrowserTestSupport.h"
+
+#include <fstream>
+
+using namespace Korvane::JuceKorvaneLib;
+namespace stdfs = std::filesystem;
+
+namespace
+{
+class PresetInfoModelTest : public QnxTest::PresetBrowserTest
+{
+protected:
+    void SetUp() override
+    {
+        QnxTest::PresetBrowserTest::SetUp();
+        mBrowser->RunFilterQuery(1, false);
+        mModel = std::make_unique<PresetInfoModel>(*mBrowser);
+    }
+    void WriteFactoryPresets() override
+    {
+        PresetDataId factory = MakeId("Factory", "Deep Sub", "Bass", "Sub Bass", "Ada");
+        factory.mIsFactory = true;
+        WriteLibraryPreset("Factory", factory);
+    }
+    /// The row of the user preset of that name (a factory preset shares a name).
+    int32_t UserRowOf(const std::string& name) const
+    {
+        const auto& rows = mBrowser->GetResultRows();
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].mId.mName == name && !rows[i].mId.mIsFactory)
+                return static_cast<int32_t>(i);
+        return -1;
+    }
+    std::string KeyOf(const std::string& name) const
+    {
+        return std::to_string(mBrowser->GetResultRows()[static_cast<std::size_t>(UserRowOf(name))].mKey);
+    }
+    PresetInfoRecord SourceOf(const std::vector<std::string>& names)
+    {
+        std::vector<int32_t> rows;
+        for (const std::string& name : names)
+            rows.push_back(UserRowOf(name));
+        mModel->SetInfoFromRows(rows);
+        return mModel->GetRecord();
+    }
+    static PresetData ReadFile(const stdfs::path& path)
+    {
+        PresetData preset;
+        std::ifstream in(path, std::ios::binary);
+        ReadPresetDataFromStream(preset, in);
+        return preset;
+    }
+
+    std::unique_ptr<PresetInfoModel> mModel;
+};
+
+TEST_F(PresetInfoModelTest, SeveralRowsShowTheirCommonValuesAndMarkTheOthersMixed)
+{
+    const PresetInfoRecord pads = SourceOf({"Airy_1", "Warm Glass"});
+    EXPECT_EQ(pads.presetKeys, (std::vector<std::string> {KeyOf("Airy_1"), KeyOf("Warm Glass")}));
+    EXPECT_EQ(pads.pack, "Pads");
+    EXPECT_EQ(pads.typeName, "Pad");
+    EXPECT_TRUE(pads.name.empty());
+    EXPECT_TRUE(pads.subtypeName.empty());
+    EXPECT_TRUE(pads.soundDesigner.empty());
+    EXPECT_EQ(pads.mixedFields, PresetInfoField::kName | PresetInfoField::kSubtypeName | PresetInfoField::kSubtypeKey |
+                                    PresetInfoField::kSoundDesigner | PresetInfoField::kFilePath);
+    EXPECT_EQ(pads.comment, "Deep bass under glass") << "an empty comment does not make the field mixed";
+    EXPECT_FALSE(pads.factory);
+
+    std::map<std::string, std::vector<std::string>> together;
+    mModel->GetCharacteristicsOfSelection(together);
+    EXPECT_EQ(together["Styles"], (std::vector<std::string> {"Bright", "Complex", "Dark"}));
+
+    const PresetInfoRecord one = SourceOf({"Deep Sub"});
+    EXPECT_EQ(one.name, "Deep Sub");
+    EXPECT_EQ(one.mixedFields, 0u);
+    EXPECT_EQ(one.characteristics.at("Styles"), (std::vector<std::string> {"Bright", "Complex", "Dark"}));
+}
+
+TEST_F(PresetInfoModelTest, ASelectionShowsTheSameRecordInAnyOrderWithItsKeysInSelectionOrder)
+{
+    const auto fields = [](const PresetInfoRecord& r) {
+        return std::vector<std::string> {r.name,         r.comment,     r.pack,      r.packKey,
+                                         r.instrumentId, r.soundDesigner, r.artist,  r.typeKey,
+                                         r.typeName,     r.subtypeKey,  r.subtypeName, r.favorite,
+                                         r.filePath,     r.factory ? "factory" : "", r.hiddenInBrowser ? "hidden" : ""};
+    };
+    const PresetInfoRecord first = SourceOf({"Airy_1", "Warm Glass", "Deep Sub"});
+    ASSERT_EQ(first.presetKeys.size(), 3u);
+    const std::vector<std::vector<std::string>> orders {{"Deep Sub", "Warm Glass", "Airy_1"},
+                                                        {"Warm Glass", "Airy_1", "Deep Sub"},
+                                                        {"Deep Sub", "Airy_1", "Warm Glass"}};
+    for (const std::vector<std::string>& order : orders)
+    {
+        const PresetInfoRecord record = SourceOf(order);
+        std::vector<std::string> keys;
+        for (const std::string& name : order)
+            keys.push_back(KeyOf(name));
+        EXPECT_EQ(record.presetKeys, keys) << order.front();
+        EXPECT_EQ(fields(record), fields(first)) << order.front();
+        EXPECT_EQ(record.mixedFields, first.mixedFields) << order.front();
+    }
+
+    // A row given twice counts twice; rows beyond the results and negative ones are none.
+    const int32_t airy = UserRowOf("Airy_1");
+    const auto total = static_cast<int32_t>(mBrowser->GetResultRows().size());
+    mModel->SetInfoFromRows({-1, airy, total, airy, total + 5});
+    EXPECT_EQ(mModel->GetRecord().presetKeys, (std::vector<std::string> {KeyOf("Airy_1"), KeyOf("Airy_1")}));
+    EXPECT_EQ(mModel->GetRecord().name, "Airy_1");
+    EXPECT_EQ(mModel->GetRecord().mixedFields, 0u);
+}
+
+TEST_F(PresetInfoModelTest, TheCurrentPresetIsFoundByFileOrByBankInstrumentAndName)
+{
+    PresetInfoRecord byBank;
+    byBank.name = "It's 50% Off";
+    byBank.pack = "Bass";
+    byBank.instrumentId = "48";
+    mModel->SetCurrentInfo(byBank);
+    EXPECT_EQ(mModel->GetRecord().presetKeys, std::vector<std::string> {KeyOf("It's 50% Off")});
+
+    PresetInfoRecord byFile;
+    byFile.name = "Airy_1";
+    byFile.filePath = mBrowser->GetResultRows()[static_cast<std::size_t>(UserRowOf("Airy_1"))].mFilePath;
+    mModel->SetCurrentInfo(byFile);
+    EXPECT_EQ(mModel->GetRecord().presetKeys, std::vector<std::string> {KeyOf("Airy_1")});
+
+    byBank.factory = true;
+    mModel->SetCurrentInfo(byBank);
+    EXPECT_TRUE(mModel->GetRecord().presetKeys.empty()) << "no factory preset of that name";
+}
+
+TEST_F(PresetInfoModelTest, EditsThatWouldBreakNamesOrLandOnOtherPresetsAreRefused)
+{
+    struct Case
+    {
+        std::vector<std::string> presets;
+        std::string name;
+        std::string pack;
+        uint64_t mixed;
+        std::string message;
+    };
+    const std::string moveMessage =
+        "You are trying to move a multiple selection, but one of the preset is already existing.\nOperation not permitted.";
+    const std::vector<Case> cases = {
+        {{"Deep Sub"}, "", "Bass", 0, "This preset name cannot be empty."},
+        {{"Deep Sub"}, " Sub", "Bass", 0, "This preset name cannot start or end with a space."},
+        {{"Deep Sub"}, "Deep Sub", "Bass.", 0, "This bank name cannot start or end with a dot."},
+        {{"Deep Sub"}, "Deep Sub", "Factory", 0, "Factory is a reserved bank name"},
+        {{"Deep Sub"}, "Deep Sub", "factory 3.0", 0, "factory 3.0 is a reserved bank name"},
+        {{"Deep Sub"}, "Deep Sub", "pads", 0, "A bank named Pads already exists."},
+        {{"Deep Sub"}, "It's 50% Off", "Bass", 0, "You are trying to update to an existing preset.\nOperation not permitted."},
+        {{"Warm Glass"}, "Deep Sub", "Bass", 0, "You are trying to update to an existing preset.\nOperation not permitted."},
+        {{"Airy_1", "Deep Sub"}, "", "Pads", PresetInfoField::kName, ""},
+        {{"Warm Glass", "It's 50% Off"}, "", "Pads", PresetInfoField::kName, ""},
+        {{"Warm Glass"}, "Soft Glass", "Soft Pads", 0, ""},
+        {{"Deep Sub"}, "Deep Sub", "Pads", 0, ""},
+    };
+    for (const Case& c : cases)
+    {
+        const PresetInfoRecord source = SourceOf(c.presets);
+        PresetInfoRecord target;
+        target.name = c.name;
+        target.pack = c.pack;
+        target.mixedFields = c.mixed;
+        std::string message = "stale";
+        EXPECT_EQ(mBrowser->UpdatePresetsInfo(target, source, message), c.message.empty()) << c.name << " " << c.pack;
+        EXPECT_EQ(message, c.message) << c.name << " " << c.pack;
+    }
+    // Two pads moved into the basses' bank where one of them would meet a bass of its name.
+    mBrowser->GetDatabase().execute("UPDATE Preset_Id SET name = 'Airy_1' WHERE name = 'It''s 50% Off'");
+    std::string message;
+    PresetInfoRecord target;
+    target.pack = "Bass";
+    target.mixedFields = PresetInfoField::kName;
+    EXPECT_FALSE(mBrowser->UpdatePresetsInfo(target, SourceOf({"Airy_1", "Warm Glass"}), message));
+    EXPECT_EQ(message, moveMessage);
+
+    // A bank rename names no preset: every preset of the bank is checked.
+    PresetInfoRecord bank;
+    bank.pack = "Pads";
+    EXPECT_FALSE(mBrowser->UpdatePresetsInfo(target, bank, message));
+    EXPECT_EQ(message, moveMessage);
+    target.pack = "Pads 2";
+    EXPECT_TRUE(mBrowser->UpdatePresetsInfo(target, bank, message));
+}
+
+TEST_F(PresetInfoModelTest, AnEditOfAPresetRemovedSinceItWasShownIsRefusedWithItsReason)
+{
+    const PresetInfoRecord shown = SourceOf({"Deep Sub"});
+    mBrowser->GetDatabase().execute("DELETE FROM Preset_Id WHERE name = 'Deep Sub'");
+    PresetInfoRecord target;
+    target.name = "Deeper Sub";
+    target.pack = "Bass";
+    std::string message;
+    EXPECT_FALSE(mBrowser->UpdatePresetsInfo(target, shown, message));
+    EXPECT_EQ(message, "This preset is no longer in the library.");
+}
+
+TEST_F(PresetInfoModelTest, AUserPresetOverAFactoryPresetOfTheSameBankAndNameIsRefused)
+{
+    mBrowser->GetHooks().mIsSoundDesignMode = [] { return true; };
+    PresetInfoRecord target;
+    target.name = "Deep Sub";
+    target.pack = "Factory";
+    std::string message;
+    EXPECT_FALSE(mBrowser->UpdatePresetsInfo(target, SourceOf({"Deep Sub"}), message));
+    EXPECT_EQ(message, "You are trying to save a modified USER preset under a FACTORY preset with the SAME PRESET and "
+                       "BANK name.\nOperation not permitted.");
+}
+
+TEST_F(PresetInfoModelTest, ApplyingARenameMovesTheFileAndKeepsItsValues)
+{
+    const stdfs::path before = UserFolder() / "Bass" / "Deep Sub";
+    const std::string key = KeyOf("Deep Sub");
+    PresetInfoRecord record;
+    record.name = "Deeper Sub";
+    record.pack = "Sub Basses";
+    record.comment = "Lower";
+    record.typeName = "Bass";
+    record.subtypeName = "Sub Bass";
+    record.soundDesigner = "Ada";
+    record.presetKeys = {key};
+    mBrowser->ApplyInfoToPreset(record, key, false);
+
+    const stdfs::path after = UserFolder() / "Sub Basses" / "Deeper Sub";
+    EXPECT_FALSE(stdfs::exists(before));
+    ASSERT_TRUE(stdfs::exists(after));
+    const PresetData preset = ReadFile(after);
+    EXPECT_EQ(preset.mId.mName, "Deeper Sub");
+    EXPECT_EQ(preset.mId.mPackName, "Sub Basses");
+    EXPECT_EQ(preset.mId.mComment, "Lower");
+    EXPECT_EQ(preset.mValues.at("Mixer_Vco1_Level"), 0.5f);
+    EXPECT_EQ(preset.mId.mCharacteristics.at("Styles").size(), 3u) << "characteristics kept without the flag";
+    EXPECT_EQ(mBrowser->GetDatabase().GetPresetFilePath(std::stoll(key)), after.string());
+    EXPECT_EQ(Names(), (std::vector<std::string> {"Airy_1", "Deep Sub", "Deeper Sub", "It's 50% Off", "Warm Glass"}));
+
+    PresetDatabase& database = mBrowser->GetDatabase();
+    PresetFileTimes times = database.GetPresetFileTimes(102);
+    EXPECT_FALSE(mBrowser->processPresetsFiles((mRoot / mBrowser->GetOwnInstrumentFolderName()).string(), times, "", false))
+        << "file and row agree: the next scan finds nothing changed";
+}
+
+TEST_F(PresetInfoModelTest, MixedFieldsKeepEachPresetsOwnValuesWhenSeveralMove)
+{
+    const PresetInfoRecord source = SourceOf({"Airy_1", "Warm Glass"});
+    PresetInfoRecord record;
+    record.pack = "Moved";
+    record.comment = "Shared";
+    record.mixedFields = source.mixedFields;
+    for (const std::string& key : source.presetKeys)
+        mBrowser->ApplyInfoToPreset(record, key, false);
+    for (const auto& [name, designer] : {std::pair<std::string, std::string> {"Airy_1", "Bo"}, {"Warm Glass", "Ada"}})
+    {
+        ASSERT_TRUE(stdfs::exists(UserFolder() / "Moved" / name)) << name;
+        const PresetData preset = ReadFile(UserFolder() / "Moved" / name);
+        EXPECT_EQ(preset.mId.mSoundDesigner, designer);
+        EXPECT_EQ(preset.mId.mComment, "Shared");
+    }
+    EXPECT_FALSE(stdfs::exists(UserFolder() / "Pads" / "Airy_1"));
+}
+
+TEST_F(PresetInfoModelTest, FactoryPresetsAreRewrittenOnlyInSoundDesignMode)
+{
+    const std::string key = mBrowser->GetPresetKeyByFilePath(
+        (mRoot / mBrowser->GetOwnInstrumentFolderName() / "Factory" / "Factory" / "Deep Sub").string());
+    ASSERT_FALSE(key.empty());
+    const stdfs::path file = mBrowser->GetDatabase().GetPresetFilePath(std::stoll(key));
+    PresetInfoRecord record;
+    record.comment = "Edited";
+    record.mixedFields = PresetInfoField::kName | PresetInfoField::kPack;
+    mBrowser->ApplyInfoToPreset(record, key, false);
+    EXPECT_TRUE(ReadFile(file).mId.mComment.empty());
+    mBrowser->GetHooks().mIsSoundDesignMode = [] { return true; };
+    mBrowser->ApplyInfoToPreset(record, key, false);
+    EXPECT_EQ(ReadFile(file).mId.mComment, "Edited");
+    EXPECT_TRUE(stdfs::exists(file)) << "a factory file stays where it is";
+}
+
+TEST_F(PresetInfoModelTest, CharacteristicsAreGivenToAndTakenFromEveryShownPreset)
+{
+    const PresetInfoRecord source = SourceOf({"Airy_1", "Warm Glass"});
+    const std::map<std::string, std::vector<std::string>> all = {{"Styles", {"Bright", "Dark", "Complex", "Warmth", " + "}}};
+    const std::map<std::string, std::vector<std::string>> selected = {{"Styles", {"Bright", "Warmth"}}};
+    EXPECT_TRUE(mModel->SaveCharacteristics(selected, all));
+    EXPECT_FALSE(mModel->SaveCharacteristics(selected, all)) << "nothing left to change";
+    EXPECT_EQ(mModel->GetCharacteristicKeys().count("Warmth"), 1u);
+    std::map<std::string, std::vector<std::string>> together;
+    mModel->GetCharacteristicsOfSelection(together);
+    EXPECT_EQ(together["Styles"], (std::vector<std::string> {"Bright", "Warmth"}));
+
+    PresetInfoRecord record;
+    record.mixedFields = source.mixedFields;
+    for (const std::string& key : source.presetKeys)
+        mBrowser->ApplyInfoToPreset(record, key, true);
+    EXPECT_EQ(ReadFile(UserFolder() / "Pads" / "Warm Glass").mId.mCharacteristics.at("Styles"),
+              (std::vector<std::string> {"Bright", "Warmth"}));
+
+    // The other presets keep theirs; a set the panel does not show is left alone.
+    mModel->SetInfoFromRows({UserRowOf("Deep Sub")});
+    EXPECT_FALSE(mModel->SaveCharacteristics({{"Mood", {"Calm"}}}, {}));
+    EXPECT_EQ(mModel->GetRecord().characteristics.at("Styles").size(), 3u);
+}
+
+TEST_F(PresetInfoModelTest, DeletingRowsRemovesFilesAndRowsButNeverFactoryOnesOutsideSoundDesign)
+{
+    mBrowser->DeleteSelectedPresets({UserRowOf("Airy_1"), UserRowOf("Deep Sub")});
+    EXPECT_FALSE(stdfs::exists(UserFolder() / "Pads" / "Airy_1"));
+    EXPECT_EQ(RowNames(), (std::vector<std::string> {"Deep Sub", "It's 50% Off", "Warm Glass"}))
+        << "the factory Deep Sub stays";
+    EXPECT_FALSE(mBrowser->DeletePreset("", "/etc/hostname"));
+    EXPECT_TRUE(stdfs::exists("/etc/hostname"));
+}
+
+/// A library of 1,200 presets written straight into the tables, more than two of the batches in
+/// which a selection's rows are read: every preset in the pack "Pads" with the same type, subtype
+/// and designer, preset i named "Preset 000i" with its own file and characteristic i % 3 (of
+/// "Bright", "Dark", "Warm"); preset 900 alone has a comment, 1100 alone is in the factory pack
+/// "Vintage Pads", 1150 alone has an artist and the characteristic "Glassy" too.
+class PresetInfoModelLargeSelectionTest : public QnxTest::PresetLibraryTest
+{
+protected:
+    static constexpr int kPresets = 1200;
+
+    void SetUp() override
+    {
+        QnxTest::PresetLibraryTest::SetUp();
+        PresetDatabase database(DatabasePath());
+        database.CreateTables();
+        database.InsertInstrument(48);
+        database.RunInTransaction([&] {
+            database.execute("INSERT INTO Packs (key_id, name, factory) VALUES (1, 'Pads', 0), (2, 'Vintage Pads', 1)");
+            database.execute("INSERT INTO Types_V2 (key_id, name) VALUES (1, 'Pad')");
+            database.execute("INSERT INTO Subtypes_V2 (key_id, name, type_key) VALUES (1, 'Ambient Pad', 1)");
+            database.execute("INSERT INTO Sound_Designers (key_id, name) VALUES (1, 'Ada')");
+            database.execute("INSERT INTO Artists (key_id, name) VALUES (1, 'Cy')");
+            database.execute("INSERT INTO Characteristics_Types (key_id, name) VALUES (1, 'Styles')");
+            database.execute("INSERT INTO Characteristics (key_id, name, type_key) VALUES (1, 'Bright', 1), "
+                             "(2, 'Dark', 1), (3, 'Warm', 1), (4, 'Glassy', 1)");
+            for (int i = 0; i < kPresets; ++i)
+            {
+                database.execute("INSERT INTO Preset_Id (key_id, name, type_v2, subtype_v2, instrument_key, "
+                                 "sound_designer, pack, comment, file_path, time_last_save, artist) VALUES (?, ?, 1, 1, "
+                                 "48, 1, ?, ?, ?, '0', ?)",
+                                 {int64_t {i + 1}, NameOf(i), int64_t {i == 1100 ? 2 : 1},
+                                  std::string(i == 900 ? "Warm" : ""), "/library/" + NameOf(i),
+                                  int64_t {i == 1150 ? 1 : 0}});
+                database.execute("INSERT INTO Preset_Characteristics (preset_key, characteristic_key) VALUES (?, ?)",
+                                 {int64_t {i + 1}, int64_t {i % 3 + 1}});
+            }
+            database.execute("INSERT INTO Preset_Characteristics (preset_key, characteristic_key) VALUES (1151, 4)");
+        });
+        mBrowser = std::make_unique<PresetBrowserController>(DatabasePath(), std::vector<std::string> {"Quartonyx Connect"});
+        mBrowser->Initialize(false, false, false);
+        mBrowser->RunFilterQuery(1, false);
+        const std::vector<PresetResultRow>& results = mBrowser->GetResultRows();
+        ASSERT_EQ(results.size(), static_cast<std::size_t>(kPresets));
+        mRowOf.assign(kPresets, -1);
+        for (std::size_t row = 0; row < results.size(); ++row)
+            mRowOf[static_cast<std::size_t>(results[row].mKey - 1)] = static_cast<int32_t>(row);
+        mModel = std::make_unique<PresetInfoModel>(*mBrowser);
+    }
+    void TearDown() override
+    {
+        mModel.reset();
+        mBrowser.reset();
+        QnxTest::PresetLibraryTest::TearDown();
+    }
+    static std::string NameOf(int preset)
+    {
+        std::string number = std::to_string(preset);
+        return "Preset " + std::string(4 - number.size(), '0') + number;
+    }
+    /// Presets first to last (both included), in that order, either way.
+    static std::vector<int> Presets(int first, int last)
+    {
+        std::vector<int> presets;
+        for (int i = first; first <= last ? i <= last : i >= last; i += first <= last ? 1 : -1)
+            presets.push_back(i);
+        return presets;
+    }
+
+    std::unique_ptr<PresetBrowserController> mBrowser;
+    std::unique_ptr<PresetInfoModel> mModel;
+    std::vector<int32_t> mRowOf; ///< result row of each preset
+};
+
+TEST_F(PresetInfoModelLargeSelectionTest, ASelectionOfAnySizeShowsItsPresetsTogetherWithTheirKeysInSelectionOrder)
+{
+    constexpr int kOutside = -1;  ///< a row before the results
+    constexpr int kPastEnd = -2;  ///< the row after the last result
+    constexpr uint64_t kSeveral = PresetInfoField::kName | PresetInfoField::kFilePath;
+    constexpr uint64_t kTwoPacks = kSeveral | PresetInfoField::kPack | PresetInfoField::kPackKey;
+    struct Case
+    {
+        const char* what;
+        std::vector<int> presets; ///< the selection, in its order (kOutside, kPastEnd: no preset)
+        int removed;              ///< a preset whose row goes after the query (-1: none)
+        std::string name, comment, pack, packKey, artist, filePath;
+        bool factory;
+        uint64_t mixed;
+        std::vector<std::string> styles; ///< the characteristics of the selection
+    };
+    const std::vector<int> firstBatchAndLaterRows = [&] {
+        std::vector<int> presets {kOutside, 1100};
+        for (const int i : Presets(0, 598))
+            presets.push_back(i);
+        presets.insert(presets.end(), {1100, kPastEnd});
+        return presets;
+    }();
+    const std::vector<Case> cases {
+        {"one preset", {5}, -1, "Preset 0005", "", "Pads", "1", "", "/library/Preset 0005", false, 0, {"Warm"}},
+        {"one preset with an artist", {1150}, -1, "Preset 1150", "", "Pads", "1", "Cy", "/library/Preset 1150", false,
+         0, {"Dark", "Glassy"}},
+        {"one batch", Presets(0, 499), -1, "", "", "Pads", "1", "", "", false, kSeveral, {"Bright", "Dark", "Warm"}},
+        {"a batch and one row", Presets(0, 500), -1, "", "", "Pads", "1", "", "", false, kSeveral,
+         {"Bright", "Dark", "Warm"}},
+        {"three batches, the comment in the second", Presets(0, 1000), -1, "", "Warm", "Pads", "1", "", "", false,
+         kSeveral, {"Bright", "Dark", "Warm"}},
+        {"every preset, last first", Presets(kPresets - 1, 0), -1, "", "Warm", "", "", "Cy", "", true, kTwoPacks,
+         {"Bright", "Dark", "Glassy", "Warm"}},
+        {"a later row twice and rows outside the results", firstBatchAndLaterRows, -1, "", "", "", "", "", "", true,
+         kTwoPacks, {"Bright", "Dark", "Warm"}},
+        {"a preset removed since the query", Presets(0, kPresets - 1), 700, "", "Warm", "", "", "Cy", "", true,
+         kTwoPacks, {"Bright", "Dark", "Glassy", "Warm"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.removed >= 0)
+            mBrowser->GetDatabase().execute("DELETE FROM Preset_Id WHERE key_id = ?", {int64_t {c.removed + 1}});
+        std::vector<int32_t> rows;
+        std::vector<std::string> keys;
+        for (const int preset : c.presets)
+        {
+            if (preset == kOutside || preset == kPastEnd)
+            {
+                rows.push_back(preset == kOutside ? -1 : kPresets);
+                continue;
+            }
+            rows.push_back(mRowOf[static_cast<std::size_t>(preset)]);
+            if (preset != c.removed)
+                keys.push_back(std::to_string(preset + 1));
+        }
+        mModel->SetInfoFromRows(rows);
+        const PresetInfoRecord& record = mModel->GetRecord();
+        EXPECT_EQ(record.presetKeys, keys);
+        EXPECT_EQ(record.name, c.name);
+        EXPECT_EQ(record.comment, c.comment);
+        EXPECT_EQ(record.pack, c.pack);
+        EXPECT_EQ(record.packKey, c.packKey);
+        EXPECT_EQ(record.artist, c.artist);
+        EXPECT_EQ(record.filePath, c.filePath);
+        EXPECT_EQ(record.factory, c.factory);
+        EXPECT_EQ(record.mixedFields, c.mixed);
+        // What every preset here has alike.
+        EXPECT_EQ(std::vector<std::string>({record.instrumentId, record.soundDesigner, record.typeKey, record.typeName,
+                                            record.subtypeKey, record.subtypeName, record.favorite}),
+                  std::vector<std::string>({"48", "Ada", "1", "Pad", "1", "Ambient Pad", "0"}));
+        EXPECT_FALSE(record.hiddenInBrowser);
+        std::map<std::string, std::vector<std::string>> characteristics;
+        mModel->GetCharacteristicsOfSelection(characteristics);
+        EXPECT_EQ(characteristics["Styles"], c.styles);
+        EXPECT_EQ(characteristics.size(), 1u);
+    }
+    std::map<std::string, std::vector<std::string>> firstTwo;
+    mModel->GetCharacteristicsOfSelection(firstTwo, 2);
+    EXPECT_EQ(firstTwo, (std::map<std::string, std::vector<std::string>> {{"Styles", {"Bright", "Dark"}}}));
+}
+} // namespace
+
+#include "Preset/standalone/BasicPresetManager.h"
+
+namespace
+{
+TEST(PresetBrowserOfAManager, TheManagersServicesBecomeTheBrowsersHooks)
+{
+    BasicPresetManager manager;
+    try
+    {
+        PresetInfoModel model(manager);
+        ADD_FAILURE() << "a manager without a browser controller has no info model";
+    }
+    catch (const std::runtime_error& e)
+    {
+        EXPECT_STREQ(e.what(), "The preset Browser Controller hasn't been created yet");
+    }
+    auto owned = std::make_unique<PresetBrowserController>();
+    PresetBrowserController& browser = *owned;
+    bool ownHook = false;
+    browser.GetHooks().mIsSoundDesignMode = [&ownHook] { return ownHook; };
+    manager.SetPresetBrowserController(std::move(owned));
+    EXPECT_EQ(browser.GetPresetManager(), &manager);
+    manager.GetCurrentPreset().mId.mName = "Current";
+    EXPECT_EQ(browser.GetCurrentPresetIdOfManager().mName, "Current");
+    EXPECT_TRUE(browser.IsCurrentPresetEditable()) << "a user preset";
+    manager.GetCurrentPreset().mId.mIsFactory = true;
+    EXPECT_FALSE(browser.IsCurrentPresetEditable()) << "a factory preset the browser shows";
+    ownHook = true;
+    EXPECT_TRUE(browser.IsCurrentPresetEditable()) << "a hook set before is kept";
+    EXPECT_TRUE(static_cast<bool>(browser.GetHooks().mRequestPresetLoad));
+    EXPECT_TRUE(static_cast<bool>(browser.GetHooks().mAddUsageEvent));
+}
+} // namespace
