@@ -275,7 +275,7 @@ bool Report(const RunLoop& loop, const char* when)
         std::cerr << "run loop: " << when << ", it still holds " << line << "\n";
     if (!held.empty())
         std::cerr << "run loop: " << held.size() << " registrations still held " << when
-                  << ": the loop would call them into code that is gone\n";
+                  << ": calling them, the loop would run code that is gone\n";
     return held.empty();
 }
 } // namespace
