@@ -231,12 +231,12 @@ void BaseController::Links::ReservedLink::StoreAccessibilityFlag(bool enabled)
     mController.StoreAccessibilityFlag(enabled);
 }
 
-OutputHWManager* BaseController::Links::ReservedLink::GetHardwareOutput() const
+KeyboardScreen* BaseController::Links::ReservedLink::GetKeyboardScreen()
 {
-    return mController.GetOutputHWManager();
+    return mController.GetOutputHWManager() != nullptr ? &mScreen : nullptr;
 }
 
-KeyboardScreen* BaseController::Links::ReservedLink::GetKeyboardScreen()
+BrowsingScreen* BaseController::Links::ReservedLink::GetBrowsingScreen()
 {
     return mController.GetOutputHWManager() != nullptr ? &mScreen : nullptr;
 }
@@ -396,11 +396,6 @@ void BaseController::Links::ReservedLink::StopControllerTimer(int32_t timer)
     mMessages.StopTimer(timer);
 }
 
-JuceKorvaneLib::IPresetManager* BaseController::Links::ReservedLink::GetPresetManager() const
-{
-    return mController.GetPresetManager();
-}
-
 void BaseController::Links::ReservedLink::Announce(const std::string& text)
 {
     mController.Announce(text);
@@ -452,9 +447,9 @@ void BaseController::Links::ReservedLink::SetGuiFrameLimit(int32_t setting)
         root->SetFrameLimit(setting);
 }
 
-ParamMappingMgr& BaseController::Links::ReservedLink::GetMappingManager() const
+KeyboardPartMapping& BaseController::Links::ReservedLink::GetPartMapping()
 {
-    return mController.GetParamMappingMgr();
+    return mParts;
 }
 
 void BaseController::Links::ReservedLink::ApplyRelativeParamChange(uint32_t id, const RelativeStep& step)

@@ -5,13 +5,14 @@
 #include "VST3/keyboard/KeyboardBrowsing.h"
 
 #include "Midi/ControllerModels.h"
-#include "Midi/OutputHWManager.h"
 #include "Params/InternalParamIds.h"
 #include "Preset/manager/IPresetManager.h"
 #include "PresetBrowser/controller/PresetBrowserController.h"
 #include "VST3/controller/BaseControllerMessageListener.h"
 #include "VST3/presets/ControllerPresetManager.h"
 #include "VST3/host/ParamChangeOrigin.h"
+#include "VST3/keyboard/BrowsingScreen.h"
+#include "VST3/keyboard/PresetBrowsing.h"
 #include "VST3/keyboard/ReservedReactionNames.h"
 #include "VST3/keyboard/ReservedReactions.h"
 #include "VST3/keyboard/ReservedReactionState.h"
@@ -46,12 +47,12 @@ bool KeyboardBrowsing::IsPressHandled() const
 // (0) nor an assigned keyboard control (5).
 bool KeyboardBrowsing::IsHardwareBrowsingBlocked(int32_t origin) const
 {
-    if (JuceKorvaneLib::IPresetManager* presets = mHost.GetPresetManager(); presets != nullptr)
+    if (PresetBrowsing* presets = mHost.GetPresetBrowsing(); presets != nullptr)
     {
         const JuceKorvaneLib::PresetBrowserController* browser = presets->FindPresetBrowserController();
         if (browser == nullptr)
         {
-            KLOG("controllers", kLogError, "IsHardwareBrowsingBlocked: ", OutputHWManager::kNoBrowserText);
+            KLOG("controllers", kLogError, "IsHardwareBrowsingBlocked: ", PresetBrowsing::kNoBrowserText);
             return true;
         }
         if (browser->IsModalShowing())
@@ -64,7 +65,7 @@ bool KeyboardBrowsing::IsHardwareBrowsingBlocked(int32_t origin) const
 // preset controls act on filters. Throws without a preset browser controller.
 void KeyboardBrowsing::RedirectBrowseControl(uint32_t& id) const
 {
-    JuceKorvaneLib::IPresetManager* presets = mHost.GetPresetManager();
+    PresetBrowsing* presets = mHost.GetPresetBrowsing();
     const JuceKorvaneLib::PresetBrowserController* browser =
         presets != nullptr ? presets->FindPresetBrowserController() : nullptr;
     if (browser == nullptr)
@@ -95,7 +96,7 @@ void KeyboardBrowsing::RedirectBrowseControl(uint32_t& id) const
 // logs and does nothing.
 void KeyboardBrowsing::BrowseHardwarePreset(int32_t step)
 {
-    JuceKorvaneLib::IPresetManager* presets = mHost.GetPresetManager();
+    PresetBrowsing* presets = mHost.GetPresetBrowsing();
     if (presets == nullptr || step == 0)
         return;
     JuceKorvaneLib::PresetBrowserController* ready =
@@ -126,7 +127,7 @@ void KeyboardBrowsing::BrowseHardwarePreset(int32_t step)
 // loads the highlighted preset. Without a preset browser controller it logs and does nothing.
 void KeyboardBrowsing::SetHardwarePresetBrowsing(bool pressed)
 {
-    JuceKorvaneLib::IPresetManager* presets = mHost.GetPresetManager();
+    PresetBrowsing* presets = mHost.GetPresetBrowsing();
     if (presets == nullptr)
         return;
     JuceKorvaneLib::PresetBrowserController* ready =
@@ -156,7 +157,7 @@ void KeyboardBrowsing::SetHardwarePresetBrowsing(bool pressed)
 
 void KeyboardBrowsing::BrowseHardwareFilter(int32_t step)
 {
-    JuceKorvaneLib::IPresetManager* presets = mHost.GetPresetManager();
+    PresetBrowsing* presets = mHost.GetPresetBrowsing();
     if (presets == nullptr || step == 0)
         return;
     JuceKorvaneLib::PresetBrowserController* ready =
@@ -168,13 +169,13 @@ void KeyboardBrowsing::BrowseHardwareFilter(int32_t step)
     const JuceKorvaneLib::BrowserDisplayRecord display = browser.BrowseFilter(step);
     if (browser.HasView())
         browser.RefreshViewIfHidden();
-    if (OutputHWManager* output = mHost.GetHardwareOutput())
-        output->ShowFilter(display);
+    if (BrowsingScreen* screen = mHost.GetBrowsingScreen())
+        screen->ShowFilter(display);
 }
 
 void KeyboardBrowsing::SetHardwareFilterBrowsing(bool on)
 {
-    JuceKorvaneLib::IPresetManager* presets = mHost.GetPresetManager();
+    PresetBrowsing* presets = mHost.GetPresetBrowsing();
     if (presets == nullptr)
         return;
     JuceKorvaneLib::PresetBrowserController* ready =
@@ -191,8 +192,8 @@ void KeyboardBrowsing::SetHardwareFilterBrowsing(bool on)
     presets->RecordUsage(kBrowsingUsageCategory, "Validate Filter", {});
     const JuceKorvaneLib::BrowserDisplayRecord display = browser.ValidateFilter(0, true);
     browser.AnnounceBrowsing(display);
-    if (OutputHWManager* output = mHost.GetHardwareOutput())
-        output->ShowFilter(display);
+    if (BrowsingScreen* screen = mHost.GetBrowsingScreen())
+        screen->ShowFilter(display);
     // The keyboard gets the result list once the browser's query for the new filter has ended.
     mHost.StartControllerTimer(BaseControllerMessageListener::kTimerFilterResults, kFilterResultsPeriodMs);
 }
@@ -200,7 +201,7 @@ void KeyboardBrowsing::SetHardwareFilterBrowsing(bool on)
 void KeyboardBrowsing::ShowBrowsedPresetOnHardware(int32_t result)
 {
     (void)result;
-    JuceKorvaneLib::IPresetManager* presets = mHost.GetPresetManager();
+    PresetBrowsing* presets = mHost.GetPresetBrowsing();
     if (presets == nullptr)
         return;
     JuceKorvaneLib::PresetBrowserController* found = presets->FindPresetBrowserController();
@@ -211,21 +212,21 @@ void KeyboardBrowsing::ShowBrowsedPresetOnHardware(int32_t result)
     if (display.mCategory.empty())
         return;
     browser.AnnounceBrowsing(display);
-    if (OutputHWManager* output = mHost.GetHardwareOutput())
-        output->ShowFilter(display);
+    if (BrowsingScreen* screen = mHost.GetBrowsingScreen())
+        screen->ShowFilter(display);
 }
 
 // Toggles the like of the highlighted preset and shows it on the keyboard; from the
 // keyboard it also stops the browse hold and makes the next validation load nothing.
 void KeyboardBrowsing::LikeHighlightedPreset(bool fromHardware)
 {
-    JuceKorvaneLib::IPresetManager* presets = mHost.GetPresetManager();
+    PresetBrowsing* presets = mHost.GetPresetBrowsing();
     if (presets == nullptr)
         return;
     JuceKorvaneLib::PresetBrowserController* browser = presets->FindPresetBrowserController();
     if (browser == nullptr)
     {
-        KLOG("controllers", kLogError, "LikeHighlightedPreset: ", OutputHWManager::kNoBrowserText);
+        KLOG("controllers", kLogError, "LikeHighlightedPreset: ", PresetBrowsing::kNoBrowserText);
         return;
     }
     const JuceKorvaneLib::PresetDataId id = browser->GetHighlightedPresetId();
@@ -247,8 +248,8 @@ void KeyboardBrowsing::LikeHighlightedPreset(bool fromHardware)
         mHost.StopControllerTimer(kHoldTimer);
         mState.mPressHandled = true;
     }
-    if (OutputHWManager* output = mHost.GetHardwareOutput())
-        output->ShowLikeChange(liked, id.mName);
+    if (BrowsingScreen* screen = mHost.GetBrowsingScreen())
+        screen->ShowLikeChange(liked, id.mName);
     mHost.Announce(std::string(liked ? "Liked " : "Unliked ") + id.mName);
 }
 
@@ -259,16 +260,16 @@ void KeyboardBrowsing::LikeHighlightedPreset(bool fromHardware)
 // a browser. Message thread.
 void KeyboardBrowsing::SendHardwareFilterResults(bool stopTimer)
 {
-    JuceKorvaneLib::IPresetManager* presets = mHost.GetPresetManager();
+    PresetBrowsing* presets = mHost.GetPresetBrowsing();
     if (presets == nullptr)
         throw std::runtime_error("The preset Browser Controller hasn't been created yet");
     // A browser without a result list has nothing to send; the browsing still ends.
-    auto* results = dynamic_cast<IControllerPresetBrowser*>(&presets->GetPresetBrowserController());
+    IControllerPresetBrowser* results = presets->GetResultListBrowser();
     if (results != nullptr && results->IsSearching())
         return;
-    OutputHWManager* output = mHost.GetHardwareOutput();
-    if (results != nullptr && !results->SendResultListToHardware() && output != nullptr)
-        output->ShowResultList(results->GetResultList());
+    BrowsingScreen* screen = mHost.GetBrowsingScreen();
+    if (results != nullptr && !results->SendResultListToHardware() && screen != nullptr)
+        screen->ShowResultList(results->GetResultList());
     if (!stopTimer)
         return;
     mHost.StopControllerTimer(BaseControllerMessageListener::kTimerFilterResults);
@@ -285,7 +286,7 @@ bool KeyboardBrowsing::IsHardwareFilterBrowseDone() const
 // The step waits for the library instead; the screen keeps the current preset meanwhile.
 bool KeyboardBrowsing::KeepStepUntilLibraryReady(int32_t steps, bool autoLoad, bool throughOutput)
 {
-    JuceKorvaneLib::IPresetManager* presets = mHost.GetPresetManager();
+    PresetBrowsing* presets = mHost.GetPresetBrowsing();
     const JuceKorvaneLib::PresetBrowserController* browser =
         presets != nullptr ? presets->FindPresetBrowserController() : nullptr;
     if (browser == nullptr || browser->IsLibraryReady() || !browser->GetResultRows().empty()
@@ -308,9 +309,9 @@ void KeyboardBrowsing::OnLibraryReady()
     mKeptStep = {};
     KLOG("controllers", kLogNotice, "The keyboard's preset step taken now that the preset library is ready: ",
          kept.mSteps);
-    OutputHWManager* output = mHost.GetHardwareOutput();
-    if (kept.mThroughOutput && output != nullptr)
-        output->SelectPresetByOffset(kept.mSteps, kept.mAutoLoad);
+    BrowsingScreen* screen = mHost.GetBrowsingScreen();
+    if (kept.mThroughOutput && screen != nullptr)
+        screen->SelectPresetByOffset(kept.mSteps, kept.mAutoLoad);
     else if (!kept.mThroughOutput)
         BrowseHardwarePreset(kept.mSteps);
 }
@@ -332,9 +333,9 @@ void KeyboardBrowsing::RunKeyboardStartUpCheck()
         return;
     mState.mKeyboardChecked = true;
     const std::string model = mHost.GetControllerModelName();
-    OutputHWManager* output = mHost.GetHardwareOutput();
-    if (output != nullptr && model == kBrowsingKeyboardModel && mHost.IsReadyForKeyboardBrowser())
-        output->EnsureHighlightedPreset();
+    BrowsingScreen* screen = mHost.GetBrowsingScreen();
+    if (screen != nullptr && model == kBrowsingKeyboardModel && mHost.IsReadyForKeyboardBrowser())
+        screen->EnsureHighlightedPreset();
     else
         mHost.StartKeyboardScreens();
 }
@@ -369,7 +370,7 @@ void KeyboardBrowsing::OnTimer(int32_t timer)
 // (timer 3).
 void KeyboardBrowsing::OnValidateHold()
 {
-    JuceKorvaneLib::IPresetManager* presets = mHost.GetPresetManager();
+    PresetBrowsing* presets = mHost.GetPresetBrowsing();
     JuceKorvaneLib::PresetBrowserController* browser =
         presets != nullptr ? presets->FindPresetBrowserController() : nullptr;
     if (browser == nullptr)
@@ -383,8 +384,8 @@ void KeyboardBrowsing::OnValidateHold()
     const JuceKorvaneLib::PresetData record = browser->GetPresetAtOffset(0);
     if ((mHost.GetControllerCapabilities() & 128u) != 0)
         browser->SelectPreset(record);
-    else if (OutputHWManager* output = mHost.GetHardwareOutput())
-        output->OnPresetChanged(record, false);
+    else if (BrowsingScreen* screen = mHost.GetBrowsingScreen())
+        screen->OnPresetChanged(record, false);
     mHost.StopControllerTimer(kHoldTimer);
     mState.mPressHandled = true;
 }

@@ -9,30 +9,29 @@
 #include <cstdint>
 #include <string>
 
-namespace Korvane::JuceKorvaneLib
-{
-class IPresetManager;
-} // namespace Korvane::JuceKorvaneLib
-
 namespace Korvane::WrapperLib
 {
-class OutputHWManager;
-class ParamMappingMgr;
+class BrowsingScreen;
+class KeyboardPartMapping;
+class PresetBrowsing;
 struct ParamDescriptor;
 struct ReservedReactionState;
 
 /// What the keyboard browsing reaches of its controller, handed to it at construction (the
-/// controller's side implements it). The controller's own operations keep its names; the objects
-/// it owns are null while it has none.
+/// controller's side implements it; tests give a fake). The controller's own operations keep its
+/// names; the presets, the keyboard's screen and the parts are reached only through what the
+/// browsing does with them.
 class KeyboardBrowsingHost
 {
 public:
     virtual ~KeyboardBrowsingHost() = default;
 
-    virtual JuceKorvaneLib::IPresetManager* GetPresetManager() const = 0;
-    /// The controller-keyboard output (null when there is none).
-    virtual OutputHWManager* GetHardwareOutput() const = 0;
-    virtual ParamMappingMgr& GetMappingManager() const = 0;
+    /// The presets, or null while the controller has no preset manager.
+    virtual PresetBrowsing* GetPresetBrowsing() = 0;
+    /// The keyboard's screen, or null while the controller has no hardware output.
+    virtual BrowsingScreen* GetBrowsingScreen() = 0;
+    /// The parts under the keyboard's control.
+    virtual KeyboardPartMapping& GetPartMapping() = 0;
     /// The id of a reserved name in the active parameter set of slot 0, or -1.
     virtual uint32_t FindReservedId(const std::string& name) const = 0;
     virtual const ParamDescriptor& GetParamDescriptor(uint32_t id) const = 0;

@@ -3,14 +3,15 @@
 
 #include "VST3/keyboard/KeyboardBrowsing.h"
 
-#include "Macros/ParamMappingMgr.h"
 #include "Midi/ControllerModels.h"
-#include "Midi/OutputHWManager.h"
 #include "Params/InternalParamIds.h"
 #include "Params/ParamDescriptor.h"
 #include "Preset/manager/IPresetManager.h"
 #include "PresetBrowser/controller/PresetBrowserController.h"
 #include "VST3/host/ParamChangeOrigin.h"
+#include "VST3/keyboard/BrowsingScreen.h"
+#include "VST3/keyboard/KeyboardPartMapping.h"
+#include "VST3/keyboard/PresetBrowsing.h"
 #include "VST3/keyboard/ReservedReactionNames.h"
 #include "VST3/keyboard/ReservedReactionState.h"
 
@@ -42,7 +43,7 @@ bool KeyboardBrowsing::IsLongPressFired() const
 
 bool KeyboardBrowsing::IsMultiPartCondition() const
 {
-    JuceKorvaneLib::IPresetManager* presets = mHost.GetPresetManager();
+    PresetBrowsing* presets = mHost.GetPresetBrowsing();
     if (presets == nullptr)
         return false;
     const auto state = presets->GetMultiEditingState();
@@ -54,7 +55,7 @@ bool KeyboardBrowsing::IsMultiPartCondition() const
 // shows it on the keyboard and announces it.
 void KeyboardBrowsing::StepPartOctaveOrTranspose(int32_t part, int32_t step, bool transpose)
 {
-    mHost.GetMappingManager().SetHardwareEditMark(true);
+    mHost.GetPartMapping().SetHardwareEditMark(true);
     const char* name = part == 1 ? (transpose ? Names::kSlot1Transpose : Names::kSlot1TransposeOctave)
                                  : (transpose ? Names::kSlot2Transpose : Names::kSlot2TransposeOctave);
     const uint32_t id = mHost.FindReservedId(name);
@@ -65,8 +66,8 @@ void KeyboardBrowsing::StepPartOctaveOrTranspose(int32_t part, int32_t step, boo
     if (items.empty())
         return; // a part parameter without entries has no text to show
     const std::string& text = items[static_cast<std::size_t>(EntryIndexOf(mHost.GetParamFloatValue(id), items.size()))];
-    if (OutputHWManager* output = mHost.GetHardwareOutput())
-        output->ShowPartShift(part, text, transpose);
+    if (BrowsingScreen* screen = mHost.GetBrowsingScreen())
+        screen->ShowPartShift(part, text, transpose);
     mHost.Announce(std::string(transpose ? "Transpose" : "Octave") + " Part " + std::to_string(part) + " " + text);
 }
 
@@ -74,7 +75,7 @@ void KeyboardBrowsing::StepPartMidiChannel(int32_t part, int32_t step)
 {
     if (part != 1 && part != 2)
         return;
-    mHost.GetMappingManager().SetHardwareEditMark(true);
+    mHost.GetPartMapping().SetHardwareEditMark(true);
     const uint32_t id = mHost.FindReservedId(part == 1 ? Names::kSlot1MidiChannel : Names::kSlot2MidiChannel);
     if (id == kNoParamId)
         return;
@@ -86,19 +87,19 @@ void KeyboardBrowsing::StepPartMidiChannel(int32_t part, int32_t step)
     if (next <= 0)
         next = 0;
     mHost.SetParamValue(kOriginController, id, last > 0 ? static_cast<float>(next) / static_cast<float>(last) : 0.0f);
-    if (OutputHWManager* output = mHost.GetHardwareOutput())
-        output->ShowPartValue(part, count > next ? items[static_cast<std::size_t>(next)] : std::to_string(next));
+    if (BrowsingScreen* screen = mHost.GetBrowsingScreen())
+        screen->ShowPartValue(part, count > next ? items[static_cast<std::size_t>(next)] : std::to_string(next));
 }
 
 // Moves the note of the range boundary the keyboard edits (0 part 1 low ... 3 part 2
 // high); nothing without a keyboard output or for another boundary.
 void KeyboardBrowsing::StepPartRangeNote(int32_t step)
 {
-    OutputHWManager* output = mHost.GetHardwareOutput();
-    if (output == nullptr)
+    BrowsingScreen* screen = mHost.GetBrowsingScreen();
+    if (screen == nullptr)
         return;
-    mHost.GetMappingManager().SetHardwareEditMark(true);
-    const int32_t bound = output->GetRangeSelection();
+    mHost.GetPartMapping().SetHardwareEditMark(true);
+    const int32_t bound = screen->GetRangeSelection();
     if (bound < 0 || bound > 3)
         return;
     const char* names[] = {Names::kSlot1LowNote, Names::kSlot1HighNote, Names::kSlot2LowNote, Names::kSlot2HighNote};
@@ -110,7 +111,7 @@ void KeyboardBrowsing::StepPartRangeNote(int32_t step)
     const int32_t index = count < 1 ? 0 : EntryIndexOf(mHost.GetParamFloatValue(id), static_cast<std::size_t>(count));
     const int32_t next = std::clamp(index + step, 0, std::max(last, 0));
     mHost.SetParamValue(kOriginController, id, last > 0 ? static_cast<float>(next) / static_cast<float>(last) : 0.0f);
-    output->ShowPartRanges();
+    screen->ShowPartRanges();
 }
 
 void KeyboardBrowsing::OnPartTabLongPress()
@@ -118,9 +119,9 @@ void KeyboardBrowsing::OnPartTabLongPress()
     if (mState.mLongPressFired)
         return; // fired already while the button stays held
     mState.mLongPressFired = true;
-    OutputHWManager* output = mHost.GetHardwareOutput();
-    if (IsMultiPartCondition() && mHost.GetControllerModelName() == ControllerModels::kCompactKeyboard && output != nullptr)
-        output->ShowSplitPointSetting();
+    BrowsingScreen* screen = mHost.GetBrowsingScreen();
+    if (IsMultiPartCondition() && mHost.GetControllerModelName() == ControllerModels::kCompactKeyboard && screen != nullptr)
+        screen->ShowSplitPointSetting();
     else
         CyclePartControl();
 }
@@ -128,20 +129,20 @@ void KeyboardBrowsing::OnPartTabLongPress()
 void KeyboardBrowsing::CyclePartControl()
 {
     const uint32_t tab = mHost.FindReservedId(Names::kMapControllerTab);
-    JuceKorvaneLib::IPresetManager* presets = mHost.GetPresetManager();
+    PresetBrowsing* presets = mHost.GetPresetBrowsing();
     if (presets == nullptr || tab == kNoParamId)
         return;
-    ParamMappingMgr& mapping = mHost.GetMappingManager();
+    KeyboardPartMapping& mapping = mHost.GetPartMapping();
     const int32_t current = mapping.GetCurrentTab();
     const std::vector<int32_t> parts = presets->GetCurrentPartPresetIds();
     int32_t next = 1;
     if (parts.empty() || parts.front() != 0)
     {
         next = (current + 1) % 3;
-        OutputHWManager* output = mHost.GetHardwareOutput();
-        if (mHost.GetControllerModelName() == ControllerModels::kCompactKeyboard && output != nullptr
-            && output->GetStateMachine().GetCurrentId() != CXE3Browser::kAddingOrReplacingPart)
-            output->GetStateMachine().SwitchTo(next != 0 ? CXE3Browser::kControllingPart : CXE3Browser::kBrowsingPresets);
+        BrowsingScreen* screen = mHost.GetBrowsingScreen();
+        if (mHost.GetControllerModelName() == ControllerModels::kCompactKeyboard && screen != nullptr
+            && !screen->IsAddingOrReplacingPart())
+            screen->SwitchToPartControl(next != 0);
     }
     JuceKorvaneLib::PresetBrowserController* found = presets->FindPresetBrowserController();
     if (IsMultiPartCondition())
@@ -153,7 +154,7 @@ void KeyboardBrowsing::CyclePartControl()
     }
     if (found == nullptr)
     {
-        KLOG("controllers", kLogError, "CyclePartControl: ", OutputHWManager::kNoBrowserText);
+        KLOG("controllers", kLogError, "CyclePartControl: ", PresetBrowsing::kNoBrowserText);
         return;
     }
     auto& browser = *found;
@@ -170,14 +171,14 @@ void KeyboardBrowsing::ToggleSlotTransfer(int32_t part, const std::string& name,
         return;
     // The id stays in the handled list while its transfer parameter changes, so that a change
     // coming back for it in the meantime toggles nothing; the next change of its own toggles again.
-    if (mHost.GetMappingManager().TestAndAddHandledId(id))
+    if (mHost.GetPartMapping().TestAndAddHandledId(id))
         return;
-    mHost.GetMappingManager().SetHardwareEditMark(true);
+    mHost.GetPartMapping().SetHardwareEditMark(true);
     const float next = 1.0f - mHost.GetParamFloatValue(transfer);
     value = next;
     mHost.SetParamValue(kOriginController, transfer, next);
     toggled = true;
-    mHost.GetMappingManager().RemoveHandledId(id);
+    mHost.GetPartMapping().RemoveHandledId(id);
 }
 
 // After a parameter changed while part 1 or 2 (and not the live slot) is under hardware
@@ -185,7 +186,7 @@ void KeyboardBrowsing::ToggleSlotTransfer(int32_t part, const std::string& name,
 // keyboard's display ("<name>:\nPart 1 On", "Part 2 ", "Part 1 & 2 : ").
 void KeyboardBrowsing::ReportSlotTransfers(uint32_t id, const ParamDescriptor& descriptor)
 {
-    const ParamMappingMgr& mapping = mHost.GetMappingManager();
+    const KeyboardPartMapping& mapping = mHost.GetPartMapping();
     const bool first = mapping.IsPartUnderHardwareControl(1);
     const bool second = mapping.IsPartUnderHardwareControl(2);
     if (mapping.IsPartUnderHardwareControl(0) || (!first && !second) || descriptor.mName.empty())

@@ -1,9 +1,11 @@
 #pragma once
-// What the reserved reactions do with the presets: find the browser, record the keyboard's use,
-// set the filter list's hardware mode, read the parts' editing state and whether a save may run.
+// What the reserved reactions and the keyboard's browsing do with the presets: find the browser,
+// record the keyboard's use, set the filter list's hardware mode, read the parts' editing state and
+// whether a save may run, like the current preset and send the browser's result list.
 
 #include "Preset/manager/IPresetManager.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,11 +16,16 @@ class PresetBrowserController;
 
 namespace Korvane::WrapperLib
 {
-/// The presets as the reserved reactions reach them (the controller's side answers with its preset
-/// manager, see IPresetManager; tests give a fake). Message thread.
+class IControllerPresetBrowser;
+
+/// The presets as the reserved reactions and the keyboard's browsing reach them (the controller's
+/// side answers with its preset manager, see IPresetManager; tests give a fake). Message thread.
 class PresetBrowsing
 {
 public:
+    /// What is logged or thrown while the manager has no browser controller.
+    static constexpr const char* kNoBrowserText = "The preset Browser Controller hasn't been created yet";
+
     virtual ~PresetBrowsing() = default;
 
     /// The preset browser's controller, or null while the manager has none.
@@ -34,5 +41,16 @@ public:
     virtual bool CanSaveCurrentPreset() const = 0;
     virtual bool IsModified() const = 0;
     virtual bool CanSaveUnmodifiedPreset() const = 0;
+
+    //--- The current preset
+    virtual const JuceKorvaneLib::PresetData& GetCurrentPreset() const = 0;
+    virtual void SetCurrentPresetLiked(bool liked) = 0;
+    /// The preset ids of the current preset's parts (empty for a single preset).
+    virtual std::vector<int32_t> GetCurrentPartPresetIds() const = 0;
+
+    //--- The result list for the controller keyboard
+    /// The browser's side that keeps its result list, or null when the browser keeps none. Throws
+    /// std::runtime_error "The preset Browser Controller hasn't been created yet" without a browser.
+    virtual IControllerPresetBrowser* GetResultListBrowser() const = 0;
 };
 } // namespace Korvane::WrapperLib

@@ -3,18 +3,23 @@
 // ReservedReactionHost and KeyboardBrowsingHost ask, answered by the controller's operations and
 // the objects it owns. Private to the controller's sources.
 
+#include "Macros/ParamMappingMgr.h"
+#include "Midi/CXE3Browser.h"
 #include "VST3/links/ControllerLinks.h"
+#include "VST3/keyboard/BrowsingScreen.h"
 #include "VST3/keyboard/KeyboardBrowsing.h"
+#include "VST3/keyboard/KeyboardPartMapping.h"
 #include "VST3/keyboard/KeyboardScreen.h"
 #include "VST3/keyboard/PresetBrowsing.h"
 #include "VST3/keyboard/ReservedReactions.h"
+#include "VST3/presets/ControllerPresetManager.h"
 
 namespace Korvane::WrapperLib
 {
-/// The keyboard's screen as the reserved reactions drive it, answered by the controller's hardware
-/// output manager. The reactions reach it only through GetKeyboardScreen, which is null while the
-/// controller has no manager.
-class HardwareOutputScreen final : public KeyboardScreen
+/// The keyboard's screen as the reserved reactions and the keyboard's browsing drive it, answered
+/// by the controller's hardware output manager. They reach it only through GetKeyboardScreen and
+/// GetBrowsingScreen, which are null while the controller has no manager.
+class HardwareOutputScreen final : public KeyboardScreen, public BrowsingScreen
 {
 public:
     explicit HardwareOutputScreen(const BaseController& controller) : mController(controller) {}
@@ -34,6 +39,37 @@ public:
     void SelectSlot(int32_t slot) override { Output().SelectSlot(slot); }
     int32_t GetShortcutPart() const override { return Output().GetShortcutPart(); }
     bool IsKeyboardSettingsOpen() const override;
+
+    void ShowFilter(const JuceKorvaneLib::BrowserDisplayRecord& filter) override { Output().ShowFilter(filter); }
+    void ShowLikeChange(bool liked, const std::string& presetName) override
+    {
+        Output().ShowLikeChange(liked, presetName);
+    }
+    void ShowResultList(const std::vector<JuceKorvaneLib::BrowserPresetRecord>& results) override
+    {
+        Output().ShowResultList(results);
+    }
+    void SelectPresetByOffset(int32_t offset, bool autoLoad) override { Output().SelectPresetByOffset(offset, autoLoad); }
+    void EnsureHighlightedPreset() override { Output().EnsureHighlightedPreset(); }
+    void OnPresetChanged(const JuceKorvaneLib::PresetData& preset, bool resetToBrowsing) override
+    {
+        Output().OnPresetChanged(preset, resetToBrowsing);
+    }
+    void ShowPartShift(int32_t part, const std::string& valueText, bool transposition) override
+    {
+        Output().ShowPartShift(part, valueText, transposition);
+    }
+    void ShowPartValue(int32_t part, const std::string& valueText) override { Output().ShowPartValue(part, valueText); }
+    int32_t GetRangeSelection() const override { return Output().GetRangeSelection(); }
+    void ShowSplitPointSetting() override { Output().ShowSplitPointSetting(); }
+    bool IsAddingOrReplacingPart() const override
+    {
+        return Output().GetStateMachine().GetCurrentId() == CXE3Browser::kAddingOrReplacingPart;
+    }
+    void SwitchToPartControl(bool controlling) override
+    {
+        Output().GetStateMachine().SwitchTo(controlling ? CXE3Browser::kControllingPart : CXE3Browser::kBrowsingPresets);
+    }
 
 private:
     OutputHWManager& Output() const { return *mController.GetOutputHWManager(); }
@@ -66,11 +102,41 @@ public:
     bool CanSaveCurrentPreset() const override { return Presets().CanSaveCurrentPreset(); }
     bool IsModified() const override { return Presets().IsModified(); }
     bool CanSaveUnmodifiedPreset() const override { return Presets().CanSaveUnmodifiedPreset(); }
+    const JuceKorvaneLib::PresetData& GetCurrentPreset() const override { return Presets().GetCurrentPreset(); }
+    void SetCurrentPresetLiked(bool liked) override { Presets().SetCurrentPresetLiked(liked); }
+    std::vector<int32_t> GetCurrentPartPresetIds() const override { return Presets().GetCurrentPartPresetIds(); }
+    IControllerPresetBrowser* GetResultListBrowser() const override
+    {
+        return dynamic_cast<IControllerPresetBrowser*>(&Presets().GetPresetBrowserController());
+    }
 
 private:
     JuceKorvaneLib::IPresetManager& Presets() const { return *mController.GetPresetManager(); }
 
     const BaseController& mController;
+};
+
+/// The parts under the keyboard's control as its browsing reaches them, answered by the
+/// controller's parameter mapping manager.
+class MappingManagerParts final : public KeyboardPartMapping
+{
+public:
+    explicit MappingManagerParts(BaseController& controller) : mController(controller) {}
+
+    bool IsPartUnderHardwareControl(int32_t part) const override { return Mapping().IsPartUnderHardwareControl(part); }
+    int32_t GetCurrentTab() const override { return Mapping().GetCurrentTab(); }
+    void SelectSlotFromHwEvent(int32_t from, int32_t to, const std::function<bool(int32_t, int32_t)>& accept) override
+    {
+        Mapping().SelectSlotFromHwEvent(from, to, accept);
+    }
+    bool TestAndAddHandledId(uint32_t id) override { return Mapping().TestAndAddHandledId(id); }
+    void RemoveHandledId(uint32_t id) override { Mapping().RemoveHandledId(id); }
+    void SetHardwareEditMark(bool mark) override { Mapping().SetHardwareEditMark(mark); }
+
+private:
+    ParamMappingMgr& Mapping() const { return mController.GetParamMappingMgr(); }
+
+    BaseController& mController;
 };
 
 class BaseController::Links::ReservedLink final : public ReservedReactionHost, public KeyboardBrowsingHost
@@ -104,8 +170,8 @@ public:
     void SendTextToStandaloneHost(const std::string& text) override;
     void StoreAccessibilityFlag(bool enabled) override;
 
-    OutputHWManager* GetHardwareOutput() const override;
     KeyboardScreen* GetKeyboardScreen() override;
+    BrowsingScreen* GetBrowsingScreen() override;
     bool HasKeyboardOutput() const override;
     void SendCurrentValuesToKeyboard() override;
     void SelectKeyboardController(const std::string& name) override;
@@ -135,7 +201,6 @@ public:
     void StartControllerTimer(int32_t timer, int32_t milliseconds) override;
     void StopControllerTimer(int32_t timer) override;
 
-    JuceKorvaneLib::IPresetManager* GetPresetManager() const override;
     PresetBrowsing* GetPresetBrowsing() override;
     void Announce(const std::string& text) override;
     void StepUndoHistory(bool undo) override;
@@ -147,7 +212,7 @@ public:
     void SetGuiAntiAliasing(bool on) override;
     void SetGuiFrameLimit(int32_t setting) override;
 
-    ParamMappingMgr& GetMappingManager() const override;
+    KeyboardPartMapping& GetPartMapping() override;
     void ApplyRelativeParamChange(uint32_t id, const RelativeStep& step) override;
     void SetHardwareDisplayText(const std::string& text) override;
     bool IsControllerTimerRunning(int32_t timer) const override;
@@ -161,5 +226,6 @@ private:
     ParamListenerRegistry& mListeners;
     HardwareOutputScreen mScreen {mController};
     PresetManagerBrowsing mPresets {mController};
+    MappingManagerParts mParts {mController};
 };
 } // namespace Korvane::WrapperLib
