@@ -213,7 +213,12 @@ void IPresetManager::AddPresetsToDataBase(std::vector<PresetData>& presets, bool
     }
     mSuppressBrowserRefresh = false;
     if (PresetBrowserController* browser = FindPresetBrowserController())
+    {
+        // The rows went into the database the other instances share: they list the new bank
+        // once their watch sees the library changed.
+        browser->TellLibraryChangedToOthers();
         browser->UpdateSmartFilledControllers(true);
+    }
 }
 
 PresetData::ExportResult IPresetManager::Export(const fs::path& bundle, std::vector<PresetData> presets)

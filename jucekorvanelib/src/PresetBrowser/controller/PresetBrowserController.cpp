@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -355,6 +356,28 @@ void PresetBrowserController::CompleteInitialization()
         KLOG("database", kLogError, "Exception caught in PresetBrowserController::CompleteInitialization: ", e.what());
     }
     TellPendingLibraryReady();
+}
+
+void PresetBrowserController::TellLibraryChangedToOthers()
+{
+    if (!HasDatabase())
+        return;
+    try
+    {
+        PresetDatabase& database = GetDatabase();
+        database.RunInTransaction([&] {
+            std::string value;
+            int64_t time = 0;
+            database.GetStatus("UpdateCounter", value, time);
+            const std::string next = std::to_string(std::strtoll(value.c_str(), nullptr, 10) + 1);
+            if (database.SetStatus("UpdateCounter", next) == 0)
+                mLastUpdateCounter = next;
+        });
+    }
+    catch (const DatabaseError& e)
+    {
+        KLOG("database", kLogError, "The other instances cannot be told that the library changed: ", e.what());
+    }
 }
 
 void PresetBrowserController::timerCallback(int32_t timerId)
