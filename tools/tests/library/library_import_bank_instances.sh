@@ -8,8 +8,8 @@
 # search for "Tone 200" finds both presets of that name.
 # Usage: library_import_bank_instances.sh <test host> <bundle> <work folder>
 set -euo pipefail
-. "$(dirname "$0")/e2e_start.sh"
-. "$(dirname "$0")/library_seed.sh" "$@"
+. "$(dirname "$0")/../lib/e2e_start.sh"
+. "$(dirname "$0")/../lib/library_seed.sh" "$@"
 for i in $(seq 1 200); do
   seed "Tone $i" "Bank 2" 0.5
 done

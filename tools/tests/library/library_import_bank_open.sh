@@ -9,8 +9,8 @@
 # finds the three presets of that name, and each imported bank has its 200 files and rows.
 # Usage: library_import_bank_open.sh <test host> <bundle> <work folder>
 set -euo pipefail
-. "$(dirname "$0")/e2e_start.sh"
-. "$(dirname "$0")/library_seed.sh" "$@"
+. "$(dirname "$0")/../lib/e2e_start.sh"
+. "$(dirname "$0")/../lib/library_seed.sh" "$@"
 for i in $(seq 1 200); do
   seed "Tone $i" "Bank 2" 0.5
 done
