@@ -243,6 +243,52 @@ TEST_F(PresetToolbar, AnEditDuringAStepsLoadMarksThePresetComingNotTheOneBefore)
     EXPECT_EQ(shown(), coming);
 }
 
+// A step's load comes in unmarked (the loaded preset replaces the flag) and the edits made since
+// its ask are made again over it afterwards: in between, the header keeps the mark whenever an
+// edit followed the ask, whatever the order in which the load, the ask and the edits come; an
+// edit before the ask only is replaced by the load, unmarked.
+TEST_F(PresetToolbar, AnEditAfterTheLoadsAskKeepsTheMarkWhileTheLoadComesIn)
+{
+    ASSERT_EQ(Build(std::string(kToolbar) + kSaveForm + kMessagePopup), 1) << mBuilder->GetLastError();
+    BrowserToolbarPreset* toolbar = Toolbar();
+    ASSERT_NE(toolbar, nullptr);
+    const auto shown = [&] { return toolbar->GetPresetButton()->GetText(); };
+    struct Case
+    {
+        const char* what;
+        bool editBefore; ///< an edit before the load is asked for
+        bool editAfter;  ///< an edit once it is asked for
+        bool marked;     ///< the header as the load comes in
+    };
+    const Case cases[] = {{"an edit after the ask", false, true, true},
+                          {"edits before and after the ask", true, true, true},
+                          {"an edit before the ask only", true, false, false},
+                          {"no edit", false, false, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        mManager.ForgetLoadAsked();
+        mManager.SetCurrentPresetModified(false);
+        if (c.editBefore)
+            mManager.MarkCurrentPresetModified(0);
+        mManager.NoteLoadAsked();
+        if (c.editAfter)
+            mManager.MarkPresetElementModified(1, 0, -1);
+        // The load comes in: the manager takes the preset unmarked and the header refreshes.
+        PresetData loaded;
+        loaded.mId = Browser().GetResultRows()[1].mId;
+        mManager.SetCurrentPreset(loaded, 0);
+        toolbar->RefreshToolbarState();
+        Pump(20);
+        EXPECT_EQ(shown(), RowName(1) + (c.marked ? "*" : "")) << "the header as the load came in";
+        // The load no longer waited for (its edits made again, or none): an edit after the ask
+        // leaves the preset marked.
+        mManager.ForgetLoadAsked();
+        EXPECT_EQ(mManager.IsModified(), c.editAfter);
+        EXPECT_EQ(shown(), RowName(1) + (c.editAfter ? "*" : ""));
+    }
+}
+
 TEST_F(PresetToolbar, NoSteppingWhileTheSaveFormShows)
 {
     ASSERT_EQ(Build(std::string(kToolbar) + kSaveForm + kMessagePopup), 1) << mBuilder->GetLastError();

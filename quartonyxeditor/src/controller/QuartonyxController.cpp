@@ -453,7 +453,11 @@ void QuartonyxController::OnLoadAsked(uint64_t request)
     // The user's edits made from here on are made again over the load once its write has ended;
     // in the history they come after it (the load's step starts from the sound of the ask).
     if (window == nullptr)
+    {
         GetPresetUndo().MarkLoadAsked();
+        if (JuceKorvaneLib::IPresetManager* presets = GetPresetManager())
+            presets->NoteLoadAsked();
+    }
     mAskedLoads.push_back({request, window != nullptr ? std::move(window) : mWriteWatch->OpenForLoad()});
     WakeOutputTick();
     KLOG("midi", kLogInfo, "The load of request ", request, " was asked: the edits from here on are made again over it");
@@ -465,6 +469,8 @@ void QuartonyxController::OnLoadAnnounced()
         || !WrapperLib::BaseControllerMessageListener::IsMessageThread())
         return;
     GetPresetUndo().MarkLoadAsked();
+    if (JuceKorvaneLib::IPresetManager* presets = GetPresetManager())
+        presets->NoteLoadAsked();
     mAnnouncedLoad = mWriteWatch->OpenForLoad();
     WakeOutputTick();
     KLOG("midi", kLogInfo, "A load was announced: the edits from here on are made again over it");
@@ -478,7 +484,7 @@ void QuartonyxController::OnLoadWithdrawn()
     // history as they were made.
     mWriteWatch->Withdraw(mAnnouncedLoad);
     if (mAskedLoads.empty())
-        GetPresetUndo().ForgetLoadAsked();
+        ForgetLoadAsked();
 }
 
 void QuartonyxController::OnLoadEnded(uint64_t request)
@@ -517,7 +523,7 @@ void QuartonyxController::OnLoadEnded(uint64_t request)
     // Applied by now when it came; when it did not, the edits made meanwhile stay steps of their
     // own (unless a load still asked for or announced comes).
     if (mAskedLoads.empty() && mAnnouncedLoad == nullptr)
-        GetPresetUndo().ForgetLoadAsked();
+        ForgetLoadAsked();
     // Held by the load's write, asked for by its end (or by a newer one that took its place):
     // the windows close after the write's last packet, and the drain sends again what they
     // counted (the edits just made again among it, as the write overwrites them). Without a
@@ -528,6 +534,15 @@ void QuartonyxController::OnLoadEnded(uint64_t request)
         held = held && browser->HoldUntilLastWriteEnds(std::move(window));
     if (!held)
         KLOG("midi", kLogInfo, "The load of request ", request, " ended with no write of the edit buffer under way");
+}
+
+void QuartonyxController::ForgetLoadAsked()
+{
+    GetPresetUndo().ForgetLoadAsked();
+    // The edits made since the ask are made again by now; one that followed the ask keeps the
+    // preset marked.
+    if (JuceKorvaneLib::IPresetManager* presets = GetPresetManager())
+        presets->ForgetLoadAsked();
 }
 
 QuartonyxPresetBrowserController* QuartonyxController::GetQuartonyxBrowser() const

@@ -100,6 +100,9 @@ public:
     /// made while its file was read), in a step of the history of their own. Only the instance
     /// that holds the synthesizer counts.
     void OnLoadAsked(uint64_t request);
+    /// No load asked for or announced waits any more: the history and the preset's mark stop
+    /// counting the edits made since as made again over one.
+    void ForgetLoadAsked();
     /// The user asked for a load that the browser requests after a short delay: the edits made
     /// from now on are the later action, as from OnLoadAsked (whose request takes this window
     /// over). OnLoadWithdrawn: no request follows.

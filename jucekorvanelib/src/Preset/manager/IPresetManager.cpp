@@ -320,7 +320,16 @@ void IPresetManager::RenameChild(const std::string& name, unsigned part, unsigne
 void IPresetManager::MarkCurrentPresetModified(int part)
 {
     mPresetState.modified = true;
+    ++mEditCount;
     PostElementModified(mPresetState.preset.mId, part, -1);
+}
+
+void IPresetManager::ForgetLoadAsked()
+{
+    const bool editedSince = mLoadAskedAt && mEditCount != *mLoadAskedAt;
+    mLoadAskedAt.reset();
+    if (editedSince && !mPresetState.modified)
+        MarkCurrentPresetModified(0);
 }
 
 void IPresetManager::SetCurrentPresetModified(bool modified)
@@ -332,6 +341,7 @@ void IPresetManager::SetCurrentPresetModified(bool modified)
 void IPresetManager::MarkPresetElementModified(unsigned, int part, int child)
 {
     mPresetState.modified = true;
+    ++mEditCount;
     const PresetData& current = mPresetState.preset;
     const PresetDataId* element = &current.mId;
     if (part >= 1)

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <map>
 #include <memory>
 #include <set>
@@ -96,6 +97,17 @@ public:
     const PresetData& GetCurrentPreset() const { return mPresetState.preset; }
     const SPresetState& GetPresetState() const { return mPresetState; }
     bool IsModified() const { return mPresetState.modified; }
+    /// A load was asked for over which the user's edits made from now on are made again once it
+    /// is in (the newest ask counts from its own moment on). Until `ForgetLoadAsked`, a preset
+    /// that came in unmarked still shows marked when an edit followed the ask: the edit counter,
+    /// not the order in which the load and the edits' making again arrive, tells which came last.
+    void NoteLoadAsked() { mLoadAskedAt = mEditCount; }
+    /// The load no longer waits (in, failed or withdrawn): an edit that followed its ask leaves
+    /// the preset marked, also when the edit was not made again over it.
+    void ForgetLoadAsked();
+    /// Whether what shows the flag (the toolbar's "*") marks the preset: modified, or an edit
+    /// came after the load asked for and is still to be made again over it.
+    bool IsShownModified() const { return mPresetState.modified || (mLoadAskedAt && mEditCount != *mLoadAskedAt); }
     /// Set, the tutorials do not ask their first-start question; clear after construction.
     uint8_t mSuppressFirstStartQuestion = 0;
     /// Sets the flag alone; `MarkCurrentPresetModified` also tells the listeners.
@@ -598,6 +610,9 @@ protected:
     std::unique_ptr<PresetBrowserController> mPresetBrowserController;
     std::unique_ptr<PresetLoader> mPresetLoader;
     SPresetState mPresetState;
+    /// Counts the marks of the current preset modified (the user's edits); see NoteLoadAsked.
+    uint64_t mEditCount = 0;
+    std::optional<uint64_t> mLoadAskedAt;
     int mLastSetPart = 0;
     int mCurrentPart = 0;
     std::unique_ptr<IPresetParamWrapper> mPresetParamWrapper;

@@ -765,7 +765,7 @@ std::string BrowserToolbarPreset::GetDisplayName() const
 {
     if (mShownStep.pending)
         return mShownStep.name + (mShownStep.edited ? "*" : "");
-    return GetConcernedId().mName + (mPresetManager.IsModified() ? "*" : "");
+    return GetConcernedId().mName + (mPresetManager.IsShownModified() ? "*" : "");
 }
 
 void BrowserToolbarPreset::RefreshToolbarState()
@@ -833,7 +833,7 @@ void BrowserToolbarPreset::OnCurrentPresetChanged(const PresetDataId& id, int sl
             mShownStep.edited = true;
         const std::string text = step ? FitName(mShownStep.name, mShownStep.edited, mPresetButton->GetFont(),
                                                 mPresetButton->getWidth())
-                                      : FitName(shown.mName, mPresetManager.IsModified(), mPresetButton->GetFont(),
+                                      : FitName(shown.mName, mPresetManager.IsShownModified(), mPresetButton->GetFont(),
                                                 mPresetButton->getWidth());
         if (text != mPresetButton->GetText())
         {
