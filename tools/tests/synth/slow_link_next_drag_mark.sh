@@ -9,7 +9,7 @@
 # with the drag's value.
 # Usage: slow_link_next_drag_mark.sh <test host> <bundle> <work folder> [runs]
 set -euo pipefail
-. "$(dirname "$0")/e2e_start.sh"
+. "$(dirname "$0")/../lib/e2e_start.sh"
 e2e_start "$@"
 runs=${4:-3}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -50,8 +50,8 @@ base = names[-1][:-1]
 first = names.index(base + "*")
 sys.exit(0 if all(n.endswith("*") for n in names[first:] if n.rstrip("*") == base) else 1)
 PY
-  [ "$(python3 "$here/readback.py" modified before.bin)" = 0 ] || fail "run $run: the sound before Next is marked modified"
-  [ "$(python3 "$here/readback.py" modified dragged.bin)" = 1 ] \
+  [ "$(python3 "$here/../lib/readback.py" modified before.bin)" = 0 ] || fail "run $run: the sound before Next is marked modified"
+  [ "$(python3 "$here/../lib/readback.py" modified dragged.bin)" = 1 ] \
     || fail "run $run: the next preset with the drag over it is not marked modified"
 done
 echo "slow_link_next_drag_mark: after Next and a drag at once on a slow link the header kept the next preset marked \"*\" ($runs runs)"
