@@ -1148,24 +1148,45 @@ void QuartonyxController::LookUpKeyboardControls()
             mKeyboardControlIds.insert(id);
 }
 
+bool QuartonyxController::KeyboardLeftToAnother() const
+{
+    return !mRegistered || (GetInstanceState() == InstanceState::Inactive &&
+                            MultiInstanceManagerImpl::GetInstance().IsHeldByAnother(this));
+}
+
+void QuartonyxController::CreateOutputMidiManager()
+{
+    BaseController::CreateOutputMidiManager();
+    // The start shows the current preset on a keyboard found meanwhile, before this instance
+    // is registered: a new instance beside another program's holder would overwrite that
+    // holder's preset on the keyboard's screen. HolderChanged lifts the mute once it is known.
+    if (auto* keyboard = dynamic_cast<WrapperLib::KeyboardOutputMidiManager*>(GetKeyboardOutput().Own()))
+        keyboard->SetMuted(KeyboardLeftToAnother());
+}
+
 void QuartonyxController::HolderChanged()
 {
     auto* keyboard = dynamic_cast<WrapperLib::KeyboardOutputMidiManager*>(GetKeyboardOutput().Own());
     if (keyboard == nullptr)
         return;
-    const bool muted = GetInstanceState() == InstanceState::Inactive &&
-                       MultiInstanceManagerImpl::GetInstance().IsHeldByAnother(this);
-    if (keyboard->IsMuted() == muted)
+    const bool muted = KeyboardLeftToAnother();
+    const bool changed = keyboard->IsMuted() != muted;
+    // The first decision is logged even when it keeps the start's mute.
+    if (!changed && mKeyboardFollowTold)
         return;
+    mKeyboardFollowTold = true;
     keyboard->SetMuted(muted);
     KLOG("controllers", kLogInfo,
          muted ? "The controller keyboard follows the instance that holds the synthesizer"
-               : "The controller keyboard follows this instance again");
-    if (muted)
+               : "The controller keyboard follows this instance");
+    if (muted || !changed)
         return;
     JuceKorvaneLib::IPresetManager* presets = GetPresetManager();
     if (WrapperLib::OutputHWManager* screen = GetOutputHWManager(); screen != nullptr && presets != nullptr)
+    {
         screen->OnPresetChanged(presets->GetCurrentPreset(), true);
+        screen->UpdateUndoRedoLeds();
+    }
 }
 
 bool QuartonyxController::HandKeyboardControlToHolder(uint32_t id, const ParamValue& value, int32_t origin)

@@ -200,6 +200,10 @@ protected:
     /// The product plays the audio demos of presets: the player is made by initialise.
     bool UsesPresetPreviewPlayer() const override { return true; }
     WrapperLib::OutputMidiManager* GetOutputMidiManagerForProcessing() override;
+    /// The keyboard's output starts muted: until the registry has told this instance whether
+    /// another holds the synthesizer (HolderChanged), it sends nothing to the keyboard, whose
+    /// screen may show another program's holder's preset.
+    void CreateOutputMidiManager() override;
     /// Builds the editor with the model's default skin, then applies the instance state again so
     /// that the new view's listeners are found (message thread). Throws std::runtime_error
     /// without a preset browser controller.
@@ -234,6 +238,9 @@ private:
     /// synthesizer: handed to the holder of this process (true), dropped when the holder is in
     /// another program (true, that one's host hands it its own); false when this instance acts.
     bool HandKeyboardControlToHolder(uint32_t id, const WrapperLib::ParamValue& value, int32_t origin);
+    /// Whether the keyboard's output stays muted: before the registry knows this instance, or
+    /// while it is Inactive beside a holder (here or in another program).
+    bool KeyboardLeftToAnother() const;
     void SetUpOutput();
     void DrainIncomingMidi();
     /// Message thread, after the load of a read of the edit buffer or the write of an asked load:
@@ -324,6 +331,8 @@ private:
     bool mStartupFetchWaiting = false;
     std::atomic<int32_t> mStartupMode {0};
     bool mRegistered = false;
+    /// Message thread: HolderChanged has decided once whom the keyboard follows.
+    bool mKeyboardFollowTold = false;
     /// Message thread; made by the constructor.
     std::unique_ptr<SynthExchangeStatus> mExchangeStatus;
     /// Message thread: the slot of the last report of the synthesizer whose read it left
