@@ -698,7 +698,6 @@ void QuartonyxController::OnInitialized()
     CRefCountedSingleton<MidiDevices>::Ref devices;
     devices->GetConnectionCallback().addChangeListener(this);
     mListeningToConnection = true;
-    mSynthConnected.store(devices->GetConnectionCallback().connected.load(), std::memory_order_release);
 
     MultiInstanceManagerImpl& registry = MultiInstanceManagerImpl::GetInstance();
     registry.SetPresenceQuery(&PresenceFromRegistry);
@@ -1064,7 +1063,6 @@ void QuartonyxController::changeListenerCallback(juce::ChangeBroadcaster* source
     auto* connection = dynamic_cast<MidiDevices::ConnectionCallback*>(source);
     if (connection == nullptr)
         return;
-    mSynthConnected.store(connection->connected.load(), std::memory_order_release);
     WakeOutputTick();
     MultiInstanceManagerImpl& registry = MultiInstanceManagerImpl::GetInstance();
     // Every instance listens; the active one acts for the registry.

@@ -367,8 +367,6 @@ private:
     bool mDrainOnTicks = false;
     /// The output ticks' wake, for the MIDI input thread (std::atomic_load / atomic_store).
     std::shared_ptr<WrapperLib::ProcessDataManager::WakeHandle> mOutputTickWake;
-    /// The device link's connection as last told (message thread writes).
-    std::atomic<bool> mSynthConnected {false};
     WrapperLib::MidiRPN mIncomingRpn;
     KeepAliveThread mKeepAlive;
     /// Guards the send thread's question whether a preset loads against the preset manager's

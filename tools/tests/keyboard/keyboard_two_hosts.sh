@@ -16,19 +16,7 @@ set -euo pipefail
 e2e_start "$@"
 here=$(cd "$(dirname "$0")" && pwd)
 # A copy of the bundle for each host, each logging into a log of its own.
-main=$work
-work=$main/copy-a
-mkdir -p "$work"
-logging_copy "$bundle" "midi info" "controllers info" "preset info"
-bundle_a=$copy
-log_a=$log
-work=$main/copy-b
-mkdir -p "$work"
-logging_copy "$bundle" "midi info" "controllers info"
-bundle_b=$copy
-log_b=$log
-work=$main
-bundle=$bundle_a
+host_copies
 # Places at 100 %: Connect (1128, 20); the header's next arrow (275, 20).
 . "$here/../lib/two_hosts_start.sh"
 [ -n "${QNX_KBD_LOG:-}" ] || fail "no keyboard beside the hosts (run inside with_keyboard.sh)"

@@ -41,6 +41,24 @@ logging_copy() {
     for line; do echo "$line"; done
   } > "$copy/Contents/Resources/log.conf"
 }
+# host_copies: a logging copy of $bundle for host A (copy-a, MIDI, controllers and presets) and
+# one for host B (copy-b, MIDI and controllers), each in a folder of its own: sets bundle_a,
+# log_a, bundle_b, log_b, and $bundle to host A's copy.
+host_copies() {
+  local main=$work
+  work=$main/copy-a
+  mkdir -p "$work"
+  logging_copy "$bundle" "midi info" "controllers info" "preset info"
+  bundle_a=$copy
+  log_a=$log
+  work=$main/copy-b
+  mkdir -p "$work"
+  logging_copy "$bundle" "midi info" "controllers info"
+  bundle_b=$copy
+  log_b=$log
+  work=$main
+  bundle=$bundle_a
+}
 # synth_ready: for the test host beside the simulator, waits for the plug-in's first keep-alive
 # ping (NRPN 16000), sent once its start-up exchange with the synthesizer is over (a host started
 # earlier beside the same simulator pinged before the mark).
