@@ -14,6 +14,7 @@
 #include <boost/any.hpp>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <set>
 
@@ -414,6 +415,112 @@ TEST_F(BoundListInAViewport, ACollapsedListShowsItsSelectedItemsFromTheTopAndAll
     EXPECT_EQ(mList->GetRows(), 5000u);
     ExpectRowsShown(0, {});
     EXPECT_EQ(mList->GetItem(15000)->getY(), 3750 * kRowStep);
+}
+
+// The controller's names reach the list as a snapshot it keeps instead of a copy: a change of a
+// name no component shows, by any of the controller's ways of changing them, shows once the
+// controller refills the list, on the component that comes to show the row, and in the list's
+// names and previews; until then the list shows the names it was filled with.
+TEST_F(BoundListInAViewport, ARefillAfterAChangeOfARowOutOfViewShowsTheChangeWhenTheRowComesIntoView)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(FilterItemNames&)> change;
+        std::size_t index;
+        std::string expected;
+    };
+    const std::vector<Case> cases {
+        {"renamed in place", [](FilterItemNames& names) { names.Edit()[12001] = "Renamed"; }, 12001, "Renamed"},
+        {"new names", [](FilterItemNames& names) {
+             std::vector<std::string> fresh = names.Get();
+             fresh[12001] = "Fresh";
+             names = std::move(fresh);
+         }, 12001, "Fresh"},
+        {"one inserted first", [](FilterItemNames& names) { names.insert(names.begin(), "First"); }, 12001, "Name 12000"},
+        {"one erased", [](FilterItemNames& names) { names.erase(names.begin() + 5); }, 12001, "Name 12002"},
+        {"one added last", [](FilterItemNames& names) { names.push_back("Added"); }, 20000, "Added"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Fill(20000);
+        ASSERT_TRUE(mList->IsItemWindowInUse());
+        const std::string before = c.index < 20000 ? Name(c.index) : std::string();
+        c.change(controller.mItems);
+        ASSERT_EQ(controller.mItems[c.index], c.expected);
+        ScrollToRow(static_cast<int>(c.index / 4));
+        if (c.index < 20000)
+            EXPECT_EQ(mList->GetItem(c.index)->GetFullText(), before) << "not refilled yet";
+        ScrollToRow(0);
+        controller.RebuildAvailableItems(controller.mItems);
+        EXPECT_EQ(mList->GetCount(), controller.mItems.size());
+        ScrollToRow(static_cast<int>(c.index / 4));
+        EXPECT_EQ(mList->GetItem(c.index)->GetFullText(), c.expected);
+        EXPECT_EQ(mList->ShowItemPreview(mList->GetItem(c.index)).index, static_cast<int32_t>(c.index));
+        EXPECT_EQ(mList->GetNames(), controller.mItems);
+        ExpectRowsShown(static_cast<int>(c.index / 4) - 1, {});
+        EXPECT_LE(mList->GetItemComponentCount(), kMostComponents);
+        ScrollToRow(0);
+    }
+}
+
+// A refill with the names unchanged (a change of the selection) reads no name, and still shows the
+// selection on the rows that come into view and on those in view.
+TEST_F(BoundListInAViewport, ASelectionChangedOutOfViewShowsOnTheRowsThatComeIntoView)
+{
+    Fill(20000);
+    const std::shared_ptr<const std::vector<std::string>> snapshot = controller.mItems.Snapshot();
+    controller.SetItemSelected("Name 16001", false, false, false);
+    controller.SetItemSelected("Name 2", false, false, false);
+    EXPECT_EQ(controller.mItems.Snapshot(), snapshot) << "the names were not copied";
+    ExpectRowsShown(0, {"Name 16001", "Name 2"});
+    ScrollToRow(4000);
+    ExpectRowsShown(4000, {"Name 16001", "Name 2"});
+    controller.ClearSelection(false);
+    ExpectRowsShown(4000, {});
+    ScrollToRow(0);
+    ExpectRowsShown(0, {});
+}
+
+// The names a view was handed never change: each change copies them first while a view holds
+// them, and makes no copy while none does.
+TEST(FilterItemNamesSnapshot, AChangeLeavesTheSnapshotAViewHoldsAsItWas)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(FilterItemNames&)> change;
+        std::vector<std::string> after;
+    };
+    const std::vector<Case> cases {
+        {"push_back", [](FilterItemNames& n) { n.push_back("D"); }, {"A", "B", "C", "D"}},
+        {"emplace_back", [](FilterItemNames& n) { n.emplace_back("D"); }, {"A", "B", "C", "D"}},
+        {"insert", [](FilterItemNames& n) { n.insert(n.begin() + 1, "X"); }, {"A", "X", "B", "C"}},
+        {"erase", [](FilterItemNames& n) { n.erase(n.begin()); }, {"B", "C"}},
+        {"clear", [](FilterItemNames& n) { n.clear(); }, {}},
+        {"assign", [](FilterItemNames& n) { n = {"Z"}; }, {"Z"}},
+        {"edit", [](FilterItemNames& n) { n.Edit()[2] = "Y"; }, {"A", "B", "Y"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FilterItemNames names {"A", "B", "C"};
+        const std::shared_ptr<const std::vector<std::string>> held = names.Snapshot();
+        c.change(names);
+        EXPECT_EQ(*held, (std::vector<std::string> {"A", "B", "C"}));
+        EXPECT_EQ(names, c.after);
+        EXPECT_NE(names.Snapshot(), held);
+        EXPECT_EQ(*names.Snapshot(), c.after);
+
+        FilterItemNames alone {"A", "B", "C"};
+        const std::vector<std::string>* before = alone.Snapshot().get();
+        if (std::string(c.what) != "assign")
+        {
+            c.change(alone);
+            EXPECT_EQ(alone.Snapshot().get(), before) << "changed in place while nobody holds it";
+        }
+    }
 }
 
 // The bound lists that read their items by index keep a component for every item.

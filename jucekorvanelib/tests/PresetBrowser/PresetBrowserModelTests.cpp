@@ -501,7 +501,7 @@ TEST_F(PresetBrowserModelTest, FilterListsSortAndNavigateByTheirRules)
 {
     SmartFilledController plain;
     plain.mItems = {"bass", "Bells", "All", "Acid", "Bass"};
-    plain.SortItems(plain.mItems);
+    plain.SortItems(plain.mItems.Edit());
     EXPECT_EQ(plain.mItems, (std::vector<std::string> {"Acid", "All", "bass", "Bass", "Bells"}));
 
     FilterTypesController types;

@@ -144,7 +144,7 @@ TEST_F(ActiveFilters, StaleFiltersGoWhileACallbackReshapesTheList)
     ASSERT_EQ(Values(), (std::vector<std::string> {"Bass", "Pad"}));
     // "Bass" is no longer offered; "Pad" is selected but disabled: its callback toggles it off and
     // the nested update removes both before the outer scan ends.
-    auto& items = mBrowser->GetTypesController().mItems;
+    auto& items = mBrowser->GetTypesController().mItems.Edit();
     items.erase(std::remove(items.begin(), items.end(), "Bass"), items.end());
     mBrowser->GetTypesController().UpdateViews();
     for (std::size_t i = 0; i < mTypes.GetCount(); ++i)

@@ -130,7 +130,7 @@ void PacksController::UpdateViews()
     for (ISmartFilledView* view : mViews)
         if (view != nullptr)
         {
-            view->FillWithNames(mItems, false, true);
+            view->FillWithSharedNames(mItems.Snapshot(), false, true);
             view->EmitListenersColor();
         }
     if (mSecondaryView != nullptr)

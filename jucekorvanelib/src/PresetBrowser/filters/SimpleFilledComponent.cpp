@@ -523,7 +523,9 @@ void SimpleFilledComponent::SetItemCount(std::size_t n)
     // texts and states.
     const bool windowed = UsesItemWindow();
     mItems.reserve(n);
-    mItemTexts.reserve(n);
+    mItemTexts.Reserve(n);
+    if (mItemTexts.size() < n)
+        mItemTexts.Resize(n);
     mItemOn.reserve(n);
     mItemStale.reserve(n);
     mItemTitled.reserve(n);
@@ -533,7 +535,6 @@ void SimpleFilledComponent::SetItemCount(std::size_t n)
     std::optional<juce::Font> font;
     for (std::size_t i = oldTotal; i < n; ++i)
     {
-        mItemTexts.emplace_back();
         mItemOn.push_back(0);
         mItemStale.push_back(0);
         mItemTitled.push_back(0);
@@ -545,7 +546,9 @@ void SimpleFilledComponent::SetItemCount(std::size_t n)
             continue;
         }
         auto item = MakeItem(i, font);
-        mItemTexts[i] = item->GetFullText();
+        // A shared snapshot holds the item's text already: its component takes it at the fill.
+        if (mItemTexts.SharedNames() == nullptr)
+            mItemTexts.Set(i, item->GetFullText());
         mItemOn[i] = item->GetToggleState() ? 1 : 0;
         mItems.push_back(std::move(item));
         if (mItemWindowInUse)
@@ -603,6 +606,73 @@ void SimpleFilledComponent::SetItemCount(std::size_t n)
 void SimpleFilledComponent::FillWithNames(const std::vector<std::string>& given, bool trackNameStates,
                                           bool clearNameStates)
 {
+    // Names handed as they are: the list compares and copies each into its own texts.
+    mItemTexts.Own();
+    FillItems(given, false, trackNameStates, clearNameStates);
+}
+
+void SimpleFilledComponent::FillWithNameSnapshot(const std::shared_ptr<const std::vector<std::string>>& names,
+                                                 bool trackNameStates, bool clearNameStates)
+{
+    const std::shared_ptr<const std::vector<std::string>> snapshot =
+        names ? names : std::make_shared<const std::vector<std::string>>();
+    AdoptNameSnapshot(snapshot);
+    FillItems(*snapshot, true, trackNameStates, clearNameStates);
+}
+
+void SimpleFilledComponent::AdoptNameSnapshot(const std::shared_ptr<const std::vector<std::string>>& names)
+{
+    const std::size_t total = names->size() + (mData.lastElement ? 1 : 0);
+    const auto nameAt = [&](std::size_t i) -> const std::string& {
+        return i < names->size() ? (*names)[i] : mData.lastElementName;
+    };
+    bool changed = false;
+    const auto forget = [&](std::size_t i) {
+        if (i < mItemTitled.size())
+            mItemTitled[i] = 0;
+        ForgetFlowWidth(i);
+        changed = true;
+    };
+    if (mItemTexts.SharedNames() == names.get())
+    {
+        // The same snapshot: its names are the items' texts but those set since (an edit, the
+        // last element), which the fill sets back.
+        std::vector<std::size_t> differing;
+        for (const auto& entry : mItemTexts.Changed())
+            if (entry.first < total)
+                differing.push_back(entry.first);
+        if (mData.lastElement)
+            differing.push_back(names->size());
+        for (const std::size_t i : differing)
+            if (mItemTexts[i] != nameAt(i))
+            {
+                mItemTexts.Set(i, nameAt(i));
+                forget(i);
+            }
+    }
+    else
+    {
+        // Another snapshot: each text compared with the one it replaces (a name that stays keeps
+        // its measured width and accessible texts).
+        FilledItemTexts previous = std::move(mItemTexts);
+        mItemTexts = FilledItemTexts();
+        mItemTexts.Share(names, std::max(previous.size(), total));
+        if (mData.lastElement)
+            mItemTexts.Set(names->size(), mData.lastElementName);
+        for (std::size_t i = 0; i < previous.size(); ++i)
+            if (previous[i] != mItemTexts[i])
+                forget(i);
+    }
+    if (changed)
+    {
+        ForgetSelectedNames();
+        mNameOrderKnown = false;
+    }
+}
+
+void SimpleFilledComponent::FillItems(const std::vector<std::string>& given, bool textsShared, bool trackNameStates,
+                                      bool clearNameStates)
+{
     // The given names are read in place (the last element after them) and each item's
     // accessible name is built in one buffer: a refill allocates nothing per item.
     const std::size_t total = given.size() + (mData.lastElement ? 1 : 0);
@@ -621,9 +691,30 @@ void SimpleFilledComponent::FillWithNames(const std::vector<std::string>& given,
             selected.empty() && mData.notMatching != PresetBrowserNames::ListAttributes::kNotMatchingHide;
         const uint8_t shownWhenOff =
             mData.notMatching != PresetBrowserNames::ListAttributes::kNotMatchingShow && mShowSelectedOnly ? 0 : 1;
+        // The items of a window with texts known and nothing selected: what each item without a
+        // component holds is the same for all, set in one sweep, and only the few with
+        // components are visited (a refill then reads nothing per item).
+        const bool sweep = textsShared && nothingSelected && mItemWindowInUse;
+        std::vector<uint32_t> boundInOrder;
+        if (sweep)
+        {
+            const auto inUse = static_cast<std::ptrdiff_t>(std::min(total, mItemOn.size()));
+            if (std::find(mItemOn.begin(), mItemOn.begin() + inUse, uint8_t {1}) != mItemOn.begin() + inUse)
+                ForgetSelectedNames();
+            std::fill(mItemOn.begin(), mItemOn.begin() + inUse, uint8_t {0});
+            std::fill(mItemStale.begin(), mItemStale.begin() + inUse, uint8_t {0});
+            std::fill(mItemShown.begin(), mItemShown.begin() + inUse, shownWhenOff);
+            for (const uint32_t index : mBoundIndices)
+                if (index < total && mItems[index])
+                    boundInOrder.push_back(index);
+            std::sort(boundInOrder.begin(), boundInOrder.end());
+            boundInOrder.erase(std::unique(boundInOrder.begin(), boundInOrder.end()), boundInOrder.end());
+        }
         RefreshGatheringLayerItems([&] {
-            for (std::size_t i = 0; i < total; ++i)
+            const std::size_t steps = sweep ? boundInOrder.size() : total;
+            for (std::size_t step = 0; step < steps; ++step)
             {
+                const std::size_t i = sweep ? boundInOrder[step] : step;
                 if (i >= mItems.size())
                     KORVANE_THROW("SmartFilledComponent: index out of range");
                 const std::string& name = nameAt(i);
@@ -635,14 +726,15 @@ void SimpleFilledComponent::FillWithNames(const std::vector<std::string>& given,
                     if (i + kFillAhead < given.size())
                     {
                         __builtin_prefetch(given[i + kFillAhead].data(), 0, 0);
-                        __builtin_prefetch(mItemTexts[i + kFillAhead].data(), 0, 1);
+                        if (!textsShared)
+                            __builtin_prefetch(mItemTexts[i + kFillAhead].data(), 0, 1);
                     }
 #endif
                     // No component: the name and state are the list's; a component that comes
                     // to show the item takes them then.
-                    if (mItemTexts[i] != name)
+                    if (!textsShared && mItemTexts[i] != name)
                     {
-                        mItemTexts[i] = name;
+                        mItemTexts.Set(i, name);
                         mItemTitled[i] = 0;
                         ForgetFlowWidth(i);
                         ForgetSelectedNames();
@@ -666,8 +758,9 @@ void SimpleFilledComponent::FillWithNames(const std::vector<std::string>& given,
                 }
                 EditableButton& item = *mItems[i];
                 // The list holds each item's text (the item tells it of every change): the same
-                // name again is left as it is, and so are the texts the list gave it with it.
-                const bool sameText = mItemTexts[i] == name;
+                // name again is left as it is, and so are the texts the list gave it with it. A
+                // snapshot's names are the texts already: the component's own is compared.
+                const bool sameText = textsShared ? item.GetFullText() == name : mItemTexts[i] == name;
                 if (!sameText)
                     item.SetText(name);
                 if (!sameText || mItemTitled[i] == 0)
@@ -1071,7 +1164,7 @@ std::string SimpleFilledComponent::JoinNames(const std::vector<std::string>& nam
     return out;
 }
 
-std::vector<std::string> SimpleFilledComponent::GetNames() const { return mItemTexts; }
+std::vector<std::string> SimpleFilledComponent::GetNames() const { return mItemTexts.Copy(mItemTexts.size()); }
 
 std::vector<std::string> SimpleFilledComponent::GetSelectedNames() const
 {
@@ -1230,7 +1323,7 @@ void SimpleFilledComponent::OnItemTextChanged(std::size_t index)
     const std::string& text = mItems[index]->GetFullText();
     if (mItemTexts[index] == text)
         return;
-    mItemTexts[index] = text;
+    mItemTexts.Set(index, text);
     mItemTitled[index] = 0;
     ForgetFlowWidth(index);
     ForgetSelectedNames();
@@ -1387,8 +1480,7 @@ void SimpleFilledComponent::ClearSelection(bool)
 
 void SimpleFilledComponent::AddName(const std::string& name)
 {
-    std::vector<std::string> names(mItemTexts.begin(),
-                                   mItemTexts.begin() + static_cast<std::ptrdiff_t>(std::min(mCount, mItems.size())));
+    std::vector<std::string> names = mItemTexts.Copy(std::min(mCount, mItems.size()));
     for (std::size_t i = 0; i < names.size(); ++i)
         if (names[i] == name)
         {
@@ -2180,26 +2272,33 @@ void SimpleFilledComponent::LayoutGridWindow(int columns, int cellWidth, float g
         if (index < mItems.size() && mItems[index])
             mItemShown[index] = mItems[index]->isVisible() ? 1 : 0;
     const std::size_t inUse = std::min(mCount, mItems.size());
-    mShownOrder.resize(inUse);
-    uint32_t* out = mShownOrder.data();
     const uint8_t* shown = mItemShown.data();
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < inUse; ++i)
+    mEveryItemShown = std::find(shown, shown + inUse, uint8_t {0}) == shown + inUse;
+    mShownCount = inUse;
+    if (mEveryItemShown)
+        std::vector<uint32_t>().swap(mShownOrder);
+    else
     {
-        out[count] = static_cast<uint32_t>(i);
-        count += shown[i] != 0 ? 1 : 0;
+        mShownOrder.resize(inUse);
+        uint32_t* out = mShownOrder.data();
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < inUse; ++i)
+        {
+            out[count] = static_cast<uint32_t>(i);
+            count += shown[i] != 0 ? 1 : 0;
+        }
+        mShownOrder.resize(count);
     }
-    mShownOrder.resize(count);
     const auto c = static_cast<std::size_t>(mGridColumns);
-    mRows = (mShownOrder.size() + c - 1) / c;
+    mRows = (ShownCount() + c - 1) / c;
 }
 
 void SimpleFilledComponent::PlaceWindowItem(std::size_t index)
 {
-    const auto found = std::lower_bound(mShownOrder.begin(), mShownOrder.end(), static_cast<uint32_t>(index));
     if (!mItems[index])
         return;
-    if (found == mShownOrder.end() || *found != index)
+    const std::optional<std::size_t> position = PositionOf(index);
+    if (!position)
     {
         // Not in the flow (an empty text): hidden, as the flow without the window hides it.
         if (mFlowWindow)
@@ -2207,7 +2306,7 @@ void SimpleFilledComponent::PlaceWindowItem(std::size_t index)
         return;
     }
     EditableButton& item = *mItems[index];
-    const auto k = static_cast<std::size_t>(found - mShownOrder.begin());
+    const std::size_t k = *position;
     if (mFlowWindow)
     {
         PlaceFlowWindowItem(item, index, k);
@@ -2256,8 +2355,8 @@ void SimpleFilledComponent::PlaceItemWindow(bool placeAll)
     const std::size_t firstRow = top <= 0.0f ? 0 : static_cast<std::size_t>(top / rowStep);
     const std::size_t endRow =
         bottom <= 0.0f ? 0 : std::min(mRows, static_cast<std::size_t>(bottom / rowStep) + 1);
-    std::size_t first = std::min(firstRow * c, mShownOrder.size());
-    std::size_t end = std::max(first, std::min(endRow * c, mShownOrder.size()));
+    std::size_t first = std::min(firstRow * c, ShownCount());
+    std::size_t end = std::max(first, std::min(endRow * c, ShownCount()));
     if (mFlowWindow)
     {
         // The rows of a flow grow with the index: its positions of a row lie together.
@@ -2269,11 +2368,8 @@ void SimpleFilledComponent::PlaceItemWindow(bool placeAll)
     const auto inWindow = [&](uint32_t index) {
         if (index >= mItemShown.size() || mItemShown[index] == 0)
             return false;
-        const auto found = std::lower_bound(mShownOrder.begin(), mShownOrder.end(), index);
-        if (found == mShownOrder.end() || *found != index)
-            return false;
-        const auto k = static_cast<std::size_t>(found - mShownOrder.begin());
-        return first <= k && k < end;
+        const std::optional<std::size_t> k = PositionOf(index);
+        return k && first <= *k && *k < end;
     };
     std::vector<uint32_t> kept;
     kept.reserve(end - first + 1);
@@ -2295,12 +2391,22 @@ void SimpleFilledComponent::PlaceItemWindow(bool placeAll)
     mBoundIndices = std::move(kept);
     for (std::size_t k = first; k < end; ++k)
     {
-        const uint32_t index = mShownOrder[k];
+        const uint32_t index = ShownAt(k);
         if (mItems[index])
             continue;
         BindItem(index);
         PlaceWindowItem(index);
     }
+}
+
+std::optional<std::size_t> SimpleFilledComponent::PositionOf(std::size_t index) const
+{
+    if (mEveryItemShown)
+        return index < mShownCount ? std::optional<std::size_t>(index) : std::nullopt;
+    const auto found = std::lower_bound(mShownOrder.begin(), mShownOrder.end(), static_cast<uint32_t>(index));
+    if (found == mShownOrder.end() || *found != index)
+        return std::nullopt;
+    return static_cast<std::size_t>(found - mShownOrder.begin());
 }
 
 bool SimpleFilledComponent::IsFlowWindowable() const
@@ -2341,6 +2447,7 @@ std::size_t SimpleFilledComponent::LayoutFlowWindow()
     const bool hideNotMatching = mData.notMatching == PresetBrowserNames::ListAttributes::kNotMatchingHide;
     const bool rounded = mRoundedCorners != 0 && mCornerSize > 0.0f;
     const std::size_t inUse = std::min(mCount, mItems.size());
+    mEveryItemShown = false;
     mShownOrder.clear();
     mFlowRows.clear();
     mFlowX.clear();

@@ -6,6 +6,7 @@
 #include "DeclarativeUI/SignalTypes.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "PresetBrowser/filters/EditableButton.h"
+#include "PresetBrowser/filters/FilledItemTexts.h"
 #include "widgets/buttons/Button.h"
 
 #include <rapidxml.hpp>
@@ -47,7 +48,8 @@ class SShared;
 /// Item window: a grid list shown in a viewport (`juce::Viewport`, the scroll container's own
 /// included) holds components only for the rows in the view and a view's height above and below
 /// it, as JUCE's `ListBox` does: the names, toggle states and visibility of all items are kept by
-/// the list (by index), and a component leaving the window is hidden and kept to show an item
+/// the list (by index; the names as the caller's shared snapshot when it hands one, see
+/// FillWithNameSnapshot), and a component leaving the window is hidden and kept to show an item
 /// that enters it. A flow keeps a window too when its items are as wide as their texts (no
 /// shortened text, icon, cross or last element): their places are worked out from the texts
 /// measured in the list's font. A list in an adapting row, paging, navigated with Tab, with titles, element bounds
@@ -165,6 +167,11 @@ public:
     /// Shows one item per name (with the last element when set), each refreshed; lays out again.
     virtual void FillWithNames(const std::vector<std::string>& names, bool trackNameStates = false,
                                bool clearNameStates = true);
+    /// FillWithNames with the names of a snapshot that never changes (see FilterItemNames),
+    /// shared, not copied: the list keeps no text of its own per item, and a refill with the
+    /// snapshot it holds reads no name.
+    void FillWithNameSnapshot(const std::shared_ptr<const std::vector<std::string>>& names,
+                              bool trackNameStates = false, bool clearNameStates = true);
     /// Makes `n` items visible, creating the missing ones.
     virtual void SetItemCount(std::size_t n);
     /// Brings item `index` up to date; an index beyond the items throws CException.
@@ -345,7 +352,7 @@ protected:
     /// (`SetSelectedNames`) is kept here and reaches an item's component only when the item paints,
     /// takes the mouse or a key, is toggled or handed out (`GetItem`): a change of the selection
     /// touches no item nobody sees.
-    std::vector<std::string> mItemTexts;
+    FilledItemTexts mItemTexts;
     std::vector<uint8_t> mItemOn;
     /// Set for an item whose component does not show its state in mItemOn yet.
     mutable std::vector<uint8_t> mItemStale;
@@ -441,6 +448,13 @@ protected:
     int32_t IndexOfItem(const SmartComponent* component) const;
 
 private:
+    /// The fill of FillWithNames and FillWithNameSnapshot; with `textsShared` the items' texts
+    /// are the given names already (AdoptNameSnapshot).
+    void FillItems(const std::vector<std::string>& given, bool textsShared, bool trackNameStates,
+                   bool clearNameStates);
+    /// Takes the snapshot's names as the items' texts, forgetting what hangs on each text that
+    /// changes (its width, accessible texts, the selection's order).
+    void AdoptNameSnapshot(const std::shared_ptr<const std::vector<std::string>>& names);
     /// Puts an item refreshed with tab navigation into the list's navigation layer (see
     /// RefreshItem); during a refresh of many items (mItemsForLayer set) it is only gathered.
     void InsertIntoNavigationLayer(Button& item);
@@ -529,6 +543,17 @@ private:
     std::vector<uint8_t> mItemShown;
     /// The items shown, in order: the grid's positions.
     std::vector<uint32_t> mShownOrder;
+    /// Set by a grid layout that shows every item in use: the positions are the indices, and
+    /// mShownOrder is left empty (a list of thousands holds nothing per item for them).
+    bool mEveryItemShown = false;
+    std::size_t mShownCount = 0;
+    std::size_t ShownCount() const { return mEveryItemShown ? mShownCount : mShownOrder.size(); }
+    uint32_t ShownAt(std::size_t position) const
+    {
+        return mEveryItemShown ? static_cast<uint32_t>(position) : mShownOrder[position];
+    }
+    /// The position of item `index` among those shown; none when it is not shown.
+    std::optional<std::size_t> PositionOf(std::size_t index) const;
     /// Set while the window lays out a flow: by position in mShownOrder, each item's row, left
     /// edge and width; by index, its text's width in the list's font (-1: not measured).
     bool mFlowWindow = false;

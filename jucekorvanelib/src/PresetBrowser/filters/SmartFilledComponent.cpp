@@ -118,7 +118,7 @@ std::shared_ptr<const std::string> SmartFilledComponent::SelectedNamesText() con
 
 std::vector<std::string> SmartFilledComponent::GetNames() const
 {
-    return mController != nullptr ? mController->mItems : SimpleFilledComponent::GetNames();
+    return mController != nullptr ? mController->mItems.Get() : SimpleFilledComponent::GetNames();
 }
 
 bool SmartFilledComponent::IsNameAvailable(const std::string& name) const
@@ -255,6 +255,17 @@ void SmartFilledComponent::FillWithNames(const std::vector<std::string>& names, 
                                          bool clearNameStates)
 {
     SimpleFilledComponent::FillWithNames(names, trackNameStates, clearNameStates);
+}
+
+void SmartFilledComponent::FillWithSharedNames(const std::shared_ptr<const std::vector<std::string>>& names,
+                                               bool trackNameStates, bool clearNameStates)
+{
+    if (names == nullptr)
+        FillWithNames({}, trackNameStates, clearNameStates);
+    else if (mRecyclesItems)
+        FillWithNameSnapshot(names, trackNameStates, clearNameStates);
+    else
+        FillWithNames(*names, trackNameStates, clearNameStates);
 }
 
 void SmartFilledComponent::HighlightItem(int32_t index, float)

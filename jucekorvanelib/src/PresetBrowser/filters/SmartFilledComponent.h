@@ -66,6 +66,10 @@ public:
     // The view the controller drives.
     void FillWithNames(const std::vector<std::string>& names, bool trackNameStates = false,
                        bool clearNameStates = true) override;
+    /// A list of a kind that keeps an item window keeps the snapshot (FillWithNameSnapshot); the
+    /// others fill as FillWithNames.
+    void FillWithSharedNames(const std::shared_ptr<const std::vector<std::string>>& names, bool trackNameStates,
+                             bool clearNameStates) override;
     using SimpleFilledComponent::HighlightItem;
     using SimpleFilledComponent::RefreshItem;
     using SimpleFilledComponent::ScrollToItem;

@@ -79,12 +79,13 @@ SqlText SmartFilledController::BuildItemsQuery(const std::string& joins, const S
 
 void SmartFilledController::Refresh(const SqlText& query)
 {
-    mItems.clear();
+    std::vector<std::string> items;
     if (mHasAllItem)
-        mItems.emplace_back(kAllItemName);
+        items.emplace_back(kAllItemName);
     if (mOwner != nullptr)
-        ReadItems(query, mItems);
-    SortItems(mItems);
+        ReadItems(query, items);
+    SortItems(items);
+    mItems = std::move(items);
     RebuildAvailableItems(mItems);
     for (auto it = mSelectedItems.begin(); it != mSelectedItems.end();)
         it = std::find(mItems.begin(), mItems.end(), *it) == mItems.end() ? mSelectedItems.erase(it) : std::next(it);
@@ -148,9 +149,9 @@ void SmartFilledController::UpdateViews()
 {
     for (ISmartFilledView* view : mViews)
         if (view != nullptr)
-            view->FillWithNames(mItems, false, true);
+            view->FillWithSharedNames(mItems.Snapshot(), false, true);
     if (mSecondaryView != nullptr)
-        mSecondaryView->FillWithNames(mItems, false, true);
+        mSecondaryView->FillWithSharedNames(mItems.Snapshot(), false, true);
 }
 
 void SmartFilledController::NotifySelectionChanged()
@@ -362,7 +363,7 @@ void SmartFilledController::AddView(ISmartFilledView* view)
     if (view == nullptr || std::find(mViews.begin(), mViews.end(), view) != mViews.end())
         return;
     mViews.push_back(view);
-    view->FillWithNames(mItems, false, true);
+    view->FillWithSharedNames(mItems.Snapshot(), false, true);
 }
 
 bool SmartFilledController::IsItemVisible(const std::string& name, bool allowEmpty) const

@@ -5,10 +5,12 @@
 // selection.
 
 #include "PresetBrowser/database/PresetSql.h"
+#include "PresetBrowser/filters/FilterItemNames.h"
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -34,6 +36,14 @@ public:
     virtual void FillWithNames(const std::vector<std::string>& names, bool keepSelection, bool refresh)
     {
         (void)names, (void)keepSelection, (void)refresh;
+    }
+    /// FillWithNames with the controller's names as a snapshot that never changes (see
+    /// FilterItemNames): a view may keep it instead of a copy, and knows it unchanged when handed
+    /// the same again.
+    virtual void FillWithSharedNames(const std::shared_ptr<const std::vector<std::string>>& names, bool keepSelection,
+                                     bool refresh)
+    {
+        FillWithNames(*names, keepSelection, refresh);
     }
     virtual void HighlightItem(int32_t index, float value) { (void)index, (void)value; }
     virtual void ScrollToItem(int32_t index) { (void)index; }
@@ -130,7 +140,7 @@ public:
     bool IsItemVisible(const std::string& name, bool allowEmpty) const;
 
     /// The list the visible indices refer to (the items; a type's subtypes for the subtypes).
-    virtual std::vector<std::string> GetNavigationList() { return mItems; }
+    virtual std::vector<std::string> GetNavigationList() { return mItems.Get(); }
 
     PresetBrowserController* mOwner = nullptr;
     std::vector<ISmartFilledView*> mViews;
@@ -148,7 +158,9 @@ public:
     bool mHasAllItem = false;
     int32_t mHighlightedIndex = -1;
     bool mUseDisplayName = false;
-    std::vector<std::string> mItems;
+    /// The names, in the category's order; every change of them goes through FilterItemNames,
+    /// which keeps the snapshot the views were handed as it was.
+    FilterItemNames mItems;
     std::set<std::string> mSelectedItems;
     std::set<std::string> mAvailableItems;
     std::map<std::string, std::string> mDescriptions;
