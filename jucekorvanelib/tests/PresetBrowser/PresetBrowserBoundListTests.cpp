@@ -451,7 +451,9 @@ TEST_F(BoundListInAViewport, ARefillAfterAChangeOfARowOutOfViewShowsTheChangeWhe
         ASSERT_EQ(controller.mItems[c.index], c.expected);
         ScrollToRow(static_cast<int>(c.index / 4));
         if (c.index < 20000)
+        {
             EXPECT_EQ(mList->GetItem(c.index)->GetFullText(), before) << "not refilled yet";
+        }
         ScrollToRow(0);
         controller.RebuildAvailableItems(controller.mItems);
         EXPECT_EQ(mList->GetCount(), controller.mItems.size());

@@ -1418,6 +1418,82 @@ TEST_F(FilledListInAViewport, ListsOfOtherKindsKeepAComponentForEveryItem)
     EXPECT_EQ(mList->GetItem(299)->getY(), 74 * kRowStep);
 }
 
+// A paging grid ("max-rows") keeps components for its page only, in a viewport or not, and shows
+// each item where the same grid with a component for every item (navigated with Tab) shows it,
+// page after page; showing all, it keeps the rows in view of its viewport.
+TEST_F(FilledListInAViewport, APagingGridKeepsComponentsForItsPageAndShowsEachItemAsTheGridOfEveryComponent)
+{
+    const std::vector<std::string> names = Names(2000);
+    const auto data = GridData(4, 3);
+    SimpleFilledComponent alone("Alone", data);
+    alone.setSize(290, 20);
+    // Asked for no item (an item asked for is given a component, kept for reuse).
+    SimpleFilledComponent counted("Counted", data);
+    counted.setSize(290, 20);
+    SimpleFilledComponent whole("Whole", data);
+    whole.setSize(290, 20);
+    whole.SetArrowKeyNavigation(false);
+    mViewport.setViewedComponent(nullptr, false);
+    mList = std::make_unique<SimpleFilledComponent>("Paged", data);
+    mList->setSize(290, 20);
+    mViewport.setViewedComponent(mList.get(), false);
+    for (SimpleFilledComponent* list : {mList.get(), &alone, &counted, &whole})
+        list->FillWithNames(names);
+    const auto expectAsWhole = [&](SimpleFilledComponent& paged) {
+        ASSERT_TRUE(paged.IsItemWindowInUse());
+        EXPECT_EQ(paged.GetFirstShownIndex(), whole.GetFirstShownIndex());
+        EXPECT_EQ(paged.GetRows(), whole.GetRows());
+        EXPECT_EQ(paged.getHeight(), whole.getHeight());
+        const auto first = static_cast<std::size_t>(std::max(whole.GetFirstShownIndex(), 0));
+        std::vector<std::size_t> indices {0, 1999};
+        for (std::size_t i = first >= 8 ? first - 8 : 0; i < first + 20; ++i)
+            indices.push_back(i);
+        for (const std::size_t i : indices)
+        {
+            const EditableButton* expected = whole.GetItem(i);
+            const EditableButton* item = paged.GetItem(i);
+            ASSERT_NE(item, nullptr) << i;
+            EXPECT_EQ(item->GetFullText(), expected->GetFullText()) << i;
+            EXPECT_EQ(item->isVisible(), expected->isVisible()) << i;
+            if (expected->isVisible())
+            {
+                EXPECT_EQ(item->getBounds(), expected->getBounds()) << i;
+            }
+        }
+    };
+    for (const char* step : {"", "next", "next", "next", "previous", "next", "next"})
+    {
+        SCOPED_TRACE(std::string("after ") + step);
+        for (SimpleFilledComponent* list : {mList.get(), &alone, &counted, &whole})
+        {
+            if (std::string(step) == "next")
+                list->ScrollNext();
+            else if (std::string(step) == "previous")
+                list->ScrollPrevious();
+        }
+        EXPECT_TRUE(counted.IsItemWindowInUse());
+        EXPECT_EQ(counted.GetItemComponentCount(), 12u) << "the page's only";
+        expectAsWhole(*mList);
+        expectAsWhole(alone);
+    }
+    mList->ShowAll(1);
+    whole.ShowAll(1);
+    EXPECT_TRUE(mList->IsItemWindowInUse()) << "in its viewport";
+    EXPECT_EQ(mList->GetRows(), 500u);
+    EXPECT_EQ(mList->GetRows(), whole.GetRows());
+    EXPECT_LE(mList->GetItemComponentCount(), kMostComponents + 12u);
+    ScrollToRow(300);
+    EXPECT_LE(mList->GetItemComponentCount(), kMostComponents + 12u) << "the components are reused";
+    ExpectRowsInViewShown(300, names);
+    EXPECT_EQ(mList->GetItem(1201)->getBounds(), whole.GetItem(1201)->getBounds());
+    mList->ShowAll(0);
+    ScrollToRow(0);
+    EXPECT_EQ(mList->GetRows(), 3u);
+    EXPECT_LE(mList->GetItemComponentCount(), kMostComponents + 12u);
+    EXPECT_TRUE(mList->GetItem(static_cast<std::size_t>(mList->GetFirstShownIndex()))->isVisible());
+    EXPECT_FALSE(mList->GetItem(1201)->isVisible()) << "off the page again";
+}
+
 namespace
 {
 /// Names of many widths (some empty), as a library's designers or characteristics are.

@@ -1830,7 +1830,7 @@ void SimpleFilledComponent::LayoutItems()
         }
         if (!windowed)
             mRows = rows;
-        if (mFirstShownIndex != -1)
+        if (mFirstShownIndex != -1 && !windowed)
             for (std::size_t i = 0; i < std::min(mCount, mItems.size()); ++i)
             {
                 const bool shown = start <= i && i < end;
@@ -2143,6 +2143,13 @@ void SimpleFilledComponent::WatchParents(bool watch)
 
 std::optional<juce::Rectangle<int>> SimpleFilledComponent::WindowArea() const
 {
+    // A page shows its rows wherever the list lies: they are the window.
+    if (IsPagedWindow())
+    {
+        const float rowStep = std::max(static_cast<float>(mData.itemHeight) * mScale + Gap(), 1.0f);
+        return juce::Rectangle<int>(0, 0, std::max(getWidth(), 1),
+                                    static_cast<int>(std::ceil(static_cast<float>(mData.maxRows) * rowStep)));
+    }
     if (juce::Viewport* viewport = WindowViewport())
         return getLocalArea(viewport->getViewedComponent(), viewport->getViewArea());
     if (!IsWindowKind() || getParentComponent() == nullptr || findParentComponentOfClass<juce::Viewport>() != nullptr)
@@ -2155,18 +2162,27 @@ std::optional<juce::Rectangle<int>> SimpleFilledComponent::WindowArea() const
     return area;
 }
 
-bool SimpleFilledComponent::IsWindowKind() const
+bool SimpleFilledComponent::IsRecyclingKind() const
 {
     return !(!mRecyclesItems || (mData.elemByRow < 1 && !IsFlowWindowable()) || mData.adaptToChildrenWidth
-             || mData.maxRows != 0 || mData.titleOutOfElement || mData.elementResize || mData.separator
-             || !mArrowKeyNavigation);
+             || mData.titleOutOfElement || mData.elementResize || mData.separator || !mArrowKeyNavigation);
+}
+
+bool SimpleFilledComponent::IsPagingGrid() const
+{
+    return mData.maxRows >= 1 && mData.elemByRow >= 1 && mFirstShownIndex != -1;
+}
+
+bool SimpleFilledComponent::IsPagedWindow() const { return IsRecyclingKind() && IsPagingGrid() && !mShowAll; }
+
+bool SimpleFilledComponent::IsWindowKind() const
+{
+    return IsRecyclingKind() && (mData.maxRows == 0 || IsPagingGrid());
 }
 
 juce::Viewport* SimpleFilledComponent::WindowViewport() const
 {
-    if (!mRecyclesItems || (mData.elemByRow < 1 && !IsFlowWindowable()) || mData.adaptToChildrenWidth
-        || mData.maxRows != 0
-        || mData.titleOutOfElement || mData.elementResize || mData.separator || !mArrowKeyNavigation)
+    if (!IsWindowKind())
         return nullptr;
     auto* viewport = findParentComponentOfClass<juce::Viewport>();
     if (viewport == nullptr)
@@ -2272,6 +2288,11 @@ void SimpleFilledComponent::LayoutGridWindow(int columns, int cellWidth, float g
         if (index < mItems.size() && mItems[index])
             mItemShown[index] = mItems[index]->isVisible() ? 1 : 0;
     const std::size_t inUse = std::min(mCount, mItems.size());
+    if (IsPagingGrid())
+    {
+        LayoutPageWindow(inUse);
+        return;
+    }
     const uint8_t* shown = mItemShown.data();
     mEveryItemShown = std::find(shown, shown + inUse, uint8_t {0}) == shown + inUse;
     mShownCount = inUse;
@@ -2293,19 +2314,59 @@ void SimpleFilledComponent::LayoutGridWindow(int columns, int cellWidth, float g
     mRows = (ShownCount() + c - 1) / c;
 }
 
+void SimpleFilledComponent::LayoutPageWindow(std::size_t inUse)
+{
+    // As the paging grid of every component: the page's items follow each other from its first,
+    // shown whatever their refresh told them, and every other item in use hides; showing all,
+    // every item in use shows in its place.
+    const auto columns = static_cast<std::size_t>(mGridColumns);
+    const std::size_t start = mShowAll ? 0 : std::min(static_cast<std::size_t>(mFirstShownIndex), inUse);
+    const std::size_t end =
+        mShowAll ? inUse : std::min(inUse, static_cast<std::size_t>(mData.maxRows) * columns + start);
+    std::fill(mItemShown.begin(), mItemShown.begin() + static_cast<std::ptrdiff_t>(inUse), uint8_t {0});
+    std::fill(mItemShown.begin() + static_cast<std::ptrdiff_t>(start),
+              mItemShown.begin() + static_cast<std::ptrdiff_t>(end), uint8_t {1});
+    mShownCount = end;
+    mEveryItemShown = start == 0;
+    if (mEveryItemShown)
+        std::vector<uint32_t>().swap(mShownOrder);
+    else
+    {
+        mShownOrder.resize(end - start);
+        for (std::size_t i = start; i < end; ++i)
+            mShownOrder[i - start] = static_cast<uint32_t>(i);
+    }
+    for (const uint32_t index : mBoundIndices)
+        if (index < inUse && mItems[index])
+            ShowPagedItem(*mItems[index], mItemShown[index] != 0);
+    mRows = (end - start + columns - 1) / columns;
+}
+
+void SimpleFilledComponent::ShowPagedItem(EditableButton& item, bool shown)
+{
+    item.setVisible(shown);
+    for (auto* child : item.getChildren())
+        if (dynamic_cast<TextBox*>(child) == nullptr)
+            child->setVisible(shown);
+}
+
 void SimpleFilledComponent::PlaceWindowItem(std::size_t index)
 {
     if (!mItems[index])
         return;
     const std::optional<std::size_t> position = PositionOf(index);
+    const bool paging = !mFlowWindow && IsPagingGrid();
     if (!position)
     {
-        // Not in the flow (an empty text): hidden, as the flow without the window hides it.
-        if (mFlowWindow)
-            mItems[index]->setVisible(false);
+        // Not in the flow (an empty text) or off the page: hidden, as the layout without the
+        // window hides it.
+        if (mFlowWindow || paging)
+            ShowPagedItem(*mItems[index], false);
         return;
     }
     EditableButton& item = *mItems[index];
+    if (paging)
+        ShowPagedItem(item, true);
     const std::size_t k = *position;
     if (mFlowWindow)
     {

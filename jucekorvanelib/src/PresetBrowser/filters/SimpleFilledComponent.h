@@ -52,9 +52,11 @@ class SShared;
 /// FillWithNameSnapshot), and a component leaving the window is hidden and kept to show an item
 /// that enters it. A flow keeps a window too when its items are as wide as their texts (no
 /// shortened text, icon, cross or last element): their places are worked out from the texts
-/// measured in the list's font. A list in an adapting row, paging, navigated with Tab, with titles, element bounds
-/// or separators, without a parent, or of a kind that reads its items by index (the preset
-/// browser's variants, `mRecyclesItems`) holds a component for every item. A list of a kind that
+/// measured in the list's font. A paging grid ("max-rows") keeps its page as its window, in a
+/// viewport or not, and showing all its items the rows in view as any grid. A list in an adapting
+/// row, navigated with Tab, with titles, element bounds or separators, without a parent (but a
+/// paging one), or of a kind that reads its items by index (the preset browser's variants,
+/// `mRecyclesItems`) holds a component for every item. A list of a kind that
 /// keeps a window but shown in no viewport keeps the rows its parents leave uncut (and a view's
 /// height below them): a list taller than its container shows its top rows only.
 class SimpleFilledComponent : public DeclarativeUI::SmartComponent,
@@ -483,6 +485,17 @@ private:
     juce::Viewport* WindowViewport() const;
     /// Whether the list's kind keeps a window (see the class).
     bool IsWindowKind() const;
+    /// Whether the list's kind may give components to some of its items only (see the class).
+    bool IsRecyclingKind() const;
+    /// A grid that pages ("max-rows"), showing a page or all its items.
+    bool IsPagingGrid() const;
+    /// A paging grid of a recycling kind showing a page: the page is its window, in a viewport
+    /// or not.
+    bool IsPagedWindow() const;
+    /// The positions and states of a paging grid's items (LayoutGridWindow of a paging grid).
+    void LayoutPageWindow(std::size_t inUse);
+    /// Shows or hides a paged item and its children but its editor, as the paging layout does.
+    static void ShowPagedItem(EditableButton& item, bool shown);
     /// The part of the list in view, in its own coordinates: a viewport's view, or in no viewport
     /// what the list's parents leave uncut; none without a window (or without a parent).
     std::optional<juce::Rectangle<int>> WindowArea() const;
