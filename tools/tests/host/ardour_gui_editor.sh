@@ -134,9 +134,18 @@ export JACK_DEFAULT_SERVER="qnx-gui-$(printf '%s' "$work" | md5sum | cut -c1-12)
 export JACK_NO_AUDIO_RESERVATION=1
 jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -t 10000 -d dummy -r 48000 -p 1024 > "$work/jackd.txt" 2>&1 &
 jack_pid=$!
-# jack_wait answers as soon as the server takes clients, or after its bound.
-jack_wait -w -t 30 > /dev/null 2>&1 || { cat "$work/jackd.txt"; fail "JACK's server did not start within 30 s"; }
-jack_lsp 2> /dev/null | grep -q '^system:playback_1$' || { cat "$work/jackd.txt"; fail "JACK's server answered no client within 30 s"; }
+# The server takes clients once it lists its ports, within 30 s (jack_wait gives up at once while
+# the server has not opened its socket yet, which a loaded machine was seen to take long for).
+served=0
+for _ in $(seq 1 300); do
+  kill -0 "$jack_pid" 2> /dev/null || { cat "$work/jackd.txt"; fail "JACK's server ended at its start"; }
+  if jack_lsp 2> /dev/null | grep -q '^system:playback_1$'; then
+    served=1
+    break
+  fi
+  sleep 0.1
+done
+[ "$served" = 1 ] || { cat "$work/jackd.txt"; fail "JACK's server answered no client within 30 s"; }
 
 # Ardour's VST3 scanner finds the instrument (and leaves its cache for the sessions).
 LD_LIBRARY_PATH="$ardour_lib" timeout 120 "$ardour_lib/ardour-vst3-scanner" -f "$installed" > vst3-scan.txt 2>&1 \
