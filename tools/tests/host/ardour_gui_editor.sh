@@ -96,7 +96,7 @@ XML
 ardour_pid=
 jack_pid=
 screen() { import -window root "$work/$1" 2> /dev/null || true; }
-stop() { # pid: ended (asked, then after 20 s forced: a JACK server asked while a client was
+stop() { # pid, name: ended (asked, then after 20 s forced: a JACK server asked while a client was
   # leaving was seen to stay) and awaited
   kill "$1" 2> /dev/null || true
   local state
@@ -105,12 +105,15 @@ stop() { # pid: ended (asked, then after 20 s forced: a JACK server asked while 
     [[ $state == Z* ]] && break
     sleep 0.1
   done
-  kill -9 "$1" 2> /dev/null || true
+  if state=$(ps -o stat= -p "$1" 2> /dev/null) && [[ $state != Z* ]]; then
+    echo "$e2e_script: $2 did not end within 20 s of its stop: ended by force"
+    kill -9 "$1" 2> /dev/null || true
+  fi
   wait "$1" 2> /dev/null || true
 }
 stop_all() {
-  if [ -n "$ardour_pid" ]; then stop "$ardour_pid"; fi
-  if [ -n "$jack_pid" ]; then stop "$jack_pid"; fi
+  if [ -n "$ardour_pid" ]; then stop "$ardour_pid" Ardour; fi
+  if [ -n "$jack_pid" ]; then stop "$jack_pid" "JACK's server"; fi
 }
 trap stop_all EXIT
 # fail_shown <message>: the screen kept (failed-screen.png), the windows and the ends of Ardour's
