@@ -8,7 +8,9 @@
 # its editor makes the instance take it, and the start-up exchange runs (the plug-in reads the
 # synthesizer's preset); a knob turned in the editor reaches the synthesizer. This runs on a
 # private X display (xvfb-run); the editor's screenshot, the simulator's log of every message and
-# the session's state are kept in <build-dir>/main-job. On a desktop ($DISPLAY set) the editor then
+# the session's state are kept in <build-dir>/main-job (in the user's cache folder,
+# ${XDG_CACHE_HOME:-~/.cache}/Quartonyx/main-job, when the build folder is not writable: a
+# read-only checkout or another user's build). On a desktop ($DISPLAY set) the editor then
 # opens there with that session, connected, and stays open until its window is closed.
 #
 # A first start asks whether to take the tour (the "Welcome" question over the panel). Run for a
@@ -83,7 +85,14 @@ if [ ! -x "$host" ] || [ ! -x "$simulator" ]; then
   exit 0
 fi
 
-out=${QNX_MAIN_JOB_DIR:-$build/main-job}
+out=${QNX_MAIN_JOB_DIR:-}
+if [ -z "$out" ]; then
+  out="$build/main-job"
+  if ! mkdir -p "$out" 2> /dev/null || [ ! -w "$out" ]; then
+    out="${XDG_CACHE_HOME:-$HOME/.cache}/Quartonyx/main-job"
+    echo "install.sh: $build is not writable: the main job's files go to $out"
+  fi
+fi
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 rm -f "$out/editor.png" "$out/simulator.log" "$out/host.log" "$out/session.bin"

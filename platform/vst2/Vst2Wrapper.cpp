@@ -1,6 +1,7 @@
 #include "vst2/Vst2Wrapper.h"
 
 #include "vst2/IVst2HostLink.h"
+#include "vst3/MessageThread.h"
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "pluginterfaces/vst/ivsthostapplication.h"
@@ -90,7 +91,8 @@ Vst2Wrapper* FromEffect(AEffect* effect)
 } // namespace
 
 Vst2Wrapper::Vst2Wrapper(HostCallback callback, int32 uniqueId)
-    : hostCallback(callback)
+    : ownMessageThread(Korvane::Platform::MessageThread::KeepOwnThread(Korvane::Platform::MessageThread::Acquire()))
+    , hostCallback(callback)
 {
     effect.object = this;
     effect.uniqueID = uniqueId;

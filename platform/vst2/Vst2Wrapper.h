@@ -105,6 +105,10 @@ private:
     static float GetParameterEntry(Korvane::Vst2::AEffect*, int32_t);
     static void ProcessReplacingEntry(Korvane::Vst2::AEffect*, float**, float**, int32_t);
 
+    /// The module's own message thread kept for as long as the instance lives: a VST2 host drives
+    /// the editor from a GUI thread of its own, which must never wait on a VST3 host's run loop
+    /// thread (Ardour holds that thread while a VST2 editor opens). Goes last.
+    std::shared_ptr<void> ownMessageThread;
     Korvane::Vst2::AEffect effect;
     Korvane::Vst2::HostCallback hostCallback;
     PClassInfo2 classInfo {};

@@ -13,10 +13,8 @@ namespace Korvane::Platform
 class HostRunLoopAttachment::DescriptorHandler final : public Linux::IEventHandler
 {
 public:
-    void PLUGIN_API onFDIsSet(Linux::FileDescriptor fd) SMTG_OVERRIDE
-    {
-        juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(fd);
-    }
+    explicit DescriptorHandler(HostRunLoopAttachment& owner) : mOwner(owner) {}
+    void PLUGIN_API onFDIsSet(Linux::FileDescriptor fd) SMTG_OVERRIDE { mOwner.OnEvent(fd); }
     tresult PLUGIN_API queryInterface(const TUID iid, void** obj) SMTG_OVERRIDE
     {
         QUERY_INTERFACE(iid, obj, FUnknown::iid, Linux::IEventHandler)
@@ -27,6 +25,9 @@ public:
     // Owned by its attachment: reference counting does not delete it.
     uint32 PLUGIN_API addRef() SMTG_OVERRIDE { return 1; }
     uint32 PLUGIN_API release() SMTG_OVERRIDE { return 1; }
+
+private:
+    HostRunLoopAttachment& mOwner;
 };
 
 /// Re-registers the descriptors when JUCE's set of them changes.
@@ -45,20 +46,41 @@ HostRunLoopAttachment::HostRunLoopAttachment(Linux::IRunLoop* runLoop, std::shar
     , mMessageThread(std::move(messageThread))
     , mListener(std::make_unique<FdListener>(*this))
 {
-    mMessageThread->HandOverToCurrentThread();
+    mDispatching = mMessageThread->HandOverToCurrentThread(*this);
+    if (!mDispatching)
+        return; // the own thread is kept: it dispatches
     RegisterDescriptors();
     juce::LinuxEventLoopInternal::registerLinuxEventLoopListener(*mListener);
+    mListening = true;
 }
 
 HostRunLoopAttachment::~HostRunLoopAttachment()
 {
-    juce::LinuxEventLoopInternal::deregisterLinuxEventLoopListener(*mListener);
+    if (mListening)
+        juce::LinuxEventLoopInternal::deregisterLinuxEventLoopListener(*mListener);
     // Every registration is undone before the handlers (code of this module) go.
     if (mRunLoop)
         for (const auto& entry : mHandlers)
             mRunLoop->unregisterEventHandler(entry.second.get());
     mHandlers.clear();
-    mMessageThread->TakeBack();
+    mMessageThread->TakeBack(*this);
+}
+
+void HostRunLoopAttachment::StopDispatching()
+{
+    mDispatching = false;
+    if (mListening)
+        juce::LinuxEventLoopInternal::deregisterLinuxEventLoopListener(*mListener);
+    mListening = false;
+}
+
+void HostRunLoopAttachment::OnEvent(int fd)
+{
+    // Here the host's loop calls in from its own dispatch, outside any of JUCE's: the place
+    // where the dispatch can go back to the own thread, which then takes this event too.
+    if (!mDispatching || mMessageThread->GiveBackWhenKept())
+        return;
+    juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(fd);
 }
 
 void HostRunLoopAttachment::RegisterDescriptors()
@@ -81,7 +103,7 @@ void HostRunLoopAttachment::RegisterDescriptors()
     {
         if (mHandlers.count(fd) != 0)
             continue;
-        auto handler = std::make_unique<DescriptorHandler>();
+        auto handler = std::make_unique<DescriptorHandler>(*this);
         if (mRunLoop->registerEventHandler(handler.get(), fd) == kResultTrue)
             mHandlers.emplace(fd, std::move(handler));
     }

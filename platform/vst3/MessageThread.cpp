@@ -5,6 +5,7 @@
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace juce
@@ -487,20 +488,55 @@ bool MessageThread::Post(std::function<void()> fn)
     return juce::MessageManager::callAsync(std::move(fn));
 }
 
-void MessageThread::HandOverToCurrentThread()
+bool MessageThread::HandOverToCurrentThread(IHostLoop& loop)
 {
+    if (IsOwnThreadKept())
+        return false;
     // The host's run loop dispatches once the own thread has ended, never beside it: the wait
     // goes on to its end, each bound it runs past logged.
-    if (mHostLoops++ == 0)
+    if (mHostLoops.empty())
         while (!Stop(kJoinBound))
         {
         }
+    mHostLoops.push_back(&loop);
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+    return true;
 }
 
-void MessageThread::TakeBack()
+void MessageThread::TakeBack(IHostLoop& loop)
 {
-    if (mHostLoops > 0 && --mHostLoops == 0)
+    const auto found = std::find(mHostLoops.begin(), mHostLoops.end(), &loop);
+    if (found == mHostLoops.end())
+        return;
+    mHostLoops.erase(found);
+    if (mHostLoops.empty())
         Start();
+}
+
+std::shared_ptr<void> MessageThread::KeepOwnThread(const std::shared_ptr<MessageThread>& thread)
+{
+    if (thread == nullptr)
+        return nullptr;
+    ++thread->mOwnKeeps;
+    // A host loop that dispatches gives the dispatch back at its next event: this call wakes it
+    // (and runs wherever the dispatch is then).
+    (void)thread->Post([] {});
+    return std::shared_ptr<void>(thread.get(), [thread](void*) { --thread->mOwnKeeps; });
+}
+
+bool MessageThread::GiveBackWhenKept()
+{
+    if (!IsOwnThreadKept())
+        return false;
+    if (mHostLoops.empty())
+        return true;
+    juce::Logger::writeToLog("[MessageThread] An entry whose host drives editors from a thread of its own came: the "
+                             "host's run loop gives the dispatch back to the own message thread");
+    const std::vector<IHostLoop*> loops = std::move(mHostLoops);
+    mHostLoops.clear();
+    for (IHostLoop* loop : loops)
+        loop->StopDispatching();
+    Start();
+    return true;
 }
 } // namespace Korvane::Platform

@@ -20,6 +20,13 @@
 //    the own thread.
 //  * A host that offers no run loop keeps the own thread the whole time; the editor window is
 //    then driven by it too.
+//  * A host that drives an editor from a GUI thread of its own beside the run loop's thread (a
+//    VST2 host: Ardour opens a VST2 editor on its VST2 thread and holds its GUI thread, the run
+//    loop's, until that open has returned) would wait on a thread that waits for it. While such
+//    an entry keeps the own thread (`KeepOwnThread`), the own thread stays the message thread:
+//    both hosts' threads wait on it and it waits on neither. A run loop that dispatches when the
+//    keep is taken gives the dispatch back to the own thread at its next event (outside any of
+//    JUCE's dispatch); an editor that attaches while it is kept leaves the dispatch to it.
 //  * The toolkit is shut down with the last holder. Released last on the own thread (a posted
 //    call held the last reference), or released on another thread while the own thread does not
 //    end within the stop's bound (a posted call that goes on), the thread and its toolkit go to
@@ -36,6 +43,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace juce
 {
@@ -45,6 +53,18 @@ class ScopedJuceInitialiser_GUI;
 namespace Korvane::Platform
 {
 struct RetiredThread;
+
+/// A host run loop that dispatches the message thread's work (see HostRunLoopAttachment).
+class IHostLoop
+{
+public:
+    /// The own thread takes the dispatch over: the loop dispatches nothing of JUCE's from here
+    /// on. Called on the loop's thread while it is still the message thread.
+    virtual void StopDispatching() = 0;
+
+protected:
+    ~IHostLoop() = default;
+};
 
 /// The module's own JUCE message thread (see the file comment for when it runs).
 class MessageThread
@@ -75,10 +95,26 @@ public:
     bool Post(std::function<void()> fn);
 
     /// A host run loop takes over: the own thread stops and the calling thread becomes JUCE's
-    /// message thread. Called on the host's UI thread, once per attached editor.
-    void HandOverToCurrentThread();
-    /// One host run loop is gone; when none is left the own thread becomes the message thread.
-    void TakeBack();
+    /// message thread. Called on the host's UI thread, once per attached editor. False while the
+    /// own thread is kept: nothing changes, and the loop is to dispatch nothing.
+    [[nodiscard]] bool HandOverToCurrentThread(IHostLoop& loop);
+    /// The host run loop `loop` is gone (called on its thread); when no dispatching one is left
+    /// the own thread becomes the message thread. A loop that gave the dispatch back already
+    /// changes nothing.
+    void TakeBack(IHostLoop& loop);
+
+    /// Keeps the own thread of `thread` as the message thread for as long as the answer is held
+    /// (by an entry whose host drives its editor from a GUI thread of its own, see the file
+    /// comment); the answer holds `thread` too. Any thread; a host run loop that dispatches is
+    /// woken to give the dispatch back.
+    [[nodiscard]] static std::shared_ptr<void> KeepOwnThread(const std::shared_ptr<MessageThread>& thread);
+    /// Whether a keep is held.
+    bool IsOwnThreadKept() const { return mOwnKeeps.load() > 0; }
+    /// Called by a dispatching host run loop at each of its events, on its thread (the message
+    /// thread), before it dispatches anything: while the own thread is kept, every host loop
+    /// stops dispatching and the own thread becomes the message thread; true then (the event is
+    /// the own thread's to dispatch).
+    bool GiveBackWhenKept();
 
     /// The module's exit (the host is about to unload it): a message thread released last on its
     /// own thread is joined and the toolkit it ran shut down, so that no thread of ours or of
@@ -140,7 +176,8 @@ private:
     std::shared_ptr<State> mState = std::make_shared<State>();
     mutable std::mutex mMutex;
     std::thread::id mThreadId;
-    int mHostLoops = 0; // attachments of host run loops (message thread only)
+    std::vector<IHostLoop*> mHostLoops; // host run loops that dispatch (message thread only)
+    std::atomic<int> mOwnKeeps {0};
     std::function<void()> mStartHook;                ///< guarded by mMutex
     std::chrono::milliseconds mStartBound {kStartBound}; ///< guarded by mMutex
 };

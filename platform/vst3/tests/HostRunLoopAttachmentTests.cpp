@@ -9,6 +9,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <functional>
+#include <future>
 #include <map>
 #include <set>
 
@@ -67,8 +69,15 @@ public:
 
     void RunFor(int milliseconds)
     {
+        RunUntil([] { return false; }, milliseconds);
+    }
+
+    /// Runs the loop until `done` answers true (checked between its rounds) or `milliseconds`
+    /// have passed; answers `done`.
+    bool RunUntil(const std::function<bool()>& done, int milliseconds)
+    {
         const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(milliseconds);
-        while (juce::Time::getMillisecondCounter() < end)
+        while (!done() && juce::Time::getMillisecondCounter() < end)
         {
             std::vector<std::pair<Linux::IEventHandler*, pollfd>> entries;
             for (const auto& [handler, fd] : handlers)
@@ -81,6 +90,7 @@ public:
                     if (fds[i].revents & POLLIN)
                         entries[i].first->onFDIsSet(fds[i].fd);
         }
+        return done();
     }
 
 private:
@@ -169,3 +179,68 @@ TEST_P(HostRunLoopCounting, EveryRegistrationIsUndoneWhenTheAttachmentGoes)
 
 INSTANTIATE_TEST_SUITE_P(HostCounts, HostRunLoopCounting,
                          ::testing::Values(Unregister::kAllOfTheHandler, Unregister::kOneRegistration));
+
+/// When the entry of a host that drives its editor from a GUI thread of its own (the VST2 entry)
+/// comes: before the VST3 editor's view attaches to the run loop, or while that loop dispatches.
+enum class KeptWhen
+{
+    kBeforeTheAttachment,
+    kWhileTheLoopDispatches,
+};
+
+class OtherHostThread : public ::testing::TestWithParam<KeptWhen>
+{
+};
+
+// Ardour holds its GUI thread (the VST3 run loop's) until its VST2 thread has opened the VST2
+// editor, which calls the message thread: that thread is never the held one. With the own
+// thread kept, the VST2 thread's call is taken by the own thread while the run loop's thread is
+// held, and the run loop's registrations are undone when its attachment goes.
+TEST_P(OtherHostThread, ItsCallIsTakenWhileTheRunLoopThreadIsHeld)
+{
+    auto messageThread = MessageThread::Acquire();
+    FakeRunLoop runLoop;
+    std::shared_ptr<void> keep;
+    if (GetParam() == KeptWhen::kBeforeTheAttachment)
+        keep = MessageThread::KeepOwnThread(messageThread);
+    std::promise<bool> opened;
+    std::thread hostUi([&] {
+        {
+            HostRunLoopAttachment attachment(&runLoop, messageThread);
+            if (GetParam() == KeptWhen::kBeforeTheAttachment)
+            {
+                EXPECT_FALSE(attachment.Dispatches());
+                EXPECT_TRUE(runLoop.handlers.empty()) << "nothing registered while the own thread is kept";
+            }
+            else
+            {
+                EXPECT_TRUE(attachment.Dispatches());
+                EXPECT_FALSE(messageThread->IsRunning());
+                std::thread([&] { keep = MessageThread::KeepOwnThread(messageThread); }).join();
+                EXPECT_TRUE(runLoop.RunUntil([&] { return messageThread->IsRunning(); }, 5000))
+                    << "the loop gave the dispatch back at its next event";
+                EXPECT_FALSE(attachment.Dispatches());
+            }
+            EXPECT_TRUE(messageThread->IsRunning());
+            // Held until the other host thread's call has run (or failed), as Ardour holds its GUI
+            // thread while a VST2 editor opens.
+            std::future<bool> held = opened.get_future();
+            std::thread vst2Thread([&] {
+                std::thread::id ranOn;
+                const bool taken = messageThread->CallSync([&] { ranOn = std::this_thread::get_id(); },
+                                                           std::chrono::milliseconds(3000));
+                opened.set_value(taken && ranOn == messageThread->GetThreadId());
+            });
+            const bool ended = held.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+            vst2Thread.join();
+            EXPECT_TRUE(ended && held.get()) << "the call waited for the held run loop thread";
+        }
+        EXPECT_TRUE(runLoop.handlers.empty()) << runLoop.handlers.size() << " registrations left";
+    });
+    hostUi.join();
+    keep.reset();
+    EXPECT_TRUE(messageThread->IsRunning());
+}
+
+INSTANTIATE_TEST_SUITE_P(KeepTaken, OtherHostThread,
+                         ::testing::Values(KeptWhen::kBeforeTheAttachment, KeptWhen::kWhileTheLoopDispatches));

@@ -263,17 +263,25 @@ TEST(MessageThread, ATimerStartedWhileNoToolkitRanFiresOnceTheOwnThreadRuns)
     EXPECT_TRUE(thread->CallSync([&] { timer.stopTimer(); }));
 }
 
+/// A host run loop for the hand-over calls (these tests pump JUCE's queue themselves).
+struct PlainHostLoop : Korvane::Platform::IHostLoop
+{
+    void StopDispatching() override { stopped = true; }
+    bool stopped = false;
+};
+
 TEST(MessageThread, AHostRunLoopTakesOverAndGivesBack)
 {
     auto thread = MessageThread::Acquire();
+    PlainHostLoop loop;
     std::atomic<bool> delivered {false};
     std::thread hostUi([&] {
-        thread->HandOverToCurrentThread();
+        EXPECT_TRUE(thread->HandOverToCurrentThread(loop));
         EXPECT_FALSE(thread->IsRunning());
         EXPECT_TRUE(OnMessageThread());
         thread->Post([&] { delivered = OnMessageThread(); });
         PumpLikeAHostRunLoop(200);
-        thread->TakeBack();
+        thread->TakeBack(loop);
     });
     hostUi.join();
     EXPECT_TRUE(delivered.load()) << "the host run loop dispatched JUCE's queue";
@@ -293,6 +301,7 @@ TEST(MessageThread, AnOwnThreadThatDoesNotStartInTimeIsGivenUpAndTheNextStartWor
     juce::Logger::setCurrentLogger(&capture);
 
     auto thread = MessageThread::Acquire();
+    PlainHostLoop loop;
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     std::once_flag once;
@@ -305,10 +314,10 @@ TEST(MessageThread, AnOwnThreadThatDoesNotStartInTimeIsGivenUpAndTheNextStartWor
             releaseOnce();
     });
     std::thread hostUi([&] {
-        thread->HandOverToCurrentThread();
+        EXPECT_TRUE(thread->HandOverToCurrentThread(loop));
         thread->SetStartHook([released] { released.wait(); }, std::chrono::milliseconds(100));
         const auto start = std::chrono::steady_clock::now();
-        thread->TakeBack();
+        thread->TakeBack(loop);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
         EXPECT_FALSE(thread->IsRunning()) << "the thread given up is not the message thread";
         EXPECT_TRUE(OnMessageThread()) << "the host's thread stays the message thread until a thread takes over";
@@ -329,8 +338,8 @@ TEST(MessageThread, AnOwnThreadThatDoesNotStartInTimeIsGivenUpAndTheNextStartWor
     juce::Logger::setCurrentLogger(previous);
 
     std::thread hostAgain([&] {
-        thread->HandOverToCurrentThread(); // joins the thread given up
-        thread->TakeBack();
+        EXPECT_TRUE(thread->HandOverToCurrentThread(loop)); // joins the thread given up
+        thread->TakeBack(loop);
     });
     hostAgain.join();
     ASSERT_TRUE(thread->IsRunning());

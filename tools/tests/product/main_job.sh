@@ -6,6 +6,8 @@
 # the start-up exchange and a knob's edit reaching the synthesizer. Whatever install.sh started
 # (the simulator, the X server) and its work folder are gone when it ends, also when it is stopped
 # while the host runs (an earlier run in a home of its own).
+# A build folder the user cannot write to (a plain user's run of another user's build) keeps the
+# job's files in the user's cache folder, where install.sh puts them by itself.
 # Arguments: install.sh, build folder, work folder. QNX_MAIN_JOB_HOME names the home to install into
 # (a plain user's own); without it the home is <work>/home.
 set -euo pipefail
@@ -16,10 +18,13 @@ rm -rf "$work"
 home=${QNX_MAIN_JOB_HOME:-$work/home}
 mkdir -p "$work/tmp" "$home"
 fail() { echo "main job: $*" >&2; exit 1; }
-job() { # home, output folder: install.sh as a new user without a display runs it (in this process)
-  exec env -u DISPLAY -u XAUTHORITY -u QUARTONYX_NO_WELCOME HOME="$1" XDG_DATA_HOME="$1/.local/share" \
-    XDG_CONFIG_HOME="$1/.config" TMPDIR="$work/tmp" QNX_MAIN_JOB_DIR="$2" QNX_INTERACTIVE=0 \
-    bash "$install" "$build"
+job() { # home, output folder (empty: install.sh's own choice): install.sh as a new user without a
+  # display runs it (in this process)
+  local given=()
+  [ -z "$2" ] || given=(QNX_MAIN_JOB_DIR="$2")
+  exec env -u DISPLAY -u XAUTHORITY -u QUARTONYX_NO_WELCOME -u QNX_MAIN_JOB_DIR -u XDG_CACHE_HOME HOME="$1" \
+    XDG_DATA_HOME="$1/.local/share" XDG_CONFIG_HOME="$1/.config" TMPDIR="$work/tmp" "${given[@]}" \
+    QNX_INTERACTIVE=0 bash "$install" "$build"
 }
 nothing_left() {
   local left
@@ -45,8 +50,14 @@ wait "$stopped" || status=$?
 grep -q "install.sh: stopped: what it started is stopped" "$work/stopped.txt" || fail "a stopped run did not say so"
 nothing_left "when stopped"
 
+out="$work/out"
+given=$out
+if [ ! -w "$build" ]; then
+  out="$home/.cache/Quartonyx/main-job"
+  given=
+fi
 status=0
-(job "$home" "$work/out") > "$work/output.txt" 2>&1 || status=$?
+(job "$home" "$given") > "$work/output.txt" 2>&1 || status=$?
 cat "$work/output.txt"
 nothing_left "at its end"
 [ "$status" = 0 ] || exit "$status"
@@ -54,7 +65,7 @@ grep -q 'a first start: the editor asked whether to take the tour ("Welcome"), a
   || fail "a new user's first start did not ask the welcome question"
 [ -f "$home/.vst3/Quartonyx Connect.vst3/Contents/x86_64-linux/Quartonyx Connect.so" ] || fail "nothing installed"
 grep -q "cutoff knob reached the synthesizer" "$work/output.txt" || fail "no edit reached the synthesizer"
-[ -s "$work/out/editor.png" ] || fail "no screenshot kept"
-grep -q "screenshot: $work/out/editor.png" "$work/output.txt" || fail "the screenshot's place is not told"
+[ -s "$out/editor.png" ] || fail "no screenshot kept in $out"
+grep -q "screenshot: $out/editor.png" "$work/output.txt" || fail "the screenshot's place is not told"
 # What is harmless stays quiet; anything else the host or the plug-in printed is shown above.
-if grep -nE '^(X error|ALSA lib)' "$work/out/host.log"; then fail "error lines from the host"; fi
+if grep -nE '^(X error|ALSA lib)' "$out/host.log"; then fail "error lines from the host"; fi
