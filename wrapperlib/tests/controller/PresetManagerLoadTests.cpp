@@ -384,7 +384,8 @@ TEST_F(PresetManagerLoadTest, ALoadWhoseStepTwoBeforeItDoesNotComeGivesUpAtItsBo
     EXPECT_FALSE(log.Contains(gaveUp)) << "given up before its clock moved";
     *ahead = PresetManager::kStepTwoWait.count();
     Manager(c).ClockStepped();
-    EXPECT_TRUE(log.WaitFor(gaveUp)) << "the load still waits past its bound";
+    // Well before the steady clock would reach the bound.
+    EXPECT_TRUE(log.WaitFor(gaveUp, PresetManager::kStepTwoWait / 2)) << "the load still waits past its bound";
     release.set_value();
     ASSERT_TRUE(WaitFor([&] { return !Manager(c).IsLoadPending() && !Manager(c).GetLoader().IsLoading(); }));
     Drain();
