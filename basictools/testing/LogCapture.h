@@ -8,6 +8,8 @@
 #include "CLog.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -37,8 +39,20 @@ public:
 
     void WriteLine(const std::string& line)
     {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mLines.push_back(line);
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mLines.push_back(line);
+        }
+        mWritten.notify_all();
+    }
+    /// Waits until a captured line contains `text`, at most `bound`; false when none came.
+    bool WaitFor(const std::string& text, std::chrono::milliseconds bound = std::chrono::seconds(10))
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        return mWritten.wait_for(lock, bound, [&] {
+            return std::any_of(mLines.begin(), mLines.end(),
+                               [&](const std::string& line) { return line.find(text) != std::string::npos; });
+        });
     }
 
     std::vector<std::string> Lines() const
@@ -88,6 +102,7 @@ private:
     };
 
     mutable std::mutex mMutex;
+    std::condition_variable mWritten;
     std::vector<std::string> mLines;
     CLog::Output* mPrevious = nullptr;
     Sink mSink {*this};

@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
+#include <iostream>
 #include <sstream>
 #include <thread>
 
@@ -282,23 +288,79 @@ TEST_F(PerfFixture, HistogramLayout)
     EXPECT_NE(small.str().find("  5|  | _  |\n"), std::string::npos) << small.str();
 }
 
+namespace
+{
+/// The process's standard output, taken into a pipe while it lives, so that what the report
+/// thread prints there can be waited for.
+class StandardOutputPipe
+{
+public:
+    StandardOutputPipe()
+    {
+        std::cout.flush();
+        std::fflush(stdout);
+        mOpen = ::pipe2(mEnds, O_CLOEXEC) == 0;
+        mSaved = ::dup(1);
+        mOpen = mOpen && mSaved >= 0 && ::dup2(mEnds[1], 1) == 1;
+    }
+    ~StandardOutputPipe()
+    {
+        std::cout.flush();
+        std::fflush(stdout);
+        if (mSaved >= 0)
+        {
+            ::dup2(mSaved, 1);
+            ::close(mSaved);
+        }
+        for (const int end : mEnds)
+            if (end >= 0)
+                ::close(end);
+    }
+    StandardOutputPipe(const StandardOutputPipe&) = delete;
+    StandardOutputPipe& operator=(const StandardOutputPipe&) = delete;
+
+    /// Reads what comes until it holds `text`, at most `bound`; false when it did not come.
+    bool WaitFor(const std::string& text, std::chrono::milliseconds bound)
+    {
+        const auto end = std::chrono::steady_clock::now() + bound;
+        while (mOpen && mText.find(text) == std::string::npos)
+        {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return false;
+            pollfd readable {mEnds[0], POLLIN, 0};
+            if (::poll(&readable, 1, static_cast<int>(left.count())) != 1)
+                continue;
+            char buffer[4096];
+            const ssize_t n = ::read(mEnds[0], buffer, sizeof(buffer));
+            if (n > 0)
+                mText.append(buffer, static_cast<std::size_t>(n));
+        }
+        return mOpen;
+    }
+    const std::string& Text() const { return mText; }
+
+private:
+    int mEnds[2] = {-1, -1};
+    int mSaved = -1;
+    bool mOpen = false;
+    std::string mText;
+};
+} // namespace
+
 TEST_F(PerfFixture, ReportThreadPrintsAndStopsPromptly)
 {
     PerfLoggerConf conf = HistoConf("", 0, 1000);
     conf.mReportPeriodMs = 30;
     logger->SetConf(conf);
     std::vector<std::string> names {"work"};
-    ::testing::internal::CaptureStdout();
+    StandardOutputPipe out;
     auto client = PerfLogger::CreateClient(names, 0);
     for (int i = 0; i < 20; ++i)
-    {
-        client->StartMeasure(0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        client->StopMeasure(0);
-    }
+        PerfLogger::AddMeasure(*client, 0, 5'000'000);
+    // The thread prints the measures at its next report, a period or two later.
+    EXPECT_TRUE(out.WaitFor("work| Avg: ", std::chrono::seconds(10))) << out.Text();
     const auto start = std::chrono::steady_clock::now();
     client.reset();
-    const std::string printed = ::testing::internal::GetCapturedStdout();
-    EXPECT_NE(printed.find("work| Avg: "), std::string::npos) << printed;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }

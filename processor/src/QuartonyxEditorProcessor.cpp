@@ -44,6 +44,8 @@ struct SharedTables
     // counter of another. Advanced by the active instance's blocks, and by the clock while no
     // block has come for a while (the host is not processing).
     std::atomic<uint64_t> mTick {0};
+    /// The time of the last block; 0 until the time base is first read, which starts it (on the
+    /// clock the reading instance was handed).
     std::atomic<int64_t> mLastBlockNanos {0};
     /// Value changes written into the tables by active instances, all together.
     std::atomic<uint64_t> mWrites {0};
@@ -99,8 +101,6 @@ QuartonyxEditorProcessor::QuartonyxEditorProcessor()
     mPendingPosition.fill(-1);
     MarkAll(); // nobody has read this instance's values yet
     mSharedWritesSeen = gTables.mWrites.load(std::memory_order_relaxed);
-    if (gTables.mLastBlockNanos.load(std::memory_order_relaxed) == 0)
-        gTables.mLastBlockNanos.store(NowNanos(), std::memory_order_relaxed);
 }
 
 QuartonyxEditorProcessor::~QuartonyxEditorProcessor() = default;
@@ -118,9 +118,21 @@ bool QuartonyxEditorProcessor::SetUpProcessing(const ProcessSetup* setup)
     return true;
 }
 
+QNX_AUDIO_BLOCK_CODE
+int64_t QuartonyxEditorProcessor::Now() const
+{
+    return mClock != nullptr ? mClock(mClockContext) : NowNanos();
+}
+
+void QuartonyxEditorProcessor::SetClock(ClockFunction clock, void* context)
+{
+    mClock = clock;
+    mClockContext = clock != nullptr ? context : nullptr;
+}
+
 uint64_t QuartonyxEditorProcessor::CurrentTick()
 {
-    return CurrentTick(NowNanos());
+    return CurrentTick(Now());
 }
 
 QNX_AUDIO_BLOCK_CODE
@@ -129,7 +141,14 @@ uint64_t QuartonyxEditorProcessor::CurrentTick(int64_t now)
     // While blocks come, the tick is the block count. When none came for the idle threshold,
     // time beyond the threshold counts in blocks of the processor's size.
     const uint64_t tick = gTables.mTick.load(std::memory_order_relaxed);
-    const int64_t idle = now - gTables.mLastBlockNanos.load(std::memory_order_relaxed) - kIdleThresholdNanos;
+    int64_t last = gTables.mLastBlockNanos.load(std::memory_order_relaxed);
+    if (last == 0)
+    {
+        // The first reading starts the time base: no idle time before it.
+        gTables.mLastBlockNanos.compare_exchange_strong(last, now, std::memory_order_relaxed);
+        return tick;
+    }
+    const int64_t idle = now - last - kIdleThresholdNanos;
     if (idle <= 0 || mSampleRate <= 0.0f)
         return tick;
     const double blockNanos = static_cast<double>(mBlockSize) * 1e9 / static_cast<double>(mSampleRate);
@@ -185,7 +204,7 @@ uint32_t QuartonyxEditorProcessor::ProcessIdleBlocks(ProcessBlock*, uint32_t cou
     if (mActive && count != 0)
     {
         // One clock read per call: it runs in every host call.
-        const int64_t now = NowNanos();
+        const int64_t now = Now();
         const uint64_t next = CurrentTick(now) + count;
         gTables.mTick.store(next, std::memory_order_relaxed);
         gTables.mLastBlockNanos.store(now, std::memory_order_relaxed);

@@ -39,7 +39,7 @@ struct ControlRecord
 /// One processor instance. All calls into one instance come from one thread at a time; it takes
 /// no locks and allocates nothing after construction. The panel and control tables and the tick
 /// time base are process-wide: only an active instance writes them.
-class QuartonyxEditorProcessor : public IProcessor_V10
+class QuartonyxEditorProcessor : public IProcessor_V11
 {
 public:
     QuartonyxEditorProcessor();
@@ -67,6 +67,7 @@ public:
     uint32_t ProcessIdleBlocks(ProcessBlock* block, uint32_t count) override;
     void GetBlockCode(const void** begin, const void** end) const override;
     IdleBlocksFunction GetIdleBlocksFunction(void** context) override;
+    void SetClock(ClockFunction clock, void* context) override;
 
     /// Ticks that must pass after an A or B set before a current change moves A and B.
     uint64_t GetHoldOff() const { return mHoldOff; }
@@ -99,13 +100,18 @@ private:
     void Activate();
     void Deactivate();
     uint64_t CurrentTick();
-    /// The same at the given steady-clock time in nanoseconds.
+    /// The same at the given time in nanoseconds (of Now's clock).
     uint64_t CurrentTick(int64_t now);
+    /// The time in nanoseconds on the clock handed in, else on the steady clock.
+    int64_t Now() const;
     bool PresetLoading() const { return mNamed[1].mValue == 0.0f ? false : true; }
 
     uint32_t mBlockSize = 44;
     float mSampleRate = 44100.0f;
     uint64_t mHoldOff = 54;
+    /// The clock handed in (SetClock); null: the steady clock.
+    ClockFunction mClock = nullptr;
+    void* mClockContext = nullptr;
     std::array<NamedValue, 4> mNamed;
     bool mActive = false;
     /// The host's block state word: output events pending while mPendingCount is not 0; no data

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -13,7 +14,6 @@
 #include <map>
 #include <memory>
 #include <set>
-#include <thread>
 #include <vector>
 
 using namespace Korvane::Processor;
@@ -47,6 +47,11 @@ protected:
     {
         std::unique_ptr<IProcessor> p(mFactory->CreateProcessor());
         EXPECT_TRUE(p->Initialize(&mHandler));
+        // Time passes for the processor only as the test steps it (Step).
+        auto* timed = dynamic_cast<IProcessor_V11*>(p.get());
+        EXPECT_NE(timed, nullptr);
+        if (timed != nullptr)
+            timed->SetClock(&ReadClock, &mNowNanos);
         if (active)
         {
             // What the activation derives from the instance's own (untouched) values is not
@@ -74,9 +79,17 @@ protected:
         EXPECT_TRUE(p.GetParameterValue(index, &v));
         return v;
     }
+    /// Moves the processors' clock on.
+    void Step(std::chrono::milliseconds ms)
+    {
+        mNowNanos += std::chrono::duration_cast<std::chrono::nanoseconds>(ms).count();
+    }
+    static int64_t ReadClock(void* context) { return static_cast<std::atomic<int64_t>*>(context)->load(); }
 
     ProcessorTest::LibraryCopy mLibrary;
     NullHandler mHandler;
+    /// The processors' clock, in nanoseconds, which only the test steps.
+    std::atomic<int64_t> mNowNanos {1'000'000'000'000};
     std::unique_ptr<IProcessorFactory> mFactory;
     std::unique_ptr<IProcessor> mProcessor;
 };
@@ -648,8 +661,12 @@ TEST_F(EditorProcessorTest, HoldOffPassesWithTimeWhileNoBlocksCome)
     Fetch(p);
     p.SetParameterValue(456 + 40, 0.6f);
     EXPECT_EQ(AsPairs(Fetch(p)).size(), 1u);
-    // No blocks at all (the host does not process): the hold-off still ends.
-    std::this_thread::sleep_for(std::chrono::milliseconds(320));
+    // No blocks at all (the host does not process): after 200 ms without a block, time counts
+    // in blocks, and the hold-off (54 blocks of about 1 ms) ends some 255 ms after the set.
+    Step(std::chrono::milliseconds(240));
+    p.SetParameterValue(456 + 40, 0.65f);
+    EXPECT_EQ(AsPairs(Fetch(p)), (Events {{304 + 40, 0.65f}})) << "still within the hold-off";
+    Step(std::chrono::milliseconds(20));
     p.SetParameterValue(456 + 40, 0.7f);
     const Events events = AsPairs(Fetch(p));
     ASSERT_EQ(events.size(), 2u);

@@ -145,8 +145,10 @@ TEST_F(InstallThreadTest, EndsFailedInstallsAndUninstallsInAStateTheWindowHandle
 
 TEST_F(InstallThreadTest, StopsWithinItsPollPeriod)
 {
+    um::InstallThread::DestroyInstance(); // a worker of its own, started here
     um::InstallThread::GetInstance();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Once started the worker waits for commands, its poll period at most.
+    ASSERT_TRUE(log.WaitFor("Start install thread"));
     const auto start = std::chrono::steady_clock::now();
     um::InstallThread::DestroyInstance();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));

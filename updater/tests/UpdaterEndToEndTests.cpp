@@ -4,6 +4,7 @@
 #include "LoopbackServer.h"
 #include "TestCertificates.h"
 #include "TestFiles.h"
+#include "testing/WaitUntil.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -202,31 +203,25 @@ protected:
     }
     std::string Output() const { return ReadWholeFile(home / "output.txt"); }
     std::string Errors() const { return ReadWholeFile(home / "errors.txt"); }
+    static std::chrono::milliseconds Bound(double seconds)
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::duration<double>(seconds));
+    }
     bool WaitForOutput(const std::string& text, double seconds = 30)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (Output().find(text) == std::string::npos)
-        {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return true;
+        return QnxTest::WaitUntil([&] { return Output().find(text) != std::string::npos; }, Bound(seconds),
+                                  std::chrono::milliseconds(20));
     }
     /// The exit status of the updater (or of what it relaunched), -1 on time-out.
     int Wait(double seconds = 60)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         int status = 0;
-        while (waitpid(pid, &status, WNOHANG) == 0)
+        if (!QnxTest::WaitUntil([&] { return waitpid(pid, &status, WNOHANG) != 0; }, Bound(seconds),
+                                std::chrono::milliseconds(20)))
         {
-            if (std::chrono::steady_clock::now() > end)
-            {
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-                return -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
         }
         return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
     }

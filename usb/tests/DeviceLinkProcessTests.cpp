@@ -198,7 +198,7 @@ TEST_F(ProcessLink, BadCasesAreReportedAndCorruptNothing)
         if (ok && c.write)
             expected = attempt;
         ASSERT_EQ(mSimulator->Command("faults clear"), "ok");
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // Frames of the failed exchange that still come are not taken for the read's.
         ExpectStored(5, 50, expected);
     }
 }

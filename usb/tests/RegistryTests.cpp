@@ -191,8 +191,7 @@ TEST(MidiRegistry, SubscribersGetTheSynthesizersMessagesAndMayLeaveDuringACall)
         // A panel control moves on the synthesizer: its NRPN reaches the subscribers.
         ASSERT_EQ(core.HandleCommand("knob 29 1000"), "ok");
         backend->Wake();
-        for (int i = 0; i < 200 && collector.Count() < 4; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        DeviceLinkTest::WaitUntil([&] { return collector.Count() >= 4; }, 1000);
         ASSERT_EQ(collector.Count(), 4u);
         EXPECT_EQ(collector.messages[0], (std::vector<uint8_t> {0xB0, 99, 0}));
         EXPECT_EQ(collector.messages[1], (std::vector<uint8_t> {0xB0, 98, 29}));
@@ -265,8 +264,7 @@ TEST(UsbMidiManager, ReportsWatchedDevicesOnlyAndListenersAsAdded)
         twelve.pid = 0x0407;
         manager.RegisterDevice(0x1C75, 0x0407, false);
         auto* added = bus.Add(twelve);
-        for (int i = 0; i < 200 && hotplug.Arrivals().empty(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        DeviceLinkTest::WaitUntil([&] { return !hotplug.Arrivals().empty(); }, 1000);
         const auto arrived = hotplug.Arrivals();
         ASSERT_EQ(arrived.size(), 1u);
         EXPECT_EQ(arrived[0].first, 0x0407);

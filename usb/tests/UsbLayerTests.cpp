@@ -2,6 +2,7 @@
 // against a stand-in libusb.
 #include "FakeLibusb.h"
 #include "testing/UniqueFolder.h"
+#include "testing/WaitUntil.h"
 
 #include <device/IDeviceManager.h>
 #include <device/LibusbDevice.h>
@@ -48,14 +49,7 @@ public:
 template <typename F>
 bool WaitFor(F condition, int ms = 2000)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return condition();
+    return QnxTest::WaitUntil(condition, std::chrono::milliseconds(ms), std::chrono::milliseconds(2));
 }
 
 class UsbManager : public ::testing::Test

@@ -17,9 +17,9 @@ float SecondsSinceModuleLoad()
                               * 1e-9);
 }
 
-ScopedTimer::ScopedTimer(std::string name, IPerformanceManager* manager, int32_t level)
+ScopedTimer::ScopedTimer(std::string name, IPerformanceManager* manager, int32_t level, Clock clock)
     : CTiming(name, level, true, "timing", 6), mTimerName(std::move(name)), mManager(manager),
-      mTimerStart(std::chrono::steady_clock::now())
+      mClock(clock != nullptr ? clock : &std::chrono::steady_clock::now), mTimerStart(mClock())
 {
 }
 
@@ -27,7 +27,7 @@ ScopedTimer::~ScopedTimer()
 {
     if (mManager == nullptr)
         return;
-    const auto elapsed = std::chrono::steady_clock::now() - mTimerStart;
+    const auto elapsed = mClock() - mTimerStart;
     const float ms = std::chrono::duration<float, std::milli>(elapsed).count();
     try
     {

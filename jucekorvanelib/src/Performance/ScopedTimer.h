@@ -19,7 +19,10 @@ float SecondsSinceModuleLoad();
 class ScopedTimer : public CTiming
 {
 public:
-    ScopedTimer(std::string name, IPerformanceManager* manager, int32_t level = kLogInfo);
+    /// The clock the duration set on the manager is measured on.
+    using Clock = std::chrono::steady_clock::time_point (*)();
+    ScopedTimer(std::string name, IPerformanceManager* manager, int32_t level = kLogInfo,
+                Clock clock = &std::chrono::steady_clock::now);
     ~ScopedTimer() override;
 
     ScopedTimer(const ScopedTimer&) = delete;
@@ -28,6 +31,7 @@ public:
 private:
     std::string mTimerName;
     IPerformanceManager* mManager;
+    Clock mClock;
     std::chrono::steady_clock::time_point mTimerStart;
 };
 

@@ -12,6 +12,7 @@
 #include "DeclarativeUI/Builder/ViewComp.h"
 #include "testing/LogCapture.h"
 #include "testing/UniqueFolder.h"
+#include "testing/WaitUntil.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -503,9 +504,9 @@ TEST_F(PerformanceManagerTest, RecordingMisusesAndUnwritableFilesAreLoggedAndSti
 TEST(PerformanceManagersThreadTest, TheWorkerDrainsRegisteredManagersAndStopsWithTheLastOne)
 {
     auto manager = std::make_unique<PerformanceManagerImpl>();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!manager->IsAudioMonitoringActive() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    constexpr std::chrono::seconds kBound(20);
+    constexpr std::chrono::milliseconds kPoll(1);
+    QnxTest::WaitUntil([&] { return manager->IsAudioMonitoringActive(); }, kBound, kPoll);
     ASSERT_TRUE(manager->IsThreadRunning());
     // The audio thread's flag answers as the call does, while the worker runs and after it stops.
     const std::atomic<bool>* monitoring = manager->GetAudioMonitoringFlag();
@@ -513,8 +514,7 @@ TEST(PerformanceManagersThreadTest, TheWorkerDrainsRegisteredManagersAndStopsWit
     EXPECT_TRUE(monitoring->load());
     manager->SetStatisticsEnabled(true);
     ASSERT_TRUE(manager->PushAudioStatistics(Block(480, 3.0f)));
-    while (manager->GetAudioStatistics().maximum.totalTime != 3.0f && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    QnxTest::WaitUntil([&] { return manager->GetAudioStatistics().maximum.totalTime == 3.0f; }, kBound, kPoll);
     EXPECT_EQ(manager->GetAudioHistoryCapacity(), 100u);
     EXPECT_EQ(manager->GetAudioStatistics().maximum.totalTime, 3.0f);
 
@@ -522,9 +522,8 @@ TEST(PerformanceManagersThreadTest, TheWorkerDrainsRegisteredManagersAndStopsWit
     EXPECT_FALSE(PerformanceManagersThread::GetInstance().IsRunning());
     EXPECT_FALSE(monitoring->load()) << "the flag outlives the manager and follows the worker";
     auto again = std::make_unique<PerformanceManagerImpl>();
-    while (!again->IsThreadRunning() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_TRUE(again->IsThreadRunning()) << "a new manager starts the worker again";
+    EXPECT_TRUE(QnxTest::WaitUntil([&] { return again->IsThreadRunning(); }, kBound, kPoll))
+        << "a new manager starts the worker again";
 }
 
 TEST(PerformanceManagersThreadTest, TheWorkerRestsWhileNothingComesAndEachBlockWakesItOnce)
@@ -539,11 +538,8 @@ TEST(PerformanceManagersThreadTest, TheWorkerRestsWhileNothingComesAndEachBlockW
     auto manager = std::make_unique<PerformanceManagerImpl>();
     manager->SetStatisticsEnabled(true);
     Worker& worker = Worker::GetInstance();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    const auto until = [&](auto condition) {
-        while (!condition() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return condition();
+    const auto until = [](auto condition) {
+        return QnxTest::WaitUntil(condition, std::chrono::seconds(20), std::chrono::milliseconds(1));
     };
     ASSERT_TRUE(until([&] { return manager->IsThreadRunning() && worker.IsResting(); }))
         << "the worker did not come to rest in 20 s";
@@ -561,12 +557,19 @@ TEST(PerformanceManagersThreadTest, TheWorkerRestsWhileNothingComesAndEachBlockW
     }
 }
 
+/// The timers' clock in the test: it moves only as the test steps it.
+std::atomic<int64_t> gTimerClockMicros {0};
+std::chrono::steady_clock::time_point TimerClock()
+{
+    return std::chrono::steady_clock::time_point(std::chrono::microseconds(gTimerClockMicros.load()));
+}
+
 TEST(ScopedTimerTest, ReportsItsDurationInMillisecondsUnderItsName)
 {
     PerformanceManagerImpl manager(PerformanceManagerImpl::Drain::kByOwner);
     {
-        ScopedTimer timer("UIBuilder::BuildUI", &manager, kLogNotice);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ScopedTimer timer("UIBuilder::BuildUI", &manager, kLogNotice, &TimerClock);
+        gTimerClockMicros += 2500;
     }
     {
         ScopedTimer without("No manager", nullptr);
@@ -575,7 +578,7 @@ TEST(ScopedTimerTest, ReportsItsDurationInMillisecondsUnderItsName)
     float value = 0.0f;
     ASSERT_TRUE(manager.GetNamedValue("UIBuilder::BuildUI", unit, value));
     EXPECT_EQ(std::string(unit, 2), "ms");
-    EXPECT_GE(value, 2.0f);
+    EXPECT_FLOAT_EQ(value, 2.5f);
     EXPECT_FALSE(manager.GetNamedValue("No manager", unit, value));
 }
 } // namespace

@@ -11,6 +11,7 @@
 #include <testing/HostileInputs.h>
 #include <testing/LogCapture.h>
 #include <testing/NamedPipe.h>
+#include <testing/WaitUntil.h>
 
 #include <algorithm>
 #include <atomic>
@@ -560,8 +561,7 @@ TEST_F(PresetLibraryPopulationTest, AStopRequestEndsTheScanAtTheNextFileAndTheNe
     auto browser = MakeBrowser();
     browser->Initialize(true, true, false);
     EXPECT_EQ(browser->GetWatchTimerInterval(), 1000) << "its own pass runs";
-    for (int i = 0; i < 500 && browser->IsUpdateRunning(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    QnxTest::WaitUntil([&] { return !browser->IsUpdateRunning(); }, std::chrono::seconds(5));
     browser->timerCallback(0);
     EXPECT_EQ(Column(*browser, "SELECT COUNT(*) FROM Preset_Id"), std::vector<std::string> {"40"});
     EXPECT_EQ(Status(*browser, PresetBrowserController::kUnfinishedPassStatus), "0");
@@ -598,8 +598,7 @@ TEST_F(PresetLibraryPopulationTest, ANamedPipeAmongTheTagFilesEndsThePassAndTheB
     {
         auto browser = MakeBrowser();
         browser->Initialize(true, true, false);
-        for (int i = 0; i < 1000 && browser->IsUpdateRunning(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        QnxTest::WaitUntil([&] { return !browser->IsUpdateRunning(); }, std::chrono::seconds(10));
         EXPECT_FALSE(browser->IsUpdateRunning()) << "the start-up pass ends";
         browser->timerCallback(0);
         EXPECT_EQ(browser->GetDatabase().GetTagNameByDisplayName("Live Set"), "live") << "the other tags are read";
@@ -665,8 +664,8 @@ TEST_F(PresetLibraryPopulationTest, TheStartUpFollowsTheStatusOfOtherInstances)
         {
             EXPECT_EQ(Status(*browser, "DBUpdate"), "1") << "the other instance's mark stays";
         }
-        for (int i = 0; i < 500 && browser->IsUpdateRunning() && c.runs; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (c.runs)
+            QnxTest::WaitUntil([&] { return !browser->IsUpdateRunning(); }, std::chrono::seconds(5));
         browser->timerCallback(0);
         EXPECT_EQ(Column(*browser, "SELECT COUNT(*) FROM Preset_Id"), std::vector<std::string> {c.runs ? "1" : "0"});
     }
@@ -703,12 +702,10 @@ TEST_F(PresetLibraryPopulationTest, TheLibraryIsToldReadyOnceTheRowsOfItsPassAre
     EXPECT_FALSE(browser->IsLibraryReady()) << "a pass runs";
     browser->CompleteInitialization();
     // The pass ends on its own task; the watch timer takes it (a bounded wait for its end).
-    for (int i = 0; i < 1000 && rowsWhenTold.empty(); ++i)
-    {
+    QnxTest::WaitUntil([&] {
         browser->timerCallback(0);
-        if (rowsWhenTold.empty())
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+        return !rowsWhenTold.empty();
+    }, std::chrono::seconds(10), std::chrono::milliseconds(10));
     ASSERT_EQ(rowsWhenTold.size(), 1u) << "the library was never told ready";
     EXPECT_EQ(rowsWhenTold[0], 3u) << "told ready before the pass's rows were listed";
     EXPECT_TRUE(browser->IsLibraryReady());
@@ -728,8 +725,7 @@ TEST_F(PresetLibraryPopulationTest, AnInstanceWhoseAwaitedPassStoppedRunsItsOwn)
     WriteStatus("0", 0);
     browser->timerCallback(0);
     EXPECT_EQ(browser->GetWatchTimerInterval(), 1000) << "its own pass runs";
-    for (int i = 0; i < 500 && browser->IsUpdateRunning(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    QnxTest::WaitUntil([&] { return !browser->IsUpdateRunning(); }, std::chrono::seconds(5));
     browser->timerCallback(0);
     EXPECT_EQ(Column(*browser, "SELECT name FROM Preset_Id"), std::vector<std::string> {"One"});
     ASSERT_EQ(browser->GetResultRows().size(), 1u);

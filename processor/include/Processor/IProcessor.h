@@ -422,6 +422,21 @@ public:
     virtual IdleBlocksFunction GetIdleBlocksFunction(void** context) = 0;
 };
 
+/// A processor whose windows of time (a hold-off that also ends while no block comes) are
+/// measured on a clock the host hands it. Known by its run-time type; its info keeps version 7.
+class IProcessor_V11 : public IProcessor_V10
+{
+public:
+    /// Monotonic time in nanoseconds, for the clock that `context` names. Called on the thread
+    /// that calls the processor, in blocks too: it neither blocks nor allocates.
+    using ClockFunction = int64_t (*)(void* context);
+    // slot 43: from here the processor reads time on `clock` (the steady clock when null); the
+    // context stays valid while the processor lives. Every instance of one library shares one
+    // time base: a host hands each instance the same clock, before its first call that reads
+    // time (a value set).
+    virtual void SetClock(ClockFunction clock, void* context) = 0;
+};
+
 /// The factory that a library's export answers; owned by the caller.
 class IProcessorFactory
 {

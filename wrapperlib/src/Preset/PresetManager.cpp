@@ -93,6 +93,12 @@ void PresetManager::EndPendingStepTwo(uint64_t generation)
         SetLoadPending(false);
 }
 
+void PresetManager::SetClock(Clock clock)
+{
+    std::lock_guard<std::mutex> lock(mPendingLock);
+    mClock = std::move(clock);
+}
+
 void PresetManager::WakeStepTwoWait()
 {
     // Taken and let go: a waiter that tested the loader's state is waiting by now.
@@ -207,9 +213,19 @@ bool PresetManager::Load(PresetData& preset, const PresetToLoadInfo& asked)
         // wait (the synchronous load supersedes this one).
         const uint64_t flushCount = loader.GetFlushCount();
         std::unique_lock<std::mutex> pending(mPendingLock);
-        if (!mPendingChanged.wait_for(pending, kStepTwoWait, [&] {
-                return !mLoadPending || loader.IsStopping() || loader.GetFlushCount() != flushCount;
-            }))
+        const auto ready = [&] { return !mLoadPending || loader.IsStopping() || loader.GetFlushCount() != flushCount; };
+        const auto now = [this] { return mClock ? mClock() : std::chrono::steady_clock::now(); };
+        const auto deadline = now() + kStepTwoWait;
+        mWaitingForStepTwo = true;
+        bool ended = ready();
+        for (auto at = now(); !ended && at < deadline; at = now())
+        {
+            // Woken by the step 2's end, a stop, or a step of a clock handed in.
+            mPendingChanged.wait_for(pending, deadline - at);
+            ended = ready();
+        }
+        mWaitingForStepTwo = false;
+        if (!ended)
         {
             KLOG("preset", kLogError, "\"", preset.mId.mName, "\" is not loaded: the load before it did not end within ",
                  kStepTwoWait.count(), " ms");

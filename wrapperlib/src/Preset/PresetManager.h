@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -50,6 +51,14 @@ public:
     /// thread) before it gives up, logged.
     static constexpr std::chrono::milliseconds kStepTwoWait {10000};
     bool IsStepTwoRunning() const { return mStep2Running.load(); }
+    /// Whether an asynchronous load (on the loader's worker) waits for the previous step 2 now.
+    bool IsWaitingForStepTwo() const { return mWaitingForStepTwo.load(); }
+    /// The clock kStepTwoWait is measured on: the steady clock unless another is handed in.
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    /// Hands in the clock (null: the steady clock again); any thread, before the loads it bounds.
+    void SetClock(Clock clock);
+    /// The clock handed in moved on: a load waiting for the previous step 2 looks at it again.
+    void ClockStepped() { WakeStepTwoWait(); }
 
     // ----- IPresetManager -----
     void AddStatEvent(const std::string& category, const std::string& event, int revision) override
@@ -198,6 +207,10 @@ private:
     std::atomic<bool> mLoadPending {false};
     std::mutex mPendingLock;
     std::condition_variable mPendingChanged;
+    /// Set, under mPendingLock, while a load waits on mPendingChanged.
+    std::atomic<bool> mWaitingForStepTwo {false};
+    /// Read and set under mPendingLock.
+    Clock mClock;
     /// Every admitted load takes the next number; a step 2 whose number is no longer the last
     /// belongs to a superseded load and is dropped.
     std::atomic<uint64_t> mLoadGeneration {0};

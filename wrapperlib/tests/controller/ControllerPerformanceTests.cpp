@@ -6,6 +6,7 @@
 
 #include <Performance/IPerformanceManager.h>
 #include <Remote/RemoteController.h>
+#include <testing/WaitUntil.h>
 
 #include <nlohmann/json.hpp>
 
@@ -39,14 +40,7 @@ std::optional<std::pair<std::string, float>> Named(const IPerformanceManager& ma
 
 bool WaitUntil(const std::function<bool()>& condition)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return QnxTest::WaitUntil(condition, std::chrono::seconds(20), std::chrono::milliseconds(2));
 }
 
 nlohmann::json ReadJson(const std::filesystem::path& path)

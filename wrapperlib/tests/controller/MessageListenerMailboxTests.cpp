@@ -4,6 +4,7 @@
 #include <VST3/controller/BaseControllerMessageListener.h>
 
 #include "vst3/MessageThread.h"
+#include "testing/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -55,8 +56,8 @@ protected:
     }
     void WaitUntilEmpty()
     {
-        for (int i = 0; i < 500 && (mListener->GetWaitingCount() > 0 || mListener->GetPendingCount() > 0); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        QnxTest::WaitUntil([&] { return mListener->GetWaitingCount() == 0 && mListener->GetPendingCount() == 0; },
+                           std::chrono::seconds(5), std::chrono::milliseconds(10));
         ASSERT_TRUE(mThread->CallSync([] {}));
         EXPECT_EQ(mListener->GetWaitingCount(), 0);
     }

@@ -11,9 +11,12 @@
 #include <Preset/PresetParamWrapper.h>
 #include <PresetBrowser/controller/PresetBrowserController.h>
 #include <testing/LogCapture.h>
+#include <testing/WaitUntil.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <utility>
 
@@ -276,9 +279,7 @@ TEST_F(PresetManagerLoadTest, ASynchronousLoadSupersedesAPendingStepTwoAndIsNeve
     std::promise<void> release = BlockMessageThread();
     // The worker runs step 1 of the older preset and hands step 2 to the blocked message thread.
     Manager(c).RequestPresetLoad(Request(older, 1));
-    for (int i = 0; i < 400 && !Manager(c).IsLoadPending(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_TRUE(Manager(c).IsLoadPending());
+    ASSERT_TRUE(QnxTest::WaitUntil([&] { return Manager(c).IsLoadPending(); }));
     release.set_value();
     bool loaded = false;
     OnMessageThread([&] {
@@ -348,15 +349,12 @@ TEST_F(PresetManagerLoadTest, AManagerGoingWithALoadQueuedAndAStepTwoPostedNeith
         closed = true;
     });
     Manager(c).RequestPresetLoad(Request(file, 1));
-    for (int i = 0; i < 400 && !Manager(c).IsLoadPending(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_TRUE(Manager(c).IsLoadPending());
+    ASSERT_TRUE(QnxTest::WaitUntil([&] { return Manager(c).IsLoadPending(); }));
     Manager(c).RequestPresetLoad(Request(file, 1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(QnxTest::WaitUntil([&] { return Manager(c).IsWaitingForStepTwo(); }))
+        << "the second load does not wait for the first one's step 2";
     go.set_value();
-    for (int i = 0; i < 500 && !closed; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(closed) << "the worker's join hangs";
+    EXPECT_TRUE(QnxTest::WaitUntil([&] { return closed.load(); })) << "the worker's join hangs";
     Drain(); // the posted step 2 finds its manager gone
 }
 
@@ -371,20 +369,24 @@ TEST_F(PresetManagerLoadTest, ALoadWhoseStepTwoBeforeItDoesNotComeGivesUpAtItsBo
     const fs::path first = SaveWithMorph(c, morph, 0.25f, "First");
     const fs::path second = SaveWithMorph(c, morph, 0.75f, "Second");
     Set(c, morph, 0.5f);
+    // The bound is measured on a clock that only the test moves on.
+    auto ahead = std::make_shared<std::atomic<int64_t>>(0);
+    const auto start = std::chrono::steady_clock::now();
+    Manager(c).SetClock([ahead, start] { return start + std::chrono::milliseconds(ahead->load()); });
     QnxTest::LogCapture log({"preset"});
     std::promise<void> release = BlockMessageThread();
     // The worker runs step 1 of the first preset and hands step 2 to the held message thread.
     Manager(c).RequestPresetLoad(Request(first, 1));
-    for (int i = 0; i < 400 && !Manager(c).IsLoadPending(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_TRUE(Manager(c).IsLoadPending());
+    ASSERT_TRUE(QnxTest::WaitUntil([&] { return Manager(c).IsLoadPending(); }));
     Manager(c).RequestPresetLoad(Request(second, 1));
+    ASSERT_TRUE(QnxTest::WaitUntil([&] { return Manager(c).IsWaitingForStepTwo(); }));
     const std::string gaveUp = "\"Second\" is not loaded: the load before it did not end within";
-    const auto deadline = std::chrono::steady_clock::now() + PresetManager::kStepTwoWait + std::chrono::seconds(20);
-    while (!log.Contains(gaveUp) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(log.Contains(gaveUp)) << "given up before its clock moved";
+    *ahead = PresetManager::kStepTwoWait.count();
+    Manager(c).ClockStepped();
+    // Well before the steady clock would reach the bound.
+    EXPECT_TRUE(log.WaitFor(gaveUp, PresetManager::kStepTwoWait / 2)) << "the load still waits past its bound";
     release.set_value();
-    EXPECT_TRUE(log.Contains(gaveUp));
     ASSERT_TRUE(WaitFor([&] { return !Manager(c).IsLoadPending() && !Manager(c).GetLoader().IsLoading(); }));
     Drain();
     EXPECT_FLOAT_EQ(Value(c, morph), 0.5f) << "neither load made its values live";

@@ -8,6 +8,8 @@
 #include <Remote/RemoteController.h>
 #include <StlUtils.h>
 #include <testing/FramePeer.h>
+#include <testing/LogCapture.h>
+#include <testing/WaitUntil.h>
 
 #include <gtest/gtest.h>
 
@@ -66,9 +68,8 @@ protected:
     }
     bool WaitListening(const RemoteController& console)
     {
-        for (int i = 0; i < 300 && !console.IsListening(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return console.IsListening();
+        return QnxTest::WaitUntil([&] { return console.IsListening(); }, std::chrono::seconds(3),
+                                  std::chrono::milliseconds(10));
     }
     std::string mEndpoint;
 };
@@ -198,10 +199,11 @@ TEST_F(RemoteConsoleTest, AConsoleDestroyedOnTheMessageThreadDropsTheCommandWait
     ASSERT_TRUE(WaitListening(*console));
     QnxTest::FramePeer peer(mEndpoint);
     ASSERT_TRUE(peer.Connected());
+    QnxTest::LogCapture log({"krc"});
     OnMessageThread([&] {
         // The request waits for this very thread, which now destroys the console.
         ASSERT_TRUE(peer.Send("--complete 0", true));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_TRUE(log.WaitFor("Waits for the message thread:\n--complete 0")) << "the request never came";
         console.reset();
     });
     EXPECT_EQ(console, nullptr);

@@ -17,6 +17,7 @@
 
 #include <testing/JoinedThread.h>
 #include <testing/LogCapture.h>
+#include <testing/WaitUntil.h>
 
 #include <atomic>
 #include <chrono>
@@ -475,13 +476,12 @@ TEST_F(SlotSwitchTest, SwitchesWhileAnAudioThreadRunsBlocks)
         ids[slot] = round + 1;
         ASSERT_TRUE(mSwitch.Request(mManager, ids, slot, true));
         mSwitch.ReleaseRetiredHandlers(mManager);
-        // The timer finishes what the request did not.
-        const auto start = Clock::now();
-        while (mTimer && Clock::now() - start < std::chrono::seconds(5))
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            mSwitch.CompleteSwitches(mManager, true);
-        }
+        // The timer finishes what the request did not, once the audio thread's blocks ended the ramp.
+        QnxTest::WaitUntil([&] {
+            if (mTimer)
+                mSwitch.CompleteSwitches(mManager, true);
+            return !mTimer;
+        }, std::chrono::seconds(5), std::chrono::milliseconds(1));
         ASSERT_FALSE(mTimer) << "round " << round;
         EXPECT_EQ(Playing(slot), incoming) << "round " << round;
         EXPECT_EQ(Outgoing(slot), nullptr) << "round " << round;
@@ -544,16 +544,14 @@ TEST_F(ControllerSlotSwitchTest, TheProductSwitchesItsProcessorWhileTheHostProce
             c->ReleaseRetiredHandlers();
         });
         ASSERT_NE(incoming, nullptr);
-        const auto start = Clock::now();
-        bool done = false;
-        while (!done && Clock::now() - start < std::chrono::seconds(5))
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const bool done = QnxTest::WaitUntil([&] {
+            bool switched = false;
             OnMessageThread([&] {
-                done = !c->GetSlotSwitches().Records().IsTimerRunning()
+                switched = !c->GetSlotSwitches().Records().IsTimerRunning()
                     && manager->GetSlot(SlotList::kSecond, 0).mHandler == nullptr;
             });
-        }
+            return switched;
+        }, std::chrono::seconds(5));
         EXPECT_TRUE(done) << "round " << round;
         OnMessageThread([&] { EXPECT_EQ(manager->GetHandler(0), incoming) << "round " << round; });
     }
@@ -596,14 +594,11 @@ TEST_F(ControllerSlotSwitchTest, ALoadSwitchesOnlyChangedSlotsHoldsTheirValuesAn
         }
     });
     auto waitForSwitch = [&] {
-        const auto start = Clock::now();
-        bool done = false;
-        while (!done && Clock::now() - start < std::chrono::seconds(5))
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return QnxTest::WaitUntil([&] {
+            bool done = false;
             OnMessageThread([&] { done = !c->GetSlotSwitches().Records().IsTimerRunning(); });
-        }
-        return done;
+            return done;
+        }, std::chrono::seconds(5));
     };
 
     OnMessageThread([&] {

@@ -8,6 +8,7 @@
 #include "GUI/MacKeyCodes.h"
 
 #include "vst3/MessageThread.h"
+#include "testing/WaitUntil.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -535,19 +536,16 @@ TEST(JucedBaseView, TheRootsSizeUpdaterRunsInTheSameRoundOfTimersAsTheViewsTick)
         session.owner.onHostNameAsked = [&] { mark(tickRounds); };
         root->onRefresh = [&] { mark(refreshRounds); };
     }));
-    // The root comes in at some moment between two ticks, as a rebuilt GUI does.
-    std::this_thread::sleep_for(std::chrono::milliseconds(135));
-    EXPECT_TRUE(session.messageThread->CallSync([&] { session.view->SetRootComponent(root.get()); }));
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    for (;;)
-    {
-        {
+    const auto seen = [&](const std::vector<int>& rounds, std::size_t count) {
+        return QnxTest::WaitUntil([&] {
             std::lock_guard<std::mutex> guard(lock);
-            if (refreshRounds.size() >= 6 || std::chrono::steady_clock::now() > until)
-                break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+            return rounds.size() >= count;
+        }, std::chrono::seconds(20), std::chrono::milliseconds(2));
+    };
+    // The root comes in between two ticks, as a rebuilt GUI does: just after one.
+    EXPECT_TRUE(seen(tickRounds, 1)) << "the view never ticked";
+    EXPECT_TRUE(session.messageThread->CallSync([&] { session.view->SetRootComponent(root.get()); }));
+    seen(refreshRounds, 6);
     EXPECT_TRUE(session.messageThread->CallSync([&] {
         session.owner.onHostNameAsked = nullptr;
         root->onRefresh = nullptr;

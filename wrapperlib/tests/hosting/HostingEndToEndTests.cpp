@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <cmath>
 #include <condition_variable>
@@ -112,6 +113,13 @@ protected:
         mMixer->SetSampleRate(0, false, 44100.0f);
         if (!loaded)
             return false;
+        // The processor's time passes only as the test steps it (Step), from before its first
+        // value.
+        PlugInHandler* main = mManager->GetHandler(0);
+        auto* timed = main != nullptr ? dynamic_cast<Korvane::Processor::IProcessor_V11*>(main->GetProcessor()) : nullptr;
+        EXPECT_NE(timed, nullptr) << "the product's processor takes a clock";
+        if (timed != nullptr)
+            timed->SetClock(&ReadClock, &mNowNanos);
         EXPECT_TRUE(mManager->SendSlotParametersToEngine(0, 48, true));
         Push(kInstanceStateIndex, 1.0f);
         return true;
@@ -162,6 +170,12 @@ protected:
             mData->OnTimer();
     }
     float Host(uint32_t id) { return mHost.mValues[id]; }
+    /// Moves the processor's clock on.
+    void Step(std::chrono::milliseconds ms)
+    {
+        mNowNanos += std::chrono::duration_cast<std::chrono::nanoseconds>(ms).count();
+    }
+    static int64_t ReadClock(void* context) { return static_cast<std::atomic<int64_t>*>(context)->load(); }
     float Processor(uint32_t index)
     {
         float v = -1.0f;
@@ -170,6 +184,10 @@ protected:
     }
 
     std::filesystem::path mFolder;
+    /// The slot 0 processor's clock, in nanoseconds (Step): it starts at the steady clock's time,
+    /// so that an instance placed later, on the steady clock, shares its time base.
+    std::atomic<int64_t> mNowNanos {
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count()};
     TestHost mHost;
     std::unique_ptr<PlugInsManager> mManager;
     std::unique_ptr<ProcessDataManager> mData;
@@ -732,8 +750,9 @@ TEST_F(HostingEndToEndTest, WithoutProcessingValuesGoStraightToTheProcessorAndTh
     EXPECT_FLOAT_EQ(Host(kFirstCurrent + k), 1.0f);
     EXPECT_FLOAT_EQ(Host(kFirstMorphed + k), 1.0f);
 
-    // The hold-off ends with time although no block comes.
-    std::this_thread::sleep_for(std::chrono::milliseconds(320));
+    // The hold-off ends with time although no block comes: 200 ms without a block, then its
+    // blocks' worth of time.
+    Step(std::chrono::milliseconds(320));
     ASSERT_TRUE(Push(kFirstCurrent + k, 0.9f));
     Ticks();
     EXPECT_NEAR(Host(kFirstA + k), 0.75f, 1e-6); // C 1.0 -> 0.9 at morph 0 moves A by half

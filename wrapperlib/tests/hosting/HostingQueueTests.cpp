@@ -1,6 +1,7 @@
 #include "hosting/HostingLogCapture.h"
 #include "hosting/HostingTestHost.h"
 #include "testing/JoinedThread.h"
+#include "testing/WaitUntil.h"
 #include "vst3/MessageThread.h"
 
 #include <KorvaneProcessor/datamanager/ArenaMessageQueue.h>
@@ -734,16 +735,13 @@ namespace
 /// Whether `holds` (asked on the message thread) came true within a bound; logs when it did not.
 bool BecomesTrue(Korvane::Platform::MessageThread& thread, const std::function<bool()>& holds, const char* what)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < end)
-    {
+    const bool held = QnxTest::WaitUntil([&] {
         bool now = false;
-        if (thread.CallSync([&] { now = holds(); }) && now)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ADD_FAILURE() << "not within the bound: " << what;
-    return false;
+        return thread.CallSync([&] { now = holds(); }) && now;
+    }, std::chrono::seconds(20));
+    if (!held)
+        ADD_FAILURE() << "not within the bound: " << what;
+    return held;
 }
 } // namespace
 
