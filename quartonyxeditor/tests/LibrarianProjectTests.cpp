@@ -1234,6 +1234,16 @@ TEST_F(LibrarianMatrixTest, NewProjectsAndTheProjectSentToTheMemoryAfterItsQuest
     auto* grid = Grid<QuartonyxProjectComponentMatrix>("Grid");
     auto* create = dynamic_cast<Korvane::QuartonyxEditor::QuartonyxNewPlaylistButton*>(mRootView->GetChildComponent("New", true));
     ASSERT_TRUE(grid != nullptr && create != nullptr);
+    // No project chosen yet: the send says so at once, reads and writes nothing.
+    ASSERT_EQ(project->GetCurrentPlaylistName(), "");
+    const auto untouched = synth.Slot(0, 0);
+    grid->SendCurrentPlaylistToHardware();
+    ASSERT_TRUE(ThePopup()->isVisible()) << "a send without a project said nothing";
+    EXPECT_EQ(PopupText("Title"), LibrarianTexts::kSendTitle);
+    EXPECT_EQ(PopupText("Message"), LibrarianTexts::kSendNoProject);
+    EXPECT_FALSE(memory->IsTransferRunning());
+    Answer(0);
+    EXPECT_EQ(synth.Slot(0, 0).metadata, untouched.metadata);
     // A taken name is made unique, and the new project becomes current.
     ASSERT_TRUE(create->MakeProject("New Project", {}));
     ASSERT_TRUE(create->MakeProject("New Project", {}));
