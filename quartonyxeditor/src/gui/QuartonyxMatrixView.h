@@ -101,6 +101,9 @@ public:
     void SwitchPage(int page);
     void ResetSelection();
     const PinState& GetPinState(int pin) const { return mPinStates[static_cast<std::size_t>(pin)]; }
+    /// What the grid shows over its pins in place of the slots (why they cannot be shown); empty:
+    /// the slots show.
+    virtual std::string GetUnavailableText() const { return {}; }
     JuceKorvaneLib::Button* GetPin(int pin) const { return mPins[static_cast<std::size_t>(pin)]; }
     IntSignal& SelectionChangedSignal() { return mSelectionChanged; }
     IntSignal& ShouldShowPlaylistSignal() { return mShouldShowPlaylist; }
@@ -148,12 +151,6 @@ protected:
     /// The name of the item at (page, pin); empty without a controller.
     virtual std::string GetSlotName(uint32_t page, int pin) const;
     virtual float GetSlotAlpha(uint32_t, int) const { return 1.0f; }
-public:
-    /// What the grid shows over its pins in place of the slots (why they cannot be shown); empty:
-    /// the slots show.
-    virtual std::string GetUnavailableText() const { return {}; }
-
-protected:
     /// Whether (page, pin) holds no preset (a placeholder, or no controller).
     virtual bool IsInitSlot(uint32_t page, int pin) const;
     /// The controller whose items the matrix shows (null: none).
@@ -273,6 +270,8 @@ public:
     void PresetsFromExternalSourceDropped(std::vector<JuceKorvaneLib::PresetData> presets, uint32_t page,
                                           int pin) override;
     void PresetsFromInternalSourceDropped(uint32_t page, int pin) override;
+    /// The memory controller's text while this instance does not hold the synthesizer.
+    std::string GetUnavailableText() const override;
 
 protected:
     void RequestItemSelection(uint32_t page, int pin) override;
@@ -283,10 +282,6 @@ protected:
         const std::set<int32_t>& keys, const std::vector<JuceKorvaneLib::SSongPresetInfo>& entries) const override;
     void WriteSlotPresets(std::vector<JuceKorvaneLib::PresetData> presets, int32_t key,
                           const std::string& project) override;
-
-public:
-    /// The memory controller's text while this instance does not hold the synthesizer.
-    std::string GetUnavailableText() const override;
 
 private:
     QuartonyxHardwareController* mController;
