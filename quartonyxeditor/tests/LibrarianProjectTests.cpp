@@ -1234,6 +1234,16 @@ TEST_F(LibrarianMatrixTest, NewProjectsAndTheProjectSentToTheMemoryAfterItsQuest
     auto* grid = Grid<QuartonyxProjectComponentMatrix>("Grid");
     auto* create = dynamic_cast<Korvane::QuartonyxEditor::QuartonyxNewPlaylistButton*>(mRootView->GetChildComponent("New", true));
     ASSERT_TRUE(grid != nullptr && create != nullptr);
+    // No project chosen yet: the send says so at once, reads and writes nothing.
+    ASSERT_EQ(project->GetCurrentPlaylistName(), "");
+    const auto untouched = synth.Slot(0, 0);
+    grid->SendCurrentPlaylistToHardware();
+    ASSERT_TRUE(ThePopup()->isVisible()) << "a send without a project said nothing";
+    EXPECT_EQ(PopupText("Title"), LibrarianTexts::kSendTitle);
+    EXPECT_EQ(PopupText("Message"), LibrarianTexts::kSendNoProject);
+    EXPECT_FALSE(memory->IsTransferRunning());
+    Answer(0);
+    EXPECT_EQ(synth.Slot(0, 0).metadata, untouched.metadata);
     // A taken name is made unique, and the new project becomes current.
     ASSERT_TRUE(create->MakeProject("New Project", {}));
     ASSERT_TRUE(create->MakeProject("New Project", {}));
@@ -1452,6 +1462,42 @@ TEST_P(LibrarianUnreachableTest, WithoutASynthesizerTheMemoryActionsSaySoBeforeA
     EXPECT_FALSE(memory->TransferAllPresetsFromPlaylists(project));
     EXPECT_EQ(memory->GetLastError(), GetParam().told);
     EXPECT_FALSE(memory->IsTransferRunning());
+}
+
+// The memory grid of an instance that does not hold the synthesizer shows why its memory is not
+// there and how to take the synthesizer, in place of blank slots; unplugged it shows the memory
+// view as it was; once the instance holds the synthesizer again the slots show.
+TEST_P(LibrarianUnreachableTest, TheMemoryGridSaysWhyItShowsNoMemory)
+{
+    Store(0, 95, "To");
+    OpenLibrary();
+    ASSERT_TRUE(memory->SetPlaylist("My Quartonyx"));
+    ASSERT_TRUE(SettleTransfers(*memory));
+    ASSERT_NE(BuildGrids(Matrix(QuartonyxHardwareComponentMatrix::kElement, "Memory", 0)), 0)
+        << mMatrixBuilder->GetLastError();
+    auto* grid = Grid<QuartonyxHardwareComponentMatrix>("Memory");
+    ASSERT_NE(grid, nullptr);
+    // Pin 95 below its name (and below the grid's text): the pin's own colour, or the veil over it.
+    const auto pinPixel = [grid] { return grid->createComponentSnapshot(grid->getLocalBounds()).getPixelAt(198, 213); };
+    ASSERT_EQ(grid->GetUnavailableText(), "");
+    ASSERT_EQ(pinPixel(), juce::Colour(0xFF30343C));
+
+    memory->InstanceStateChanged(GetParam().memoryState);
+    browser->SetInstanceState(GetParam().state);
+    browser->GetHardwarePresetIO()->Unsubscribe();
+    const bool inactive = std::string(GetParam().told) == QuartonyxHardwareController::kInactiveMessage;
+    EXPECT_EQ(grid->GetUnavailableText(), inactive ? QuartonyxHardwareController::kInactiveMemoryText : "");
+    if (inactive)
+        EXPECT_NE(pinPixel(), juce::Colour(0xFF30343C)) << "the slots show under the text";
+    else
+        EXPECT_EQ(pinPixel(), juce::Colour(0xFF30343C));
+
+    browser->GetHardwarePresetIO()->Subscribe();
+    memory->InstanceStateChanged(Utils::InstanceState::ActiveConnected);
+    browser->SetInstanceState(Utils::InstanceState::ActiveConnected);
+    EXPECT_EQ(grid->GetUnavailableText(), "");
+    ASSERT_TRUE(SettleTransfers(*memory));
+    EXPECT_EQ(pinPixel(), juce::Colour(0xFF30343C));
 }
 
 namespace

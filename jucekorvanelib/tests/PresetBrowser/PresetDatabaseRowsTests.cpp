@@ -11,8 +11,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <stdexcept>
 #include <thread>
 #include <tuple>
+#include <vector>
 
 using namespace Korvane::JuceKorvaneLib;
 using QnxTest::PresetLibraryTest;
@@ -88,6 +91,79 @@ TEST_F(PresetDatabaseRowsTest, InstancesIncrementingOneStatusRowTogetherAllFinis
     int64_t time = 0;
     EXPECT_EQ(mDatabase->GetStatus("UpdateCounter", value, time), 0);
     EXPECT_EQ(value, std::to_string(kInstances * kIncrements));
+}
+
+// The other instances of a library learn of its changes from the listener: it hears each change
+// this thread's connection commits, once per commit, and nothing else.
+TEST_F(PresetDatabaseRowsTest, TheChangeListenerHearsEachCommittedChangeOfTheLibraryOnce)
+{
+    const int64_t key = AddRow(MakeId("Pads", "Warm"), "/library/Pads/Warm");
+    int told = 0;
+    mDatabase->SetChangeListener([&] {
+        ++told;
+        // What the listener writes itself is told to no one.
+        mDatabase->RunInTransaction(
+            [&] { mDatabase->execute("INSERT INTO Artists (name) VALUES (?)", {"told " + std::to_string(told)}); });
+    });
+    struct Case
+    {
+        const char* what;
+        std::function<void(PresetDatabase&)> write;
+        int told;
+    };
+    const std::vector<Case> cases {
+        {"a statement outside a transaction", [](PresetDatabase& d) { d.execute("INSERT INTO Artists (name) VALUES ('a')"); }, 1},
+        {"a transaction of several changes",
+         [](PresetDatabase& d) {
+             d.RunInTransaction([&] {
+                 d.execute("INSERT INTO Artists (name) VALUES ('b')");
+                 d.execute("INSERT INTO Artists (name) VALUES ('c')");
+             });
+         },
+         1},
+        {"a preset renamed", [key](PresetDatabase& d) { d.UpdatePresetNameAndFilePath(key, "Cold", "/library/Pads/Cold"); }, 1},
+        {"a preset's row deleted", [key](PresetDatabase& d) { d.RunInTransaction([&] { d.DeletePresetRow(key); }); }, 1},
+        {"a rolled-back transaction",
+         [](PresetDatabase& d) {
+             try
+             {
+                 d.RunInTransaction([&] {
+                     d.execute("INSERT INTO Artists (name) VALUES ('gone')");
+                     throw std::runtime_error("given up");
+                 });
+             }
+             catch (const std::runtime_error&)
+             {
+             }
+         },
+         0},
+        {"a read", [](PresetDatabase& d) { d.QueryText(SqlText("SELECT COUNT(*) FROM Artists")); }, 0},
+        {"a statement that changes no row", [](PresetDatabase& d) { d.execute("DELETE FROM Artists WHERE name = 'none'"); }, 0},
+        {"a Status row", [](PresetDatabase& d) { d.SetStatus("UpdateCounter", "7"); }, 0},
+        {"another thread's write",
+         [](PresetDatabase& d) {
+             std::thread other([&] {
+                 d.execute("INSERT INTO Artists (name) VALUES ('other')");
+                 d.CloseConnection();
+             });
+             other.join();
+         },
+         0},
+    };
+    for (const Case& c : cases)
+    {
+        told = 0;
+        c.write(*mDatabase);
+        EXPECT_EQ(told, c.told) << c.what;
+    }
+    // The time a preset was last opened is no change of the library.
+    const int64_t opened = AddRow(MakeId("Pads", "Opened"), "/library/Pads/Opened");
+    told = 0;
+    mDatabase->UpdateTimeLastOpen(opened);
+    EXPECT_EQ(told, 0);
+    mDatabase->SetChangeListener({});
+    mDatabase->execute("INSERT INTO Artists (name) VALUES ('unheard')");
+    EXPECT_EQ(told, 0);
 }
 
 TEST_F(PresetDatabaseRowsTest, ABusyDatabaseGivesUpAfterBoundedTriesAndKeepsNothingOfTheTransaction)

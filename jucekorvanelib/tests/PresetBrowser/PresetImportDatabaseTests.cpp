@@ -15,6 +15,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -204,6 +205,31 @@ TEST_F(PresetImportDatabaseTest, ASaveListsItsFileOnceAndRefreshesTheBrowser)
     // A missing file is not listed.
     EXPECT_FALSE(mDatabase->RegisterPresetFile(Preset("Basics", "Ghost").mId, (mDir / "none").string()));
     EXPECT_FALSE(mDatabase->PresetNameExists("Ghost"));
+}
+
+// What the preset manager writes into the library (a save into a new bank, an import) advances
+// the library's update counter, which the other instances of the library watch: through the
+// browser's own database once the browser is initialized, through a connection of its own before.
+TEST_F(PresetImportDatabaseTest, TheManagersSavesAndImportsAreToldToTheOtherInstances)
+{
+    const auto counter = [this] {
+        std::string value;
+        int64_t time = 0;
+        mDatabase->GetStatus("UpdateCounter", value, time);
+        return std::strtoll(value.c_str(), nullptr, 10);
+    };
+    for (const bool initialized : {false, true})
+    {
+        if (initialized)
+            mBrowser->Initialize(false, false, false);
+        const int64_t before = counter();
+        PresetData preset = Preset(initialized ? "New Bank B" : "New Bank A", "Lead");
+        ASSERT_TRUE(mManager->SavePresetFileAndUpdatePresetList(preset, 0, true, false));
+        const int64_t saved = counter();
+        EXPECT_GT(saved, before) << "a save into a new bank, browser initialized: " << initialized;
+        Import({Preset("Imported", initialized ? "One" : "Two")});
+        EXPECT_GT(counter(), saved) << "an import, browser initialized: " << initialized;
+    }
 }
 
 TEST_F(PresetImportDatabaseTest, ADatabaseThatCannotAnswerLeavesTheLibraryFoldersToDecide)

@@ -4,6 +4,7 @@
 
 #include "Preset/manager/UserNotices.h"
 #include "PresetBrowser/controller/PresetBrowserController.h"
+#include "PresetBrowser/controller/PresetInfoModel.h"
 #include "PresetBrowser/database/PresetDatabase.h"
 
 #include "PresetLibraryTestSupport.h"
@@ -19,6 +20,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include <sys/stat.h>
@@ -750,6 +752,62 @@ TEST_F(PresetLibraryPopulationTest, TwoInstancesStartingTogetherOnOneDatabaseBot
     auto browser = MakeBrowser();
     EXPECT_EQ(Column(*browser, "SELECT COUNT(*) FROM Preset_Id"), std::vector<std::string> {"60"});
     EXPECT_EQ(Status(*browser, "DBUpdate"), "0");
+}
+
+// What one instance changes in the library reaches every other instance of it (another editor in
+// the host, another host) at their watch, without a restart: a save into a new bank, a move into
+// another bank, a bank renamed or deleted, presets deleted. The other instance's lists follow.
+TEST_F(PresetLibraryPopulationTest, EachChangeOfOneInstanceIsListedByTheOthersAtTheirWatch)
+{
+    SeedPadsAndBass();
+    auto first = MakeBrowser();
+    first->Initialize(true, false, false);
+    first->CompleteInitialization();
+    auto other = MakeBrowser();
+    other->Initialize(true, false, false);
+    other->CompleteInitialization();
+    ASSERT_EQ(other->GetPacksController().mItems, (std::vector<std::string> {"Bass", "Pads"}));
+    const auto keyOf = [&](const std::string& name) {
+        return Column(*first, "SELECT key_id FROM Preset_Id WHERE name = '" + name + "'").at(0);
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::string> banks;
+    };
+    const std::vector<Case> cases {
+        {"a preset saved into a new bank",
+         [&] {
+             const PresetDataId id = MakeId("Leads", "Bright");
+             first->OnPresetSaved(id, WriteLibraryPreset("User", id).string(), true);
+         },
+         {"Bass", "Leads", "Pads"}},
+        {"a preset moved into another bank",
+         [&] {
+             PresetInfoRecord record;
+             record.name = "Airy";
+             record.pack = "Moved";
+             first->ApplyInfoToPreset(record, keyOf("Airy"), false);
+         },
+         {"Bass", "Leads", "Moved", "Pads"}},
+        {"a bank renamed", [&] { ASSERT_TRUE(first->RenamePack("Pads", "Soft Pads")); }, {"Bass", "Leads", "Moved", "Soft Pads"}},
+        {"a bank deleted", [&] { ASSERT_TRUE(first->DeletePack("Leads")); }, {"Bass", "Moved", "Soft Pads"}},
+        {"the last preset of a bank deleted",
+         [&] {
+             first->GetPacksController().SetItemSelected("Bass", false, true, false);
+             ASSERT_EQ(ResultNames(*first), std::vector<std::string> {"Deep Sub"});
+             first->DeleteSelectedPresets({0});
+         },
+         {"Moved", "Soft Pads"}},
+    };
+    for (const Case& c : cases)
+    {
+        c.change();
+        other->timerCallback(0);
+        EXPECT_EQ(other->GetPacksController().mItems, c.banks) << c.what;
+    }
+    EXPECT_EQ(ResultNames(*other), (std::vector<std::string> {"Airy", "Warm Glass"}));
 }
 
 TEST_F(PresetLibraryPopulationTest, FeaturedPresetsDescriptionsAndTagsComeFromTheirFiles)

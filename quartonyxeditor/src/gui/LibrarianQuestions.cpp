@@ -239,8 +239,11 @@ void AskSendProject(juce::Component::SafePointer<JuceKorvaneLib::MessagePopup> s
 void ConfirmSendProject(JuceKorvaneLib::MessagePopup* popup, QuartonyxPresetBrowserController* browser,
                         QuartonyxProjectController* project, juce::Component& owner)
 {
-    if (browser == nullptr || project == nullptr || project->GetCurrentPlaylistName().empty())
+    if (browser == nullptr || project == nullptr)
+    {
+        KLOG("gui", kLogError, owner.getName(), ": no project controller or library to send from; nothing sent");
         return;
+    }
     if (popup == nullptr)
     {
         KLOG("gui", kLogError, owner.getName(), ": no message popup to confirm the send; nothing sent");
@@ -248,6 +251,11 @@ void ConfirmSendProject(JuceKorvaneLib::MessagePopup* popup, QuartonyxPresetBrow
     }
     juce::Component::SafePointer<juce::Component> alive(&owner);
     juce::Component::SafePointer<JuceKorvaneLib::MessagePopup> shown(popup);
+    if (project->GetCurrentPlaylistName().empty())
+    {
+        TellSendAborted(shown, LibrarianTexts::kSendNoProject);
+        return;
+    }
     const std::string name = project->GetCurrentPlaylistName();
     QuartonyxHardwareController* memory = browser->GetHardwareController();
     // Without the synthesizer no program can be erased nor written: nothing is asked.

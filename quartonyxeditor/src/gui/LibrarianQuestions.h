@@ -53,9 +53,10 @@ bool SynthesizerReachableOrSaySo(const QuartonyxHardwareController* memory, Juce
 /// "Send Project To Quartonyx": reads the memory again (on the transfer's worker, the bar showing
 /// it), then asks with what the synthesizer holds now, then writes the current project of
 /// `project` into the memory; a transfer that stops tells that presets may be written in part
-/// (Memory Protect shows its own message instead). Without a reachable synthesizer, or while
-/// another transfer runs, nothing is read nor asked: the popup says why. A memory that could not
-/// be read is not sent to. "Ok" does nothing once `owner` is gone or another project is current.
+/// (Memory Protect shows its own message instead). Without a chosen project or a reachable
+/// synthesizer, or while another transfer runs, nothing is read nor asked: the popup says why. A
+/// memory that could not be read is not sent to. "Ok" does nothing once `owner` is gone or another
+/// project is current.
 void ConfirmSendProject(JuceKorvaneLib::MessagePopup* popup, QuartonyxPresetBrowserController* browser,
                         QuartonyxProjectController* project, juce::Component& owner);
 
@@ -70,5 +71,8 @@ struct LibrarianTexts
         "The Quartonyx memory could not be read, so nothing was sent. Please try again.";
     static constexpr const char* kSendBusy =
         "Another transfer with the Quartonyx is running. Send the project once it has ended.";
+    static constexpr const char* kSendNoProject =
+        "No project is chosen, so nothing was sent. Choose a project under PROJECTS (or make one with "
+        "\"New Project\"), then send it.";
 };
 } // namespace Korvane::QuartonyxEditor

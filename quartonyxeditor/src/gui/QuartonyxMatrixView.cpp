@@ -227,6 +227,17 @@ void QuartonyxMatrixViewBase::paintOverChildren(juce::Graphics& g)
                    juce::Rectangle<int>(first.getX() - 14, first.getY(), 12, first.getHeight()),
                    juce::Justification::centredRight);
     }
+    // Slots that cannot be shown are veiled, and the grid says why.
+    if (const std::string unavailable = GetUnavailableText(); !unavailable.empty())
+    {
+        const juce::Rectangle<int> area = getLocalBounds();
+        g.setColour(mPinInitColour.withAlpha(0.92f));
+        g.fillRect(area);
+        g.setColour(juce::Colours::white.withAlpha(0.85f));
+        g.setFont(juce::Font(14.0f));
+        g.drawFittedText(juce::String::fromUTF8(unavailable.c_str()), area.reduced(16), juce::Justification::centred,
+                         6);
+    }
 }
 
 int QuartonyxMatrixViewBase::PinAt(juce::Point<int> position) const
@@ -804,6 +815,11 @@ void QuartonyxHardwareComponentMatrix::PresetsFromInternalSourceDropped(uint32_t
 JuceKorvaneLib::PlaylistController* QuartonyxHardwareComponentMatrix::GetItemsController() const
 {
     return mController;
+}
+
+std::string QuartonyxHardwareComponentMatrix::GetUnavailableText() const
+{
+    return mController != nullptr ? mController->MemoryUnavailableText() : std::string();
 }
 
 void QuartonyxHardwareComponentMatrix::ReadSlotPreset(int32_t key, std::function<void(std::optional<PresetData>)> done)

@@ -101,6 +101,9 @@ public:
     void SwitchPage(int page);
     void ResetSelection();
     const PinState& GetPinState(int pin) const { return mPinStates[static_cast<std::size_t>(pin)]; }
+    /// What the grid shows over its pins in place of the slots (why they cannot be shown); empty:
+    /// the slots show.
+    virtual std::string GetUnavailableText() const { return {}; }
     JuceKorvaneLib::Button* GetPin(int pin) const { return mPins[static_cast<std::size_t>(pin)]; }
     IntSignal& SelectionChangedSignal() { return mSelectionChanged; }
     IntSignal& ShouldShowPlaylistSignal() { return mShouldShowPlaylist; }
@@ -267,6 +270,8 @@ public:
     void PresetsFromExternalSourceDropped(std::vector<JuceKorvaneLib::PresetData> presets, uint32_t page,
                                           int pin) override;
     void PresetsFromInternalSourceDropped(uint32_t page, int pin) override;
+    /// The memory controller's text while this instance does not hold the synthesizer.
+    std::string GetUnavailableText() const override;
 
 protected:
     void RequestItemSelection(uint32_t page, int pin) override;

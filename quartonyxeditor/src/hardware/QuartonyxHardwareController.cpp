@@ -371,6 +371,13 @@ const char* QuartonyxHardwareController::UnreachableMessage() const
     return state == Utils::InstanceState::Inactive ? kInactiveMessage : kDisconnectedMessage;
 }
 
+std::string QuartonyxHardwareController::MemoryUnavailableText() const
+{
+    if (IsSynthesizerReachable() || UnreachableMessage() != kInactiveMessage)
+        return {};
+    return kInactiveMemoryText;
+}
+
 bool QuartonyxHardwareController::StartRead(
     const std::string& name, std::function<void(const std::vector<SSongInfo>&, bool)> then)
 {
@@ -1302,5 +1309,11 @@ void QuartonyxHardwareController::InstanceStateChanged(Utils::InstanceState stat
     }
     if (mPresetBrowserOwner != nullptr)
         mPresetBrowserOwner->SetInstanceState(state);
+    // The views show the memory, or why it is not shown, as the new state has it.
+    PostWhileAlive([this] {
+        for (IView* view : mViews)
+            if (auto* component = dynamic_cast<juce::Component*>(view))
+                component->repaint();
+    });
 }
 } // namespace Korvane::QuartonyxEditor

@@ -49,6 +49,11 @@ public:
     /// What the user is told when the action needs the synthesizer and this instance does not
     /// hold it (the header's own text while the instance is inactive).
     static constexpr const char* kInactiveMessage = "Inactive: another instance or none uses the synthesizer";
+    /// What the memory's views show in place of the memory while this instance does not hold the
+    /// synthesizer.
+    static constexpr const char* kInactiveMemoryText =
+        "Another instance or none uses the synthesizer, so its memory is not shown here. Click Connect in "
+        "this instance's header to use the synthesizer and show its memory.";
 
     QuartonyxHardwareController(JuceKorvaneLib::IPresetManager* presetManager, QuartonyxPresetBrowserController* owner,
                                 bool fileFlag);
@@ -161,6 +166,10 @@ public:
     /// (another instance, or none, holds the synthesizer), else kDisconnectedMessage. The state is
     /// the owning browser's (it follows every change), else this controller's copy.
     const char* UnreachableMessage() const;
+    /// The text the memory's views show in place of the memory: kInactiveMemoryText while this
+    /// instance does not hold the synthesizer (it reads the memory once it does), else empty.
+    /// Message thread.
+    std::string MemoryUnavailableText() const;
     int64_t GetLastUpdateTime() const { return mLastUpdateTime; }
     /// How long a selection may wait for its preset before a new selection is allowed again.
     void SetSelectionTimeout(std::chrono::milliseconds timeout) { mSelectionTimeout = timeout; }

@@ -267,6 +267,9 @@ bool QuartonyxPresetBrowserController::RunStatement(const std::string& statement
         return true;
     try
     {
+        // Each instance shows the factory banks of its own synthesizer itself: the others need
+        // not reload for it.
+        const JuceKorvaneLib::PresetDatabase::QuietWrite quiet(GetDatabase());
         GetDatabase().execute(statement);
         return true;
     }

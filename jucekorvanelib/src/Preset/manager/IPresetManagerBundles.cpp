@@ -29,8 +29,10 @@ constexpr std::size_t kMaxPackNameLength = 24;
 
 #define PM_ERROR(operation, ...) KLOG("preset", kLogError, "IPresetManager:", __LINE__, " [", operation, "] ", __VA_ARGS__)
 
-/// Asks the browser's preset database (a connection of the calling thread, closed afterwards);
-/// false without a browser or a database, or when the database failed (logged).
+/// Asks the browser's preset database: on the browser's own thread through the browser's
+/// database, elsewhere through a connection of the calling thread, closed afterwards. Either way a
+/// change of the library it commits is told to the other instances on the library. False without
+/// a browser or a database, or when the database failed (logged).
 template <typename Question>
 bool AskLibraryDatabase(PresetBrowserController* browser, Question question)
 {
@@ -38,7 +40,10 @@ bool AskLibraryDatabase(PresetBrowserController* browser, Question question)
         return false;
     try
     {
+        if (browser->HasDatabase() && browser->GetDatabase().IsChangeListenerThread())
+            return question(browser->GetDatabase());
         PresetDatabase database(browser->GetDatabasePath());
+        database.SetChangeListener([&database] { database.AdvanceUpdateCounter(); });
         return question(database);
     }
     catch (const DatabaseError& e)
@@ -212,13 +217,9 @@ void IPresetManager::AddPresetsToDataBase(std::vector<PresetData>& presets, bool
             PM_ERROR("AddPresetsToDataBase", "Import : could not save to file ", PresetData::ToDebugString(preset.mId));
     }
     mSuppressBrowserRefresh = false;
+    // The rows went into the database the other instances share, which told them at each commit.
     if (PresetBrowserController* browser = FindPresetBrowserController())
-    {
-        // The rows went into the database the other instances share: they list the new bank
-        // once their watch sees the library changed.
-        browser->TellLibraryChangedToOthers();
         browser->UpdateSmartFilledControllers(true);
-    }
 }
 
 PresetData::ExportResult IPresetManager::Export(const fs::path& bundle, std::vector<PresetData> presets)

@@ -86,6 +86,8 @@ PresetBrowserController::PresetBrowserController(std::string databasePath, std::
 PresetBrowserController::~PresetBrowserController()
 {
     StopBackgroundWork();
+    if (PresetDatabase* database = mModel.GetDatabase())
+        database->SetChangeListener({});
 }
 
 void PresetBrowserController::StopBackgroundWork()
@@ -187,6 +189,12 @@ void PresetBrowserController::Initialize(bool updateDatabase, bool runAsynchrono
         mUpdateRunning = false;
         mLibraryReady = true; // no pass to wait for
     }
+    // From now on every change of the library this instance commits (a save into any bank, a
+    // rename, a move, a delete, an import, a like...) is told to the other instances at its
+    // commit: the writes go through many paths, their commits through one. The start-up's own
+    // writes above are no change for them (a pass tells its changes itself).
+    if (HasDatabase())
+        GetDatabase().SetChangeListener([this] { TellLibraryChangedToOthers(); });
     try
     {
         InitFilterCategories();
@@ -364,15 +372,7 @@ void PresetBrowserController::TellLibraryChangedToOthers()
         return;
     try
     {
-        PresetDatabase& database = GetDatabase();
-        database.RunInTransaction([&] {
-            std::string value;
-            int64_t time = 0;
-            database.GetStatus("UpdateCounter", value, time);
-            const std::string next = std::to_string(std::strtoll(value.c_str(), nullptr, 10) + 1);
-            if (database.SetStatus("UpdateCounter", next) == 0)
-                mLastUpdateCounter = next;
-        });
+        mLastUpdateCounter = GetDatabase().AdvanceUpdateCounter();
     }
     catch (const DatabaseError& e)
     {

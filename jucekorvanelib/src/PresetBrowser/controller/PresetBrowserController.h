@@ -407,7 +407,9 @@ public:
     virtual void UpdateSmartFilledControllers(bool force);
     /// Tells the other instances of the library (in any process) that this one changed its rows:
     /// the library's update counter is advanced, and each other instance's watch reloads its lists
-    /// and rows. This instance takes the new count as seen (it refreshes itself). Message thread.
+    /// and rows. This instance takes the new count as seen (it refreshes itself). Once Initialize
+    /// ran, the database runs it after each change of the library this instance commits. Message
+    /// thread.
     void TellLibraryChangedToOthers();
     /// Narrows the categories that track matches to the names that still give results under the
     /// other filters of the last query.

@@ -274,6 +274,13 @@ struct PresetDatabase::ConnectionState
     /// Preset keys above it have no characteristic link in the open write transaction (see
     /// ClearLinksAboveLastPreset); the largest key when unknown, and again at its end.
     int64_t unlinkedAbove = std::numeric_limits<int64_t>::max();
+    /// The open transaction (or the statement outside one) changed the library's rows.
+    bool changed = false;
+    /// QuietWrite objects alive, runs of Run further up the stack (a callback's statement), and
+    /// whether the change listener is running.
+    int quiet = 0;
+    int depth = 0;
+    bool telling = false;
 
     ConnectionState() = default;
     ConnectionState(const ConnectionState&) = delete;
@@ -351,8 +358,79 @@ void PresetDatabase::Fail(sqlite3* connection, int code)
     throw DatabaseError(code, text);
 }
 
+PresetDatabase::QuietWrite::QuietWrite(PresetDatabase& database) : mState(database.State())
+{
+    ++mState.quiet;
+}
+
+PresetDatabase::QuietWrite::~QuietWrite()
+{
+    --mState.quiet;
+}
+
+void PresetDatabase::SetChangeListener(std::function<void()> listener)
+{
+    mChangeListener = std::move(listener);
+    mChangeListenerThread = mChangeListener ? std::this_thread::get_id() : std::thread::id();
+}
+
+void PresetDatabase::TellCommittedChange(ConnectionState& state)
+{
+    if (!state.changed || state.depth != 0 || sqlite3_get_autocommit(state.connection) == 0)
+        return;
+    state.changed = false;
+    if (state.telling || mChangeListenerThread.load() != std::this_thread::get_id() || !mChangeListener)
+        return;
+    struct Telling
+    {
+        ConnectionState& state;
+        explicit Telling(ConnectionState& s) : state(s) { state.telling = true; }
+        ~Telling()
+        {
+            state.telling = false;
+            state.changed = false; // what the listener wrote itself is told by no one
+        }
+    } telling(state);
+    try
+    {
+        mChangeListener();
+    }
+    catch (const std::exception& e)
+    {
+        KLOG("database", kLogError, "The change of ", mPath, " could not be told: ", e.what());
+    }
+}
+
 int PresetDatabase::Run(ConnectionState& state, const std::string& text, const std::vector<SqlValue>* values,
                         const RowSink& sink)
+{
+    // A statement that changed rows makes its transaction a change of the library, told once it
+    // is committed. A failed one too: a change told that was rolled back costs the other
+    // instances one reload of their lists, a change not told leaves them stale.
+    const sqlite3_int64 before = sqlite3_total_changes64(state.connection);
+    const auto note = [&] {
+        --state.depth;
+        if (state.quiet == 0 && sqlite3_total_changes64(state.connection) != before)
+            state.changed = true;
+    };
+    ++state.depth;
+    int result = SQLITE_OK;
+    try
+    {
+        result = RunStatements(state, text, values, sink);
+    }
+    catch (...)
+    {
+        note();
+        throw;
+    }
+    note();
+    TellCommittedChange(state);
+    return result;
+}
+
+int PresetDatabase::RunStatements(ConnectionState& state, const std::string& text, const std::vector<SqlValue>* values,
+                                  const RowSink& sink)
 {
     sqlite3* connection = state.connection;
     const char* const sql = text.c_str();
@@ -640,7 +718,10 @@ bool PresetDatabase::CommitTransaction()
         // tried again.
         const int code = sqlite3_exec(connection, "COMMIT", nullptr, nullptr, nullptr);
         if (code == SQLITE_OK)
+        {
+            TellCommittedChange(state);
             return true;
+        }
         if (!IsBusyCode(code) || attempt + 1 >= kBusyAttempts)
         {
             KLOG("database", kLogError, "COMMIT failed (", sqlite3_errstr(code), "): ", sqlite3_errmsg(connection));
@@ -657,6 +738,7 @@ void PresetDatabase::RollbackTransaction()
     state.unlinkedAbove = std::numeric_limits<int64_t>::max();
     if (sqlite3_get_autocommit(connection) != 0)
         return;
+    state.changed = false; // nothing of the transaction stays
     if (sqlite3_exec(connection, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK)
         KLOG("database", kLogError, "ROLLBACK failed: ", sqlite3_errmsg(connection));
 }
@@ -954,12 +1036,28 @@ int PresetDatabase::GetStatus(const std::string& name, std::string& value, int64
     }
 }
 
+std::string PresetDatabase::AdvanceUpdateCounter()
+{
+    std::string next;
+    RunInTransaction([&] {
+        std::string value;
+        int64_t time = 0;
+        if (const int code = GetStatus("UpdateCounter", value, time); code != SQLITE_OK)
+            throw DatabaseError(code, "The update counter of " + mPath + " cannot be read");
+        next = std::to_string(std::strtoll(value.c_str(), nullptr, 10) + 1);
+        if (const int code = SetStatus("UpdateCounter", next); code != SQLITE_OK)
+            throw DatabaseError(code, "The update counter of " + mPath + " cannot be written");
+    });
+    return next;
+}
+
 int PresetDatabase::SetStatus(const std::string& name, const std::string& value)
 {
     const auto now = std::chrono::duration_cast<std::chrono::seconds>(
                          std::chrono::system_clock::now().time_since_epoch()).count();
     try
     {
+        const QuietWrite quiet(*this);
         execute("INSERT OR REPLACE INTO Status (name, value, timestamp) VALUES (?, ?, ?)",
                 {name, value, std::to_string(now)});
         return SQLITE_OK;

@@ -5,6 +5,7 @@
 
 #include "PresetBrowser/database/PresetSql.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -251,6 +252,39 @@ public:
     /// without a row.
     bool InsertInstrument(uint32_t instrumentId);
 
+    // ----- Changes of the library -----
+
+    /// Sets what runs after each write of the calling thread's connection that changed the
+    /// library's rows and was committed (a write transaction, or a statement outside one): on that
+    /// thread, outside any transaction, once per commit. The Status rows and a preset's time of
+    /// last opening are no change of the library, and writes of other threads' connections (a
+    /// population pass on its own thread) never run it; nor does a write `listener` makes itself.
+    /// One listener per database object, set and run on one thread; an empty function removes it.
+    void SetChangeListener(std::function<void()> listener);
+private:
+    struct ConnectionState;
+
+public:
+    /// While it lives, the writes of the calling thread's connection are no change of the library
+    /// for the listener: the Status rows, a preset's time of last opening, and what each instance
+    /// sets for itself (which factory banks its synthesizer shows).
+    class QuietWrite
+    {
+    public:
+        explicit QuietWrite(PresetDatabase& database);
+        ~QuietWrite();
+        QuietWrite(const QuietWrite&) = delete;
+        QuietWrite& operator=(const QuietWrite&) = delete;
+
+    private:
+        ConnectionState& mState;
+    };
+    /// Whether the calling thread is the one whose changes run the listener.
+    bool IsChangeListenerThread() const { return mChangeListenerThread.load() == std::this_thread::get_id(); }
+    /// Advances the Status row "UpdateCounter" by one, in one write transaction: how the other
+    /// instances on the library learn that it changed. Answers the new count; throws DatabaseError.
+    std::string AdvanceUpdateCounter();
+
     // ----- "Status" rows shared by the instances on one library -----
 
     /// Reads the value and time (seconds) of a Status row; no row gives an empty value and time 0.
@@ -407,6 +441,11 @@ private:
         void* context = nullptr;
     };
     int Run(ConnectionState& state, const std::string& sql, const std::vector<SqlValue>* values, const RowSink& sink);
+    int RunStatements(ConnectionState& state, const std::string& sql, const std::vector<SqlValue>* values,
+                      const RowSink& sink);
+    /// Runs the change listener when the connection committed a change of the library since it
+    /// last ran (nothing inside a transaction, nor on another thread than the listener's).
+    void TellCommittedChange(ConnectionState& state);
     /// BEGIN IMMEDIATE, retried while busy; throws when it never got the lock.
     void BeginImmediate();
     /// The key above which a preset row of the open transaction has no link yet (the largest key
@@ -419,6 +458,9 @@ private:
     std::mutex mConnectionsLock;
     std::mutex mTransactionLock;
     std::unordered_map<std::thread::id, std::unique_ptr<ConnectionState>> mConnections;
+    std::function<void()> mChangeListener;
+    /// The thread SetChangeListener ran on: only its connection's writes run the listener.
+    std::atomic<std::thread::id> mChangeListenerThread {};
 };
 
 /// A write transaction on the calling thread's connection, begun IMMEDIATE unless the thread has

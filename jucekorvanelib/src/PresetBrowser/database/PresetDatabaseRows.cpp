@@ -295,6 +295,7 @@ void PresetDatabase::UpdatePresetNameAndFilePath(int64_t key, const std::string&
 
 void PresetDatabase::UpdateTimeLastOpen(int64_t key)
 {
+    const QuietWrite quiet(*this);
     execute("UPDATE Preset_Id SET time_last_open = ? WHERE key_id = ?", {std::to_string(NowSeconds()), key});
 }
 
