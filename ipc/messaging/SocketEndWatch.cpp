@@ -37,9 +37,12 @@ void SocketEndWatch::Stop()
     if (thread.joinable())
         thread.join();
     std::lock_guard<std::mutex> lock(mLock);
-    if (mWake >= 0)
-        ::close(mWake);
-    mWake = -1;
+    for (int* end : {&mWake, &mWakeRead})
+    {
+        if (*end >= 0)
+            ::close(*end);
+        *end = -1;
+    }
     mWatching = false;
 }
 
@@ -84,6 +87,7 @@ SocketEndWatch::Start SocketEndWatch::Watch(const std::string& endpoint, std::fu
     }
     std::lock_guard<std::mutex> lock(mLock);
     mWake = ends[1];
+    mWakeRead = ends[0];
     mWatching = true;
     mThread = std::thread([this, socket, wake = ends[0], ended = std::move(ended)]() mutable {
         Run(socket, wake, std::move(ended));
@@ -91,6 +95,7 @@ SocketEndWatch::Start SocketEndWatch::Watch(const std::string& endpoint, std::fu
     return Start::Watching;
 }
 
+// The watch's thread: `wake` stays open until Stop has joined it.
 void SocketEndWatch::Run(int socket, int wake, std::function<void()> ended)
 {
     bool stopped = false;
@@ -125,7 +130,6 @@ void SocketEndWatch::Run(int socket, int wake, std::function<void()> ended)
         }
     }
     ::close(socket);
-    ::close(wake);
     {
         std::lock_guard<std::mutex> lock(mLock);
         mWatching = false;

@@ -47,8 +47,10 @@ private:
     const uint32_t mConnectTimeoutMs;
     mutable std::mutex mLock;
     std::thread mThread;
-    /// The write end of the running watch's wake pipe (-1: none).
+    /// The running watch's wake pipe (-1: none), both ends closed by Stop once its thread has
+    /// ended: a wake never writes into a pipe without its reader.
     int mWake = -1;
+    int mWakeRead = -1;
     bool mWatching = false;
 };
 
