@@ -1748,6 +1748,45 @@ TEST_F(SynthControllerTest, AConnectTheSynthesizerLeavesUnansweredReadsItsSoundO
     EXPECT_TRUE(WaitFor([&] { return status().empty(); }, 5000)) << status();
 }
 
+// Connect while the synthesizer stalls, then a library preset loaded before it answers: once it
+// answers, the preset's write reaches it whole, and the panel keeps the preset as the library's
+// (its bank and type) while the synthesizer holds it. The read asked again after the write once
+// brought the preset back as the synthesizer's copy ("User", its category) over the user's.
+TEST_F(SynthControllerTest, ALibraryLoadBeforeAnUnansweredConnectsReadIsWhatThePanelAndSynthesizerKeep)
+{
+    QuartonyxController* a = Open();
+    ASSERT_NE(a, nullptr);
+    JuceKorvaneLib::IPresetManager* presets = a->GetPresetManager();
+    ASSERT_NE(presets, nullptr);
+    ASSERT_TRUE(mSynth.Connect());
+    ASSERT_EQ(mSynth.Command("fault stall on"), "ok");
+    Set(a, "Activate Instance", 1.0f, 11);
+    const auto status = [&] {
+        std::string text;
+        OnMessageThread([&] { text = a->GetExchangeStatus().GetText(); });
+        return text;
+    };
+    ASSERT_TRUE(WaitFor([&] { return status() == "The synthesizer does not answer: its sound is not read yet"; }, 20000))
+        << status();
+    const std::string file =
+        std::string(QNX_SOURCE_DIR) + "/resources/library/Quartonyx Connect/Factory/Factory 3.0/Acid Line";
+    OnMessageThread([&] { a->GetQuartonyxBrowser()->GetHooks().mRequestPresetLoad({file, false, 1, 48, 0, 0}); });
+    ASSERT_TRUE(WaitFor(
+        [&] { return presets->GetCurrentPreset().mId.mName == "Acid Line" && !presets->IsPresetLoading(); }, 4000));
+
+    ASSERT_EQ(mSynth.Command("fault stall off"), "ok");
+    ASSERT_TRUE(WaitFor([&] { return a->IsStartupExchangeDone() && status().empty(); }, 20000)) << status();
+    // Whatever the synthesizer still sends has come in: a knob it turns reaches the panel.
+    ASSERT_EQ(mSynth.Command("knob 24 4096"), "ok");
+    ASSERT_TRUE(WaitFor([&] { return a->GetParamFloatValue(Id(a, "Steiner_Cutoff_A")) == 0.25f; }, 5000));
+    OnMessageThread([&] {
+        const JuceKorvaneLib::PresetDataId& id = presets->GetCurrentPreset().mId;
+        EXPECT_EQ(id.mName, "Acid Line");
+        EXPECT_EQ(id.mPackName, "Factory 3.0") << "the panel holds the synthesizer's copy of the preset";
+        EXPECT_TRUE(id.mIsFactory);
+    });
+}
+
 // The synthesizer reports a program it loaded while it stalls: the read of that sound goes
 // unanswered and the panel keeps its sound, the header saying the synthesizer's is not read yet;
 // once it answers, the read is asked again and the panel takes the program.

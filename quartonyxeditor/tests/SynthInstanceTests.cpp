@@ -519,3 +519,51 @@ TEST_F(SynthHolderNoticeTest, EveryWatchingHoldIsToldAndSeesTheHolderOfNow)
     holder.Release();
     EXPECT_TRUE(RunMessagesUntil([&] { return seen[0] == false && seen[1] == false; }, std::chrono::seconds(10)));
 }
+
+// A holder that is killed tells nobody: the program beside it sees its end all the same (the
+// kernel closes the endpoint of a process that ends), looks again and finds nobody holding, so its
+// keyboard follows it; its Connect then takes the synthesizer. Once a program beside a crashed
+// holder went on leaving the synthesizer to it until another program's take.
+TEST_F(SynthHolderNoticeTest, AKilledHolderIsSeenGoneByTheProgramBesideIt)
+{
+    registry.AddInstance(&here, false);
+    ASSERT_EQ(here.state, InstanceState::Inactive);
+    auto* hold = dynamic_cast<SynthesizerHold*>(registry.GetMachineHold());
+    ASSERT_NE(hold, nullptr);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        // The other program: takes the synthesizer, tells the watching programs, then waits to die.
+        ::close(ready[0]);
+        SynthesizerHold other(endpoint);
+        const char ok = other.TryTake() ? 1 : 0;
+        (void)!::write(ready[1], &ok, 1);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char ok = 0;
+    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+    ::close(ready[0]);
+    if (ok != 1)
+    {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        FAIL() << "the other program did not take the synthesizer";
+    }
+    // Told of the take; the end is seen whether or not its watch was connected by the kill.
+    const bool watching = RunMessagesUntil([&] { return here.leftToAnother; }, std::chrono::seconds(10));
+    const int told = here.told;
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_TRUE(watching) << "not told that the other program took the synthesizer";
+    EXPECT_TRUE(RunMessagesUntil([&] { return here.told > told && !here.leftToAnother; }, std::chrono::seconds(10)))
+        << "the program beside a killed holder went on leaving the synthesizer to it";
+    EXPECT_FALSE(hold->IsWatchingHolder());
+
+    registry.ActivateInstance(&here);
+    EXPECT_EQ(here.state, InstanceState::ActiveConnected) << "Connect after the holder's end";
+}

@@ -413,6 +413,8 @@ void QuartonyxController::CreatePresetBrowserController(const std::string& datab
     // Every write of the edit buffer tells whether the synthesizer answered it: one it left
     // unanswered is sent again, with the panel's values then, once it answers.
     browser->SetWriteAnsweredListener([this](bool answered) {
+        if (answered)
+            EndStartupExchangeByWrite();
         ExchangeEnded(SynthAnswerWatch::Exchange::WriteEditBuffer, answered);
     });
     // So does every read of a sound the synthesizer reported it loaded: one it left unanswered is
@@ -1596,10 +1598,17 @@ bool QuartonyxController::RunStartupExchange()
     // on meanwhile; what the synthesizer sends after it waits in the ring for its load.
     mStartupFetchWaiting = true;
     mExchangeStatus->Show();
-    if (browser->ReadEditBuffer([this](bool received, JuceKorvaneLib::PresetData preset) {
+    const uint64_t read = ++mStartupReads;
+    if (browser->ReadEditBuffer([this, read](bool received, JuceKorvaneLib::PresetData preset) {
             // An instance on its way out (its registration gone) loads nothing any more.
             if (!mRegistered)
                 return;
+            if (read <= mStartupReadsDropped)
+            {
+                KLOG("midi", kLogInfo, "The read of the synthesizer's sound came after the panel's sound was written "
+                     "to it: not loaded");
+                return;
+            }
             EndStartupFetch(received, std::move(preset));
             NotifyInstanceListeners();
         }))
@@ -1716,6 +1725,27 @@ void QuartonyxController::EndStartupFetch(bool received, JuceKorvaneLib::PresetD
     // write's last packet, as after the plug-in's own preset.
     if (!fetched || !SendCurrentPresetToSynth("timerCallback", [this] { StartKeepAlive(); }))
         StartKeepAlive();
+}
+
+void QuartonyxController::EndStartupExchangeByWrite()
+{
+    if (mStartupExchangeDone || IsCurrentPresetFromHostState() || GetInstanceState() != InstanceState::ActiveConnected)
+        return;
+    // The synthesizer's sound was still to be read (its read unanswered, or asked again) when a
+    // preset the user loaded was written to it whole: it holds the panel's sound now. The read
+    // would only bring that sound back as the synthesizer's copy of it, with no bank, type or
+    // library row of its own, over the preset the user chose; a read under way is not loaded.
+    KLOG("midi", kLogInfo, "The synthesizer took the panel's sound before its own was read: the start-up exchange "
+         "ends without the read");
+    if (mStartupFetchWaiting)
+        mStartupReadsDropped = mStartupReads;
+    mStartupFetchWaiting = false;
+    mStartupExchangeDone = true;
+    mStartupMode = 2;
+    mExchangeStatus->GetWatch().Forget(SynthAnswerWatch::Exchange::ReadEditBuffer);
+    AllowNrpnSending();
+    StartKeepAlive();
+    NotifyInstanceListeners();
 }
 
 void QuartonyxController::AllowNrpnSending()

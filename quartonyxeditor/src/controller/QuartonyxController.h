@@ -269,6 +269,10 @@ private:
     bool RunStartupExchange();
     /// The fetch's end, with what the read found (message thread).
     void EndStartupFetch(bool received, JuceKorvaneLib::PresetData preset);
+    /// A write of the panel's whole sound was answered (message thread): while the synthesizer's
+    /// own sound is still to be read, the two agree now, and the start-up exchange ends without
+    /// the read (one under way is not loaded).
+    void EndStartupExchangeByWrite();
     /// Tells every instance-state listener the current state (message thread).
     void NotifyInstanceListeners();
     /// Asks again an exchange the synthesizer left unanswered (SynthAnswerWatch::Ask).
@@ -329,6 +333,10 @@ private:
     bool mHeldByInactiveRestore = false;
     /// The start-up exchange's read of the edit buffer was asked for and is not in yet.
     bool mStartupFetchWaiting = false;
+    /// Message thread: the start-up reads of the edit buffer asked for, and the last of them whose
+    /// answer is not loaded (a write of the panel's sound was answered after it was asked).
+    uint64_t mStartupReads = 0;
+    uint64_t mStartupReadsDropped = 0;
     std::atomic<int32_t> mStartupMode {0};
     bool mRegistered = false;
     /// Message thread: HolderChanged has decided once whom the keyboard follows.

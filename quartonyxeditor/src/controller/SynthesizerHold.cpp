@@ -51,6 +51,7 @@ SynthesizerHold::~SynthesizerHold()
 {
     stopTimer();
     mWaiting = nullptr;
+    mHolderWatch.Stop();
     if (mWatchServer != nullptr)
         mWatchServer->StopServer();
     mWatchServer.reset();
@@ -72,6 +73,37 @@ void SynthesizerHold::SetChangedHandler(std::function<void()> changed)
         mChangeTold = true;
         triggerAsyncUpdate();
     });
+    WatchHolder();
+}
+
+void SynthesizerHold::WatchHolder()
+{
+    if (mWatchServer == nullptr || IsHeld() || !IsHeldElsewhere())
+    {
+        mHolderWatch.Stop();
+        return;
+    }
+    // A watch of a holder before lasts until that one's end, which brings the next look.
+    if (mHolderWatch.IsWatching())
+        return;
+    const IPC::SocketEndWatch::Start start = mHolderWatch.Watch(mEndpoint, [this] {
+        // The watch's thread: the holder let go or its process ended; the message thread looks
+        // again who holds the synthesizer.
+        mChangeTold = true;
+        triggerAsyncUpdate();
+    });
+    if (start == IPC::SocketEndWatch::Start::Watching)
+        return;
+    if (!IsHeldElsewhere())
+    {
+        // The holder went between the look and the connect.
+        mChangeTold = true;
+        triggerAsyncUpdate();
+        return;
+    }
+    // A holder that took the lock and does not listen yet tells every watch endpoint once it does.
+    if (start == IPC::SocketEndWatch::Start::Failed)
+        KLOG("midi", kLogWarning, "The program that holds the synthesizer could not be watched for its end");
 }
 
 void SynthesizerHold::TellOthers() const
@@ -151,10 +183,12 @@ bool SynthesizerHold::TryTake()
     Serve();
     if (mServer->IsListening())
     {
+        mHolderWatch.Stop();
         TellOthers();
         return true;
     }
     StopServing();
+    WatchHolder();
     return false;
 }
 
@@ -192,6 +226,7 @@ void SynthesizerHold::EndWaiting(bool taken)
         StopServing();
     else
         TellOthers();
+    WatchHolder();
     if (done)
         done(taken);
 }
@@ -224,6 +259,7 @@ void SynthesizerHold::Release()
     StopServing();
     if (held)
         TellOthers();
+    WatchHolder();
 }
 
 void SynthesizerHold::handleAsyncUpdate()
@@ -240,6 +276,7 @@ void SynthesizerHold::handleAsyncUpdate()
     // Told after the other program's hold changed: what is looked at now is the new holder.
     if (changedElsewhere && mChanged)
         mChanged();
+    WatchHolder();
 }
 
 } // namespace Korvane::QuartonyxEditor

@@ -5,9 +5,12 @@
 // ends; a Connect elsewhere asks the holder over the endpoint to let go. Every program with a
 // hold also serves an endpoint of its own, "Quartonyx Connect.synthesizer.watch-" followed by its
 // process id and a number: a program that takes the synthesizer or lets it go tells all of them,
-// and each looks again who holds it.
+// and each looks again who holds it. A holder that ends without telling (a crash, a kill) is seen
+// all the same: every watching program holds a connection to the holder's endpoint, which the
+// kernel closes with the holder's process.
 
 #include "controller/MultiInstanceManagerImpl.h"
+#include "messaging/SocketEndWatch.h"
 
 #include <juce_events/juce_events.h>
 
@@ -65,6 +68,8 @@ public:
 
     /// Whether a take waits for the holder to let go.
     bool IsWaiting() const { return static_cast<bool>(mWaiting); }
+    /// Whether this hold watches another program's holder for its end.
+    bool IsWatchingHolder() const { return mHolderWatch.IsWatching(); }
 
 private:
     void timerCallback() override;
@@ -77,6 +82,10 @@ private:
     /// Tells every other program's watch endpoint that this program took the synthesizer or let
     /// it go (the one that did not answer within the bound is logged and left).
     void TellOthers() const;
+    /// Watches the holder in another program for its end, once a changed handler is set: its end
+    /// (a let-go or its process gone, however) runs the changed handler like a note. Stops
+    /// watching while this program holds the synthesizer or nobody does.
+    void WatchHolder();
 
     const std::string mEndpoint;
     std::unique_ptr<IPC::IPCServer> mServer;
@@ -91,6 +100,8 @@ private:
     /// Set by the watch server's thread when another program's hold changed.
     std::atomic<bool> mChangeTold {false};
     std::function<void()> mChanged;
+    /// The connection to the holder's endpoint while another program holds the synthesizer.
+    IPC::SocketEndWatch mHolderWatch;
 };
 
 } // namespace Korvane::QuartonyxEditor

@@ -12,6 +12,10 @@
 #                  is being read, then that the synthesizer does not answer, never "Synthesizer
 #                  connected" before the read; the stall ends: the read goes again and the panel
 #                  takes the synthesizer's sound.
+#   connect-stall-prev  The synthesizer stalls; Connect: its sound is not read; the header's
+#                  Previous loads a library preset; the stall ends: the synthesizer takes that
+#                  preset, and the panel keeps it as the library's (its bank, not the "User" of a
+#                  copy read back from the synthesizer, which the read asked again once brought).
 # Each ends with the panel's Steiner Cutoff and the synthesizer's NRPN 24 in agreement. The waits
 # are the host's bounded ones (log lines, the simulator's log); no fixed sleep.
 # Usage: exchange_unanswered.sh <test host> <bundle> <work folder> <case>
@@ -50,6 +54,13 @@ case "$case_name" in
       "${header_changed[@]}" editor unanswered.png sim "fault stall off" file-mark "$log"
       expect-file-line "$log" "${status}\(the connection's own\)" expect-between Steiner_Cutoff=0.18:0.19)
     ;;
+  connect-stall-prev)
+    steps=("${ready[@]}" sim "fault stall on" file-mark "$log" click 1128,20
+      expect-file-line "$log" "${status}The synthesizer does not answer: its sound is not read yet"
+      click 249,20 expect-file-line "$log" "PreviousNextReloadTimer Selected : .*Acid Line" sim-mark file-mark "$log"
+      sim "fault stall off" sim-log "$written" expect-file-line "$log" "${status}\(the connection's own\)"
+      sim-sync sim-sync sync save after.bin)
+    ;;
   *) fail "no case $case_name" ;;
 esac
 XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" "$host" "$copy" "${steps[@]}" \
@@ -71,6 +82,12 @@ case "$case_name" in
     if grep -q "${status}The synthesizer does not answer" "$log"; then
       fail "three lost answers made the write fail"
     fi
+    ;;
+  connect-stall-prev)
+    # The saved state's preset is the library's: its bank and type, not a read-back copy's.
+    lib=$(dirname "$0")/../lib
+    python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); import readback; d = readback.state_data(sys.argv[2]); sys.exit(0 if d.count(b"Factory 3.0") and d.count(b"Plucked Bass") else 1)' \
+      "$lib" "$work/after.bin" || fail "the panel holds Acid Line as the synthesizer's copy (bank User), not the library's"
     ;;
   connect-stall)
     # Nothing said "connected" (the status's own text) before the read came in.

@@ -347,17 +347,19 @@ bool PresetManager::RunStepTwo(StepTwoRecord& record, bool posted)
                 switched = true;
             }
             (void)switched;
+            // The undo step keeps the sound before the load: taken while the live values are
+            // still that sound (the worker wrote into the loading set), before they take the
+            // loaded ones. The bracket opened by SetPresetLoading is this one.
             if (mode == 1)
-            {
-                // The undo step keeps the sound before the load: taken while the live values
-                // are still that sound (the worker wrote into the loading set), before they take
-                // the loaded ones. The bracket opened by SetPresetLoading below is this one.
                 BeginPresetChange(static_cast<int>(slot));
-                mController->GetLoadSets().CommitLoadedSlotValues(slot);
-            }
+            // The loaded values are committed as a load's, never as edits of the preset before
+            // it: committed before the load was flagged, they marked that preset modified (the
+            // header showed it with "*" until the load's announcement) and counted as edits made
+            // while the load was on its way.
             SetPresetLoading(true, static_cast<int>(slot));
             if (mode == 1)
             {
+                mController->GetLoadSets().CommitLoadedSlotValues(slot);
                 // The loading set becomes live while the slot's processing waits.
                 mController->LockSlotProcessing(true, slot);
                 mController->GetLoadSets().ActivateLoadedSlot(slot, mode);

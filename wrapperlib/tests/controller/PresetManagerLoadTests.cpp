@@ -235,6 +235,37 @@ TEST_F(PresetManagerLoadTest, OneUndoOfAnAsynchronousLoadGivesBackTheSoundBefore
     EXPECT_FLOAT_EQ(Value(c, morph), 0.125f);
 }
 
+// The values an asynchronous load commits are the load's, never edits of the preset before it:
+// a load asked for and in leaves no edit after its ask, and the preset before it is never marked
+// modified meanwhile. Committed before the load was flagged, they once marked it (the header
+// showed it "*" for a moment) and counted as edits that followed the ask.
+TEST_F(PresetManagerLoadTest, AnAsynchronousLoadsValuesAreNoEditOfThePresetBeforeIt)
+{
+    fs::path file;
+    TestController* c = OpenBesideBright(file);
+    ASSERT_NE(c, nullptr);
+    bool markedBeforeLoaded = false;
+    OnMessageThread([&] {
+        Manager(c).SetCurrentPresetModified(false);
+        Manager(c).GetLoader().SetLoadFinishedHandler([&](const PresetToLoadInfo&, int) {
+            // At the report the preset is current and unmarked; any mark before was the load's.
+            markedBeforeLoaded = Manager(c).IsShownModified();
+        });
+        Manager(c).NoteLoadAsked();
+        Manager(c).RequestPresetLoad(Request(file, 1));
+    });
+    ASSERT_TRUE(WaitFor([&] {
+        bool done = false;
+        OnMessageThread([&] { done = Manager(c).GetCurrentPreset().mId.mName == "Bright" && !Manager(c).IsPresetLoading(); });
+        return done;
+    }));
+    OnMessageThread([&] {
+        EXPECT_FALSE(markedBeforeLoaded) << "the load's own values counted as an edit after its ask";
+        EXPECT_FALSE(Manager(c).IsModified());
+        EXPECT_FALSE(Manager(c).IsShownModified());
+    });
+}
+
 TEST_F(PresetManagerLoadTest, AnAsynchronousLoadWritesTheLoadingSetAndReportsOnceItsValuesAreLive)
 {
     fs::path file;
