@@ -127,28 +127,40 @@ fail_shown() {
   fail "$* (screen: $work/failed-screen.png)"
 }
 
-# JACK on its dummy driver, under a server name of this work folder's own (other checks, other
-# checkouts may run theirs). The name stays from run to run: JACK's registry holds eight servers
-# and frees a server's entry that its end did not free (a server ended by force) only when a
-# server of the same name starts, so names of their own each run filled it ("Too many servers
-# already active"). Its client timeout is long: on a loaded machine a slow cycle of Ardour's
-# must not get it thrown out of the graph.
-export JACK_DEFAULT_SERVER="qnx-gui-$(printf '%s' "$work" | md5sum | cut -c1-12)"
+# JACK on its dummy driver, under a server name of its own: the first of eight fixed names that no
+# running server holds (other checks, other checkouts may run theirs). The names are the same in
+# every run: JACK's registry holds eight servers and frees the entry of a server ended by force
+# only when a server of the same name starts, so names made anew each run (or per work folder)
+# filled it ("Too many servers already active"). Its client timeout is long: on a loaded machine
+# a slow cycle of Ardour's must not get it thrown out of the graph.
 export JACK_NO_AUDIO_RESERVATION=1
-jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -t 10000 -d dummy -r 48000 -p 1024 > "$work/jackd.txt" 2>&1 &
-jack_pid=$!
-# The server takes clients once it lists its ports, within 30 s (jack_wait gives up at once while
-# the server has not opened its socket yet, which a loaded machine was seen to take long for).
-served=0
-for _ in $(seq 1 300); do
-  kill -0 "$jack_pid" 2> /dev/null || { cat "$work/jackd.txt"; fail "JACK's server ended at its start"; }
-  if jack_lsp 2> /dev/null | grep -q '^system:playback_1$'; then
-    served=1
-    break
-  fi
-  sleep 0.1
+# start_jack: 0 once the server lists its ports (it takes clients then: jack_wait gives up at once
+# while the server has not opened its socket yet, which a loaded machine was seen to take long
+# for), 1 if it ended at its start, 2 if it answered nothing within 30 s.
+start_jack() {
+  jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -t 10000 -d dummy -r 48000 -p 1024 > "$work/jackd.txt" 2>&1 &
+  jack_pid=$!
+  for _ in $(seq 1 300); do
+    if ! kill -0 "$jack_pid" 2> /dev/null; then
+      wait "$jack_pid" 2> /dev/null || true
+      jack_pid=
+      return 1
+    fi
+    jack_lsp 2> /dev/null | grep -q '^system:playback_1$' && return 0
+    sleep 0.1
+  done
+  return 2
+}
+served=1
+for slot in 1 2 3 4 5 6 7 8; do
+  export JACK_DEFAULT_SERVER="qnx-gui-$slot"
+  served=0
+  start_jack || served=$?
+  [ "$served" = 1 ] && grep -q 'already active' "$work/jackd.txt" && continue
+  break
 done
-[ "$served" = 1 ] || { cat "$work/jackd.txt"; fail "JACK's server answered no client within 30 s"; }
+[ "$served" = 1 ] && { cat "$work/jackd.txt"; fail "JACK's server ended at its start"; }
+[ "$served" = 2 ] && { cat "$work/jackd.txt"; fail "JACK's server answered no client within 30 s"; }
 
 # Ardour's VST3 scanner finds the instrument (and leaves its cache for the sessions).
 LD_LIBRARY_PATH="$ardour_lib" timeout 120 "$ardour_lib/ardour-vst3-scanner" -f "$installed" > vst3-scan.txt 2>&1 \
