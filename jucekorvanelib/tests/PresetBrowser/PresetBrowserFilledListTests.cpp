@@ -1330,6 +1330,50 @@ TEST_F(FilledListInAViewport, ASelectionSurvivesScrollingOutAndBackAndARefill)
     EXPECT_FALSE(mList->GetItem(4)->GetToggleState());
 }
 
+TEST_F(FilledListInAViewport, ARefillWithTheNamesItHoldsOrAlmostThemShowsEveryNameGiven)
+{
+    // Each case changes what the list holds or what it is given before the same refill; the
+    // refill must show exactly the names given, in view and out of it, with nothing selected.
+    struct Case
+    {
+        const char* what;
+        std::function<void(SimpleFilledComponent&, std::vector<std::string>&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"the same names", [](SimpleFilledComponent&, std::vector<std::string>&) {}},
+        {"an item's text edited in view",
+         [](SimpleFilledComponent& list, std::vector<std::string>&) { list.GetItem(2)->SetText("Edited"); }},
+        {"an item in view selected",
+         [](SimpleFilledComponent& list, std::vector<std::string>&) { list.GetItem(1)->SetToggleState(true); }},
+        {"a name out of view changed", [](SimpleFilledComponent&, std::vector<std::string>& names) { names[1995] = "Late"; }},
+        {"a name in view changed", [](SimpleFilledComponent&, std::vector<std::string>& names) { names[3] = "Early"; }},
+        {"the last name left out", [](SimpleFilledComponent&, std::vector<std::string>& names) { names.pop_back(); }},
+        {"a name added", [](SimpleFilledComponent&, std::vector<std::string>& names) { names.push_back("Added"); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> names = Names(2000);
+        mList = MakeList("List");
+        mViewport.setViewedComponent(mList.get(), false);
+        mList->FillWithNames(names);
+        mList->FillWithNames(names);
+        c.change(*mList, names);
+        mList->ClearSelection();
+        mList->FillWithNames(names);
+        EXPECT_EQ(mList->GetCount(), names.size());
+        const std::vector<std::string> held = mList->GetNames();
+        ASSERT_GE(held.size(), names.size());
+        EXPECT_EQ(std::vector<std::string>(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(names.size())), names);
+        EXPECT_TRUE(mList->GetSelectedNames().empty());
+        ExpectRowsInViewShown(0, names);
+        const int lastRow = static_cast<int>((names.size() + 3) / 4) - 4;
+        ScrollToRow(lastRow);
+        ExpectRowsInViewShown(lastRow, names);
+        ScrollToRow(0);
+    }
+}
+
 TEST_F(FilledListInAViewport, SelectAllThenScrollShowsEveryItemOnAndTellsEveryName)
 {
     const std::vector<std::string> names = Names(20000);

@@ -65,4 +65,35 @@ FilledItemTexts::Names FilledItemTexts::Copy(std::size_t count) const
     return names;
 }
 
+bool FilledItemTexts::StartsWith(const Names& names) const
+{
+    if (names.size() > mSize)
+        return false;
+    if (mShared)
+    {
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if ((*this)[i] != names[i])
+                return false;
+        return true;
+    }
+    // The list's own texts and the names, both read front to back: each text's characters are
+    // asked for a few places ahead, wherever each string was made.
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t i = 0; i < names.size(); ++i)
+    {
+#if defined(__GNUC__)
+        if (i + kAhead < names.size())
+        {
+            __builtin_prefetch(names[i + kAhead].data(), 0, 0);
+            __builtin_prefetch(mOwn[i + kAhead].data(), 0, 0);
+        }
+#endif
+        const std::string& own = mOwn[i];
+        const std::string& name = names[i];
+        if (own.size() != name.size() || std::char_traits<char>::compare(own.data(), name.data(), own.size()) != 0)
+            return false;
+    }
+    return true;
+}
+
 } // namespace Korvane::JuceKorvaneLib

@@ -48,6 +48,9 @@ public:
     /// Gives the snapshot up: every text copied into the list's own.
     void Own();
     Names Copy(std::size_t count) const;
+    /// Whether the first names.size() texts are `names`, in order (false when there are fewer
+    /// texts). Stops at the first that differs.
+    bool StartsWith(const Names& names) const;
 
 private:
     static const std::string& Empty();

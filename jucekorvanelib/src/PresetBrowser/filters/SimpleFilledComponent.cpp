@@ -606,9 +606,15 @@ void SimpleFilledComponent::SetItemCount(std::size_t n)
 void SimpleFilledComponent::FillWithNames(const std::vector<std::string>& given, bool trackNameStates,
                                           bool clearNameStates)
 {
-    // Names handed as they are: the list compares and copies each into its own texts.
+    // Names handed as they are: the list compares each with its own texts. When they are all the
+    // texts it holds already (a refill after a change of the selection or the available names),
+    // nothing is copied and the fill goes as with a snapshot it holds: the states in one sweep,
+    // only the items with components visited.
     mItemTexts.Own();
-    FillItems(given, false, trackNameStates, clearNameStates);
+    bool known = mItemTexts.StartsWith(given);
+    if (known && mData.lastElement)
+        known = given.size() < mItemTexts.size() && mItemTexts[given.size()] == mData.lastElementName;
+    FillItems(given, known, trackNameStates, clearNameStates);
 }
 
 void SimpleFilledComponent::FillWithNameSnapshot(const std::shared_ptr<const std::vector<std::string>>& names,
@@ -670,7 +676,7 @@ void SimpleFilledComponent::AdoptNameSnapshot(const std::shared_ptr<const std::v
     }
 }
 
-void SimpleFilledComponent::FillItems(const std::vector<std::string>& given, bool textsShared, bool trackNameStates,
+void SimpleFilledComponent::FillItems(const std::vector<std::string>& given, bool textsKnown, bool trackNameStates,
                                       bool clearNameStates)
 {
     // The given names are read in place (the last element after them) and each item's
@@ -694,7 +700,7 @@ void SimpleFilledComponent::FillItems(const std::vector<std::string>& given, boo
         // The items of a window with texts known and nothing selected: what each item without a
         // component holds is the same for all, set in one sweep, and only the few with
         // components are visited (a refill then reads nothing per item).
-        const bool sweep = textsShared && nothingSelected && mItemWindowInUse;
+        const bool sweep = textsKnown && nothingSelected && mItemWindowInUse;
         std::vector<uint32_t> boundInOrder;
         if (sweep)
         {
@@ -726,13 +732,13 @@ void SimpleFilledComponent::FillItems(const std::vector<std::string>& given, boo
                     if (i + kFillAhead < given.size())
                     {
                         __builtin_prefetch(given[i + kFillAhead].data(), 0, 0);
-                        if (!textsShared)
+                        if (!textsKnown)
                             __builtin_prefetch(mItemTexts[i + kFillAhead].data(), 0, 1);
                     }
 #endif
                     // No component: the name and state are the list's; a component that comes
                     // to show the item takes them then.
-                    if (!textsShared && mItemTexts[i] != name)
+                    if (!textsKnown && mItemTexts[i] != name)
                     {
                         mItemTexts.Set(i, name);
                         mItemTitled[i] = 0;
@@ -758,9 +764,9 @@ void SimpleFilledComponent::FillItems(const std::vector<std::string>& given, boo
                 }
                 EditableButton& item = *mItems[i];
                 // The list holds each item's text (the item tells it of every change): the same
-                // name again is left as it is, and so are the texts the list gave it with it. A
-                // snapshot's names are the texts already: the component's own is compared.
-                const bool sameText = textsShared ? item.GetFullText() == name : mItemTexts[i] == name;
+                // name again is left as it is, and so are the texts the list gave it with it. Names
+                // known to be the texts already: the component's own is compared.
+                const bool sameText = textsKnown ? item.GetFullText() == name : mItemTexts[i] == name;
                 if (!sameText)
                     item.SetText(name);
                 if (!sameText || mItemTitled[i] == 0)

@@ -167,6 +167,7 @@ public:
     /// Commits a name typed into the additional element; one additional element stays last.
     virtual void AddName(const std::string& name);
     /// Shows one item per name (with the last element when set), each refreshed; lays out again.
+    /// The same names as held are compared, not copied again.
     virtual void FillWithNames(const std::vector<std::string>& names, bool trackNameStates = false,
                                bool clearNameStates = true);
     /// FillWithNames with the names of a snapshot that never changes (see FilterItemNames),
@@ -450,9 +451,9 @@ protected:
     int32_t IndexOfItem(const SmartComponent* component) const;
 
 private:
-    /// The fill of FillWithNames and FillWithNameSnapshot; with `textsShared` the items' texts
-    /// are the given names already (AdoptNameSnapshot).
-    void FillItems(const std::vector<std::string>& given, bool textsShared, bool trackNameStates,
+    /// The fill of FillWithNames and FillWithNameSnapshot; with `textsKnown` the items' texts
+    /// are the given names already (AdoptNameSnapshot, or the same names as held).
+    void FillItems(const std::vector<std::string>& given, bool textsKnown, bool trackNameStates,
                    bool clearNameStates);
     /// Takes the snapshot's names as the items' texts, forgetting what hangs on each text that
     /// changes (its width, accessible texts, the selection's order).
