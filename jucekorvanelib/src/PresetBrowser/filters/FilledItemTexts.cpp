@@ -1,6 +1,8 @@
 #include "PresetBrowser/filters/FilledItemTexts.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace Korvane::JuceKorvaneLib
@@ -65,6 +67,27 @@ FilledItemTexts::Names FilledItemTexts::Copy(std::size_t count) const
     return names;
 }
 
+namespace
+{
+/// Whether `n` characters at `a` and `b` are the same: eight at a time, the last eight
+/// overlapping the others, with no branch but the end's (a name is a few words: a call to memcmp,
+/// or a branch per word, for each of thousands of names costs more than the comparison).
+bool SameCharacters(const char* a, const char* b, std::size_t n)
+{
+    if (n < 8)
+        return std::char_traits<char>::compare(a, b, n) == 0;
+    const auto word = [](const char* p) {
+        uint64_t w = 0;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+    };
+    uint64_t differ = word(a + n - 8) ^ word(b + n - 8);
+    for (std::size_t i = 0; i + 8 <= n; i += 8)
+        differ |= word(a + i) ^ word(b + i);
+    return differ == 0;
+}
+} // namespace
+
 bool FilledItemTexts::StartsWith(const Names& names) const
 {
     if (names.size() > mSize)
@@ -76,21 +99,13 @@ bool FilledItemTexts::StartsWith(const Names& names) const
                 return false;
         return true;
     }
-    // The list's own texts and the names, both read front to back: each text's characters are
-    // asked for a few places ahead, wherever each string was made.
-    constexpr std::size_t kAhead = 8;
+    // The list's own texts and the names, both read front to back (asking for the characters a
+    // few names ahead gains nothing: the strings of each lie in the order they were made).
     for (std::size_t i = 0; i < names.size(); ++i)
     {
-#if defined(__GNUC__)
-        if (i + kAhead < names.size())
-        {
-            __builtin_prefetch(names[i + kAhead].data(), 0, 0);
-            __builtin_prefetch(mOwn[i + kAhead].data(), 0, 0);
-        }
-#endif
         const std::string& own = mOwn[i];
         const std::string& name = names[i];
-        if (own.size() != name.size() || std::char_traits<char>::compare(own.data(), name.data(), own.size()) != 0)
+        if (own.size() != name.size() || !SameCharacters(own.data(), name.data(), own.size()))
             return false;
     }
     return true;

@@ -30,6 +30,7 @@
 #include <optional>
 #include <cfloat>
 #include <climits>
+#include <cstring>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -705,7 +706,7 @@ void SimpleFilledComponent::FillItems(const std::vector<std::string>& given, boo
         if (sweep)
         {
             const auto inUse = static_cast<std::ptrdiff_t>(std::min(total, mItemOn.size()));
-            if (std::find(mItemOn.begin(), mItemOn.begin() + inUse, uint8_t {1}) != mItemOn.begin() + inUse)
+            if (inUse > 0 && std::memchr(mItemOn.data(), 1, static_cast<std::size_t>(inUse)) != nullptr)
                 ForgetSelectedNames();
             std::fill(mItemOn.begin(), mItemOn.begin() + inUse, uint8_t {0});
             std::fill(mItemStale.begin(), mItemStale.begin() + inUse, uint8_t {0});
@@ -2300,7 +2301,8 @@ void SimpleFilledComponent::LayoutGridWindow(int columns, int cellWidth, float g
         return;
     }
     const uint8_t* shown = mItemShown.data();
-    mEveryItemShown = std::find(shown, shown + inUse, uint8_t {0}) == shown + inUse;
+    // memchr: a vectorised search through thousands of states (std::find goes byte by byte).
+    mEveryItemShown = inUse == 0 || std::memchr(shown, 0, inUse) == nullptr;
     mShownCount = inUse;
     if (mEveryItemShown)
         std::vector<uint32_t>().swap(mShownOrder);
