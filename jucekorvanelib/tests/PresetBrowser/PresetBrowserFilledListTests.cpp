@@ -1621,6 +1621,64 @@ TEST_F(FilledListInAViewport, AFlowKeepsTheRowsInViewAndPlacesEachItemAsAFlowOfE
     mViewport.setViewedComponent(nullptr, false);
 }
 
+// A flow in the window keeps its places while nothing they follow from changes: each step below
+// changes one thing (or none) in both lists, and the window's flow must place every item as the
+// flow of every component does.
+TEST_F(FilledListInAViewport, AFlowRefilledOrResizedPlacesEachItemAsAFlowOfEveryComponent)
+{
+    auto flow = GridData(0);
+    auto windowed = std::make_unique<SimpleFilledComponent>("Flow", flow);
+    windowed->setSize(290, 20);
+    mViewport.setViewedComponent(windowed.get(), false);
+    SimpleFilledComponent whole("Whole", flow);
+    whole.setSize(290, 20);
+    std::vector<std::string> names = FlowNames(300);
+    struct Step
+    {
+        const char* what;
+        std::function<void(SimpleFilledComponent&)> apply;
+    };
+    const std::vector<Step> steps = {
+        {"the first fill", [&](SimpleFilledComponent& list) { list.FillWithNames(names); }},
+        {"the same names again", [&](SimpleFilledComponent& list) { list.FillWithNames(names); }},
+        {"a name of the first row made long, the same count",
+         [&](SimpleFilledComponent& list) {
+             std::vector<std::string> changed = names;
+             changed[1] = "A much longer name than any other";
+             list.FillWithNames(changed);
+         }},
+        {"the list made narrower", [&](SimpleFilledComponent& list) { list.setSize(200, list.getHeight()); }},
+        {"the first names again", [&](SimpleFilledComponent& list) { list.FillWithNames(names); }},
+        {"an item's text edited", [&](SimpleFilledComponent& list) { list.GetItem(2)->SetText("Edited, and long"); }},
+        {"a refill that puts it back", [&](SimpleFilledComponent& list) { list.FillWithNames(names); }},
+        {"one name fewer",
+         [&](SimpleFilledComponent& list) {
+             list.FillWithNames(std::vector<std::string>(names.begin(), names.end() - 1));
+         }},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        step.apply(*windowed);
+        step.apply(whole);
+        ASSERT_TRUE(windowed->IsItemWindowInUse());
+        ASSERT_FALSE(whole.IsItemWindowInUse());
+        EXPECT_EQ(windowed->GetRows(), whole.GetRows());
+        EXPECT_EQ(windowed->getHeight(), whole.getHeight());
+        for (std::size_t index = 0; index < windowed->GetCount(); ++index)
+        {
+            EditableButton* item = windowed->GetItem(index);
+            EXPECT_EQ(item->GetFullText(), whole.GetItem(index)->GetFullText()) << index;
+            EXPECT_EQ(item->isVisible(), whole.GetItem(index)->isVisible()) << index;
+            if (item->isVisible())
+            {
+                EXPECT_EQ(item->getBounds(), whole.GetItem(index)->getBounds()) << index;
+            }
+        }
+    }
+    mViewport.setViewedComponent(nullptr, false);
+}
+
 // A flow whose items are wider than their texts (a cross, a last element, an icon, a shortened
 // text) keeps a component for every item.
 TEST_F(FilledListInAViewport, AFlowOfItemsWiderThanTheirTextsKeepsAComponentForEveryItem)

@@ -1,6 +1,7 @@
 #include "PresetBrowser/filters/FilledItemTexts.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -14,8 +15,15 @@ const std::string& FilledItemTexts::Empty()
     return empty;
 }
 
+uint64_t FilledItemTexts::NextGeneration()
+{
+    static std::atomic<uint64_t> next {0};
+    return ++next;
+}
+
 void FilledItemTexts::Set(std::size_t index, const std::string& text)
 {
+    mGeneration = NextGeneration();
     if (!mShared)
     {
         mOwn[index] = text;
@@ -30,6 +38,7 @@ void FilledItemTexts::Set(std::size_t index, const std::string& text)
 
 void FilledItemTexts::Resize(std::size_t n)
 {
+    mGeneration = NextGeneration();
     if (!mShared)
         mOwn.resize(n);
     else
@@ -39,6 +48,7 @@ void FilledItemTexts::Resize(std::size_t n)
 
 void FilledItemTexts::Share(std::shared_ptr<const Names> names, std::size_t size)
 {
+    mGeneration = NextGeneration();
     mShared = names ? std::move(names) : std::make_shared<const Names>();
     Names().swap(mOwn);
     mChanged.clear();

@@ -1791,6 +1791,7 @@ void SimpleFilledComponent::LayoutItems()
         if (columns > 1)
             gap = static_cast<float>(width - columns * cw) / static_cast<float>(columns - 1);
         mFlowWindow = false;
+        mFlowLaidOutFrom.reset();
         if (windowed)
             LayoutGridWindow(columns, cw, gap);
         const bool paging = mFirstShownIndex != -1 && !mShowAll && mData.maxRows >= 1;
@@ -2504,11 +2505,6 @@ std::size_t SimpleFilledComponent::LayoutFlowWindow()
         mFlowWidthsTypeface = font.getTypefaceName();
     }
     mFlowWidths.resize(mItemTexts.size(), -1);
-    // An item with a component shows what its component shows (as the flow without the window
-    // reads it); the others what their last refresh worked out.
-    for (const uint32_t index : mBoundIndices)
-        if (index < mItems.size() && mItems[index])
-            mItemShown[index] = mItems[index]->isVisible() ? 1 : 0;
     const float gap = Gap();
     const float listZoom = GetZoomFactor();
     const int corner = static_cast<int>(listZoom * static_cast<float>(mData.itemCornerSize));
@@ -2516,6 +2512,24 @@ std::size_t SimpleFilledComponent::LayoutFlowWindow()
     const bool hideNotMatching = mData.notMatching == PresetBrowserNames::ListAttributes::kNotMatchingHide;
     const bool rounded = mRoundedCorners != 0 && mCornerSize > 0.0f;
     const std::size_t inUse = std::min(mCount, mItems.size());
+    // Outside the hide mode the places follow from the texts, the count and the sizes only: the
+    // same inputs again (a refill with the same names) keep the places worked out last time.
+    std::optional<FlowLayoutInputs> inputs;
+    if (!hideNotMatching)
+        inputs = FlowLayoutInputs {mItemTexts.Generation(), mItems.size(), inUse, getWidth(), corner, h, gap,
+                                   rounded, font.getHeight(), font.getTypefaceName()};
+    if (inputs && mFlowLaidOutFrom == inputs && mFlowShown.size() == mItems.size())
+    {
+        std::copy(mFlowShown.begin(), mFlowShown.end(), mItemShown.begin());
+        mEveryItemShown = false;
+        return mFlowRowCount;
+    }
+    mFlowLaidOutFrom.reset();
+    // An item with a component shows what its component shows (as the flow without the window
+    // reads it); the others what their last refresh worked out.
+    for (const uint32_t index : mBoundIndices)
+        if (index < mItems.size() && mItems[index])
+            mItemShown[index] = mItems[index]->isVisible() ? 1 : 0;
     mEveryItemShown = false;
     mShownOrder.clear();
     mFlowRows.clear();
@@ -2552,7 +2566,14 @@ std::size_t SimpleFilledComponent::LayoutFlowWindow()
         ++inRow;
         x += w + static_cast<int>(gap);
     }
-    return mShownOrder.empty() ? 0 : static_cast<std::size_t>(row) + 1;
+    const std::size_t rows = mShownOrder.empty() ? 0 : static_cast<std::size_t>(row) + 1;
+    if (inputs)
+    {
+        mFlowShown.assign(mItemShown.begin(), mItemShown.begin() + static_cast<std::ptrdiff_t>(mItems.size()));
+        mFlowRowCount = rows;
+        mFlowLaidOutFrom = std::move(inputs);
+    }
+    return rows;
 }
 
 void SimpleFilledComponent::PlaceFlowWindowItem(EditableButton& item, std::size_t index, std::size_t position)

@@ -577,6 +577,31 @@ private:
     std::vector<int32_t> mFlowWidths;
     float mFlowWidthsFontHeight = -1.0f;
     juce::String mFlowWidthsTypeface;
+    /// What a flow's places were worked out from (outside the hide mode, where the items' states
+    /// play no part): the same again keeps them, and the items' shown states it set
+    /// (mFlowShown), without a walk through every item.
+    struct FlowLayoutInputs
+    {
+        uint64_t texts = 0;
+        std::size_t items = 0;
+        std::size_t inUse = 0;
+        int width = 0;
+        int corner = 0;
+        int height = 0;
+        float gap = 0.0f;
+        bool rounded = false;
+        float fontHeight = 0.0f;
+        juce::String typeface;
+        bool operator==(const FlowLayoutInputs& o) const
+        {
+            return texts == o.texts && items == o.items && inUse == o.inUse && width == o.width && corner == o.corner
+                   && height == o.height && gap == o.gap && rounded == o.rounded && fontHeight == o.fontHeight
+                   && typeface == o.typeface;
+        }
+    };
+    std::optional<FlowLayoutInputs> mFlowLaidOutFrom;
+    std::vector<uint8_t> mFlowShown;
+    std::size_t mFlowRowCount = 0;
     int mGridColumns = 1;
     int mGridCellWidth = 0;
     float mGridGap = 1.0f;
