@@ -25,7 +25,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <malloc.h>
 #include <memory>
@@ -160,6 +162,43 @@ BENCHMARK_CAPTURE(BM_FilledListFillAndLayout, columns4, 4)
     ->Arg(200)->Arg(2000)->Arg(20000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_FilledListFillAndLayout, flow, 0)
     ->Arg(200)->Arg(2000)->Arg(20000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
+
+/// The peer of a refill from a caller's vector: the least a refill that is handed names must read
+/// to know whether they are the ones it holds, with no list. `read`: every character of the given
+/// names, once, eight at a time (what no check of them can go below); `compare`: the given names compared with a copy of them (what the list holds). The
+/// refill's part that grows with the count is the comparison's.
+void BM_FilledListPeerNames(benchmark::State& state, bool compare)
+{
+    const std::vector<std::string> names = ViewNames(static_cast<int>(state.range(0)));
+    const std::vector<std::string> held = names;
+    std::size_t seen = 0;
+    for (auto _ : state)
+    {
+        if (compare)
+            seen += names == held ? 1 : 0;
+        else
+            for (const std::string& name : names)
+            {
+                // Eight characters at a time, the last eight overlapping (as the list compares).
+                const std::size_t n = name.size();
+                uint64_t word = 0;
+                for (std::size_t i = 0; i + 8 <= n; i += 8)
+                {
+                    std::memcpy(&word, name.data() + i, sizeof word);
+                    seen ^= word;
+                }
+                if (n >= 8)
+                    std::memcpy(&word, name.data() + n - 8, sizeof word);
+                else
+                    std::memcpy(&word, name.data(), n);
+                seen ^= word + n;
+            }
+        benchmark::DoNotOptimize(seen);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK_CAPTURE(BM_FilledListPeerNames, read, false)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FilledListPeerNames, compare, true)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 /// Scrolling a filled list of `state.range(0)` items in four columns by a page (the view's
 /// height) per iteration, from the top to the end and again: the rows that come into the window

@@ -1330,6 +1330,50 @@ TEST_F(FilledListInAViewport, ASelectionSurvivesScrollingOutAndBackAndARefill)
     EXPECT_FALSE(mList->GetItem(4)->GetToggleState());
 }
 
+TEST_F(FilledListInAViewport, ARefillWithTheNamesItHoldsOrAlmostThemShowsEveryNameGiven)
+{
+    // Each case changes what the list holds or what it is given before the same refill; the
+    // refill must show exactly the names given, in view and out of it, with nothing selected.
+    struct Case
+    {
+        const char* what;
+        std::function<void(SimpleFilledComponent&, std::vector<std::string>&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"the same names", [](SimpleFilledComponent&, std::vector<std::string>&) {}},
+        {"an item's text edited in view",
+         [](SimpleFilledComponent& list, std::vector<std::string>&) { list.GetItem(2)->SetText("Edited"); }},
+        {"an item in view selected",
+         [](SimpleFilledComponent& list, std::vector<std::string>&) { list.GetItem(1)->SetToggleState(true); }},
+        {"a name out of view changed", [](SimpleFilledComponent&, std::vector<std::string>& names) { names[1995] = "Late"; }},
+        {"a name in view changed", [](SimpleFilledComponent&, std::vector<std::string>& names) { names[3] = "Early"; }},
+        {"the last name left out", [](SimpleFilledComponent&, std::vector<std::string>& names) { names.pop_back(); }},
+        {"a name added", [](SimpleFilledComponent&, std::vector<std::string>& names) { names.push_back("Added"); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> names = Names(2000);
+        mList = MakeList("List");
+        mViewport.setViewedComponent(mList.get(), false);
+        mList->FillWithNames(names);
+        mList->FillWithNames(names);
+        c.change(*mList, names);
+        mList->ClearSelection();
+        mList->FillWithNames(names);
+        EXPECT_EQ(mList->GetCount(), names.size());
+        const std::vector<std::string> held = mList->GetNames();
+        ASSERT_GE(held.size(), names.size());
+        EXPECT_EQ(std::vector<std::string>(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(names.size())), names);
+        EXPECT_TRUE(mList->GetSelectedNames().empty());
+        ExpectRowsInViewShown(0, names);
+        const int lastRow = static_cast<int>((names.size() + 3) / 4) - 4;
+        ScrollToRow(lastRow);
+        ExpectRowsInViewShown(lastRow, names);
+        ScrollToRow(0);
+    }
+}
+
 TEST_F(FilledListInAViewport, SelectAllThenScrollShowsEveryItemOnAndTellsEveryName)
 {
     const std::vector<std::string> names = Names(20000);
@@ -1574,6 +1618,64 @@ TEST_F(FilledListInAViewport, AFlowKeepsTheRowsInViewAndPlacesEachItemAsAFlowOfE
     mViewport.setViewPosition(0, 0);
     EXPECT_TRUE(windowed->GetItem(2)->GetToggleState());
     EXPECT_FALSE(windowed->GetItem(0)->GetToggleState());
+    mViewport.setViewedComponent(nullptr, false);
+}
+
+// A flow in the window keeps its places while nothing they follow from changes: each step below
+// changes one thing (or none) in both lists, and the window's flow must place every item as the
+// flow of every component does.
+TEST_F(FilledListInAViewport, AFlowRefilledOrResizedPlacesEachItemAsAFlowOfEveryComponent)
+{
+    auto flow = GridData(0);
+    auto windowed = std::make_unique<SimpleFilledComponent>("Flow", flow);
+    windowed->setSize(290, 20);
+    mViewport.setViewedComponent(windowed.get(), false);
+    SimpleFilledComponent whole("Whole", flow);
+    whole.setSize(290, 20);
+    std::vector<std::string> names = FlowNames(300);
+    struct Step
+    {
+        const char* what;
+        std::function<void(SimpleFilledComponent&)> apply;
+    };
+    const std::vector<Step> steps = {
+        {"the first fill", [&](SimpleFilledComponent& list) { list.FillWithNames(names); }},
+        {"the same names again", [&](SimpleFilledComponent& list) { list.FillWithNames(names); }},
+        {"a name of the first row made long, the same count",
+         [&](SimpleFilledComponent& list) {
+             std::vector<std::string> changed = names;
+             changed[1] = "A much longer name than any other";
+             list.FillWithNames(changed);
+         }},
+        {"the list made narrower", [&](SimpleFilledComponent& list) { list.setSize(200, list.getHeight()); }},
+        {"the first names again", [&](SimpleFilledComponent& list) { list.FillWithNames(names); }},
+        {"an item's text edited", [&](SimpleFilledComponent& list) { list.GetItem(2)->SetText("Edited, and long"); }},
+        {"a refill that puts it back", [&](SimpleFilledComponent& list) { list.FillWithNames(names); }},
+        {"one name fewer",
+         [&](SimpleFilledComponent& list) {
+             list.FillWithNames(std::vector<std::string>(names.begin(), names.end() - 1));
+         }},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        step.apply(*windowed);
+        step.apply(whole);
+        ASSERT_TRUE(windowed->IsItemWindowInUse());
+        ASSERT_FALSE(whole.IsItemWindowInUse());
+        EXPECT_EQ(windowed->GetRows(), whole.GetRows());
+        EXPECT_EQ(windowed->getHeight(), whole.getHeight());
+        for (std::size_t index = 0; index < windowed->GetCount(); ++index)
+        {
+            EditableButton* item = windowed->GetItem(index);
+            EXPECT_EQ(item->GetFullText(), whole.GetItem(index)->GetFullText()) << index;
+            EXPECT_EQ(item->isVisible(), whole.GetItem(index)->isVisible()) << index;
+            if (item->isVisible())
+            {
+                EXPECT_EQ(item->getBounds(), whole.GetItem(index)->getBounds()) << index;
+            }
+        }
+    }
     mViewport.setViewedComponent(nullptr, false);
 }
 

@@ -2,6 +2,7 @@
 // The texts of a filled list's items, by index.
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -48,6 +49,12 @@ public:
     /// Gives the snapshot up: every text copied into the list's own.
     void Own();
     Names Copy(std::size_t count) const;
+    /// Changes at every change of a text or of the count, never the same for two states of any
+    /// list's texts (a process-wide sequence): what is worked out from the texts keeps it.
+    uint64_t Generation() const { return mGeneration; }
+    /// Whether the first names.size() texts are `names`, in order (false when there are fewer
+    /// texts). Stops at the first that differs.
+    bool StartsWith(const Names& names) const;
 
 private:
     static const std::string& Empty();
@@ -55,6 +62,8 @@ private:
     Names mOwn;
     std::map<std::size_t, std::string> mChanged;
     std::size_t mSize = 0;
+    uint64_t mGeneration = NextGeneration();
+    static uint64_t NextGeneration();
 };
 
 } // namespace Korvane::JuceKorvaneLib

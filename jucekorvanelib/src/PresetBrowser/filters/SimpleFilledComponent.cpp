@@ -30,6 +30,7 @@
 #include <optional>
 #include <cfloat>
 #include <climits>
+#include <cstring>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -606,9 +607,15 @@ void SimpleFilledComponent::SetItemCount(std::size_t n)
 void SimpleFilledComponent::FillWithNames(const std::vector<std::string>& given, bool trackNameStates,
                                           bool clearNameStates)
 {
-    // Names handed as they are: the list compares and copies each into its own texts.
+    // Names handed as they are: the list compares each with its own texts. When they are all the
+    // texts it holds already (a refill after a change of the selection or the available names),
+    // nothing is copied and the fill goes as with a snapshot it holds: the states in one sweep,
+    // only the items with components visited.
     mItemTexts.Own();
-    FillItems(given, false, trackNameStates, clearNameStates);
+    bool known = mItemTexts.StartsWith(given);
+    if (known && mData.lastElement)
+        known = given.size() < mItemTexts.size() && mItemTexts[given.size()] == mData.lastElementName;
+    FillItems(given, known, trackNameStates, clearNameStates);
 }
 
 void SimpleFilledComponent::FillWithNameSnapshot(const std::shared_ptr<const std::vector<std::string>>& names,
@@ -670,7 +677,7 @@ void SimpleFilledComponent::AdoptNameSnapshot(const std::shared_ptr<const std::v
     }
 }
 
-void SimpleFilledComponent::FillItems(const std::vector<std::string>& given, bool textsShared, bool trackNameStates,
+void SimpleFilledComponent::FillItems(const std::vector<std::string>& given, bool textsKnown, bool trackNameStates,
                                       bool clearNameStates)
 {
     // The given names are read in place (the last element after them) and each item's
@@ -694,12 +701,12 @@ void SimpleFilledComponent::FillItems(const std::vector<std::string>& given, boo
         // The items of a window with texts known and nothing selected: what each item without a
         // component holds is the same for all, set in one sweep, and only the few with
         // components are visited (a refill then reads nothing per item).
-        const bool sweep = textsShared && nothingSelected && mItemWindowInUse;
+        const bool sweep = textsKnown && nothingSelected && mItemWindowInUse;
         std::vector<uint32_t> boundInOrder;
         if (sweep)
         {
             const auto inUse = static_cast<std::ptrdiff_t>(std::min(total, mItemOn.size()));
-            if (std::find(mItemOn.begin(), mItemOn.begin() + inUse, uint8_t {1}) != mItemOn.begin() + inUse)
+            if (inUse > 0 && std::memchr(mItemOn.data(), 1, static_cast<std::size_t>(inUse)) != nullptr)
                 ForgetSelectedNames();
             std::fill(mItemOn.begin(), mItemOn.begin() + inUse, uint8_t {0});
             std::fill(mItemStale.begin(), mItemStale.begin() + inUse, uint8_t {0});
@@ -726,13 +733,13 @@ void SimpleFilledComponent::FillItems(const std::vector<std::string>& given, boo
                     if (i + kFillAhead < given.size())
                     {
                         __builtin_prefetch(given[i + kFillAhead].data(), 0, 0);
-                        if (!textsShared)
+                        if (!textsKnown)
                             __builtin_prefetch(mItemTexts[i + kFillAhead].data(), 0, 1);
                     }
 #endif
                     // No component: the name and state are the list's; a component that comes
                     // to show the item takes them then.
-                    if (!textsShared && mItemTexts[i] != name)
+                    if (!textsKnown && mItemTexts[i] != name)
                     {
                         mItemTexts.Set(i, name);
                         mItemTitled[i] = 0;
@@ -758,9 +765,9 @@ void SimpleFilledComponent::FillItems(const std::vector<std::string>& given, boo
                 }
                 EditableButton& item = *mItems[i];
                 // The list holds each item's text (the item tells it of every change): the same
-                // name again is left as it is, and so are the texts the list gave it with it. A
-                // snapshot's names are the texts already: the component's own is compared.
-                const bool sameText = textsShared ? item.GetFullText() == name : mItemTexts[i] == name;
+                // name again is left as it is, and so are the texts the list gave it with it. Names
+                // known to be the texts already: the component's own is compared.
+                const bool sameText = textsKnown ? item.GetFullText() == name : mItemTexts[i] == name;
                 if (!sameText)
                     item.SetText(name);
                 if (!sameText || mItemTitled[i] == 0)
@@ -1784,6 +1791,7 @@ void SimpleFilledComponent::LayoutItems()
         if (columns > 1)
             gap = static_cast<float>(width - columns * cw) / static_cast<float>(columns - 1);
         mFlowWindow = false;
+        mFlowLaidOutFrom.reset();
         if (windowed)
             LayoutGridWindow(columns, cw, gap);
         const bool paging = mFirstShownIndex != -1 && !mShowAll && mData.maxRows >= 1;
@@ -2294,7 +2302,8 @@ void SimpleFilledComponent::LayoutGridWindow(int columns, int cellWidth, float g
         return;
     }
     const uint8_t* shown = mItemShown.data();
-    mEveryItemShown = std::find(shown, shown + inUse, uint8_t {0}) == shown + inUse;
+    // memchr: a vectorised search through thousands of states (std::find goes byte by byte).
+    mEveryItemShown = inUse == 0 || std::memchr(shown, 0, inUse) == nullptr;
     mShownCount = inUse;
     if (mEveryItemShown)
         std::vector<uint32_t>().swap(mShownOrder);
@@ -2496,11 +2505,6 @@ std::size_t SimpleFilledComponent::LayoutFlowWindow()
         mFlowWidthsTypeface = font.getTypefaceName();
     }
     mFlowWidths.resize(mItemTexts.size(), -1);
-    // An item with a component shows what its component shows (as the flow without the window
-    // reads it); the others what their last refresh worked out.
-    for (const uint32_t index : mBoundIndices)
-        if (index < mItems.size() && mItems[index])
-            mItemShown[index] = mItems[index]->isVisible() ? 1 : 0;
     const float gap = Gap();
     const float listZoom = GetZoomFactor();
     const int corner = static_cast<int>(listZoom * static_cast<float>(mData.itemCornerSize));
@@ -2508,6 +2512,24 @@ std::size_t SimpleFilledComponent::LayoutFlowWindow()
     const bool hideNotMatching = mData.notMatching == PresetBrowserNames::ListAttributes::kNotMatchingHide;
     const bool rounded = mRoundedCorners != 0 && mCornerSize > 0.0f;
     const std::size_t inUse = std::min(mCount, mItems.size());
+    // Outside the hide mode the places follow from the texts, the count and the sizes only: the
+    // same inputs again (a refill with the same names) keep the places worked out last time.
+    std::optional<FlowLayoutInputs> inputs;
+    if (!hideNotMatching)
+        inputs = FlowLayoutInputs {mItemTexts.Generation(), mItems.size(), inUse, getWidth(), corner, h, gap,
+                                   rounded, font.getHeight(), font.getTypefaceName()};
+    if (inputs && mFlowLaidOutFrom == inputs && mFlowShown.size() == mItems.size())
+    {
+        std::copy(mFlowShown.begin(), mFlowShown.end(), mItemShown.begin());
+        mEveryItemShown = false;
+        return mFlowRowCount;
+    }
+    mFlowLaidOutFrom.reset();
+    // An item with a component shows what its component shows (as the flow without the window
+    // reads it); the others what their last refresh worked out.
+    for (const uint32_t index : mBoundIndices)
+        if (index < mItems.size() && mItems[index])
+            mItemShown[index] = mItems[index]->isVisible() ? 1 : 0;
     mEveryItemShown = false;
     mShownOrder.clear();
     mFlowRows.clear();
@@ -2544,7 +2566,14 @@ std::size_t SimpleFilledComponent::LayoutFlowWindow()
         ++inRow;
         x += w + static_cast<int>(gap);
     }
-    return mShownOrder.empty() ? 0 : static_cast<std::size_t>(row) + 1;
+    const std::size_t rows = mShownOrder.empty() ? 0 : static_cast<std::size_t>(row) + 1;
+    if (inputs)
+    {
+        mFlowShown.assign(mItemShown.begin(), mItemShown.begin() + static_cast<std::ptrdiff_t>(mItems.size()));
+        mFlowRowCount = rows;
+        mFlowLaidOutFrom = std::move(inputs);
+    }
+    return rows;
 }
 
 void SimpleFilledComponent::PlaceFlowWindowItem(EditableButton& item, std::size_t index, std::size_t position)

@@ -167,6 +167,7 @@ public:
     /// Commits a name typed into the additional element; one additional element stays last.
     virtual void AddName(const std::string& name);
     /// Shows one item per name (with the last element when set), each refreshed; lays out again.
+    /// The same names as held are compared, not copied again.
     virtual void FillWithNames(const std::vector<std::string>& names, bool trackNameStates = false,
                                bool clearNameStates = true);
     /// FillWithNames with the names of a snapshot that never changes (see FilterItemNames),
@@ -450,9 +451,9 @@ protected:
     int32_t IndexOfItem(const SmartComponent* component) const;
 
 private:
-    /// The fill of FillWithNames and FillWithNameSnapshot; with `textsShared` the items' texts
-    /// are the given names already (AdoptNameSnapshot).
-    void FillItems(const std::vector<std::string>& given, bool textsShared, bool trackNameStates,
+    /// The fill of FillWithNames and FillWithNameSnapshot; with `textsKnown` the items' texts
+    /// are the given names already (AdoptNameSnapshot, or the same names as held).
+    void FillItems(const std::vector<std::string>& given, bool textsKnown, bool trackNameStates,
                    bool clearNameStates);
     /// Takes the snapshot's names as the items' texts, forgetting what hangs on each text that
     /// changes (its width, accessible texts, the selection's order).
@@ -576,6 +577,31 @@ private:
     std::vector<int32_t> mFlowWidths;
     float mFlowWidthsFontHeight = -1.0f;
     juce::String mFlowWidthsTypeface;
+    /// What a flow's places were worked out from (outside the hide mode, where the items' states
+    /// play no part): the same again keeps them, and the items' shown states it set
+    /// (mFlowShown), without a walk through every item.
+    struct FlowLayoutInputs
+    {
+        uint64_t texts = 0;
+        std::size_t items = 0;
+        std::size_t inUse = 0;
+        int width = 0;
+        int corner = 0;
+        int height = 0;
+        float gap = 0.0f;
+        bool rounded = false;
+        float fontHeight = 0.0f;
+        juce::String typeface;
+        bool operator==(const FlowLayoutInputs& o) const
+        {
+            return texts == o.texts && items == o.items && inUse == o.inUse && width == o.width && corner == o.corner
+                   && height == o.height && gap == o.gap && rounded == o.rounded && fontHeight == o.fontHeight
+                   && typeface == o.typeface;
+        }
+    };
+    std::optional<FlowLayoutInputs> mFlowLaidOutFrom;
+    std::vector<uint8_t> mFlowShown;
+    std::size_t mFlowRowCount = 0;
     int mGridColumns = 1;
     int mGridCellWidth = 0;
     float mGridGap = 1.0f;
