@@ -51,7 +51,7 @@ JucedBaseView* ControllerEditorView::Create()
         KLOG("gui", kLogError, "No editor: the connection to the X display is lost.");
         return nullptr;
     }
-    JuceKorvaneLib::Performance::ScopedTimer timer("BaseController::createView", c.GetPerformanceManager());
+    const auto timer = c.TimeStep("BaseController::createView");
     c.MarkMainGuiReloading();
     TraceMethod("init", "In : ", __LINE__, "createView");
     JucedBaseView* created = nullptr;
@@ -115,9 +115,8 @@ JucedBaseView* ControllerEditorView::Create()
         }
     }
     static std::atomic<bool> firstViewReported {false};
-    if (c.GetPerformanceManager() != nullptr && !firstViewReported.exchange(true))
-        c.GetPerformanceManager()->SetNamedValue("First CreateView finished", "s",
-                                                 JuceKorvaneLib::Performance::SecondsSinceModuleLoad());
+    if (c.MeasuresPerformance() && !firstViewReported.exchange(true))
+        c.NoteNamedValue("First CreateView finished", "s", JuceKorvaneLib::Performance::SecondsSinceModuleLoad());
     if (auto id = c.GetReservedParamId(0, kPluginHostTypeName); id && IsInternalParam(*id))
         c.SetParamValue(kOriginController, *id, static_cast<float>(GetCurrentHostType()) * kHostTypeScale);
     return mPlugView;

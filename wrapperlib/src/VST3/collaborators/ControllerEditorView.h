@@ -13,7 +13,7 @@
 
 namespace Korvane::JuceKorvaneLib::Performance
 {
-class IPerformanceManager;
+class ScopedTimer;
 }
 
 namespace Korvane::WrapperLib
@@ -47,7 +47,11 @@ public:
     virtual bool CallOnMessageThread(const std::function<void()>& call) = 0;
 
     //--- Around a new view
-    virtual JuceKorvaneLib::Performance::IPerformanceManager* GetPerformanceManager() const = 0;
+    /// Times a step from now until the timer returned goes, for the performance report.
+    virtual std::unique_ptr<JuceKorvaneLib::Performance::ScopedTimer> TimeStep(const std::string& name) = 0;
+    /// Whether the performance report is kept (NoteNamedValue keeps nothing without it).
+    virtual bool MeasuresPerformance() const = 0;
+    virtual void NoteNamedValue(const char* name, const char* unit, float value) = 0;
     /// Slot 0's preferences.
     virtual Preferences& GetMainPreferences() = 0;
     virtual void RefreshSlotParams(uint32_t slot, int32_t origin) = 0;

@@ -18,6 +18,8 @@
 #include "images/KorvaneImageManager.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/InternalParamIds.h"
+#include "Performance/IPerformanceManager.h"
+#include "Performance/ScopedTimer.h"
 #include "VST3/controller/BaseControllerMessageListener.h"
 #include "VST3/collaborators/ControllerEditorView.h"
 #include "VST3/collaborators/ControllerInstances.h"
@@ -541,9 +543,20 @@ bool BaseController::Links::EditorViewLink::CallOnMessageThread(const std::funct
     return mController.CallOnMessageThread(call);
 }
 
-JuceKorvaneLib::Performance::IPerformanceManager* BaseController::Links::EditorViewLink::GetPerformanceManager() const
+std::unique_ptr<JuceKorvaneLib::Performance::ScopedTimer> BaseController::Links::EditorViewLink::TimeStep(const std::string& name)
 {
-    return mController.GetPerformanceManager();
+    return std::make_unique<JuceKorvaneLib::Performance::ScopedTimer>(name, mController.GetPerformanceManager());
+}
+
+bool BaseController::Links::EditorViewLink::MeasuresPerformance() const
+{
+    return mController.GetPerformanceManager() != nullptr;
+}
+
+void BaseController::Links::EditorViewLink::NoteNamedValue(const char* name, const char* unit, float value)
+{
+    if (JuceKorvaneLib::Performance::IPerformanceManager* performance = mController.GetPerformanceManager())
+        performance->SetNamedValue(name, unit, value);
 }
 
 Preferences& BaseController::Links::EditorViewLink::GetMainPreferences()

@@ -28,7 +28,9 @@ public:
     void EndMainGuiReloading() override;
     bool CallOnMessageThread(const std::function<void()>& call) override;
 
-    JuceKorvaneLib::Performance::IPerformanceManager* GetPerformanceManager() const override;
+    std::unique_ptr<JuceKorvaneLib::Performance::ScopedTimer> TimeStep(const std::string& name) override;
+    bool MeasuresPerformance() const override;
+    void NoteNamedValue(const char* name, const char* unit, float value) override;
     Preferences& GetMainPreferences() override;
     void RefreshSlotParams(uint32_t slot, int32_t origin) override;
     bool IsVst2NksHost() override;

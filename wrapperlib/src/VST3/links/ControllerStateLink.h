@@ -20,13 +20,21 @@ public:
     void TellHostValuesChanged() override;
     std::unique_ptr<Scope> OpenProcessorLoad() override;
     bool CallOnMessageThread(const std::function<void()>& call) override;
-    JuceKorvaneLib::IPresetManager* GetPresetManager() const override;
     ParamMappingMgr& GetParamMappingMgr() override;
-    OutputHWManager* GetHardwareOutput() const override;
     int32_t setStateFromPresetData(JuceKorvaneLib::PresetData& preset, bool applyModified) override;
     void SetRestoringState(bool restoring) override;
     void RecordLockedValues() override;
     void ApplyWaitingHostValues() override;
+
+    bool HasPresets() const override;
+    void ForgetPendingLoads() override;
+    bool LoadPreset(JuceKorvaneLib::PresetData& preset) override;
+    void MarkCurrentPresetModified() override;
+    void AnnounceRestoredPreset() override;
+    JuceKorvaneLib::PresetData ReadCurrentPreset() override;
+    bool IsCurrentPresetModified() const override;
+    void AddBrowserStateEntries(JuceKorvaneLib::PresetData& preset) const override;
+    void RestoreBrowserState(JuceKorvaneLib::PresetData& preset) override;
 
     const std::string& GetHostKind() const override;
     bool IsInitialized() const override;

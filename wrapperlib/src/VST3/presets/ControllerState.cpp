@@ -179,7 +179,7 @@ int32_t ControllerState::Apply(JuceKorvaneLib::PresetData& preset, bool applyMod
 {
     ControllerStateHost& c = mHost;
     KLOG("state", kLogInfo, "In : ", Trace(__LINE__, "setStateFromPresetData"));
-    if (c.GetPresetManager() == nullptr)
+    if (!c.HasPresets())
         return 0;
     bool modified = false;
     auto it = preset.mTextValues.find(ControllerState::kStateModified);
@@ -188,13 +188,10 @@ int32_t ControllerState::Apply(JuceKorvaneLib::PresetData& preset, bool applyMod
         preset.mTextValues.erase(it);
         modified = true;
     }
-    RestoreBrowserState(preset);
+    c.RestoreBrowserState(preset);
     // The state's load is the newest: the loader forgets its request, so that nothing it still
     // runs or has posted completes after this one.
-    JuceKorvaneLib::PresetLoader& loader = c.GetPresetManager()->GetPresetLoader();
-    loader.ClearInProgress();
-    loader.ResetKeptRequest();
-    JuceKorvaneLib::PresetToLoadInfo info;
+    c.ForgetPendingLoads();
     // The values of the state, and what the parameter actions derive from them while it loads
     // (the zone rule, the morph link, the locks), reach the host as one refresh.
     const auto refresh = c.OpenHostRefresh();
@@ -205,7 +202,7 @@ int32_t ControllerState::Apply(JuceKorvaneLib::PresetData& preset, bool applyMod
     int32_t result = 0;
     try
     {
-        result = c.GetPresetManager()->Load(preset, info) ? 1 : 0;
+        result = c.LoadPreset(preset) ? 1 : 0;
     }
     catch (...)
     {
@@ -216,13 +213,9 @@ int32_t ControllerState::Apply(JuceKorvaneLib::PresetData& preset, bool applyMod
     // The locks take the restored values as theirs: the next load keeps what the user had.
     c.RecordLockedValues();
     if (modified && result != 0)
-        c.GetPresetManager()->MarkCurrentPresetModified(0);
+        c.MarkCurrentPresetModified();
     if (result != 0)
-    {
-        if (c.GetHardwareOutput() != nullptr)
-            c.GetHardwareOutput()->OnPresetChanged(c.GetPresetManager()->GetCurrentPreset(), false);
-        c.GetPresetManager()->SetStateRestored(true);
-    }
+        c.AnnounceRestoredPreset();
     KLOG("state", kLogInfo, "Out : ", Trace(__LINE__, "setStateFromPresetData"));
     return result;
 }
@@ -231,89 +224,17 @@ JuceKorvaneLib::PresetData ControllerState::CurrentStatePreset()
 {
     ControllerStateHost& c = mHost;
     c.ApplyWaitingHostValues();
-    c.GetPresetManager()->CheckPresetParamWrapper();
-    JuceKorvaneLib::IPresetParamWrapper& wrapper = *c.GetPresetManager()->GetPresetParamWrapper();
-    wrapper.SetStateLoadMode();
-    JuceKorvaneLib::PresetData preset = JuceKorvaneLib::GetCurrentPresetData(wrapper, 0, 0);
-    wrapper.ClearAccessMode();
-    preset.mId = c.GetPresetManager()->GetCurrentPreset().mId;
-    preset.mChildren = c.GetPresetManager()->GetCurrentPreset().mChildren;
-    preset.mChildGroups = c.GetPresetManager()->GetCurrentPreset().mChildGroups;
-    // The values are this version's (a load stamps its preset so): a preset that no load
-    // stamped yet (an instance's first one) would read back as saved by version 0 and be
-    // migrated, and a state restored from it would not read back as it was saved.
-    if (preset.mId.mInstrumentVersion.empty())
-        JuceKorvaneLib::StampPresetVersions(wrapper, preset);
-    preset.mTextValues[ControllerState::kStateModified] = c.GetPresetManager()->IsModified() ? "1" : "0";
+    JuceKorvaneLib::PresetData preset = c.ReadCurrentPreset();
+    preset.mTextValues[ControllerState::kStateModified] = c.IsCurrentPresetModified() ? "1" : "0";
     // The MIDI assignments travel with the state, except in the maker's standalone program,
     // which keeps its own.
     if (c.GetHostKind() != "Standalone Korvane")
         preset.mTextValues[ControllerState::kStateMidiConfig] = c.GetCurrentMIDIConfigXml();
     else
-        preset.RemoveParameters({}, {ControllerState::kStateMidiConfig});
-    AddBrowserStateEntries(preset);
+        preset.EraseParameters({}, {ControllerState::kStateMidiConfig});
+    c.AddBrowserStateEntries(preset);
     c.AddProductStateEntries(preset);
     return preset;
-}
-
-void ControllerState::AddBrowserStateEntries(JuceKorvaneLib::PresetData& preset) const
-{
-    ControllerStateHost& c = mHost;
-    preset.RemoveParameters({}, {ControllerState::kStateLiked, ControllerState::kStatePlaylist, ControllerState::kStatePlaylistUuid, ControllerState::kStateStageView});
-    // Without a browser the state is saved all the same, only without the browser's part.
-    const JuceKorvaneLib::PresetBrowserController* browser = c.GetPresetManager()->FindPresetBrowserController();
-    if (browser == nullptr)
-        return;
-    if (browser->GetBrowseMode() == 1 && c.GetPresetManager()->GetCurrentPreset().mId.mIsLiked)
-        preset.mTextValues[ControllerState::kStateLiked] = "1";
-    if (const JuceKorvaneLib::IPlaylistController* playlists = browser->GetPlaylistController())
-        if (!playlists->GetCurrentPlaylistName().empty())
-        {
-            preset.mTextValues[ControllerState::kStatePlaylist] = playlists->GetCurrentPlaylistName();
-            if (!playlists->GetCurrentUuid().empty())
-                preset.mTextValues[ControllerState::kStatePlaylistUuid] = playlists->GetCurrentUuid();
-        }
-    if (browser->IsStageView())
-        preset.mTextValues[ControllerState::kStateStageView] = "1";
-}
-
-void ControllerState::RestoreBrowserState(JuceKorvaneLib::PresetData& preset)
-{
-    ControllerStateHost& c = mHost;
-    auto& texts = preset.mTextValues;
-    JuceKorvaneLib::PresetBrowserController* browser = c.GetPresetManager()->FindPresetBrowserController();
-    bool restored = false;
-    if (texts.erase(ControllerState::kStateLiked) != 0)
-    {
-        if (browser != nullptr)
-            browser->SetBrowseMode(1, true);
-        restored = true;
-    }
-    if (const auto playlist = texts.find(ControllerState::kStatePlaylist); playlist != texts.end())
-    {
-        JuceKorvaneLib::IPlaylistController* playlists =
-            browser != nullptr ? browser->GetPlaylistController() : nullptr;
-        if (playlists != nullptr && playlists->PlaylistExists(playlist->second))
-        {
-            playlists->NotifyPlaylistSet(playlist->second);
-            // The item of the state, or else the playlist's first preset.
-            const auto uuid = texts.find(ControllerState::kStatePlaylistUuid);
-            if (uuid != texts.end() && !playlists->SelectItemByUuid(uuid->second))
-                playlists->SelectSongItem(0, 0, true);
-        }
-        restored = true;
-        texts.erase(ControllerState::kStatePlaylist);
-    }
-    texts.erase(ControllerState::kStatePlaylistUuid);
-    if (const auto stage = texts.find(ControllerState::kStateStageView); stage != texts.end())
-    {
-        if (browser != nullptr)
-            browser->SetStageView(stage->second == "1");
-        restored = true;
-        texts.erase(stage);
-    }
-    if (browser != nullptr)
-        browser->mRestoredFromState = restored;
 }
 
 void ControllerState::LogStateAssert(int line, const char* file, const std::string& what) const
@@ -355,7 +276,7 @@ tresult ControllerState::Get(IBStream* state)
                 ready = true;
                 return;
             }
-            if (c.GetPresetManager() == nullptr)
+            if (!c.HasPresets())
                 return;
             preset = CurrentStatePreset();
             ready = true;
@@ -586,7 +507,7 @@ void ControllerState::Forget()
 void ControllerState::NotePreview(bool on)
 {
     ControllerStateHost& c = mHost;
-    if (on && !c.IsPreviewMode() && c.GetPresetManager() != nullptr)
+    if (on && !c.IsPreviewMode() && c.HasPresets())
     {
         // What the host saves while a preset is previewed: the sound from before the preview.
         mPreviewStatePresetData = CurrentStatePreset();
@@ -657,19 +578,138 @@ bool BaseController::Links::StateLink::CallOnMessageThread(const std::function<v
     return mController.CallOnMessageThread(call);
 }
 
-JuceKorvaneLib::IPresetManager* BaseController::Links::StateLink::GetPresetManager() const
+bool BaseController::Links::StateLink::HasPresets() const
 {
-    return mController.GetPresetManager();
+    return mController.GetPresetManager() != nullptr;
+}
+
+void BaseController::Links::StateLink::ForgetPendingLoads()
+{
+    if (JuceKorvaneLib::IPresetManager* presets = mController.GetPresetManager())
+    {
+        JuceKorvaneLib::PresetLoader& loader = presets->GetPresetLoader();
+        loader.ClearInProgress();
+        loader.ResetKeptRequest();
+    }
+}
+
+bool BaseController::Links::StateLink::LoadPreset(JuceKorvaneLib::PresetData& preset)
+{
+    JuceKorvaneLib::IPresetManager* presets = mController.GetPresetManager();
+    return presets != nullptr && presets->Load(preset, JuceKorvaneLib::PresetToLoadInfo());
+}
+
+void BaseController::Links::StateLink::MarkCurrentPresetModified()
+{
+    if (JuceKorvaneLib::IPresetManager* presets = mController.GetPresetManager())
+        presets->MarkCurrentPresetModified(0);
+}
+
+void BaseController::Links::StateLink::AnnounceRestoredPreset()
+{
+    JuceKorvaneLib::IPresetManager* presets = mController.GetPresetManager();
+    if (presets == nullptr)
+        return;
+    if (OutputHWManager* output = mController.GetOutputHWManager())
+        output->OnPresetChanged(presets->GetCurrentPreset(), false);
+    presets->SetStateRestored(true);
+}
+
+JuceKorvaneLib::PresetData BaseController::Links::StateLink::ReadCurrentPreset()
+{
+    JuceKorvaneLib::IPresetManager* presets = mController.GetPresetManager();
+    if (presets == nullptr)
+        return {};
+    presets->CheckPresetParamWrapper();
+    JuceKorvaneLib::IPresetParamWrapper& wrapper = *presets->GetPresetParamWrapper();
+    wrapper.SetStateLoadMode();
+    JuceKorvaneLib::PresetData preset = JuceKorvaneLib::GetCurrentPresetData(wrapper, 0, 0);
+    wrapper.ClearAccessMode();
+    preset.mId = presets->GetCurrentPreset().mId;
+    preset.mChildren = presets->GetCurrentPreset().mChildren;
+    preset.mChildGroups = presets->GetCurrentPreset().mChildGroups;
+    // The values are this version's (a load stamps its preset so): a preset that no load
+    // stamped yet (an instance's first one) would read back as saved by version 0 and be
+    // migrated, and a state restored from it would not read back as it was saved.
+    if (preset.mId.mInstrumentVersion.empty())
+        JuceKorvaneLib::StampPresetVersions(wrapper, preset);
+    return preset;
+}
+
+bool BaseController::Links::StateLink::IsCurrentPresetModified() const
+{
+    const JuceKorvaneLib::IPresetManager* presets = mController.GetPresetManager();
+    return presets != nullptr && presets->IsModified();
+}
+
+void BaseController::Links::StateLink::AddBrowserStateEntries(JuceKorvaneLib::PresetData& preset) const
+{
+    preset.EraseParameters({}, {ControllerState::kStateLiked, ControllerState::kStatePlaylist, ControllerState::kStatePlaylistUuid, ControllerState::kStateStageView});
+    JuceKorvaneLib::IPresetManager* presets = mController.GetPresetManager();
+    if (presets == nullptr)
+        return;
+    // Without a browser the state is saved all the same, only without the browser's part.
+    const JuceKorvaneLib::PresetBrowserController* browser = presets->FindPresetBrowserController();
+    if (browser == nullptr)
+        return;
+    if (browser->GetBrowseMode() == 1 && presets->GetCurrentPreset().mId.mIsLiked)
+        preset.mTextValues[ControllerState::kStateLiked] = "1";
+    if (const JuceKorvaneLib::IPlaylistController* playlists = browser->GetPlaylistController())
+        if (!playlists->GetCurrentPlaylistName().empty())
+        {
+            preset.mTextValues[ControllerState::kStatePlaylist] = playlists->GetCurrentPlaylistName();
+            if (!playlists->GetCurrentUuid().empty())
+                preset.mTextValues[ControllerState::kStatePlaylistUuid] = playlists->GetCurrentUuid();
+        }
+    if (browser->IsStageView())
+        preset.mTextValues[ControllerState::kStateStageView] = "1";
+}
+
+// The browser's entries of a restored state reach the browser.
+void BaseController::Links::StateLink::RestoreBrowserState(JuceKorvaneLib::PresetData& preset)
+{
+    JuceKorvaneLib::IPresetManager* presets = mController.GetPresetManager();
+    if (presets == nullptr)
+        return;
+    auto& texts = preset.mTextValues;
+    JuceKorvaneLib::PresetBrowserController* browser = presets->FindPresetBrowserController();
+    bool restored = false;
+    if (texts.erase(ControllerState::kStateLiked) != 0)
+    {
+        if (browser != nullptr)
+            browser->SetBrowseMode(1, true);
+        restored = true;
+    }
+    if (const auto playlist = texts.find(ControllerState::kStatePlaylist); playlist != texts.end())
+    {
+        JuceKorvaneLib::IPlaylistController* playlists =
+            browser != nullptr ? browser->GetPlaylistController() : nullptr;
+        if (playlists != nullptr && playlists->PlaylistExists(playlist->second))
+        {
+            playlists->SetPlaylist(playlist->second);
+            // The item of the state, or else the playlist's first preset.
+            const auto uuid = texts.find(ControllerState::kStatePlaylistUuid);
+            if (uuid != texts.end() && !playlists->SelectItemByUuid(uuid->second))
+                playlists->SelectSongItem(0, 0, true);
+        }
+        restored = true;
+        texts.erase(ControllerState::kStatePlaylist);
+    }
+    texts.erase(ControllerState::kStatePlaylistUuid);
+    if (const auto stage = texts.find(ControllerState::kStateStageView); stage != texts.end())
+    {
+        if (browser != nullptr)
+            browser->SetStageView(stage->second == "1");
+        restored = true;
+        texts.erase(stage);
+    }
+    if (browser != nullptr)
+        browser->mRestoredFromState = restored;
 }
 
 ParamMappingMgr& BaseController::Links::StateLink::GetParamMappingMgr()
 {
     return mController.GetParamMappingMgr();
-}
-
-OutputHWManager* BaseController::Links::StateLink::GetHardwareOutput() const
-{
-    return mController.GetOutputHWManager();
 }
 
 int32_t BaseController::Links::StateLink::setStateFromPresetData(JuceKorvaneLib::PresetData& preset, bool applyModified)
