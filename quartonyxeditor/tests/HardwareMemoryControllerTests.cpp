@@ -1541,7 +1541,7 @@ TEST(QuartonyxProjectFiles, ProjectsAreCreatedUnderFreeNamesAndFilledSlotBySlot)
     EXPECT_FALSE(projects.SavePlaylistFile(name, error, true, {}));
     EXPECT_EQ(error, "This Project name is not allowed.");
 
-    projects.NotifyPlaylistSet("Live");
+    projects.SetPlaylist("Live");
     EXPECT_EQ(manager.messages, (std::vector<std::vector<std::string>> {
                                     {"Playlist", "Add", "Live"}, {"Playlist", "Add", "Live (1)"}, {"Playlist", "Set", "Live"}}));
     ASSERT_EQ(projects.GetItems().size(), 8u * 97u) << "a new project: 8 pages of empty slots";

@@ -138,9 +138,6 @@ public:
     virtual bool HasFixedLayout() const { return false; }
     virtual std::optional<int32_t> GetFixedSongCount() const { return std::nullopt; }
     virtual std::optional<int32_t> GetFixedPresetCount() const { return std::nullopt; }
-    /// The song word and the song size under the names the playlist views and menus use.
-    std::string GetSongTypeName(bool plural) const { return GetSongWord(plural); }
-    std::optional<int32_t> GetMaxPresetsPerSong() const { return GetFixedPresetCount(); }
     /// "<n> Songs - Last updated on dd/mm/YYYY - HH:MM"; empty without a current playlist.
     virtual std::string GetCurrentPlaylistInfo() const;
     /// Reloads the playlist list and tells the menu.
@@ -236,8 +233,6 @@ public:
     {
         return BuildItems(playlist, songs, items);
     }
-    /// Opens the playlist (the old name of SetPlaylist).
-    void NotifyPlaylistSet(const std::string& name) { SetPlaylist(name); }
     bool SelectItem(int32_t index, bool withoutLoading) { return SetCurrentItem(index, withoutLoading); }
     /// Makes preset `presetIdx` of song `songIdx` current (loading it unless `withoutLoading`);
     /// false when either does not exist.

@@ -180,7 +180,7 @@ void QuartonyxSoundDesignTools::CreateProjectFromBank(const std::string& csvPath
             failure = "Cannot create playlist: the project controller cannot hold pages";
             return;
         }
-        controller->NotifyPlaylistSet(project);
+        controller->SetPlaylist(project);
         for (std::size_t page = 1; page <= files.size() / kPresetsPerPage; ++page)
         {
             std::vector<std::pair<std::string, int32_t>> entries;

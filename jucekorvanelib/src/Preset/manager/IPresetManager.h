@@ -202,11 +202,6 @@ public:
     {
         (void)category; (void)event; (void)revision;
     }
-    /// The same under the name the remote console uses.
-    void AddStatisticsEvent(const std::string& category, const std::string& event, int revision)
-    {
-        AddStatEvent(category, event, revision);
-    }
     virtual void RefreshBrowserFromController() {}
     virtual bool IsSoundDesignMode() const { return false; }
     virtual void SetSoundDesignMode(bool on) { (void)on; }
@@ -235,7 +230,6 @@ public:
     {
         (void)top; (void)bottom;
     }
-    virtual void SetMapControllerTab(float value) { (void)value; }
     virtual double GetMapControllerTab() const { return 0.0; }
     /// The normalised value of the current slot's slot-selection parameter (0, 0.5 or 1 for slots
     /// 0, 1 and 2): the value of "MapControllerTab".
