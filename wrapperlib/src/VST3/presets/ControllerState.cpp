@@ -74,7 +74,7 @@ std::string NormaliseSavedControllerModel(const std::string& name)
 bool ControllerState::RestoreAfterState(const JuceKorvaneLib::PresetData& state)
 {
     ControllerStateHost& c = mHost;
-    c.GetParamMappingMgr().SetRestoring(true);
+    c.SetMappingRestoring(true);
     bool applied = false;
     try
     {
@@ -85,11 +85,11 @@ bool ControllerState::RestoreAfterState(const JuceKorvaneLib::PresetData& state)
     }
     catch (...)
     {
-        c.GetParamMappingMgr().SetRestoring(false);
+        c.SetMappingRestoring(false);
         throw;
     }
-    c.GetParamMappingMgr().SetRestoring(false);
-    c.GetParamMappingMgr().UpdateCurrentSlot(0, {});
+    c.SetMappingRestoring(false);
+    c.UpdateMappingOfMainSlot();
     // The host hands the restored values to the controller only: the audio side, which decides
     // an assigned controller's turns from its own copies of the values, would otherwise go on
     // from the values before the restore while the controller goes from the restored ones.
@@ -155,8 +155,7 @@ void ControllerState::RestoreSavedControllerModel()
     KLOG("state", kLogNotice, "Midi controller saved in state ", saved);
     const std::string model = NormaliseSavedControllerModel(saved);
     c.SelectControllerConfig(model);
-    if (OutputMidiManager* output = c.KeyboardOutput())
-        output->SelectController(model);
+    c.SelectKeyboardController(model);
     KLOG("state", kLogNotice, "Reset the midi controller config to ", model, " for state except for standalone");
 
     const auto choiceId = c.GetReservedParamId(0, "MIDI Controller");
@@ -707,9 +706,14 @@ void BaseController::Links::StateLink::RestoreBrowserState(JuceKorvaneLib::Prese
         browser->mRestoredFromState = restored;
 }
 
-ParamMappingMgr& BaseController::Links::StateLink::GetParamMappingMgr()
+void BaseController::Links::StateLink::SetMappingRestoring(bool restoring)
 {
-    return mController.GetParamMappingMgr();
+    mController.GetParamMappingMgr().SetRestoring(restoring);
+}
+
+void BaseController::Links::StateLink::UpdateMappingOfMainSlot()
+{
+    mController.GetParamMappingMgr().UpdateCurrentSlot(0, {});
 }
 
 int32_t BaseController::Links::StateLink::setStateFromPresetData(JuceKorvaneLib::PresetData& preset, bool applyModified)
@@ -803,9 +807,10 @@ void BaseController::Links::StateLink::SelectControllerConfig(const std::string&
     mController.SelectControllerConfig(modelName);
 }
 
-OutputMidiManager* BaseController::Links::StateLink::KeyboardOutput() const
+void BaseController::Links::StateLink::SelectKeyboardController(const std::string& model)
 {
-    return mController.GetKeyboardOutput().Current();
+    if (OutputMidiManager* output = mController.GetKeyboardOutput().Current())
+        output->SelectController(model);
 }
 
 std::optional<uint32_t> BaseController::Links::StateLink::GetReservedParamId(uint32_t slot, const std::string& name) const

@@ -29,8 +29,6 @@ namespace Korvane::WrapperLib
 {
 class BaseParameter;
 class OutputHWManager;
-class OutputMidiManager;
-class ParamMappingMgr;
 
 /// What the state reaches of its controller, handed to it at construction (the controller's side
 /// implements it).
@@ -57,7 +55,10 @@ public:
     virtual std::unique_ptr<Scope> OpenProcessorLoad() = 0;
     /// Runs on the message thread and waits for it; false when the call failed.
     virtual bool CallOnMessageThread(const std::function<void()>& call) = 0;
-    virtual ParamMappingMgr& GetParamMappingMgr() = 0;
+    /// The mapping manager waits while a state is restored.
+    virtual void SetMappingRestoring(bool restoring) = 0;
+    /// The mapping manager follows slot 0's values (once a restore is over).
+    virtual void UpdateMappingOfMainSlot() = 0;
     virtual int32_t setStateFromPresetData(JuceKorvaneLib::PresetData& preset, bool applyModified) = 0;
     /// The mark of a state being restored.
     virtual void SetRestoringState(bool restoring) = 0;
@@ -108,8 +109,9 @@ public:
     virtual const JuceKorvaneLib::MidiAssignmentConfig& GetCurrentMIDIConfig(bool layout) const = 0;
     virtual void SelectMIDIConfig(const JuceKorvaneLib::MidiConfigKey& key) = 0;
     virtual void SelectControllerConfig(const std::string& modelName) = 0;
-    /// The output manager that holds the keyboard's definition, or null.
-    virtual OutputMidiManager* KeyboardOutput() const = 0;
+    /// The output manager that holds the keyboard's definition takes the controller definition
+    /// `model` (nothing without one).
+    virtual void SelectKeyboardController(const std::string& model) = 0;
     virtual std::optional<uint32_t> GetReservedParamId(uint32_t slot, const std::string& name) const = 0;
     virtual BaseParameter* FindParamInterface(uint32_t id) const = 0;
     virtual bool SetParamValue(uint32_t origin, uint32_t id, float value) = 0;
