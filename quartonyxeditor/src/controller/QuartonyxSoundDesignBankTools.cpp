@@ -186,7 +186,7 @@ void QuartonyxSoundDesignTools::CreateProjectFromBank(const std::string& csvPath
             std::vector<std::pair<std::string, int32_t>> entries;
             for (std::size_t k = 0; k < kPresetsPerPage; ++k)
                 entries.emplace_back(files[(page - 1) * kPresetsPerPage + k], static_cast<int32_t>(k));
-            controller->AddPresetsAsSong(entries, project, "Page " + std::to_string(page));
+            controller->AddPresetsToSongAt(entries, project, "Page " + std::to_string(page));
         }
     });
     if (!ran)

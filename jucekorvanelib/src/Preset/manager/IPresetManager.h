@@ -361,13 +361,6 @@ public:
     /// Writes the slot's state store to the user's preferences now rather than when the instance
     /// ends (a value that must outlive a crash); the base has no store and writes nothing.
     virtual void StoreSlotStateNow(int slot) { (void)slot; }
-    /// The names the librarian and the browser settings use for the slot's stored numbers: the
-    /// same store, never applied to a parameter.
-    bool GetValueByName(const std::string& name, float& value, int slot) const
-    {
-        return GetSlotStateValue(name, value, slot);
-    }
-    void SetValueByName(const std::string& name, float value, int slot) { SetSlotStateValue(name, value, slot); }
     /// Moves the text stored under the name from one slot's store to another's.
     virtual void MoveSlotStateText(const std::string& name, int fromSlot, int toSlot)
     {
