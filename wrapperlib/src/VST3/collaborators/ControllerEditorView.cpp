@@ -66,13 +66,10 @@ JucedBaseView* ControllerEditorView::Create()
         mPlugEditorView = created;
         Link();
         created->SetRootComponent(c.GetViewComp());
-        std::string renderer;
-        c.GetMainPreferences().GetString(kRendererPreference, renderer);
-        c.GetViewComp()->SetRendererPreference(
-            JuceKorvaneLib::ParseRendererRequest(renderer, JuceKorvaneLib::RendererRequest::Automatic));
+        c.GetViewComp()->SetRendererPreference(JuceKorvaneLib::ParseRendererRequest(
+            c.GetPreferenceText(kRendererPreference), JuceKorvaneLib::RendererRequest::Automatic));
         c.GetViewComp()->SetRendererChosenCallback([&c](JuceKorvaneLib::RendererRequest request) {
-            c.GetMainPreferences().SetString(kRendererPreference, JuceKorvaneLib::RendererRequestText(request));
-            c.GetMainPreferences().Save();
+            c.StorePreferenceText(kRendererPreference, JuceKorvaneLib::RendererRequestText(request));
         });
         ApplyInitialGuiSize();
         c.RefreshSlotParams(0, kOriginController);
@@ -223,8 +220,8 @@ void ControllerEditorView::EndMainGuiReloadingIfMarked()
 void ControllerEditorView::ApplyInitialGuiSize()
 {
     EditorViewHost& c = mHost;
-    float size = 0.0f;
-    if (!c.GetMainPreferences().GetParamValue(kGuiSizePreference, size))
+    const std::optional<float> stored = c.GetPreferenceValue(kGuiSizePreference);
+    if (!stored)
     {
         if (c.GetMainUIBuilder() != nullptr)
             c.GetMainUIBuilder()->FitResolutionToScreen();
@@ -232,6 +229,6 @@ void ControllerEditorView::ApplyInitialGuiSize()
     }
     // A stored size for an instrument without the parameter is left alone.
     if (const uint32_t id = c.GetProductParamId(kProductGuiSize, 0); id != kNoParamId)
-        c.SetParamValue(kOriginController, id, size);
+        c.SetParamValue(kOriginController, id, *stored);
 }
 } // namespace Korvane::WrapperLib

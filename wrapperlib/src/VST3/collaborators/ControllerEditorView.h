@@ -18,7 +18,6 @@ class ScopedTimer;
 
 namespace Korvane::WrapperLib
 {
-class Preferences;
 
 /// What the editor view reaches of its controller, handed to it at construction (the
 /// controller's side implements it).
@@ -52,8 +51,11 @@ public:
     /// Whether the performance report is kept (NoteNamedValue keeps nothing without it).
     virtual bool MeasuresPerformance() const = 0;
     virtual void NoteNamedValue(const char* name, const char* unit, float value) = 0;
-    /// Slot 0's preferences.
-    virtual Preferences& GetMainPreferences() = 0;
+    /// Slot 0's preferences: a text (empty when none is stored), a text stored and saved, a
+    /// number (empty when none is stored).
+    virtual std::string GetPreferenceText(const std::string& name) const = 0;
+    virtual void StorePreferenceText(const std::string& name, const std::string& text) = 0;
+    virtual std::optional<float> GetPreferenceValue(const std::string& name) const = 0;
     virtual void RefreshSlotParams(uint32_t slot, int32_t origin) = 0;
     /// Whether the host takes NKS callbacks through the VST2 wrapper.
     virtual bool IsVst2NksHost() = 0;

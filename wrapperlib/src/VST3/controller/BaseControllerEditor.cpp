@@ -559,9 +559,26 @@ void BaseController::Links::EditorViewLink::NoteNamedValue(const char* name, con
         performance->SetNamedValue(name, unit, value);
 }
 
-Preferences& BaseController::Links::EditorViewLink::GetMainPreferences()
+std::string BaseController::Links::EditorViewLink::GetPreferenceText(const std::string& name) const
 {
-    return mController.GetSlotPreferences(0);
+    std::string text;
+    mController.GetSlotPreferences(0).GetString(name, text);
+    return text;
+}
+
+void BaseController::Links::EditorViewLink::StorePreferenceText(const std::string& name, const std::string& text)
+{
+    Preferences& preferences = mController.GetSlotPreferences(0);
+    preferences.SetString(name, text);
+    preferences.Save();
+}
+
+std::optional<float> BaseController::Links::EditorViewLink::GetPreferenceValue(const std::string& name) const
+{
+    float value = 0.0f;
+    if (!mController.GetSlotPreferences(0).GetParamValue(name, value))
+        return std::nullopt;
+    return value;
 }
 
 void BaseController::Links::EditorViewLink::RefreshSlotParams(uint32_t slot, int32_t origin)
