@@ -623,7 +623,7 @@ TEST_F(HardwareMemoryTest, ReadsAndWritesOfTheMemoryRunOnTheWorkerAndNoMessageLo
     Store(1, 7, "Old");
     Store(1, 8, "Moved");
     Open();
-    memory->CopyItems({QuartonyxHardwareController::ItemOfProgram(1, 7)});
+    memory->StoreSelectedItems({QuartonyxHardwareController::ItemOfProgram(1, 7)});
     const std::string uuid = Record(1, 7).uuid;
     const struct
     {
@@ -709,7 +709,7 @@ TEST_F(HardwareMemoryTest, EraseEmptiesTheSlotsAndTheClipboard)
     Store(0, 1, "A");
     Store(0, 2, "B");
     Open();
-    memory->CopyItems({2, 3});
+    memory->StoreSelectedItems({2, 3});
     ASSERT_EQ(memory->GetClipboard().size(), 2u);
     memory->DeleteItems({2, 97});
     ASSERT_TRUE(SettleTransfers(*memory));
@@ -805,7 +805,7 @@ TEST_F(HardwareMemoryTest, PasteWritesTheCopiedProgramsFromTheTarget)
     Store(1, 0, "C0");
     Store(1, 1, "C1");
     Open();
-    memory->CopyItems({QuartonyxHardwareController::ItemOfProgram(1, 0), QuartonyxHardwareController::ItemOfProgram(1, 1)});
+    memory->StoreSelectedItems({QuartonyxHardwareController::ItemOfProgram(1, 0), QuartonyxHardwareController::ItemOfProgram(1, 1)});
     // A paste onto the header of page 6 starts at its program 0.
     EXPECT_TRUE(memory->PasteCopiedElements(97 * 5, ""));
     ASSERT_TRUE(SettleTransfers(*memory));
@@ -828,7 +828,7 @@ TEST_F(HardwareMemoryTest, PasteRefusals)
     Store(1, 1, "C1");
     Open();
     EXPECT_FALSE(memory->PasteCopiedElements(5, "")) << "empty clipboard";
-    memory->CopyItems({QuartonyxHardwareController::ItemOfProgram(1, 0), QuartonyxHardwareController::ItemOfProgram(1, 1)});
+    memory->StoreSelectedItems({QuartonyxHardwareController::ItemOfProgram(1, 0), QuartonyxHardwareController::ItemOfProgram(1, 1)});
     const auto commits = synth.core->GetStats().commits;
 
     EXPECT_FALSE(memory->PasteCopiedElements(QuartonyxHardwareController::ItemOfProgram(2, 95), ""))
@@ -1541,7 +1541,7 @@ TEST(QuartonyxProjectFiles, ProjectsAreCreatedUnderFreeNamesAndFilledSlotBySlot)
     EXPECT_FALSE(projects.SavePlaylistFile(name, error, true, {}));
     EXPECT_EQ(error, "This Project name is not allowed.");
 
-    projects.NotifyPlaylistSet("Live");
+    projects.SetPlaylist("Live");
     EXPECT_EQ(manager.messages, (std::vector<std::vector<std::string>> {
                                     {"Playlist", "Add", "Live"}, {"Playlist", "Add", "Live (1)"}, {"Playlist", "Set", "Live"}}));
     ASSERT_EQ(projects.GetItems().size(), 8u * 97u) << "a new project: 8 pages of empty slots";

@@ -142,7 +142,7 @@ protected:
         std::vector<std::pair<std::string, int32_t>> entries;
         for (std::size_t i = 0; i < presets.size(); ++i)
             entries.emplace_back(FileOf(presets[i].mId), static_cast<int32_t>(i));
-        project->AddPresetsAsSong(entries, made, "Page 1");
+        project->AddPresetsToSongAt(entries, made, "Page 1");
         ASSERT_TRUE(project->SetPlaylist(made));
     }
 

@@ -330,14 +330,14 @@ TEST_F(SynthControllerTest, TheInstancesBrowserReadsItsSettingsFromTheInstancesS
     QuartonyxPresetBrowserController* browser = a->GetQuartonyxBrowser();
     ASSERT_NE(browser, nullptr);
     OnMessageThread([&] {
-        a->GetPresetManager()->SetValueByName("ShowLegacyFactoryBanks", 1.0f, 0);
+        a->GetPresetManager()->SetSlotStateValue("ShowLegacyFactoryBanks", 1.0f, 0);
         browser->LoadBrowserSettings();
         EXPECT_TRUE(browser->AreLegacyBanksShown());
         browser->SetLegacyBanksShown(false);
     });
     OnMessageThread([] {});
     float stored = 1.0f;
-    OnMessageThread([&] { EXPECT_TRUE(a->GetPresetManager()->GetValueByName("ShowLegacyFactoryBanks", stored, 0)); });
+    OnMessageThread([&] { EXPECT_TRUE(a->GetPresetManager()->GetSlotStateValue("ShowLegacyFactoryBanks", stored, 0)); });
     EXPECT_FLOAT_EQ(stored, 0.0f);
 }
 

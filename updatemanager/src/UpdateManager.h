@@ -82,7 +82,6 @@ public:
 
     // Products and the resources server.
     void AddProduct(const ProductDescription& description);
-    void AddProductWithVersion(const ProductKey& key, const std::string& localVersion, const std::string& extractFolder);
     /// Asks the server again about the product (its description from the scanner when it holds it,
     /// else its own with the installed version of its install record); false for an unknown key.
     bool RefreshProduct(const ProductKey& key);

@@ -92,12 +92,6 @@ void UpdateManager::AddProduct(const ProductDescription& description)
         ComputeLocalData(it, std::next(it));
 }
 
-void UpdateManager::AddProductWithVersion(const ProductKey& key, const std::string& localVersion,
-                                          const std::string& extractFolder)
-{
-    AddProduct(ProductDescription(key, key.identifier, localVersion, extractFolder));
-}
-
 bool UpdateManager::RefreshProduct(const ProductKey& key)
 {
     const ProductKey resolved = Resolve(key);

@@ -54,16 +54,17 @@ public:
     /// The list entry the value selects: trunc(n × value) kept within 0 … n − 1; 0 without items.
     virtual int GetDiscreteIndex() const;
     virtual int GetFlagA() const { return 0; }
+    /// The value a reset gives the parameter.
     virtual float GetDefaultValue() const = 0;
-    /// The value a reset gives the parameter (its default), under the name the actions use.
-    float GetResetValue() const { return GetDefaultValue(); }
     /// -1 when none.
     virtual int GetParamIndex() const = 0;
     virtual std::string GetName() const = 0;
     virtual std::string GetDisplayName() const = 0;
+    /// The first text of the descriptor record, shown before the name.
     virtual std::string GetLeadingText() const { return {}; }
     virtual std::string GetValueText() const = 0;
     virtual std::string GetDescription() const = 0;
+    /// The unit shown after values.
     virtual std::string GetUnit() const { return {}; }
     virtual std::vector<std::string> GetItemList() const = 0;
     virtual std::string GetFourthText() const { return {}; }
@@ -81,9 +82,6 @@ public:
     /// Brackets a gesture of value changes for the host (one undo step); nothing by default.
     virtual bool BeginEdit() { return true; }
     virtual bool EndEdit() { return true; }
-    /// The same gesture under the names some widget families use.
-    bool BeginChangeGesture() { return BeginEdit(); }
-    bool EndChangeGesture() { return EndEdit(); }
     /// Makes the parameter the target of the current assignment mode; true when the widget is
     /// to show itself selected.
     virtual bool SelectForAssignment(bool first, bool second) = 0;
@@ -97,20 +95,12 @@ public:
     virtual const MappingTools::PotardMappingHolder* GetMapping() const { return nullptr; }
     /// The mapping record of GetMapping (a linear 0..1 curve without one).
     SValueMapping GetValueMapping() const;
-    /// The unit shown after values (GetUnit).
-    std::string GetUnitText() const { return GetUnit(); }
-    /// The first text of the descriptor record, shown before the name (GetLeadingText).
-    std::string GetDescriptorText() const { return GetLeadingText(); }
-    /// The same under the name the keyboards, pads, meters and plain sliders use.
-    const MappingTools::PotardMappingHolder* GetMappingHolder() const { return GetMapping(); }
     /// Whether a reset (double click) may set the parameter to its default.
     virtual bool IsResettable() const { return GetFlagC(); }
     /// Reports the parameter as the last one the user selected (a popup-menu click or not).
     virtual void SetLastSelected(bool popupClick, bool second) { SelectForAssignment(popupClick, second); }
     /// True while the plug-in is busy (a view rebuilt, a state restored).
     virtual bool IsControllerBusy() const { return false; }
-    /// The same test, as the features that ignore changes during bulk loads ask it.
-    bool IsManagerBusy() const { return IsControllerBusy(); }
     /// The preset manager's state number; 0 without a preset manager.
     virtual int GetPresetManagerState() const { return 0; }
 
@@ -130,12 +120,6 @@ public:
     virtual bool IsBypass() const { return false; }
     /// Whether the parameter holds a block of data rather than a number.
     virtual bool IsDataParameter() const { return GetDataSize() > 0; }
-    /// The same, under the name the actions use.
-    bool IsDataParam() const { return IsDataParameter(); }
-    /// The item index of a discrete parameter (same as GetDiscreteIndex).
-    int GetItemIndex() const { return GetDiscreteIndex(); }
-    /// The item texts (same as GetItemList).
-    std::vector<std::string> GetTextArray() const { return GetItemList(); }
 
     uint32_t GetParamId() const { return mParamId; }
     void SetParamId(uint32_t paramId) { mParamId = paramId; }

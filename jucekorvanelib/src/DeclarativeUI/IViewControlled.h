@@ -103,10 +103,8 @@ public:
     int GetParamIdxFromId(uint32_t paramId) const;
     MidiAssignable& GetMidiAssignable(uint32_t paramId);
     void SetCurrentParamIndex(int index);
+    /// Enables the entry at `index` when `value` is above 0, else disables it.
     void EnableParamIndex(int index, int value);
-    /// Enables the entry at `index` when `value` is above 0, else disables it (EnableParamIndex
-    /// under the name the actions use).
-    void SetParamEnabledAt(int index, int value) { EnableParamIndex(index, value); }
     void SetParamIdForIndex(int index, uint32_t paramId, bool notify);
     void OffsetParamIds(int delta);
     void OffsetParamIdsBy(const std::function<int(int)>& deltaOfIndex);

@@ -323,11 +323,6 @@ void SmartComponent::SetWidth(int width) { setBounds(getX(), getY(), width, getH
 
 float SmartComponent::GetZoomFactor() const { return mContext != nullptr ? mContext->mZoomFactor : 1.0f; }
 
-juce::Rectangle<int> SmartComponent::GetScaledBounds() const
-{
-    return getBounds().toFloat().transformedBy(juce::AffineTransform::scale(GetZoomFactor())).getSmallestIntegerContainer();
-}
-
 int SmartComponent::GetSpaceBelowOnScreen() const
 {
     const auto point = localPointToGlobal(juce::Point<int>());

@@ -258,7 +258,6 @@ public:
     virtual void SetWidth(int width);
     virtual int GetSpaceBelowOnScreen() const;
     float GetZoomFactor() const override;
-    virtual juce::Rectangle<int> GetScaledBounds() const;
     virtual void UpdateOnColorChanged() {}
 
     // Visibility.

@@ -27,18 +27,9 @@ public:
     /// (answering false when the step must be tried again later).
     virtual void AddLambdaChange(const std::function<bool()>& redo, const std::function<bool()>& undo,
                                  const std::string& description) = 0;
-    /// The same, under the name the actions use.
-    void AddUndoableLambda(const std::function<bool()>& redo, const std::function<bool()>& undo,
-                           const std::string& description)
-    {
-        AddLambdaChange(redo, undo, description);
-    }
+    /// While false the history records no changes.
     virtual bool IsEnabled() const = 0;
     virtual void SetEnabled(bool enabled) = 0;
-    /// The same under its other names: while false the history records no changes.
-    void SetRecordingEnabled(bool enabled) { SetEnabled(enabled); }
-    void SetRecording(bool recording) { SetEnabled(recording); }
-    bool IsRecording() const { return IsEnabled(); }
     /// Number of applied transactions; 0 is the initial state.
     virtual int GetCurrentTransactionNumber() const = 0;
     virtual std::size_t GetTransactionCount() const = 0;
@@ -50,8 +41,6 @@ public:
     virtual bool CanRedo() const = 0;
     /// True while a navigation is under way.
     virtual bool IsBusy() const = 0;
-    /// The same, under the name the actions use: an undo, a redo or a clear is being applied.
-    bool IsReplaying() const { return IsBusy(); }
     virtual void Clear() = 0;
     /// Undoes or redoes up to the given transaction number; ignored while busy.
     virtual void GoToTransaction(unsigned index) = 0;
@@ -65,15 +54,6 @@ public:
     /// Whether a change arriving now would open a new transaction.
     virtual bool WillStartNewTransaction() const = 0;
     virtual void SetTransactionUndoOrder(bool reverseUndo) = 0;
-    /// The same, under the name the actions use: the flag BeginTransaction takes, stored on the
-    /// open transaction or else on the last recorded one (ignored when the timing rules say so).
-    void SetLastChangeFlag(bool flag) { SetTransactionUndoOrder(flag); }
-
-    /// The current transaction number, the transaction count and the navigation under the names
-    /// the undo history list uses.
-    int GetCurrentIndex() const { return GetCurrentTransactionNumber(); }
-    std::size_t GetNbTransactions() const { return GetTransactionCount(); }
-    void GoTo(unsigned index) { GoToTransaction(index); }
 };
 
 } // namespace Korvane::JuceKorvaneLib

@@ -523,7 +523,7 @@ void PlaylistComponent::OpenPopupAddSong()
 {
     if (mController == nullptr)
         return;
-    const std::string title = "New " + mController->GetSongTypeName(false);
+    const std::string title = "New " + mController->GetSongWord(false);
     OpenTextPopup(title, title, kPlaylistViewNewGlyph, [](PlaylistComponent& view, const std::string& name) {
         std::string error;
         if (!view.mController->AddSong(view.mController->GetCurrentPlaylist(), name, error, true))
@@ -536,7 +536,7 @@ void PlaylistComponent::OpenPopupRenameSong(const SongDetailComponent& song)
     if (mController == nullptr)
         return;
     const std::string oldName = song.mSong.name;
-    OpenTextPopup("Rename " + mController->GetSongTypeName(false), oldName, kPlaylistViewRenameGlyph,
+    OpenTextPopup("Rename " + mController->GetSongWord(false), oldName, kPlaylistViewRenameGlyph,
                   [oldName](PlaylistComponent& view, const std::string& name) {
                       std::string error;
                       if (!view.mController->RenameSong(view.mController->GetCurrentPlaylist(), oldName, name, error))
@@ -616,7 +616,7 @@ void PlaylistComponent::DeleteCurrentSelection()
     else
         for (const SSongInfo& song : mController->GetSongsAt(indices))
             keys.push_back(song.name);
-    const std::string word = presets ? (count >= 2 ? "Presets" : "Preset") : mController->GetSongTypeName(count >= 2);
+    const std::string word = presets ? (count >= 2 ? "Presets" : "Preset") : mController->GetSongWord(count >= 2);
     juce::Component::SafePointer<PlaylistComponent> self(this);
     mMessagePopup->Reset();
     mMessagePopup->SetTitle("Delete");
@@ -860,7 +860,7 @@ void PlaylistComponent::HighlightTargetSlots(const SourceDetails& details, int c
             header = i;
     if (c < 0 || header < 0 || a <= header || count <= 0)
         return;
-    if ((a - header - 1) + count > mController->GetMaxPresetsPerSong().value_or(0))
+    if ((a - header - 1) + count > mController->GetFixedPresetCount().value_or(0))
         return;
     for (int i = a; i < a + count && i < static_cast<int>(mItems.size()); ++i)
     {

@@ -138,9 +138,6 @@ public:
     virtual bool HasFixedLayout() const { return false; }
     virtual std::optional<int32_t> GetFixedSongCount() const { return std::nullopt; }
     virtual std::optional<int32_t> GetFixedPresetCount() const { return std::nullopt; }
-    /// The song word and the song size under the names the playlist views and menus use.
-    std::string GetSongTypeName(bool plural) const { return GetSongWord(plural); }
-    std::optional<int32_t> GetMaxPresetsPerSong() const { return GetFixedPresetCount(); }
     /// "<n> Songs - Last updated on dd/mm/YYYY - HH:MM"; empty without a current playlist.
     virtual std::string GetCurrentPlaylistInfo() const;
     /// Reloads the playlist list and tells the menu.
@@ -226,18 +223,11 @@ public:
     void ExitPlaylists();
     /// Copies the preset items among the indices into the clipboard.
     void StoreSelectedItems(const std::set<int32_t>& itemIndices);
-    void CopyItems(const std::set<int32_t>& itemIndices) { StoreSelectedItems(itemIndices); }
     /// Removes the songs of the items from the current playlist.
     void DeleteSongsAt(const std::set<int32_t>& itemIndices);
     /// Builds the songs and items of a playlist (fixed layout: completed with its missing songs and
     /// "Init" placeholders). False when the songs could not be read.
     bool BuildItems(const std::string& playlist, std::vector<SSongInfo>& songs, std::vector<SPlaylistItem>& items);
-    bool LoadFixedLayout(const std::string& playlist, std::vector<SSongInfo>& songs, std::vector<SPlaylistItem>& items)
-    {
-        return BuildItems(playlist, songs, items);
-    }
-    /// Opens the playlist (the old name of SetPlaylist).
-    void NotifyPlaylistSet(const std::string& name) { SetPlaylist(name); }
     bool SelectItem(int32_t index, bool withoutLoading) { return SetCurrentItem(index, withoutLoading); }
     /// Makes preset `presetIdx` of song `songIdx` current (loading it unless `withoutLoading`);
     /// false when either does not exist.
@@ -345,15 +335,9 @@ public:
 
     void AddPresetsToPlaylist(const std::vector<std::string>& presetFiles, const std::string& playlist);
     void AddPresetToSong(const std::string& presetFile, const std::string& playlist, const std::string& song);
+    /// The presets at their positions become the named song of the playlist.
     void AddPresetsToSongAt(const std::vector<std::pair<std::string, int32_t>>& presetFiles,
                             const std::string& playlist, const std::string& song);
-    /// The same, under the name the sound-designer tools use: the presets at their positions
-    /// become the named song of the playlist.
-    void AddPresetsAsSong(const std::vector<std::pair<std::string, int32_t>>& presetFiles, const std::string& playlist,
-                          const std::string& song)
-    {
-        AddPresetsToSongAt(presetFiles, playlist, song);
-    }
     virtual void RemovePresets(const std::string& playlist, const std::vector<SSongPresetInfo>& presets);
     /// Removes the database playlists whose folders are gone (any instrument).
     void PurgeMissingPlaylists();

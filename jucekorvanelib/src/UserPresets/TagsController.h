@@ -98,7 +98,4 @@ private:
     std::string mCurrentTag;
     std::shared_ptr<TagsController*> mAlive;
 };
-
-/// The list entry's record under its other name.
-using STagInfo = TagsController::TagEntry;
 } // namespace Korvane::JuceKorvaneLib

@@ -326,11 +326,6 @@ PointList LineHaloOuterPoints(const PointList& points, float distance)
     return outerPoints;
 }
 
-void DrawThickLineStrip(const PointList& strip, juce::Colour inner, juce::Colour outer, float width)
-{
-    DrawLineHalo(strip, inner, outer, width);
-}
-
 void DrawLineHalo(const PointList& points, juce::Colour line, juce::Colour outer, float distance)
 {
     const PointList outerPoints = LineHaloOuterPoints(points, distance);

@@ -110,10 +110,6 @@ private:
 /// The current fixed-function colour: the four channels divided by 255.
 void SetColour(juce::Colour colour);
 
-/// The name the tutorial overlays use for DrawLineHalo: one quad strip along the strip (inner
-/// colour) and its points moved `width` to the left of the travel on screen (outer colour).
-void DrawThickLineStrip(const PointList& strip, juce::Colour inner, juce::Colour outer, float width);
-
 void BuildCircle(juce::Colour colour, juce::Point<float> centre, float radiusX, float radiusY);
 void DrawEllipseOutline(juce::Colour colour, juce::Point<float> centre, float radiusX, float radiusY, float thickness);
 void DrawVudBand(std::size_t count, juce::Colour inner, juce::Colour outer, juce::Point<float> centre,

@@ -166,11 +166,6 @@ std::string BaseLookAndFeel::String(const char* name) const
     return found == mStrings.end() ? std::string() : found->second;
 }
 
-juce::Font BaseLookAndFeel::GetFontAwesomeFont()
-{
-    return FontOrDefault(kFontAwesome, 15.0f);
-}
-
 juce::Font BaseLookAndFeel::GetIconFont()
 {
     return FontOrDefault(kFontKorvane, 15.0f);

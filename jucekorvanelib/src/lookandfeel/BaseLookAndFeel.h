@@ -77,25 +77,16 @@ public:
     virtual bool InitFromXML(const rapidxml::xml_node<char>* node, const SShared& shared, const ColourCallback& callback);
     /// Same, with colours limited to the customisable ones and applied to this look only.
     virtual bool InitFromXML(const rapidxml::xml_node<char>* node, const SShared& shared);
-    virtual juce::Font GetFontAwesomeFont();
     virtual juce::Font GetUnscaledPopupMenuFont();
+    /// The font of the GUI's symbol characters (U+E905, the close symbol) and of the list rows'
+    /// glyphs (remove, bank and folder icons).
     virtual juce::Font GetIconFont();
-    /// The font of the GUI's symbol characters (U+E905, the close symbol, and the other icons): the
-    /// icon font under the name the window code uses.
-    juce::Font GetSymbolFont() { return GetIconFont(); }
-    /// The font the list rows draw their glyphs with (remove, bank and folder icons): the icon font.
-    juce::Font GetGlyphFont() { return GetIconFont(); }
     virtual void SetPopupMenuFont(const juce::Font& font) { mPopupMenuFont = font; }
-    virtual void DrawGlowingStroke(juce::Graphics& g, const juce::Path& path, juce::Colour colour, float lineThickness,
-                                   float glowThickness);
     /// The glow of DrawGlow (four rounded strokes of the path, 1.0, 0.8, 0.65 and 0.4 × the glow
     /// width, at 0.02, 0.04, 0.06 and 0.1 of the colour's alpha), then the path stroked in the
-    /// colour at the thickness: DrawGlowingStroke under the name the sequencer and modulation
-    /// widgets use.
-    void DrawGlowingPath(juce::Graphics& g, const juce::Path& path, juce::Colour colour, float thickness, float glowWidth)
-    {
-        DrawGlowingStroke(g, path, colour, thickness, glowWidth);
-    }
+    /// colour at the thickness.
+    virtual void DrawGlowingStroke(juce::Graphics& g, const juce::Path& path, juce::Colour colour, float lineThickness,
+                                   float glowThickness);
     virtual void DrawGradientGlowingStroke(juce::Graphics& g, const juce::Path& path, const juce::ColourGradient& gradient,
                                            float lineThickness, float glowThickness);
     virtual void DrawGlowingStrokeOfType(juce::Graphics& g, const juce::Path& path, juce::Colour colour,

@@ -533,7 +533,7 @@ TEST_F(ParamLinkActionsTest, AControlledViewLinkFollowsItsControlParameter)
     auto* linked = gui.Action<ViewLinkedControlled>("VLC");
     ASSERT_NE(linked, nullptr);
     // The control parameter is the last entry of the list; out of the link here.
-    linked->SetParamEnabledAt(3, 0);
+    linked->EnableParamIndex(3, 0);
     auto values = [&] { return std::vector<float> {params[10].value, params[11].value, params[12].value}; };
 
     Edit(linked, 10, 0.5f);

@@ -246,7 +246,7 @@ TEST_F(LocalBrowserTest, TheGlobalPresetIsKeptAndTheStepsWrapWithoutDividingByZe
     WritePreset("User/Beta", 0.2f);
     mManager->RefreshPresetLists(); // Alpha, Beta, Global
     Tests::CallSlot(*mBrowser, "UnselectPreset");
-    EXPECT_EQ(mManager->GetCurrentPresetName(0), "");
+    EXPECT_EQ(mManager->GetTargetPresetName(0), "");
     Tests::CallSlot(*mBrowser, "SetPreviousItem");
     EXPECT_EQ(mBrowser->GetCurrentIndex(), 1) << "n - 2 from no preset";
     EXPECT_FLOAT_EQ(Size(), 0.2f);

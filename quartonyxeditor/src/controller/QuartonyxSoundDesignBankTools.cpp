@@ -180,13 +180,13 @@ void QuartonyxSoundDesignTools::CreateProjectFromBank(const std::string& csvPath
             failure = "Cannot create playlist: the project controller cannot hold pages";
             return;
         }
-        controller->NotifyPlaylistSet(project);
+        controller->SetPlaylist(project);
         for (std::size_t page = 1; page <= files.size() / kPresetsPerPage; ++page)
         {
             std::vector<std::pair<std::string, int32_t>> entries;
             for (std::size_t k = 0; k < kPresetsPerPage; ++k)
                 entries.emplace_back(files[(page - 1) * kPresetsPerPage + k], static_cast<int32_t>(k));
-            controller->AddPresetsAsSong(entries, project, "Page " + std::to_string(page));
+            controller->AddPresetsToSongAt(entries, project, "Page " + std::to_string(page));
         }
     });
     if (!ran)

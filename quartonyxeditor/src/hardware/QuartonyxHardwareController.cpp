@@ -1091,7 +1091,7 @@ bool QuartonyxHardwareController::TransferAllPresetsToPlaylists(std::string& pro
         return false;
     }
     const std::string previous = projects->GetCurrentPlaylistName();
-    projects->NotifyPlaylistSet(project);
+    projects->SetPlaylist(project);
     SetLastError("");
     mCopyReport.clear();
     const std::string name = project;

@@ -166,7 +166,7 @@ void QuartonyxPresetBrowserController::LoadBrowserSettings()
 {
     const auto read = [this](const char* name) {
         float value = 0.0f;
-        return mPresetManager != nullptr && mPresetManager->GetValueByName(name, value, 0) ? value : 0.0f;
+        return mPresetManager != nullptr && mPresetManager->GetSlotStateValue(name, value, 0) ? value : 0.0f;
     };
     mLegacyBanksShown = read(kShowLegacyFactoryBanks) != 0.0f;
     const char* otherModel =
@@ -187,7 +187,7 @@ void QuartonyxPresetBrowserController::PostSettingWrite(std::string name, float 
             return;
         RunGuardingDatabase("QuartonyxPresetBrowserController::PostSettingWrite", DatabaseCaller::kUser, [&] {
             if (mPresetManager != nullptr)
-                mPresetManager->SetValueByName(name, value, 0);
+                mPresetManager->SetSlotStateValue(name, value, 0);
             RefreshFilterViews();
         });
     });
@@ -760,7 +760,7 @@ std::optional<float> QuartonyxPresetBrowserController::GetPreference(const std::
 {
     float stored = 0.0f;
     if (mPresetManager != nullptr && JuceKorvaneLib::IPresetManager::IsOnMessageThread() &&
-        mPresetManager->GetValueByName(name, stored, 0))
+        mPresetManager->GetSlotStateValue(name, stored, 0))
         return stored;
     std::lock_guard<std::mutex> lock(mPreferencesLock);
     const auto found = mPreferences.find(name);
@@ -774,7 +774,7 @@ void QuartonyxPresetBrowserController::SetPreference(const std::string& name, fl
         mPreferences[name] = value;
     }
     if (mPresetManager != nullptr && JuceKorvaneLib::IPresetManager::IsOnMessageThread())
-        mPresetManager->SetValueByName(name, value, 0);
+        mPresetManager->SetSlotStateValue(name, value, 0);
 }
 
 void QuartonyxPresetBrowserController::OnCurrentPresetChanged()

@@ -332,7 +332,7 @@ bool QuartonyxProjectController::AddDraggedPresetsToFlatFile(std::vector<PresetD
     }
     std::vector<SSongInfo> songs;
     std::vector<SPlaylistItem> lines;
-    LoadFixedLayout(project, songs, lines);
+    BuildItems(project, songs, lines);
     const std::string folder = GetPresetFolder(project);
     std::error_code error;
     fs::create_directories(folder, error);

@@ -662,11 +662,6 @@ void PresetManager::SetHardwareFilterDisplay(int index)
                      names > 1 ? static_cast<float>(index) / static_cast<float>(names - 1) : 0.0f);
 }
 
-void PresetManager::SetMapControllerTab(float value)
-{
-    SetReservedValue("MapControllerTab", value);
-}
-
 double PresetManager::GetMapControllerTab() const
 {
     if (mController == nullptr)

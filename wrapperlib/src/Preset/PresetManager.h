@@ -74,7 +74,6 @@ public:
     void SetStringPreference(uint32_t slot, const std::string& key, const std::string& value) override;
     void SetHardwareFilterMode(float value) override;
     void SetHardwareFilterDisplay(int index) override;
-    void SetMapControllerTab(float value) override;
     double GetMapControllerTab() const override;
     bool IsStateLoading() const override;
     bool IsPresetLoading() const override;

@@ -235,7 +235,7 @@ std::string RemoteController::ImportFile(const Tokens& tokens)
     if (SameIgnoringCase(extension, ".syx"))
     {
         std::vector<JuceKorvaneLib::PresetData> created;
-        manager->AddStatisticsEvent("Preset", "Import Sysex", 1);
+        manager->AddStatEvent("Preset", "Import Sysex", 1);
         manager->ImportSysexFile(file, created, "User");
         return created.empty() ? "Error: The Sysex file could not be converted." : std::string();
     }

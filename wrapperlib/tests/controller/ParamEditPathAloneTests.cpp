@@ -60,7 +60,8 @@ public:
     bool IsTerminating() const override { return mTerminating; }
     int32_t GetHostCategory() const override { return mHostCategory; }
     bool IsAnyViewRebuilding() const override { return false; }
-    JuceKorvaneLib::IPresetManager* GetPresetManager() const override { return nullptr; }
+    bool CanMarkPresetModified() const override { return false; }
+    void MarkPresetElementModified(uint32_t, uint32_t) override {}
 
     const ParamDescriptor& GetParamDescriptor(uint32_t id) const override
     {

@@ -181,7 +181,7 @@ TEST_F(PresetManagerLoadTest, WithSingleEditsUnrecordedAPresetLoadIsStillOneUndo
     ASSERT_NE(c, nullptr);
     Korvane::WrapperLib::UndoSystem& undo = c->GetUndoSystemImpl();
     OnMessageThread([&] {
-        undo.SetRecordingEnabled(false);
+        undo.SetEnabled(false);
         c->GetPresetUndo().SetAlwaysRecorded(true);
         c->SetUndoEnabled(true, false);
     });

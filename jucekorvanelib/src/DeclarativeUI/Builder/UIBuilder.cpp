@@ -201,16 +201,6 @@ std::unique_ptr<ISmartComponentListener> UIBuilder::CreateCustomAction(const Nod
     return nullptr;
 }
 
-std::unique_ptr<SmartComponent> UIBuilder::CreateProductComponent(const Node& node, const std::string& title)
-{
-    return CreateCustomComponent(node, title);
-}
-
-std::unique_ptr<ISmartComponentListener> UIBuilder::CreateProductAction(const Node& node, const std::string& title)
-{
-    return CreateCustomAction(node, title);
-}
-
 std::unique_ptr<SmartComponent> UIBuilder::CreateHostedProductComponent(const Node&, const std::string&,
                                                                         bool& buildChildren)
 {

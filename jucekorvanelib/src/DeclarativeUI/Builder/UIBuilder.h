@@ -164,9 +164,6 @@ public:
     /// of the hosted instruments); the base knows none and lets the element's children be built.
     virtual std::unique_ptr<SmartComponent> CreateHostedProductComponent(const Node& node, const std::string& title,
                                                                          bool& buildChildren);
-    /// The two hooks under their other names.
-    std::unique_ptr<SmartComponent> CreateProductComponent(const Node& node, const std::string& title);
-    std::unique_ptr<ISmartComponentListener> CreateProductAction(const Node& node, const std::string& title);
     /// Slider elements: the slider table (filled by the slider family); answers whether handled.
     virtual bool CreateSliderComponent(std::unique_ptr<SmartComponent>& result, const Node& node,
                                        const std::string& elementName, const std::string& title);

@@ -202,11 +202,6 @@ public:
     {
         (void)category; (void)event; (void)revision;
     }
-    /// The same under the name the remote console uses.
-    void AddStatisticsEvent(const std::string& category, const std::string& event, int revision)
-    {
-        AddStatEvent(category, event, revision);
-    }
     virtual void RefreshBrowserFromController() {}
     virtual bool IsSoundDesignMode() const { return false; }
     virtual void SetSoundDesignMode(bool on) { (void)on; }
@@ -235,7 +230,6 @@ public:
     {
         (void)top; (void)bottom;
     }
-    virtual void SetMapControllerTab(float value) { (void)value; }
     virtual double GetMapControllerTab() const { return 0.0; }
     /// The normalised value of the current slot's slot-selection parameter (0, 0.5 or 1 for slots
     /// 0, 1 and 2): the value of "MapControllerTab".
@@ -367,13 +361,6 @@ public:
     /// Writes the slot's state store to the user's preferences now rather than when the instance
     /// ends (a value that must outlive a crash); the base has no store and writes nothing.
     virtual void StoreSlotStateNow(int slot) { (void)slot; }
-    /// The names the librarian and the browser settings use for the slot's stored numbers: the
-    /// same store, never applied to a parameter.
-    bool GetValueByName(const std::string& name, float& value, int slot) const
-    {
-        return GetSlotStateValue(name, value, slot);
-    }
-    void SetValueByName(const std::string& name, float value, int slot) { SetSlotStateValue(name, value, slot); }
     /// Moves the text stored under the name from one slot's store to another's.
     virtual void MoveSlotStateText(const std::string& name, int fromSlot, int toSlot)
     {

@@ -31,10 +31,8 @@ public:
     virtual void SetPresetLoadMode() = 0;
     /// Before live values are read into a preset.
     virtual void SetPresetReadMode() = 0;
-    /// Before one child's parameters are copied onto another.
+    /// Before one child's parameters are copied onto another: the mode of the writes that follow.
     virtual void SetChildCopyMode() = 0;
-    /// The same, under the name the voice-group copy uses: the mode of the writes that follow.
-    void PrepareChange() { SetChildCopyMode(); }
     /// Before the ids of a part are listed.
     virtual void SetParamListMode() = 0;
     /// Reads part-level values that are not plain parameters; once before the per-id reads.

@@ -99,11 +99,6 @@ public:
     /// Erases the listed float and text parameters (absent ones are skipped); true when anything
     /// was erased.
     bool EraseParameters(const std::vector<std::string>& floatNames, const std::vector<std::string>& textNames);
-    /// The same under its other name.
-    bool RemoveParameters(const std::vector<std::string>& floatNames, const std::vector<std::string>& textNames)
-    {
-        return EraseParameters(floatNames, textNames);
-    }
 
     std::map<std::string, float> mValues;
     std::map<std::string, std::string> mTextValues;

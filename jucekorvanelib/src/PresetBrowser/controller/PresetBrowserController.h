@@ -572,11 +572,6 @@ public:
 
     // ----- Selection, loading and stepping -----
 
-    /// Playlist mode: loads a song (nothing without playlist items), loads preset `index` of the
-    /// current song, sets the song to go to. False for an index outside the lists.
-    virtual bool LoadPlaylistSong(int32_t index);
-    virtual bool SelectPlaylistPreset(int32_t index);
-    virtual bool SetPlaylistSongPosition(int32_t index);
     /// The display name of an instrument (an alias of the vocabulary first); empty when unknown.
     virtual std::string GetInstrumentDisplayName(const PresetDataId& id) const;
     virtual std::string GetInstrumentDisplayName(int32_t instrumentId) const;

@@ -210,7 +210,7 @@ void PresetBrowserController::EnterHighlightedVisitable(int32_t mode, bool selec
     }
     if (child->mKind == 9)
         if (IPlaylistController* playlists = GetPlaylistController())
-            playlists->NotifyPlaylistSet(text);
+            playlists->SetPlaylist(text);
 }
 
 void PresetBrowserController::LeaveVisitable()

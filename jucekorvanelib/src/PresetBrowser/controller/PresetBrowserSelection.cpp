@@ -97,21 +97,6 @@ bool PresetBrowserController::LoadPresetAtIndex(int32_t index)
     return LoadResultRow(index);
 }
 
-bool PresetBrowserController::LoadPlaylistSong(int32_t index)
-{
-    return PlaylistStepper::SelectSong(GetPlaylistController(), index);
-}
-
-bool PresetBrowserController::SelectPlaylistPreset(int32_t index)
-{
-    return mPlaylistStepper.SelectSongPreset(GetPlaylistController(), index);
-}
-
-bool PresetBrowserController::SetPlaylistSongPosition(int32_t index)
-{
-    return mPlaylistStepper.SetSongPosition(GetPlaylistController(), index);
-}
-
 std::string PresetBrowserController::GetInstrumentDisplayName(const PresetDataId& id) const
 {
     return GetInstrumentDisplayName(id.mInstrumentId);

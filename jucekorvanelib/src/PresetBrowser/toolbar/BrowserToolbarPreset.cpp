@@ -299,7 +299,7 @@ void BrowserToolbarPreset::Register()
 {
     ComponentFactory::AddComponent("browser_toolbar_preset", [](ComponentCreation& c) -> std::unique_ptr<SmartComponent> {
         // A product's builder may put its own toolbar in the library's place.
-        if (auto product = c.builder.CreateProductComponent(c.node, c.title))
+        if (auto product = c.builder.CreateCustomComponent(c.node, c.title))
             return product;
         return Create(c.node, c.title, c.shared, &c.builder);
     });

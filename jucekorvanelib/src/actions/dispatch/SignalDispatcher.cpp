@@ -361,8 +361,6 @@ void SignalDispatcher::Combine(int index, int value, bool orMode)
         EmitAll<e_void_void>();
 }
 
-void SignalDispatcher::UpdateAnd(int index, int value) { Combine(index, value, false); }
-void SignalDispatcher::UpdateOr(int index, int value) { Combine(index, value, true); }
 
 void SignalDispatcher::Reindex(int index, const char* kind, const std::function<void(int)>& emit)
 {

@@ -69,9 +69,6 @@ public:
     /// Emits () or (value) to every target, while enabled (modes "SignalAllVoid" and "SignalAllInt").
     void SendVoidToChildren();
     void SendIntToChildren(int value);
-    /// The combination steps of the And and Or modes.
-    void UpdateAnd(int index, int value);
-    void UpdateOr(int index, int value);
 
     void onSmartComponentClicked(DeclarativeUI::SmartComponent*, const juce::MouseEvent&) override {}
 

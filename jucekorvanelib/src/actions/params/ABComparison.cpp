@@ -59,7 +59,7 @@ ABComparison::ABComparison(const std::string& title, IParameterControllerGenerat
         IParameterController* controller = GetParamController(id);
         if (controller == nullptr)
             continue;
-        if (controller->IsDataParam())
+        if (controller->IsDataParameter())
         {
             for (auto* map : {&mStates->mCurrentData, &mStates->mOtherData})
                 map->emplace(id, std::vector<uint8_t>(kMaxDataSize, 0));
@@ -170,7 +170,7 @@ void ABComparison::SwitchStates()
 {
     IUndoSystem* undo = UndoSystem();
     bool stoppedRecording = false;
-    if (undo != nullptr && undo->IsRecording() && !undo->IsReplaying())
+    if (undo != nullptr && undo->IsEnabled() && !undo->IsBusy())
     {
         // The step holds the states, never this action: it may be undone after the editor closed.
         const std::weak_ptr<States> states = mStates;
@@ -179,8 +179,8 @@ void ABComparison::SwitchStates()
                 kept->mOwner->SwitchBack();
             return true;
         };
-        undo->AddUndoableLambda(back, back, "Switch A / B");
-        undo->SetRecording(false);
+        undo->AddLambdaChange(back, back, "Switch A / B");
+        undo->SetEnabled(false);
         stoppedRecording = true;
     }
     mStartSwitchingStates(1);
@@ -203,18 +203,18 @@ void ABComparison::SwitchStates()
     mIsSwitching = false;
     mStartSwitchingStates(0);
     if (stoppedRecording)
-        undo->SetRecording(true);
+        undo->SetEnabled(true);
 }
 
 void ABComparison::DuplicateCurrentState()
 {
     IUndoSystem* undo = UndoSystem();
-    if (undo != nullptr && !undo->IsReplaying())
+    if (undo != nullptr && !undo->IsBusy())
     {
         const std::weak_ptr<States> states = mStates;
         const std::map<uint32_t, float> values = mStates->mOtherValues;
         const std::map<uint32_t, std::vector<uint8_t>> data = mStates->mOtherData;
-        undo->AddUndoableLambda(
+        undo->AddLambdaChange(
             [states] {
                 if (const auto kept = states.lock(); kept != nullptr && kept->mOwner != nullptr)
                     kept->mOwner->DuplicateCurrentState();

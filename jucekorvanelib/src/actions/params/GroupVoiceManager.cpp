@@ -184,7 +184,7 @@ void GroupVoiceManager::ApplyAssignment(int voice, int result)
                 mPresetManager->CheckPresetParamWrapper();
                 IPresetParamWrapper& wrapper = *mPresetManager->GetPresetParamWrapper();
                 // The copy's writes are a child copy for the wrapper (their origin and access).
-                wrapper.PrepareChange();
+                wrapper.SetChildCopyMode();
                 CopyChildParameters(wrapper, mCurrentEditedGroup, target, static_cast<uint32_t>(part), 0);
             }
             catch (const std::exception& error)

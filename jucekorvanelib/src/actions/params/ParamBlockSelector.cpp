@@ -410,7 +410,7 @@ void ParamBlockModifier::Reset(uint32_t id)
     IParameterController* controller = GetParamController(id);
     if (controller == nullptr || !controller->IsResettable())
         return;
-    if (controller->IsDataParam())
+    if (controller->IsDataParameter())
         SetParamData(id, nullptr, 0, true);
     else
         SetParamValue(id, true, controller->GetDefaultValue());
@@ -460,7 +460,7 @@ void ParamBlockModifier::PasteBlock(int source, int destination, bool cut)
             if (!std::binary_search(s.mCopyIgnore.begin(), s.mCopyIgnore.end(), s.mFirst + c))
                 if (IParameterController* controller = GetParamController(sourceId))
                 {
-                    if (controller->IsDataParam())
+                    if (controller->IsDataParameter())
                     {
                         const auto [data, size] = controller->GetData();
                         SetParamData(destinationBase + c, data, size, true);
@@ -507,7 +507,7 @@ void ParamBlockModifier::SwapBlock(int left, int right)
             IParameterController* z = GetParamController(rightBase + c);
             if (a == nullptr || z == nullptr)
                 continue;
-            if (a->IsDataParam())
+            if (a->IsDataParameter())
             {
                 const auto [leftData, leftSize] = a->GetData();
                 const auto [rightData, rightSize] = z->GetData();

@@ -32,10 +32,10 @@ ViewLinked::ViewLinked(const std::string& title, IParameterControllerGenerator* 
             mIgnoreUpdates = state != 0;
     });
     RegisterSlot<void(int, int)>("Parameter_NotifyIdx", e_void_int_int,
-                                 [this](int index, int enabled) { SetParamEnabledAt(index, enabled > 0 ? 1 : 0); });
+                                 [this](int index, int enabled) { EnableParamIndex(index, enabled > 0 ? 1 : 0); });
     RegisterSlot<void(int)>("ToggleLinkedViewActive", e_void_int, [this](int on) { SetLinkActive(on); });
     for (std::size_t i = 0; i < ids.size(); ++i)
-        SetParamEnabledAt(static_cast<int>(i), 1);
+        EnableParamIndex(static_cast<int>(i), 1);
 }
 
 SynchronousMode ViewLinked::GetSynchronousModeFromXml(const Node& node)
@@ -188,7 +188,7 @@ void ViewLinked::SetLinkActive(int on)
         for (std::size_t i = 0; i < mIds.size(); ++i)
             if (mResetOnUnlink[i] != 0)
                 if (IParameterController* controller = GetParamController(mIds[i]))
-                    SetParamValue(mIds[i], false, controller->GetResetValue());
+                    SetParamValue(mIds[i], false, controller->GetDefaultValue());
     if (mAffinity == 0 || mAffinity == 1)
     {
         std::vector<std::pair<float, uint32_t>> order;
@@ -204,7 +204,7 @@ void ViewLinked::SetLinkActive(int on)
     {
         for (const uint32_t id : mIds)
             if (IParameterController* controller = GetParamController(id))
-                SetParamValue(id, true, controller->GetResetValue());
+                SetParamValue(id, true, controller->GetDefaultValue());
     }
     else
         for (const uint32_t id : mIds)
@@ -246,7 +246,7 @@ void ViewLinkedControlled::UpdateViewFromModel(uint32_t paramId)
     // Undoing the switch takes its changes back in the order they were made: the control's own
     // change first, then the values the switch brought into step.
     if (IUndoSystem* undo = UndoSystem())
-        undo->SetLastChangeFlag(false);
+        undo->SetTransactionUndoOrder(false);
     IParameterController* control = GetParamController(mControlParamId);
     SetLinkActive(control != nullptr && control->GetValue() > 0.0f ? 1 : 0);
 }

@@ -109,9 +109,6 @@ public:
     std::string GetTargetPresetName(std::size_t target) const;
     /// Also written, without notification, into the target's preset-name parameter.
     void SetTargetPresetName(std::size_t target, const std::string& name);
-    /// The same two, under the names the browsing widgets use.
-    std::string GetCurrentPresetName(std::size_t target) const { return GetTargetPresetName(target); }
-    void SetCurrentPresetName(std::size_t target, const std::string& name) { SetTargetPresetName(target, name); }
     void AddHandler(GuiHandler& handler);
 
     const std::vector<std::string>& GetFactoryNames() const { return mFactoryNames; }

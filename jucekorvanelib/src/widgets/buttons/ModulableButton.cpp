@@ -116,7 +116,7 @@ void ModulableButton::UpdateViewFromModel(uint32_t paramId)
     if (mHasFeedback && paramId == GetParamIdFromIdx(2))
     {
         auto* feedback = GetParamControllerAt(2);
-        const int state = feedback != nullptr ? feedback->GetItemIndex() : 0;
+        const int state = feedback != nullptr ? feedback->GetDiscreteIndex() : 0;
         if (state == mFeedbackState)
             return;
         mFeedbackState = state;

@@ -311,10 +311,10 @@ void CableManager::SetConnection(int position, int index)
     const float value = n > 1 ? static_cast<float>(index) / static_cast<float>(n - 1) : 0.0f;
     auto* controller = GetParamController(id);
     if (controller != nullptr)
-        controller->BeginChangeGesture();
+        controller->BeginEdit();
     SetParamValue(id, true, value);
     if (controller != nullptr)
-        controller->EndChangeGesture();
+        controller->EndEdit();
 }
 
 juce::Point<int> CableManager::CentreOf(const juce::Component& jack) const

@@ -348,7 +348,7 @@ void Combobox::SetComboboxAttributes(const Node& node, SShared& shared, const SP
         mHeaderName = header;
 
     const int count = ItemCount();
-    const std::vector<std::string> items = Controller() != nullptr ? Controller()->GetTextArray() : std::vector<std::string>();
+    const std::vector<std::string> items = Controller() != nullptr ? Controller()->GetItemList() : std::vector<std::string>();
     auto checkItem = [&](const std::string& text, const char* attribute) {
         if (std::find(items.begin(), items.end(), text) == items.end())
             KORVANE_THROW(name + ": " + attribute + ": '" + text + "' not found in text array.");
@@ -499,13 +499,13 @@ int Combobox::GetParamIdxDisplayed()
 std::vector<std::string> Combobox::GetItems()
 {
     auto* controller = Controller();
-    return controller != nullptr ? controller->GetTextArray() : std::vector<std::string> {};
+    return controller != nullptr ? controller->GetItemList() : std::vector<std::string> {};
 }
 
 int Combobox::GetSelectedIndex()
 {
     auto* controller = Controller();
-    return controller != nullptr ? controller->GetItemIndex() : 0;
+    return controller != nullptr ? controller->GetDiscreteIndex() : 0;
 }
 
 void Combobox::WriteItemValue(float value)
@@ -572,12 +572,12 @@ void Combobox::UpdateTextValue()
     auto* controller = Controller();
     if (controller == nullptr)
         return;
-    const int k = controller->GetItemIndex();
-    const std::vector<std::string> items = controller->GetTextArray();
+    const int k = controller->GetDiscreteIndex();
+    const std::vector<std::string> items = controller->GetItemList();
     if (k < 0 || k >= static_cast<int>(items.size()))
     {
         KLOG("parameters", kLogError, "Combobox::UpdateTextValue failed item_index ", k, " getName() ",
-             GetComponentName(), " GetParameterController().GetTextArray().size() ", items.size());
+             GetComponentName(), " GetParameterController().GetItemList().size() ", items.size());
         return;
     }
     const std::string& text = items[static_cast<std::size_t>(k)];
@@ -781,7 +781,7 @@ void Combobox::mouseDown(const juce::MouseEvent& event)
     auto* controller = Controller();
     const bool taken = controller != nullptr && controller->InterceptMouseDown(event.mods.isPopupMenu(), false);
     if (IsEnabledWithAncestors() && !(taken && controller->KeepsInterceptedClick()) && controller != nullptr &&
-        controller->IsValid() && !controller->GetTextArray().empty())
+        controller->IsValid() && !controller->GetItemList().empty())
     {
         SmartComponent::mouseDown(event);
         if (mShowPopup)

@@ -208,7 +208,7 @@ void ComboboxCustom::mouseDown(const juce::MouseEvent& event)
     {
         if (taken)
             return;
-        if (controller != nullptr && controller->IsValid() && !controller->GetTextArray().empty())
+        if (controller != nullptr && controller->IsValid() && !controller->GetItemList().empty())
         {
             SmartComponent::mouseDown(event);
             OpenCustomComp();

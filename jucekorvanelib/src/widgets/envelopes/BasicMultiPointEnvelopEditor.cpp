@@ -331,8 +331,6 @@ bool BasicMultiPointEnvelopEditor::ModelBusy()
     return false;
 }
 
-float BasicMultiPointEnvelopEditor::GetTimeParamValue(uint32_t paramId) { return ValueAt(PositionOfId(paramId)); }
-float BasicMultiPointEnvelopEditor::GetLevelParamValue(uint32_t paramId) { return ValueAt(PositionOfId(paramId)); }
 
 // ---- The model ----------------------------------------------------------------------------------
 

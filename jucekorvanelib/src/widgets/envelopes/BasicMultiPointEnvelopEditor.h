@@ -88,8 +88,6 @@ public:
     void PaintContent(juce::Graphics& g) override;
 
     void UpdateViewFromModel(uint32_t paramId) override;
-    virtual float GetTimeParamValue(uint32_t paramId);
-    virtual float GetLevelParamValue(uint32_t paramId);
     virtual void BuildParamIndexMaps();
     virtual void SetStatus(int status);
     virtual void SendLastPointPosition();

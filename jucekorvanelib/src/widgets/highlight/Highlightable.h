@@ -17,11 +17,6 @@ public:
     /// Clears a region that is set, and repaints.
     virtual void ClearHighlight() = 0;
 
-    // The same operations under the names the slider family uses.
-    void AddDefaultHighlight() { StartHighlight(); }
-    void CreateHighlight() { StartHighlight(); }
-    void RemoveHighlight() { ClearHighlight(); }
-
 protected:
     ~Highlightable() = default;
 };

@@ -386,10 +386,10 @@ void SendKeyValue(ButtonControlled& key, float value, const char* keyboardKind)
     KLOG("gui_event", kLogNotice, keyboardKind, " key clicked, param:", controller != nullptr ? controller->GetName() : std::string(),
          " velocity:", value);
     if (controller != nullptr)
-        controller->BeginChangeGesture();
+        controller->BeginEdit();
     key.SetAllParamsValue(true, value);
     if (controller != nullptr)
-        controller->EndChangeGesture();
+        controller->EndEdit();
 }
 
 void Keyboard::NoteOnMouse(uint32_t inKeyNum, int velocity, int inParentKey)

@@ -157,10 +157,10 @@ void KeyboardSelector::Write(uint32_t id, float value)
 {
     auto* controller = GetParamController(id);
     if (controller != nullptr)
-        controller->BeginChangeGesture();
+        controller->BeginEdit();
     SetParamValue(id, true, value);
     if (controller != nullptr)
-        controller->EndChangeGesture();
+        controller->EndEdit();
 }
 
 bool KeyboardSelector::WriteNote(int role, int note)

@@ -168,11 +168,11 @@ void RangeSelector::Grab(uint32_t paramId)
         return;
     if (mGestureParamId != kNoParam)
         if (auto* controller = GetParamController(mGestureParamId))
-            controller->EndChangeGesture();
+            controller->EndEdit();
     mGestureParamId = paramId;
     mCurrentParamId = paramId;
     if (auto* controller = GetParamController(paramId))
-        controller->BeginChangeGesture();
+        controller->BeginEdit();
 }
 
 void RangeSelector::SetChildEditing(bool allowed)
@@ -188,7 +188,7 @@ void RangeSelector::EndDrag()
     if (mGestureParamId == kNoParam)
         return;
     if (auto* controller = GetParamController(mGestureParamId))
-        controller->EndChangeGesture();
+        controller->EndEdit();
     mGestureParamId = kNoParam;
 }
 

@@ -232,10 +232,10 @@ void SoftKeyboard::Write(int keyIndex, float value)
     const uint32_t id = mParamIds[static_cast<std::size_t>(keyIndex)];
     auto* controller = GetParamController(id);
     if (controller != nullptr)
-        controller->BeginChangeGesture();
+        controller->BeginEdit();
     SetParamValue(id, true, value);
     if (controller != nullptr)
-        controller->EndChangeGesture();
+        controller->EndEdit();
 }
 
 int SoftKeyboard::PressStartOf(const juce::MouseEvent& e) const

@@ -71,7 +71,7 @@ float IVuMeter::DbToPosition(float db)
                 return s.dbSlope * db + s.offset;
         return 0.0f;
     }
-    const auto* holder = GetParamController(kNoParam)->GetMappingHolder();
+    const auto* holder = GetParamController(kNoParam)->GetMapping();
     if (holder == nullptr)
         return std::clamp(db, 0.0f, 1.0f);
     // The holder clamps into its range, normalises (0 for an empty range), unmaps and inverts.

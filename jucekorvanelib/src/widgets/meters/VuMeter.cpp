@@ -135,7 +135,7 @@ float VuMeter::DisplayLevel(float v)
         return 0.0f;
     if (!mUseParamMapping)
         return IVuMeter::AmplitudeToPosition(v);
-    const auto* holder = GetParamController(kNoParam)->GetMappingHolder();
+    const auto* holder = GetParamController(kNoParam)->GetMapping();
     if (holder == nullptr)
         return std::clamp(v, 0.0f, 1.0f);
     const float width = holder->mMax - holder->mMin;

@@ -177,7 +177,7 @@ std::string MidiMinMaxSlider::FormatRangeValue() const
     float m = mapping.curve != nullptr ? mapping.curve->Map(v) : v;
     if (!mapping.curveGivesDisplayValues)
         m = mapping.min + (mapping.max - mapping.min) * m;
-    return MappingTools::FloatToString(mapping.decimals, m) + mParamController->GetUnitText();
+    return MappingTools::FloatToString(mapping.decimals, m) + mParamController->GetUnit();
 }
 
 MidiAssignmentRow& MidiAssignmentRow::operator=(MidiAssignmentRow&& other) noexcept
@@ -222,7 +222,7 @@ std::string MidiAssignmentRow::GetText(int column) const
     case 1:
         return mCC == -1 ? "-" : std::string();
     case 2:
-        return mParamController ? mParamController->GetDescriptorText() + mParamController->GetDisplayName()
+        return mParamController ? mParamController->GetLeadingText() + mParamController->GetDisplayName()
                                 : std::string();
     default:
         return {};

@@ -790,7 +790,7 @@ juce::PopupMenu MidiAssignmentResultList::BuildParameterMenu(std::vector<int32_t
             continue;
         itemParams.push_back(static_cast<int32_t>(id));
         menu.addItem(static_cast<int>(itemParams.size()),
-                     juce::String::fromUTF8((controller->GetDescriptorText() + controller->GetDisplayName()).c_str()),
+                     juce::String::fromUTF8((controller->GetLeadingText() + controller->GetDisplayName()).c_str()),
                      true, false);
     }
     return menu;

@@ -107,7 +107,7 @@ void ModulationDragDest::InitSourceEditorRef()
     mDisplays.clear();
     CollectModulationDisplays(mOwner, mDisplays);
     for (ModulationManagerDest* display : GetDisplays())
-        display->SetDestIdx(static_cast<int>(mDestIndex));
+        display->SetDestIndex(static_cast<int>(mDestIndex));
     if (ISourceEditor* editor = GetSourceEditor(); editor != nullptr && !mDisplays.empty())
         editor->RegisterDestination(mDestIndex, this);
 }
@@ -134,7 +134,7 @@ void ModulationDragDest::ShowAmount(int32_t amountId, std::optional<int32_t> swi
             continue;
         if (auto* view = dynamic_cast<IViewControlled*>(display.getComponent()))
         {
-            view->SetParamIdForIndex(dest->GetModAmountParamIdx(), static_cast<uint32_t>(amountId), true);
+            view->SetParamIdForIndex(dest->GetAmountParamIdx(), static_cast<uint32_t>(amountId), true);
             if (switchId.has_value() && dest->GetModSwitchParamIdx() >= 0)
                 view->SetParamIdForIndex(dest->GetModSwitchParamIdx(), static_cast<uint32_t>(*switchId), true);
         }

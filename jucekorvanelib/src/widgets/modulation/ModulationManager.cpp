@@ -532,7 +532,7 @@ ModulationManager::ModulationManager(const std::string& name, IParameterControll
         auto* view = dynamic_cast<IViewControlled*>(component);
         auto* dest = FindModulationDisplay(component);
         if (mParamIds[kFirstDestAssigned] != kNoParam && view != nullptr && dest != nullptr)
-            if (const int k = dest->GetAssignedParamIndex(); k >= 0)
+            if (const int k = dest->GetAssignedParamIdx(); k >= 0)
                 view->SetParamIdForIndex(k, mParamIds[kFirstDestAssigned] + static_cast<uint32_t>(entry.destIndex), true);
     }
     // Without a current-destination parameter the select components are left alone.
@@ -681,17 +681,17 @@ void ModulationManager::ApplySourceToDestinations(int64_t source, int64_t filter
             continue;
         if (source == -1)
         {
-            dest->SetAssignable(false);
+            dest->SetModulationAssigned(false);
             continue;
         }
         if (view == nullptr)
             continue;
         const auto d = static_cast<int64_t>(entry.destIndex);
-        view->SetParamIdForIndex(dest->GetAmountParamIndex(), static_cast<uint32_t>(GetPairParamId(mFirstAmount, source, d)), true);
-        if (mFirstActivated != kNoParam && dest->GetActivatedParamIndex() != -1)
-            view->SetParamIdForIndex(dest->GetActivatedParamIndex(),
+        view->SetParamIdForIndex(dest->GetAmountParamIdx(), static_cast<uint32_t>(GetPairParamId(mFirstAmount, source, d)), true);
+        if (mFirstActivated != kNoParam && dest->GetActivatedParamIdx() != -1)
+            view->SetParamIdForIndex(dest->GetActivatedParamIdx(),
                                      static_cast<uint32_t>(GetPairParamId(mFirstActivated, source, d)), true);
-        dest->SetAssignable(CanAssignSource(source, entry).first);
+        dest->SetModulationAssigned(CanAssignSource(source, entry).first);
     }
 }
 

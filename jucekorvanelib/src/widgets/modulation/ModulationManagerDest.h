@@ -41,16 +41,5 @@ public:
     }
     /// Turns the highlight of the shown modulation on or off.
     virtual void SetModulationHighlight(bool on) { (void)on; }
-
-    // The same operations under the names other callers use.
-    int GetModAmountParamIdx() { return GetAmountParamIdx(); }
-    int GetAmountParamIndex() { return GetAmountParamIdx(); }
-    int GetActivatedParamIndex() { return GetActivatedParamIdx(); }
-    int GetAssignedParamIndex() { return GetAssignedParamIdx(); }
-    void SetDestIdx(int index) { SetDestIndex(index); }
-    void SetDestinationIndex(int index) { SetDestIndex(index); }
-    float GetClearedModAmount() { return GetNeutralAmount(); }
-    /// Whether the current source may be assigned here: the widget's amount editing follows it.
-    void SetAssignable(bool may) { SetModulationAssigned(may); }
 };
 } // namespace Korvane::JuceKorvaneLib

@@ -137,9 +137,9 @@ Joystick::Joystick(const std::string& name, IParameterControllerGenerator* gener
     mClickOnMouseDown = true;
     if (mParamIds.size() < 2)
         KORVANE_THROW("joystick " + name + ": two parameters required (X and Y)");
-    if (const auto* mapping = Axis(0)->GetMappingHolder())
+    if (const auto* mapping = Axis(0)->GetMapping())
         mMappingX = *mapping;
-    if (const auto* mapping = Axis(1)->GetMappingHolder())
+    if (const auto* mapping = Axis(1)->GetMapping())
         mMappingY = *mapping;
     mGuiOldValueNormalizedX = Axis(0)->GetValue();
     mGuiOldValueNormalizedY = Axis(1)->GetValue();
@@ -257,7 +257,7 @@ void Joystick::EndGestures()
         return;
     mGesturesOpen = false;
     for (int axis = 0; axis < 2; ++axis)
-        RunWidgetGuarded("joystick", GetComponentName(), {}, [&] { Axis(axis)->EndChangeGesture(); });
+        RunWidgetGuarded("joystick", GetComponentName(), {}, [&] { Axis(axis)->EndEdit(); });
 }
 
 void Joystick::enablementChanged()
@@ -280,8 +280,8 @@ void Joystick::mouseDown(const juce::MouseEvent& e)
         return;
     if (!mGesturesOpen)
     {
-        Axis(0)->BeginChangeGesture();
-        Axis(1)->BeginChangeGesture();
+        Axis(0)->BeginEdit();
+        Axis(1)->BeginEdit();
         mGesturesOpen = true;
     }
     Axis(e.mods.isShiftDown() ? 1 : 0)->SetLastSelected(e.mods.isCtrlDown() || e.mods.isRightButtonDown(), false);
@@ -335,8 +335,8 @@ void Joystick::mouseDoubleClick(const juce::MouseEvent& e)
     const bool open = mGesturesOpen;
     if (!open)
     {
-        x->BeginChangeGesture();
-        y->BeginChangeGesture();
+        x->BeginEdit();
+        y->BeginEdit();
     }
     if (e.mods.isCtrlDown())
     {
@@ -350,8 +350,8 @@ void Joystick::mouseDoubleClick(const juce::MouseEvent& e)
     }
     if (!open)
     {
-        x->EndChangeGesture();
-        y->EndChangeGesture();
+        x->EndEdit();
+        y->EndEdit();
     }
 }
 

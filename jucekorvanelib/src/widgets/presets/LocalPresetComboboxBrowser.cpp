@@ -233,7 +233,7 @@ void LocalPresetComboboxBrowser::UpdateDisplayedPresetName(bool targetChanged)
     LocalPresetManager* manager = GetManager();
     if (manager == nullptr)
         return;
-    std::string name = manager->GetCurrentPresetName(mTarget);
+    std::string name = manager->GetTargetPresetName(mTarget);
     if (!targetChanged && name.empty() && mCurrentIndex != -1)
         name = manager->GetPresetNameFromIdx(static_cast<std::size_t>(mCurrentIndex));
     mDisplayedName = name;
@@ -395,7 +395,7 @@ bool LocalPresetComboboxBrowser::LoadChosen(int index)
     mCurrentIndex = index;
     UpdateDisplayedPresetName(false);
     if (mGlobalPresetClicked != nullptr)
-        (*mGlobalPresetClicked)(manager->GetCurrentPresetName(mTarget) == kGlobal ? 1 : 0);
+        (*mGlobalPresetClicked)(manager->GetTargetPresetName(mTarget) == kGlobal ? 1 : 0);
     return true;
 }
 
@@ -493,7 +493,7 @@ void LocalPresetComboboxBrowser::UnselectPreset()
 {
     mCurrentIndex = -1;
     if (LocalPresetManager* manager = GetManager())
-        manager->SetCurrentPresetName(mTarget, {});
+        manager->SetTargetPresetName(mTarget, {});
     UpdateDisplayedPresetName(false);
 }
 

@@ -44,7 +44,7 @@ NewSampleBrowserItem::NewSampleBrowserItem(const std::string& name, const std::s
     if (removable)
     {
         mRemove = std::make_unique<SmartComponent>(name + "_Remove");
-        mRemove->mFont = ALookAndFeel::GetInstance()->GetGlyphFont();
+        mRemove->mFont = ALookAndFeel::GetInstance()->GetIconFont();
         mRemove->SetText(kRemoveGlyph);
         mRemove->AddListener(this);
         addChildComponent(mRemove.get());
@@ -84,7 +84,7 @@ void NewSampleBrowserItem::SetIcon(const std::string& glyph)
     if (!mIcon)
     {
         mIcon = std::make_unique<SmartComponent>(GetComponentName() + "_Icon");
-        mIcon->mFont = ALookAndFeel::GetInstance()->GetGlyphFont();
+        mIcon->mFont = ALookAndFeel::GetInstance()->GetIconFont();
         mIcon->setInterceptsMouseClicks(false, false);
         addAndMakeVisible(mIcon.get());
     }

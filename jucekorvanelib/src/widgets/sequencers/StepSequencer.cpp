@@ -322,7 +322,7 @@ void StepSequencer::PaintDebugOutline(juce::Graphics& g)
         juce::Path axis;
         axis.startNewSubPath(0.0f, axisY);
         axis.lineTo(W, axisY);
-        ALookAndFeel::GetInstance()->DrawGlowingPath(g, axis, mAttributes.axisColour, 2.0f, 16.0f);
+        ALookAndFeel::GetInstance()->DrawGlowingStroke(g, axis, mAttributes.axisColour, 2.0f, 16.0f);
     }
     else
     {

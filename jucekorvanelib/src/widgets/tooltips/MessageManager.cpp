@@ -307,11 +307,11 @@ void MessageManager::ShowTooltip(const std::vector<SParamTooltipInfo>& infos, Sm
         if (SmartComponent* root = tooltipRoot.getComponent(); root != nullptr && bubble.getParentComponent() != root)
             root->addChildComponent(&bubble, -1);
         bubble.setVisible(true);
-        bubble.SetTargetComponent(target);
+        bubble.SetContent(target);
         bubble.setAlwaysOnTop(true);
         bubble.toFront(false);
     }
-    bubble.ShowInfos(infos);
+    bubble.SetInfos(infos);
     if (bubble.isOnDesktop())
         bubble.repaint(0, 0, bubble.getWidth(), bubble.getHeight());
 }

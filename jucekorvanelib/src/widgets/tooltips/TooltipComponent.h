@@ -36,11 +36,6 @@ public:
     void SetInfos(const std::vector<SParamTooltipInfo>& infos);
     /// Places the tooltip beside its target in the parent's coordinates.
     void UpdatePosition();
-    /// SetContent under the name the message manager uses: binds the bubble to the component whose
-    /// information it shows (null: only hides the content shown before).
-    void SetTargetComponent(SmartComponent* target) { SetContent(target); }
-    /// SetInfos under the name the message manager uses.
-    void ShowInfos(const std::vector<SParamTooltipInfo>& infos) { SetInfos(infos); }
 
     void PaintContent(juce::Graphics& g) override;
     void timerCallback() override { stopTimer(); }

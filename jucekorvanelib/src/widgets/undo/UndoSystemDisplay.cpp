@@ -165,8 +165,8 @@ void UndoSystemDisplayList::RebuildRows()
 {
     mRows.clear();
     IUndoSystem* undo = GetUndoSystem();
-    const int current = undo != nullptr ? undo->GetCurrentIndex() : 0;
-    const std::size_t count = undo != nullptr ? undo->GetNbTransactions() : 0;
+    const int current = undo != nullptr ? undo->GetCurrentTransactionNumber() : 0;
+    const std::size_t count = undo != nullptr ? undo->GetTransactionCount() : 0;
     for (std::size_t i = 0; i <= count; ++i)
         mRows.push_back({undo != nullptr ? undo->GetTransactionName(static_cast<unsigned>(i)) : std::string()});
     SetSelection({current}, false);
@@ -199,7 +199,7 @@ void UndoSystemDisplayList::NotifySelectionChanged(const std::vector<int>& rows)
     if (rows.empty())
         return;
     if (IUndoSystem* undo = GetUndoSystem(); undo != nullptr && rows.front() >= 0)
-        undo->GoTo(static_cast<unsigned>(rows.front()));
+        undo->GoToTransaction(static_cast<unsigned>(rows.front()));
 }
 
 float UndoSystemDisplayList::GradientFactor(int row, int rowCount)

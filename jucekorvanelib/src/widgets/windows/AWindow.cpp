@@ -74,7 +74,7 @@ AWindow::AWindow(const std::string& name, const AWindowAttributes& a)
     mCloseButton->SetStateTextColours(mTitleTextColour, mTitleTextColour);
     if (mTitleTextColour.getAlpha() != 0)
         mCloseButton->mHoverColour = a.closeButtonHoverColour;
-    mCloseButton->SetFont(ALookAndFeel::GetInstance()->GetSymbolFont());
+    mCloseButton->SetFont(ALookAndFeel::GetInstance()->GetIconFont());
     mCloseButton->SetText(kCloseGlyph);
     mCloseButton->mBackgroundColour = mTitleBgColour;
     mCloseButton->setVisible(mShowCloseButton);

@@ -232,7 +232,7 @@ TEST(DrawingHelpers, AGlowingPathIsTheStrokeInItsColourWithAFaintGlowAround)
         juce::Path path;
         path.startNewSubPath(5.0f, 20.0f);
         path.lineTo(55.0f, 20.0f);
-        KJ::ALookAndFeel::GetInstance()->DrawGlowingPath(g, path, juce::Colours::red, 2.0f, 16.0f);
+        KJ::ALookAndFeel::GetInstance()->DrawGlowingStroke(g, path, juce::Colours::red, 2.0f, 16.0f);
     }
     EXPECT_EQ(shot.getPixelAt(30, 20).getARGB(), 0xffff0000u) << "the stroke itself";
     const auto glow = shot.getPixelAt(30, 25);

@@ -576,14 +576,14 @@ TEST_F(SliderFeatureTest, TheModulationAmountIsEditedByAPlainDragAndStickyAtNeut
     modulation.mDeadZone = 0.0f;
     EXPECT_EQ(modulation.ApplyDragDelta(11, 0.6f, -0.12f).value, SliderFeature::kNoDragValue);
 
-    // Destination index as feedback offset; the manager's names reach the same operations.
+    // Destination index as feedback offset; the manager reaches the same operations.
     modulation.mUseDestIndexAsFeedbackOffset = true;
     modulation.mDataOffset = 8;
     modulation.mDataSize = 4;
-    static_cast<ModulationManagerDest&>(modulation).SetDestinationIndex(3);
+    static_cast<ModulationManagerDest&>(modulation).SetDestIndex(3);
     EXPECT_EQ(modulation.mDataOffsetInUse, 20u);
-    EXPECT_EQ(static_cast<ModulationManagerDest&>(modulation).GetAmountParamIndex(), modulation.mAmountParamIdx);
-    EXPECT_FLOAT_EQ(static_cast<ModulationManagerDest&>(modulation).GetClearedModAmount(), 0.5f);
+    EXPECT_EQ(static_cast<ModulationManagerDest&>(modulation).GetAmountParamIdx(), modulation.mAmountParamIdx);
+    EXPECT_FLOAT_EQ(static_cast<ModulationManagerDest&>(modulation).GetNeutralAmount(), 0.5f);
     modulation.SetModulationAssigned(false);
     EXPECT_EQ(slider->mDisplayState, 0);
     EXPECT_NE(ErrorOf("modulationdiscretized", {}).find("(S) : WithModulationDisplay requires a multiple-param with title \"mod-amount\" "),
@@ -599,10 +599,10 @@ TEST_F(SliderFeatureTest, TheHighlightedRegionIsPlacedAndDraggedWithinItsLimitsA
     ASSERT_NE(slider, nullptr) << mError;
     auto& region = *slider->FindFeature<WithHighlightedRegion>();
     ModelSets(*slider, 1, 0.8f);
-    region.AddDefaultHighlight();
+    region.StartHighlight();
     EXPECT_EQ(RegionOf(P(13).data), std::make_pair(0.8f, 1.0f));
     ModelSets(*slider, 1, 0.97f);
-    region.CreateHighlight();
+    region.StartHighlight();
     EXPECT_EQ(RegionOf(P(13).data), std::make_pair(0.8f, 1.0f)) << "never replaces a region";
 
     const struct
@@ -636,7 +636,7 @@ TEST_F(SliderFeatureTest, TheHighlightedRegionIsPlacedAndDraggedWithinItsLimitsA
     EXPECT_EQ(region.mRegion, std::make_pair(-1.0f, -1.0f));
     DragSteps(*slider, {-10.0f});
     EXPECT_NEAR(P(1).value, 0.84f, 1e-5f);
-    region.RemoveHighlight();
+    region.ClearHighlight();
     EXPECT_EQ(P(13).data.size(), 4u) << "no region: nothing to remove";
 
     EXPECT_NE(ErrorOf("highlight", {}).find("WithHighlightedRegion: Can't find highlighted-region parameter for component S"),

@@ -32,7 +32,7 @@ void AppendItemList(ParamItemList& target, const ParamItemList& source);
 /// Reads the parameter XML of one instrument, once per process (through MultiThreadLoader::Load):
 /// processors, constants, item lists, mapping tables, the "vst" and "internal" sections with
 /// their blocks, conditions and included files, and the reserved parameters that every
-/// instrument has. A derived loader may give its own curves (CreateMapping, InitCustomMappings)
+/// instrument has. A derived loader may give its own curves (CreateMappingFromName, InitCustomMappings)
 /// and its own parameters-parsing helper.
 class ContentLoader : public Korvane::MultiThreadLoader
 {
@@ -115,11 +115,6 @@ public:
 
     /// The curve of a mapping tag (range 0..1, precision -1); the context is not used here.
     virtual MappingTools::PotardMappingHolder CreateMappingFromName(const std::string& tag, ParsingContext& context);
-    /// The same under its other name.
-    MappingTools::PotardMappingHolder CreateMapping(const std::string& tag, ParsingContext& context)
-    {
-        return CreateMappingFromName(tag, context);
-    }
     /// Called after the mapping tables are read: a derived loader registers its own curves here.
     virtual void InitCustomMappings(ParsingContext& context);
     virtual std::unique_ptr<ParametersParsingHelper> CreateParametersParsingHelper(

@@ -28,8 +28,6 @@ public:
     /// Reads `path` unless this process read it (or failed to) before; answers 1 (read) or
     /// 2 (failed). Never throws: an exception of `ReadContent` is logged and answered with 2.
     int32_t Load(const std::string& path, const std::string& hostKind);
-    /// The same under the name that says it reads once.
-    int32_t LoadOnce(const std::string& path, const std::string& hostKind) { return Load(path, hostKind); }
 
     /// The path given to the last `Load` that read; empty before.
     const std::string& GetPath() const { return mPath; }

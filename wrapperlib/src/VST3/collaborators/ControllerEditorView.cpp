@@ -51,7 +51,7 @@ JucedBaseView* ControllerEditorView::Create()
         KLOG("gui", kLogError, "No editor: the connection to the X display is lost.");
         return nullptr;
     }
-    JuceKorvaneLib::Performance::ScopedTimer timer("BaseController::createView", c.GetPerformanceManager());
+    const auto timer = c.TimeStep("BaseController::createView");
     c.MarkMainGuiReloading();
     TraceMethod("init", "In : ", __LINE__, "createView");
     JucedBaseView* created = nullptr;
@@ -66,13 +66,10 @@ JucedBaseView* ControllerEditorView::Create()
         mPlugEditorView = created;
         Link();
         created->SetRootComponent(c.GetViewComp());
-        std::string renderer;
-        c.GetMainPreferences().GetString(kRendererPreference, renderer);
-        c.GetViewComp()->SetRendererPreference(
-            JuceKorvaneLib::ParseRendererRequest(renderer, JuceKorvaneLib::RendererRequest::Automatic));
+        c.GetViewComp()->SetRendererPreference(JuceKorvaneLib::ParseRendererRequest(
+            c.GetPreferenceText(kRendererPreference), JuceKorvaneLib::RendererRequest::Automatic));
         c.GetViewComp()->SetRendererChosenCallback([&c](JuceKorvaneLib::RendererRequest request) {
-            c.GetMainPreferences().SetString(kRendererPreference, JuceKorvaneLib::RendererRequestText(request));
-            c.GetMainPreferences().Save();
+            c.StorePreferenceText(kRendererPreference, JuceKorvaneLib::RendererRequestText(request));
         });
         ApplyInitialGuiSize();
         c.RefreshSlotParams(0, kOriginController);
@@ -115,9 +112,8 @@ JucedBaseView* ControllerEditorView::Create()
         }
     }
     static std::atomic<bool> firstViewReported {false};
-    if (c.GetPerformanceManager() != nullptr && !firstViewReported.exchange(true))
-        c.GetPerformanceManager()->SetNamedValue("First CreateView finished", "s",
-                                                 JuceKorvaneLib::Performance::SecondsSinceModuleLoad());
+    if (c.MeasuresPerformance() && !firstViewReported.exchange(true))
+        c.NoteNamedValue("First CreateView finished", "s", JuceKorvaneLib::Performance::SecondsSinceModuleLoad());
     if (auto id = c.GetReservedParamId(0, kPluginHostTypeName); id && IsInternalParam(*id))
         c.SetParamValue(kOriginController, *id, static_cast<float>(GetCurrentHostType()) * kHostTypeScale);
     return mPlugView;
@@ -224,8 +220,8 @@ void ControllerEditorView::EndMainGuiReloadingIfMarked()
 void ControllerEditorView::ApplyInitialGuiSize()
 {
     EditorViewHost& c = mHost;
-    float size = 0.0f;
-    if (!c.GetMainPreferences().GetParamValue(kGuiSizePreference, size))
+    const std::optional<float> stored = c.GetPreferenceValue(kGuiSizePreference);
+    if (!stored)
     {
         if (c.GetMainUIBuilder() != nullptr)
             c.GetMainUIBuilder()->FitResolutionToScreen();
@@ -233,6 +229,6 @@ void ControllerEditorView::ApplyInitialGuiSize()
     }
     // A stored size for an instrument without the parameter is left alone.
     if (const uint32_t id = c.GetProductParamId(kProductGuiSize, 0); id != kNoParamId)
-        c.SetParamValue(kOriginController, id, size);
+        c.SetParamValue(kOriginController, id, *stored);
 }
 } // namespace Korvane::WrapperLib

@@ -13,12 +13,11 @@
 
 namespace Korvane::JuceKorvaneLib::Performance
 {
-class IPerformanceManager;
+class ScopedTimer;
 }
 
 namespace Korvane::WrapperLib
 {
-class Preferences;
 
 /// What the editor view reaches of its controller, handed to it at construction (the
 /// controller's side implements it).
@@ -47,9 +46,16 @@ public:
     virtual bool CallOnMessageThread(const std::function<void()>& call) = 0;
 
     //--- Around a new view
-    virtual JuceKorvaneLib::Performance::IPerformanceManager* GetPerformanceManager() const = 0;
-    /// Slot 0's preferences.
-    virtual Preferences& GetMainPreferences() = 0;
+    /// Times a step from now until the timer returned goes, for the performance report.
+    virtual std::unique_ptr<JuceKorvaneLib::Performance::ScopedTimer> TimeStep(const std::string& name) = 0;
+    /// Whether the performance report is kept (NoteNamedValue keeps nothing without it).
+    virtual bool MeasuresPerformance() const = 0;
+    virtual void NoteNamedValue(const char* name, const char* unit, float value) = 0;
+    /// Slot 0's preferences: a text (empty when none is stored), a text stored and saved, a
+    /// number (empty when none is stored).
+    virtual std::string GetPreferenceText(const std::string& name) const = 0;
+    virtual void StorePreferenceText(const std::string& name, const std::string& text) = 0;
+    virtual std::optional<float> GetPreferenceValue(const std::string& name) const = 0;
     virtual void RefreshSlotParams(uint32_t slot, int32_t origin) = 0;
     /// Whether the host takes NKS callbacks through the VST2 wrapper.
     virtual bool IsVst2NksHost() = 0;

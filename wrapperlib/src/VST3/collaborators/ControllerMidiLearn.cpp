@@ -1,6 +1,5 @@
 #include "VST3/collaborators/ControllerMidiLearn.h"
 
-#include "Macros/ParamMappingMgr.h"
 #include "Params/BaseParameter.h"
 #include "Params/ParamDescriptor.h"
 #include "Midi/MidiAssignmentConfig.h"
@@ -19,18 +18,15 @@ constexpr const char* kMapAssignModeOn = "MapAssignModeOn";
 
 /// The assign mode: a clicked parameter becomes a target of the selected macro, or of the pending
 /// source, which then ends the mode.
-void AssignClickedParam(MidiLearnHost& controller, ParamMappingMgr& mapping, uint32_t id)
+void AssignClickedParam(MidiLearnHost& controller, uint32_t id)
 {
-    const int32_t source = mapping.GetAssignSourceId();
+    const int32_t source = controller.GetMappingSourceId();
     const bool toMacro = source == -1 || controller.GetParamDescriptor(static_cast<uint32_t>(source)).mNbMapping > 1
-                         || mapping.IsMappedToMacro(static_cast<uint32_t>(source));
+                         || controller.IsMappedToMacro(static_cast<uint32_t>(source));
     if (toMacro)
-        mapping.AssignToSelectedMacro(id);
+        controller.AssignToSelectedMacro(id);
     else
-    {
-        mapping.AssignPendingSource(static_cast<int32_t>(id));
-        mapping.SetMappingInProgress(false);
-    }
+        controller.AssignPendingSource(id);
 }
 } // namespace
 
@@ -97,13 +93,13 @@ void ControllerMidiLearn::SelectClicked(uint32_t id, bool remove, bool toggle)
         return;
     }
     const ParamDescriptor& descriptor = c.GetParamDescriptor(id);
-    if (c.GetParamMappingMgr().IsMappingInProgress())
+    if (c.IsMappingInProgress())
     {
         // The assign mode: a clicked automatable parameter (not a macro) becomes a mapping target.
         if (c.GetReservedParamId(0, kMapAssignModeOn) == id)
             return;
         if (!IsInternalParam(id) && (descriptor.mVstFlags & kVstCanAutomate) != 0 && descriptor.mNbMapping < 2)
-            AssignClickedParam(c, c.GetParamMappingMgr(), id);
+            AssignClickedParam(c, id);
     }
     c.SelectForMidiLearn(id, remove, toggle, false);
 }

@@ -13,7 +13,6 @@
 namespace Korvane::WrapperLib
 {
 class BaseParameter;
-class ParamMappingMgr;
 struct ParamDescriptor;
 
 /// What MIDI learn reaches of its controller, handed to it at construction (the controller's
@@ -37,7 +36,14 @@ public:
     virtual uint32_t GetMidiAssignParamId() const = 0;
     /// The id of "ParamIdMidiAssignmentChanged" (-1 without it).
     virtual int32_t GetAssignmentChangedParamId() const = 0;
-    virtual ParamMappingMgr& GetParamMappingMgr() = 0;
+    //--- The mapping manager's assign mode
+    virtual bool IsMappingInProgress() const = 0;
+    /// The source whose target the next click chooses (-1: none, the selected macro's).
+    virtual int32_t GetMappingSourceId() const = 0;
+    virtual bool IsMappedToMacro(uint32_t id) const = 0;
+    virtual void AssignToSelectedMacro(uint32_t id) = 0;
+    /// `id` becomes the pending source's target, and the assign mode ends.
+    virtual void AssignPendingSource(uint32_t id) = 0;
 
     //--- The controller's MIDI learn operations
     virtual void ClearMidiAssignTarget() = 0;

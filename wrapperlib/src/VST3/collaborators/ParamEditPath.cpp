@@ -150,12 +150,12 @@ void ParamEditPath::MarkModified(uint32_t origin, uint32_t id, const ParamValue&
     // up): nothing of the sound changes, so the preset is not marked modified.
     const bool marksModified = !IsSilentOrigin(origin) && origin != kOriginRefresh
         && origin != kOriginNotify && (origin != kOriginProcessor || descriptor.mUpdatePresetChangeFromEngine);
-    if (c.GetPresetManager() != nullptr && marksModified && (descriptor.mFlags & kNotSetModified) == 0
+    if (marksModified && (descriptor.mFlags & kNotSetModified) == 0
         && (descriptor.mFlags & (kSavedInState | kSavedInPreset | kSavedInPrefFile)) != 0
-        && !c.GetPresetManager()->IsLoadingPreset() && !c.IsInitializing() && !viewBuilding)
+        && c.CanMarkPresetModified() && !c.IsInitializing() && !viewBuilding)
     {
         if (!(parameter.GetValue() == value) || origin == kOriginHostAutomation)
-            c.GetPresetManager()->MarkPresetElementModified(id, static_cast<int>(slot), -1);
+            c.MarkPresetElementModified(id, slot);
     }
 }
 

@@ -35,7 +35,11 @@ public:
     virtual int32_t GetHostCategory() const = 0;
     /// Whether any slot's view is being rebuilt.
     virtual bool IsAnyViewRebuilding() const = 0;
-    virtual JuceKorvaneLib::IPresetManager* GetPresetManager() const = 0;
+    /// Whether an edit may mark the current preset modified now: there is a preset manager and
+    /// it loads no preset.
+    virtual bool CanMarkPresetModified() const = 0;
+    /// Marks the element `id` of `slot` in the current preset modified.
+    virtual void MarkPresetElementModified(uint32_t id, uint32_t slot) = 0;
 
     //--- Parameters
     virtual const ParamDescriptor& GetParamDescriptor(uint32_t id) const = 0;

@@ -18,6 +18,8 @@
 #include "images/KorvaneImageManager.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/InternalParamIds.h"
+#include "Performance/IPerformanceManager.h"
+#include "Performance/ScopedTimer.h"
 #include "VST3/controller/BaseControllerMessageListener.h"
 #include "VST3/collaborators/ControllerEditorView.h"
 #include "VST3/collaborators/ControllerInstances.h"
@@ -541,14 +543,42 @@ bool BaseController::Links::EditorViewLink::CallOnMessageThread(const std::funct
     return mController.CallOnMessageThread(call);
 }
 
-JuceKorvaneLib::Performance::IPerformanceManager* BaseController::Links::EditorViewLink::GetPerformanceManager() const
+std::unique_ptr<JuceKorvaneLib::Performance::ScopedTimer> BaseController::Links::EditorViewLink::TimeStep(const std::string& name)
 {
-    return mController.GetPerformanceManager();
+    return std::make_unique<JuceKorvaneLib::Performance::ScopedTimer>(name, mController.GetPerformanceManager());
 }
 
-Preferences& BaseController::Links::EditorViewLink::GetMainPreferences()
+bool BaseController::Links::EditorViewLink::MeasuresPerformance() const
 {
-    return mController.GetSlotPreferences(0);
+    return mController.GetPerformanceManager() != nullptr;
+}
+
+void BaseController::Links::EditorViewLink::NoteNamedValue(const char* name, const char* unit, float value)
+{
+    if (JuceKorvaneLib::Performance::IPerformanceManager* performance = mController.GetPerformanceManager())
+        performance->SetNamedValue(name, unit, value);
+}
+
+std::string BaseController::Links::EditorViewLink::GetPreferenceText(const std::string& name) const
+{
+    std::string text;
+    mController.GetSlotPreferences(0).GetString(name, text);
+    return text;
+}
+
+void BaseController::Links::EditorViewLink::StorePreferenceText(const std::string& name, const std::string& text)
+{
+    Preferences& preferences = mController.GetSlotPreferences(0);
+    preferences.SetString(name, text);
+    preferences.Save();
+}
+
+std::optional<float> BaseController::Links::EditorViewLink::GetPreferenceValue(const std::string& name) const
+{
+    float value = 0.0f;
+    if (!mController.GetSlotPreferences(0).GetParamValue(name, value))
+        return std::nullopt;
+    return value;
 }
 
 void BaseController::Links::EditorViewLink::RefreshSlotParams(uint32_t slot, int32_t origin)

@@ -8,6 +8,9 @@
 #include "VST3/keyboard/KeyboardBrowsing.h"
 
 #include "KorvaneProcessor/datamanager/ProcessDataManager.h"
+#include "Midi/MidiAssignmentConfig.h"
+#include "Midi/MidiConfigManager.h"
+#include "Preset/manager/IPresetManager.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "PresetBrowser/controller/PresetBrowserController.h"
 
@@ -142,9 +145,45 @@ bool BaseController::Links::HostEventsLink::SetParamValue(uint32_t origin, uint3
     return mController.SetParamValue(origin, id, value);
 }
 
-JuceKorvaneLib::IMidiAssignmentManager& BaseController::Links::HostEventsLink::GetMidiAssignments() const
+std::vector<std::pair<int32_t, int32_t>> BaseController::Links::HostEventsLink::GetControllersOfParam(uint32_t id) const
 {
-    return mController;
+    return mController.GetCurrentMIDIConfig(false).GetCCAssignmentsOfParam(static_cast<int32_t>(id), false);
+}
+
+JuceKorvaneLib::IMidiAssignmentManager::SCCAssignment
+BaseController::Links::HostEventsLink::FindControllerAssignment(int32_t number, int32_t channel) const
+{
+    return mController.FindCCAssignment(number, channel, false);
+}
+
+bool BaseController::Links::HostEventsLink::FindRpnAssignment(bool nrpn, int32_t number, int32_t channel,
+                                                              int32_t& paramId) const
+{
+    return nrpn ? mController.GetNrpnAssignment(number, channel, false, paramId)
+                : mController.GetRpnAssignment(number, channel, false, paramId);
+}
+
+bool BaseController::Links::HostEventsLink::ApplyTakeover(int32_t number, int32_t channel, int32_t mode, float& value,
+                                                          float incoming)
+{
+    return mController.ApplyTakeover(JuceKorvaneLib::IMidiAssignmentManager::kHostParameterTable, number, channel, mode,
+                                     value, incoming);
+}
+
+void BaseController::Links::HostEventsLink::FollowAudioSideTurn(int32_t number, int32_t channel, float before, float value)
+{
+    mController.FollowAudioSideTurn(number, channel, before, value);
+}
+
+bool BaseController::Links::HostEventsLink::IsCaught(int32_t number, int32_t channel)
+{
+    return mController.IsCaught(JuceKorvaneLib::IMidiAssignmentManager::kHostParameterTable, number, channel);
+}
+
+void BaseController::Links::HostEventsLink::NoteControllerPosition(int32_t number, int32_t channel, float position)
+{
+    mController.NoteControllerPosition(JuceKorvaneLib::IMidiAssignmentManager::kHostParameterTable, number, channel,
+                                       position);
 }
 
 int32_t BaseController::Links::HostEventsLink::GetAssignedParamId(int32_t number, int32_t channel) const
@@ -152,9 +191,12 @@ int32_t BaseController::Links::HostEventsLink::GetAssignedParamId(int32_t number
     return mController.GetAssignedParamId(number, channel);
 }
 
-void BaseController::Links::HostEventsLink::LearnMidiController(int32_t number, int32_t channel)
+// The value that learns only gives the pick-up the controller's position (the scope's).
+bool BaseController::Links::HostEventsLink::LearnFromTurn(int32_t number, int32_t channel, float position)
 {
+    const JuceKorvaneLib::MidiConfigManager::LearningTurnScope learning(mController, number, channel, position);
     mController.LearnMidiController(number, channel);
+    return learning.Learnt();
 }
 
 HostMidiInput& BaseController::Links::HostEventsLink::GetMidiInput()
@@ -209,23 +251,30 @@ void BaseController::Links::HostEventsLink::NoteHostValueHeld(uint32_t id)
         mController.GetProcessors().DataManager()->NoteHostValueHeld(id);
 }
 
-OutputHWManager* BaseController::Links::HostEventsLink::GetHardwareOutput() const
+void BaseController::Links::HostEventsLink::ShowParameterOnKeyboard(uint32_t id, uint8_t controller, bool knob, float value)
 {
-    return mController.GetOutputHWManager();
-}
-
-bool BaseController::Links::HostEventsLink::ControllerDisplaysValues() const
-{
-    return mController.ControllerDisplaysValues();
-}
-
-void BaseController::Links::HostEventsLink::RunKeyboardStartUpCheckBeforeInput()
-{
+    OutputHWManager* output = mController.GetOutputHWManager();
+    if (output == nullptr || !mController.ControllerDisplaysValues())
+        return;
     mController.GetKeyboardBrowsing().RunKeyboardStartUpCheckBeforeInput();
+    output->ShowParameter(id, controller, knob, value);
 }
 
-JuceKorvaneLib::IPresetManager* BaseController::Links::HostEventsLink::GetPresetManager() const
+void BaseController::Links::HostEventsLink::SelectProgram(int32_t program)
 {
-    return mController.GetPresetManager();
+    if (JuceKorvaneLib::IPresetManager* presets = mController.GetPresetManager())
+        presets->GetPresetBrowserController().SelectProgram(program);
+}
+
+void BaseController::Links::HostEventsLink::SelectPlaylist(int32_t playlist)
+{
+    if (JuceKorvaneLib::IPresetManager* presets = mController.GetPresetManager())
+        presets->GetPresetBrowserController().SelectPlaylist(playlist);
+}
+
+void BaseController::Links::HostEventsLink::SelectSong(int32_t song)
+{
+    if (JuceKorvaneLib::IPresetManager* presets = mController.GetPresetManager())
+        presets->GetPresetBrowserController().SelectSong(song);
 }
 } // namespace Korvane::WrapperLib

@@ -11,6 +11,7 @@
 #include "VST3/controller/BaseControllerMessageListener.h"
 #include "VST3/collaborators/ParamEditPath.h"
 #include "VST3/keyboard/KeyboardBrowsing.h"
+#include "VST3/keyboard/PresetBrowsing.h"
 #include "VST3/keyboard/ReservedReactionState.h"
 
 #include <CLog.h>
@@ -91,7 +92,7 @@ void BaseController::OnMidiControllerChanged(const std::string& name)
         JuceKorvaneLib::PresetBrowserController* browser = mPresetManager->FindPresetBrowserController();
         if (browser == nullptr)
         {
-            KLOG("controllers", kLogError, "OnMidiControllerChanged: ", OutputHWManager::kNoBrowserText);
+            KLOG("controllers", kLogError, "OnMidiControllerChanged: ", PresetBrowsing::kNoBrowserText);
             return;
         }
         if (auto* browsing = browser->GetKeyboardBrowsingState())

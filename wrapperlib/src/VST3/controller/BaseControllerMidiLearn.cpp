@@ -3,6 +3,7 @@
 #include "VST3/controller/BaseController.h"
 #include "AudioBlockCode.h"
 
+#include "Macros/ParamMappingMgr.h"
 #include "Params/ParamDescriptor.h"
 #include "VST3/collaborators/ControllerMidiLearn.h"
 #include "VST3/links/ControllerMidiLearnLink.h"
@@ -129,9 +130,31 @@ int32_t BaseController::Links::MidiLearnLink::GetAssignmentChangedParamId() cons
     return mController.GetAssignmentChangedParamId();
 }
 
-ParamMappingMgr& BaseController::Links::MidiLearnLink::GetParamMappingMgr()
+bool BaseController::Links::MidiLearnLink::IsMappingInProgress() const
 {
-    return mController.GetParamMappingMgr();
+    return mController.GetParamMappingMgr().IsMappingInProgress();
+}
+
+int32_t BaseController::Links::MidiLearnLink::GetMappingSourceId() const
+{
+    return mController.GetParamMappingMgr().GetAssignSourceId();
+}
+
+bool BaseController::Links::MidiLearnLink::IsMappedToMacro(uint32_t id) const
+{
+    return mController.GetParamMappingMgr().IsMappedToMacro(id);
+}
+
+void BaseController::Links::MidiLearnLink::AssignToSelectedMacro(uint32_t id)
+{
+    mController.GetParamMappingMgr().AssignToSelectedMacro(id);
+}
+
+void BaseController::Links::MidiLearnLink::AssignPendingSource(uint32_t id)
+{
+    ParamMappingMgr& mapping = mController.GetParamMappingMgr();
+    mapping.AssignPendingSource(static_cast<int32_t>(id));
+    mapping.SetMappingInProgress(false);
 }
 
 void BaseController::Links::MidiLearnLink::ClearMidiAssignTarget()

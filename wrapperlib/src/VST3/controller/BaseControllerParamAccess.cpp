@@ -270,9 +270,16 @@ bool BaseController::Links::EditPathLink::IsAnyViewRebuilding() const
     return std::any_of(slots.begin(), slots.end(), [](const SlotRecord& record) { return record.mViewRebuilding; });
 }
 
-JuceKorvaneLib::IPresetManager* BaseController::Links::EditPathLink::GetPresetManager() const
+bool BaseController::Links::EditPathLink::CanMarkPresetModified() const
 {
-    return mController.GetPresetManager();
+    const JuceKorvaneLib::IPresetManager* presets = mController.GetPresetManager();
+    return presets != nullptr && !presets->IsLoadingPreset();
+}
+
+void BaseController::Links::EditPathLink::MarkPresetElementModified(uint32_t id, uint32_t slot)
+{
+    if (JuceKorvaneLib::IPresetManager* presets = mController.GetPresetManager())
+        presets->MarkPresetElementModified(id, static_cast<int>(slot), -1);
 }
 
 const ParamDescriptor& BaseController::Links::EditPathLink::GetParamDescriptor(uint32_t id) const

@@ -160,8 +160,9 @@ void BaseController::Links::LoadSetsLink::SettleLoadedValues(uint32_t slot)
     mController.GetActionPasses().SettleLoadedValues(slot);
 }
 
-JuceKorvaneLib::IPresetManager* BaseController::Links::LoadSetsLink::GetPresetManager() const
+void BaseController::Links::LoadSetsLink::EndPresetLoading(uint32_t slot)
 {
-    return mController.GetPresetManager();
+    if (JuceKorvaneLib::IPresetManager* presets = mController.GetPresetManager())
+        presets->SetPresetLoading(false, static_cast<int>(slot));
 }
 } // namespace Korvane::WrapperLib

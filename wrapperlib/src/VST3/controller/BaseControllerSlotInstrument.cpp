@@ -212,7 +212,7 @@ bool BaseController::SetSlotInstrument(uint32_t slot, uint32_t id)
             // read leaves the slot, its actions, mappings, processor and GUI as they are.
             InstrumentParamDescArray::CreateDescriptors(id);
             std::unique_ptr<ContentLoader> loader = CreateContentLoader(id, false);
-            if (loader->LoadOnce(parameterFile, mHostKind) == MultiThreadLoader::kFailed)
+            if (loader->Load(parameterFile, mHostKind) == MultiThreadLoader::kFailed)
             {
                 KLOG("param", kLogError, "The parameter file '", parameterFile, "' has not been parsed correctly");
                 resources.AddNewResourcesPath(resourcesFolder);

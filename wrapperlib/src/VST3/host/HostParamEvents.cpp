@@ -8,14 +8,11 @@
 #include "Midi/IMidiAssignmentManager.h"
 #include "Midi/MidiAssignmentConfig.h"
 #include "Midi/MidiRpnOutput.h"
-#include "Midi/OutputHWManager.h"
 #include "Params/BaseParameter.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/InternalParamIds.h"
 #include "Params/ParamDescriptor.h"
 #include "Params/VstParam.h"
-#include "Preset/manager/IPresetManager.h"
-#include "PresetBrowser/controller/PresetBrowserController.h"
 #include "VST3/controller/BaseControllerMessageListener.h"
 #include "VST3/host/HostMidiInput.h"
 #include "VST3/host/ParamChangeOrigin.h"
@@ -89,7 +86,7 @@ Steinberg::tresult HostParamEvents::RefuseReadOnlyWrite(uint32_t id, double valu
 std::vector<std::pair<int32_t, int32_t>> HostParamEvents::AssignedControllers(uint32_t id) const
 {
     std::vector<std::pair<int32_t, int32_t>> assigned;
-    for (const auto& [number, channel] : mHost.GetMidiAssignments().GetCurrentMIDIConfig(false).GetCCAssignmentsOfParam(static_cast<int32_t>(id), false))
+    for (const auto& [number, channel] : mHost.GetControllersOfParam(id))
     {
         if (channel < 0 || channel >= 16 || number < 0 || number >= static_cast<int32_t>(kHelperControllers))
             continue;
@@ -122,7 +119,7 @@ void HostParamEvents::ForgetAssignedHelperValues(uint32_t id)
 bool HostParamEvents::FollowControllerReadBack(uint32_t id, float before, float value)
 {
     for (const auto& [channel, number] : AssignedControllers(id))
-        mHost.GetMidiAssignments().FollowAudioSideTurn(number, channel, before, value);
+        mHost.FollowAudioSideTurn(number, channel, before, value);
     const auto shown = mRelativeShown.find(id);
     if (shown == mRelativeShown.end())
         return false;
@@ -219,11 +216,7 @@ std::optional<Steinberg::tresult> HostParamEvents::HandleProgramChange(uint32_t 
          static_cast<float>(value));
     if (!mHost.GetMidiInput().Listens(channel))
         return std::nullopt; // another channel: an ordinary change
-    JuceKorvaneLib::IPresetManager* presets = mHost.GetPresetManager();
-    if (presets == nullptr)
-        return Steinberg::kResultOk;
-    presets->GetPresetBrowserController().SelectProgram(
-        static_cast<int32_t>(std::lround(static_cast<float>(value) * 127.0f)));
+    mHost.SelectProgram(static_cast<int32_t>(std::lround(static_cast<float>(value) * 127.0f)));
     return Steinberg::kResultOk;
 }
 
@@ -282,7 +275,7 @@ bool HostParamEvents::IsPositionlessControl(uint32_t id) const
 // the parameter up (it takes it only where its position meets it).
 bool HostParamEvents::MovesWhenRepeated(int32_t number, int32_t channel)
 {
-    const auto [target, min, max, relative, takeover] = mHost.GetMidiAssignments().FindCCAssignment(number, channel, false);
+    const auto [target, min, max, relative, takeover] = mHost.FindControllerAssignment(number, channel);
     // A picking-up controller takes the parameter only where its position meets it: a position
     // written again can hook it, never make it jump.
     return target != -1
@@ -339,14 +332,10 @@ Steinberg::tresult HostParamEvents::HandleMidiHelperChange(uint32_t id, double v
              number, " chan ", channel, " val ", v);
         if (!mHost.GetMidiInput().Listens(channel))
             return kResultOk;
-        JuceKorvaneLib::IPresetManager* presets = mHost.GetPresetManager();
-        if (presets == nullptr)
-            return kResultOk;
-        JuceKorvaneLib::PresetBrowserController& browser = presets->GetPresetBrowserController();
         if (number == 0)
-            browser.SelectPlaylist(sevenBit);
+            mHost.SelectPlaylist(sevenBit);
         else
-            browser.SelectSong(sevenBit);
+            mHost.SelectSong(sevenBit);
         return kResultOk;
     }
 
@@ -356,9 +345,7 @@ Steinberg::tresult HostParamEvents::HandleMidiHelperChange(uint32_t id, double v
         if (message.mValid)
         {
             int32_t assigned = -1;
-            const bool found = message.mIsNrpn
-                ? mHost.GetMidiAssignments().GetNrpnAssignment(message.mParameterNumber, message.mChannel, false, assigned)
-                : mHost.GetMidiAssignments().GetRpnAssignment(message.mParameterNumber, message.mChannel, false, assigned);
+            const bool found = mHost.FindRpnAssignment(message.mIsNrpn, message.mParameterNumber, message.mChannel, assigned);
             // Internal parameters have the top bit set: negative, yet assigned. Only -1 is none.
             if (!found || assigned == -1)
                 return kResultFalse;
@@ -374,14 +361,8 @@ Steinberg::tresult HostParamEvents::HandleMidiHelperChange(uint32_t id, double v
     // An assigned controller: MIDI learn first. The value that learns is no edit: it only gives
     // the pick-up the controller's position, here and (through the assignment) on the audio side,
     // in every mode, and the learnt parameter stays where it is.
-    bool learnt = false;
-    {
-        const JuceKorvaneLib::MidiConfigManager::LearningTurnScope learning(mHost.GetMidiAssignments(), number,
-                                                                              channel, v);
-        mHost.LearnMidiController(number, channel);
-        learnt = learning.Learnt();
-    }
-    auto [target, min, max, relative, takeover] = mHost.GetMidiAssignments().FindCCAssignment(number, channel, false);
+    const bool learnt = mHost.LearnFromTurn(number, channel, v);
+    auto [target, min, max, relative, takeover] = mHost.FindControllerAssignment(number, channel);
     if (target == -1)
     {
         KLOG("midi", kLogInfo, " Param midi ", id, " not assigned");
@@ -389,8 +370,7 @@ Steinberg::tresult HostParamEvents::HandleMidiHelperChange(uint32_t id, double v
     }
     if (learnt)
     {
-        mHost.GetMidiAssignments().NoteControllerPosition(JuceKorvaneLib::IMidiAssignmentManager::kHostParameterTable,
-                                                          number, channel, (max - min) * v + min);
+        mHost.NoteControllerPosition(number, channel, (max - min) * v + min);
         return kResultOk;
     }
     const auto targetId = static_cast<uint32_t>(target);
@@ -408,7 +388,7 @@ Steinberg::tresult HostParamEvents::HandleMidiHelperChange(uint32_t id, double v
     if (takeover == JuceKorvaneLib::kTakeoverLegacyRelative)
     {
         float converted = scaled;
-        mHost.GetMidiAssignments().ApplyTakeover(JuceKorvaneLib::IMidiAssignmentManager::kHostParameterTable, number, channel, takeover, converted, scaled);
+        mHost.ApplyTakeover(number, channel, takeover, converted, scaled);
         scaled = converted;
     }
     const BaseParameter* parameter = mHost.FindParamInterface(targetId);
@@ -479,9 +459,9 @@ Steinberg::tresult HostParamEvents::HandleMidiHelperChange(uint32_t id, double v
         // value read back (a caught one has followed the read-back and drives the parameter; one
         // the read-back let go, the parameter having moved by another hand, approaches).
         if (readBack && current == readBack->second
-            && !mHost.GetMidiAssignments().IsCaught(JuceKorvaneLib::IMidiAssignmentManager::kHostParameterTable, number, channel))
+            && !mHost.IsCaught(number, channel))
             current = readBack->first;
-        const bool changed = mHost.GetMidiAssignments().ApplyTakeover(JuceKorvaneLib::IMidiAssignmentManager::kHostParameterTable, number, channel, takeover, current, scaled);
+        const bool changed = mHost.ApplyTakeover(number, channel, takeover, current, scaled);
         mHost.SetParamValue(kOriginNotify, targetId, scaled);
         if (!changed)
             return kResultOk;
@@ -497,10 +477,6 @@ Steinberg::tresult HostParamEvents::HandleMidiHelperChange(uint32_t id, double v
 // The keyboard's display shows the parameter a controller moved, when it shows values.
 void HostParamEvents::ShowOnKeyboard(uint32_t id, int32_t number, int32_t takeover, float value)
 {
-    if (OutputHWManager* output = mHost.GetHardwareOutput(); output != nullptr && mHost.ControllerDisplaysValues())
-    {
-        mHost.RunKeyboardStartUpCheckBeforeInput();
-        output->ShowParameter(id, static_cast<uint8_t>(number & 0xFF), takeover == JuceKorvaneLib::kTakeoverKnob, value);
-    }
+    mHost.ShowParameterOnKeyboard(id, static_cast<uint8_t>(number & 0xFF), takeover == JuceKorvaneLib::kTakeoverKnob, value);
 }
 } // namespace Korvane::WrapperLib

@@ -4,6 +4,7 @@
 // helper parameters (one per channel and controller number): MIDI learn, assigned controllers,
 // relative controllers and RPN/NRPN.
 
+#include "Midi/IMidiAssignmentManager.h"
 #include "Params/ParamValue.h"
 
 #include "pluginterfaces/base/funknown.h"
@@ -18,17 +19,10 @@
 #include <utility>
 #include <vector>
 
-namespace Korvane::JuceKorvaneLib
-{
-class IMidiAssignmentManager;
-class IPresetManager;
-} // namespace Korvane::JuceKorvaneLib
-
 namespace Korvane::WrapperLib
 {
 class BaseParameter;
 class HostMidiInput;
-class OutputHWManager;
 class VstParam;
 struct ParamDescriptor;
 
@@ -70,10 +64,24 @@ public:
     }
 
     //--- MIDI assignments and learn
-    /// The controller's assignments and takeover tables.
-    virtual JuceKorvaneLib::IMidiAssignmentManager& GetMidiAssignments() const = 0;
+    /// The controllers (number, channel) the current configuration assigns to `id`.
+    virtual std::vector<std::pair<int32_t, int32_t>> GetControllersOfParam(uint32_t id) const = 0;
+    /// The parameter a controller drives in the current configuration, with range and manner.
+    virtual JuceKorvaneLib::IMidiAssignmentManager::SCCAssignment FindControllerAssignment(int32_t number,
+                                                                                            int32_t channel) const = 0;
+    /// Found, and the parameter (which may be -1), of an RPN (`nrpn`: an NRPN) in the current
+    /// configuration.
+    virtual bool FindRpnAssignment(bool nrpn, int32_t number, int32_t channel, int32_t& paramId) const = 0;
     virtual int32_t GetAssignedParamId(int32_t number, int32_t channel) const = 0;
-    virtual void LearnMidiController(int32_t number, int32_t channel) = 0;
+    /// Offers a controller's turn at `position` to MIDI learn; true when it learnt the controller
+    /// with it.
+    virtual bool LearnFromTurn(int32_t number, int32_t channel, float position) = 0;
+    /// The pick-up of the host's controllers (the host-parameter table of the assignments): see
+    /// IMidiAssignmentManager's functions of the same names.
+    virtual bool ApplyTakeover(int32_t number, int32_t channel, int32_t mode, float& value, float incoming) = 0;
+    virtual void FollowAudioSideTurn(int32_t number, int32_t channel, float before, float value) = 0;
+    virtual bool IsCaught(int32_t number, int32_t channel) = 0;
+    virtual void NoteControllerPosition(int32_t number, int32_t channel, float position) = 0;
     /// The channel listened to and the RPN parser of the host's MIDI input.
     virtual HostMidiInput& GetMidiInput() = 0;
     virtual int32_t GetRpnValueMode() const = 0;
@@ -90,10 +98,14 @@ public:
     /// The host's copy of a value held: the hand-over that carried it is no edit's (nothing
     /// without processors).
     virtual void NoteHostValueHeld(uint32_t id) = 0;
-    virtual OutputHWManager* GetHardwareOutput() const = 0;
-    virtual bool ControllerDisplaysValues() const = 0;
-    virtual void RunKeyboardStartUpCheckBeforeInput() = 0;
-    virtual JuceKorvaneLib::IPresetManager* GetPresetManager() const = 0;
+    /// When the keyboard's display shows values: the keyboard's start-up check runs first, then
+    /// the display shows the parameter `id` that `controller` moved (`knob`: a knob's pick-up).
+    virtual void ShowParameterOnKeyboard(uint32_t id, uint8_t controller, bool knob, float value) = 0;
+    /// The preset browser selects a program, a playlist, a song (nothing without a preset
+    /// manager).
+    virtual void SelectProgram(int32_t program) = 0;
+    virtual void SelectPlaylist(int32_t playlist) = 0;
+    virtual void SelectSong(int32_t song) = 0;
 };
 
 /// The host's changes of one controller's parameters. Message thread, except where a function

@@ -12,7 +12,6 @@
 #include "Midi/Controllers/MidiControllerBrowser.h"
 #include "Midi/ControllerModels.h"
 #include "Midi/MidiAssignmentConfig.h"
-#include "Midi/OutputHWManager.h"
 #include "Midi/OutputMidiManager.h"
 #include "Params/BaseParameter.h"
 #include "Params/IParamListener.h"
@@ -490,7 +489,7 @@ JuceKorvaneLib::PresetBrowserController* ReservedReactions::ReadyBrowser(JuceKor
 {
     if (browser == nullptr)
     {
-        KLOG("controllers", kLogError, where, ": ", OutputHWManager::kNoBrowserText);
+        KLOG("controllers", kLogError, where, ": ", PresetBrowsing::kNoBrowserText);
         return nullptr;
     }
     browser->SetAnnounceIfUnset(announce);
@@ -631,7 +630,7 @@ void ReservedReactions::HandlePartButton(int32_t button, float value)
     JuceKorvaneLib::PresetBrowserController* found = c.GetPresetBrowsing()->FindPresetBrowserController();
     if (found == nullptr)
     {
-        KLOG("controllers", kLogError, "HandlePartButton: ", OutputHWManager::kNoBrowserText);
+        KLOG("controllers", kLogError, "HandlePartButton: ", PresetBrowsing::kNoBrowserText);
         return;
     }
     auto& browser = *found;

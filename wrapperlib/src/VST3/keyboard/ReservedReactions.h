@@ -3,7 +3,11 @@
 // switches, the MIDI and MPE settings and the key lights.
 
 #include "Params/ParamValue.h"
-#include "VST3/collaborators/RelativeStep.h"
+#include "VST3/keyboard/EditorSwitches.h"
+#include "VST3/keyboard/KeyboardControlActions.h"
+#include "VST3/keyboard/KeyboardMidiSetup.h"
+#include "VST3/keyboard/MidiHostSettings.h"
+#include "VST3/keyboard/PartControls.h"
 #include "VST3/keyboard/ReservedReactionState.h"
 
 #include <cstddef>
@@ -11,12 +15,9 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <utility>
 
 namespace Korvane::JuceKorvaneLib
 {
-class IPresetManager;
-class MidiAssignmentConfig;
 class PresetBrowserController;
 } // namespace Korvane::JuceKorvaneLib
 
@@ -24,16 +25,20 @@ namespace Korvane::WrapperLib
 {
 class BaseParameter;
 class KeyboardScreen;
-class PresetBrowsing;
-struct MpeSettings;
 struct ParamDescriptor;
 struct SlotRecord;
 
 /// What the reserved reactions reach of their controller, handed to them at construction (the
-/// controller's side implements it; tests give a fake). The controller's own operations keep its
-/// names; the objects it owns (null while it has none) are reached only where a reaction drives
-/// them itself.
-class ReservedReactionHost
+/// controller's side implements it; tests give a fake): slot 0's parameters and the keyboard's
+/// screen here, and what the reactions do with the MIDI input and the host, the keyboard's MIDI
+/// side, its controls, the parts and the editor in an interface each. The controller's own
+/// operations keep its names; the objects it owns (null while it has none) are reached only where
+/// a reaction drives them itself.
+class ReservedReactionHost : public MidiHostSettings,
+                             public KeyboardMidiSetup,
+                             public KeyboardControlActions,
+                             public PartControls,
+                             public EditorSwitches
 {
 public:
     virtual ~ReservedReactionHost() = default;
@@ -61,80 +66,9 @@ public:
     /// Listens to the parameter `id` of `record` in its bank.
     virtual void ListenToReserved(const SlotRecord& record, uint32_t id) = 0;
 
-    //--- MIDI in and the host
-    /// Whether MIDI learn is on ("MIDI Assign" holds a value above 0).
-    virtual bool IsMidiAssignActive() const = 0;
-    virtual void SetMidiInputChannel(int32_t setting) = 0;
-    /// The MPE settings, read and replaced whole (the host's thread reads them too).
-    virtual MpeSettings GetMpeSettings() const = 0;
-    virtual void SetMpeSettings(const MpeSettings& settings) = 0;
-    /// Asks the host to restart with `flags` (Steinberg::Vst::RestartFlags).
-    virtual void RestartHost(int32_t flags) = 0;
-    virtual void SetGlobalTakeoverMode(int32_t mode) = 0;
-    virtual const JuceKorvaneLib::MidiAssignmentConfig& GetCurrentMIDIConfig(bool layout) const = 0;
-    virtual void SelectControllerConfig(const std::string& name) = 0;
-    virtual void SendTextToStandaloneHost(const std::string& text) = 0;
-    virtual void StoreAccessibilityFlag(bool enabled) = 0;
-
-    //--- The controller keyboard
+    //--- The controller keyboard's screen
     /// The keyboard's screen, or null while the controller has no hardware output.
     virtual KeyboardScreen* GetKeyboardScreen() = 0;
-    /// Whether an output manager holds the keyboard's definition.
-    virtual bool HasKeyboardOutput() const = 0;
-    /// The keyboard's output manager sends the current values to the keyboard (nothing without one).
-    virtual void SendCurrentValuesToKeyboard() = 0;
-    /// The keyboard's output manager takes the controller definition `name` (nothing without one).
-    virtual void SelectKeyboardController(const std::string& name) = 0;
-    /// The first and second MIDI port names of the keyboard's definition (empty without an output
-    /// manager).
-    virtual std::pair<std::string, std::string> GetKeyboardPortNames() const = 0;
-    /// Whether the product's MIDI output manager (the one the processing sends through) is there.
-    virtual bool HasProcessingMidiOutput() = 0;
-    virtual uint64_t GetControllerCapabilities() const = 0;
-    virtual std::string GetControllerModelName() const = 0;
-    virtual void StartKeyboardStartUpCheck() = 0;
-    virtual void RunKeyboardStartUpCheckBeforeInput() = 0;
-    virtual void OnKeyboardNote(int32_t note, float value) = 0;
-    virtual void OnSplitPointSwap() = 0;
-    virtual void OnSplitPointMode() = 0;
-    virtual void RedirectBrowseControl(uint32_t& id) const = 0;
-    virtual bool IsHardwareBrowsingBlocked(int32_t origin) const = 0;
-    virtual RelativeStep GetBrowseStep(uint32_t id, float value) = 0;
-    virtual float LatchButtonValue(uint32_t id, float value) const = 0;
-    virtual void BrowseHardwarePreset(int32_t step) = 0;
-    virtual void SetHardwarePresetBrowsing(bool on) = 0;
-    virtual void BrowseHardwareFilter(int32_t step) = 0;
-    virtual void SetHardwareFilterBrowsing(bool on) = 0;
-    virtual void ShowBrowsedPresetOnHardware(int32_t result) = 0;
-
-    //--- The parts
-    virtual bool IsPartUnderHardwareControl(int32_t part) const = 0;
-    virtual void StepPartOctaveOrTranspose(int32_t part, int32_t step, bool transpose) = 0;
-    virtual void CyclePartControl() = 0;
-    virtual bool IsMultiPartCondition() const = 0;
-    virtual void StartControllerTimer(int32_t timer, int32_t milliseconds) = 0;
-    virtual void StopControllerTimer(int32_t timer) = 0;
-
-    //--- Presets, the undo history, the preview
-    /// The presets, or null while the controller has no preset manager.
-    virtual PresetBrowsing* GetPresetBrowsing() = 0;
-    virtual void Announce(const std::string& text) = 0;
-    /// One step back (`undo`) or forward in the undo history, when there is one.
-    virtual void StepUndoHistory(bool undo) = 0;
-    virtual bool HasPreviewPlayer() const = 0;
-    virtual void PlayPresetPreview(bool play) = 0;
-
-    //--- The editor
-    /// Whether slot 0's GUI has its builder.
-    virtual bool HasMainGui() const = 0;
-    /// Slot 0's GUI takes the resolution `value` of the "GUI Size" parameter `id` names, and an
-    /// open view sizes the host's window to it.
-    virtual void ShowGuiSize(uint32_t id, float value) = 0;
-    /// While a GUI root is built, it draws with multisampling `on` or without (its OpenGL pixel
-    /// format chosen again); nothing without one.
-    virtual void SetGuiAntiAliasing(bool on) = 0;
-    /// While a GUI root is built, its frame limiter takes the setting (1 and up); nothing without one.
-    virtual void SetGuiFrameLimit(int32_t setting) = 0;
 };
 
 /// The reactions of one controller to the changes of its slot-0 parameters that have a

@@ -20,7 +20,8 @@ public:
     bool IsTerminating() const override;
     int32_t GetHostCategory() const override;
     bool IsAnyViewRebuilding() const override;
-    JuceKorvaneLib::IPresetManager* GetPresetManager() const override;
+    bool CanMarkPresetModified() const override;
+    void MarkPresetElementModified(uint32_t id, uint32_t slot) override;
 
     const ParamDescriptor& GetParamDescriptor(uint32_t id) const override;
     bool SetParamValue(uint32_t origin, uint32_t id, float value) override;

@@ -28,8 +28,12 @@ public:
     void EndMainGuiReloading() override;
     bool CallOnMessageThread(const std::function<void()>& call) override;
 
-    JuceKorvaneLib::Performance::IPerformanceManager* GetPerformanceManager() const override;
-    Preferences& GetMainPreferences() override;
+    std::unique_ptr<JuceKorvaneLib::Performance::ScopedTimer> TimeStep(const std::string& name) override;
+    bool MeasuresPerformance() const override;
+    void NoteNamedValue(const char* name, const char* unit, float value) override;
+    std::string GetPreferenceText(const std::string& name) const override;
+    void StorePreferenceText(const std::string& name, const std::string& text) override;
+    std::optional<float> GetPreferenceValue(const std::string& name) const override;
     void RefreshSlotParams(uint32_t slot, int32_t origin) override;
     bool IsVst2NksHost() override;
     std::unique_ptr<BaseController::NKSColorUpdaterTimer> NewColourUpdater() override;

@@ -29,9 +29,16 @@ public:
     using HostParamEventsHost::SetParamValue;
     bool SetParamValue(uint32_t origin, uint32_t id, ParamValue& value) override;
 
-    JuceKorvaneLib::IMidiAssignmentManager& GetMidiAssignments() const override;
+    std::vector<std::pair<int32_t, int32_t>> GetControllersOfParam(uint32_t id) const override;
+    JuceKorvaneLib::IMidiAssignmentManager::SCCAssignment FindControllerAssignment(int32_t number,
+                                                                                    int32_t channel) const override;
+    bool FindRpnAssignment(bool nrpn, int32_t number, int32_t channel, int32_t& paramId) const override;
     int32_t GetAssignedParamId(int32_t number, int32_t channel) const override;
-    void LearnMidiController(int32_t number, int32_t channel) override;
+    bool LearnFromTurn(int32_t number, int32_t channel, float position) override;
+    bool ApplyTakeover(int32_t number, int32_t channel, int32_t mode, float& value, float incoming) override;
+    void FollowAudioSideTurn(int32_t number, int32_t channel, float before, float value) override;
+    bool IsCaught(int32_t number, int32_t channel) override;
+    void NoteControllerPosition(int32_t number, int32_t channel, float position) override;
     HostMidiInput& GetMidiInput() override;
     int32_t GetRpnValueMode() const override;
 
@@ -41,10 +48,10 @@ public:
     void RequestHostParamRefresh() override;
     void PostParamChange(std::function<void()> call) override;
     void NoteHostValueHeld(uint32_t id) override;
-    OutputHWManager* GetHardwareOutput() const override;
-    bool ControllerDisplaysValues() const override;
-    void RunKeyboardStartUpCheckBeforeInput() override;
-    JuceKorvaneLib::IPresetManager* GetPresetManager() const override;
+    void ShowParameterOnKeyboard(uint32_t id, uint8_t controller, bool knob, float value) override;
+    void SelectProgram(int32_t program) override;
+    void SelectPlaylist(int32_t playlist) override;
+    void SelectSong(int32_t song) override;
 
 private:
     BaseController& mController;

@@ -32,7 +32,7 @@ public:
     void RefreshSlots(int32_t slot, int32_t origin) override;
     bool RestoreLockedValues(uint32_t slot) override;
     void SettleLoadedValues(uint32_t slot) override;
-    JuceKorvaneLib::IPresetManager* GetPresetManager() const override;
+    void EndPresetLoading(uint32_t slot) override;
 
 private:
     BaseController& mController;

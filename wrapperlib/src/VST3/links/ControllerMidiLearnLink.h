@@ -19,7 +19,11 @@ public:
     bool SetParamValue(uint32_t origin, uint32_t id, ParamValue& value) override;
     uint32_t GetMidiAssignParamId() const override;
     int32_t GetAssignmentChangedParamId() const override;
-    ParamMappingMgr& GetParamMappingMgr() override;
+    bool IsMappingInProgress() const override;
+    int32_t GetMappingSourceId() const override;
+    bool IsMappedToMacro(uint32_t id) const override;
+    void AssignToSelectedMacro(uint32_t id) override;
+    void AssignPendingSource(uint32_t id) override;
 
     void ClearMidiAssignTarget() override;
     void SelectForMidiLearn(uint32_t id, bool remove, bool toggle, bool internalToo) override;

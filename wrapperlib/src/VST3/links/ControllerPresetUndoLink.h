@@ -13,7 +13,11 @@ public:
     explicit PresetUndoLink(BaseController& controller) : mController(controller) {}
 
     UndoSystem& GetUndoSystem() override { return mController.GetUndoSystemImpl(); }
-    JuceKorvaneLib::IPresetManager* GetPresetManager() const override { return mController.GetPresetManager(); }
+    bool HasPresets() const override;
+    JuceKorvaneLib::PresetDataId GetCurrentPresetId() const override;
+    bool IsCurrentPresetModified() const override;
+    void MarkCurrentPresetModified() override;
+    bool LoadPresetAgain(const JuceKorvaneLib::PresetData& preset, bool modified) override;
     bool IsApplyingPresetData() const override { return mController.IsApplyingPresetData(); }
     bool IsRestoringState() const override { return mController.IsRestoringState(); }
     bool IsInitialized() const override { return mController.IsInitialized(); }

@@ -20,13 +20,22 @@ public:
     void TellHostValuesChanged() override;
     std::unique_ptr<Scope> OpenProcessorLoad() override;
     bool CallOnMessageThread(const std::function<void()>& call) override;
-    JuceKorvaneLib::IPresetManager* GetPresetManager() const override;
-    ParamMappingMgr& GetParamMappingMgr() override;
-    OutputHWManager* GetHardwareOutput() const override;
+    void SetMappingRestoring(bool restoring) override;
+    void UpdateMappingOfMainSlot() override;
     int32_t setStateFromPresetData(JuceKorvaneLib::PresetData& preset, bool applyModified) override;
     void SetRestoringState(bool restoring) override;
     void RecordLockedValues() override;
     void ApplyWaitingHostValues() override;
+
+    bool HasPresets() const override;
+    void ForgetPendingLoads() override;
+    bool LoadPreset(JuceKorvaneLib::PresetData& preset) override;
+    void MarkCurrentPresetModified() override;
+    void AnnounceRestoredPreset() override;
+    JuceKorvaneLib::PresetData ReadCurrentPreset() override;
+    bool IsCurrentPresetModified() const override;
+    void AddBrowserStateEntries(JuceKorvaneLib::PresetData& preset) const override;
+    void RestoreBrowserState(JuceKorvaneLib::PresetData& preset) override;
 
     const std::string& GetHostKind() const override;
     bool IsInitialized() const override;
@@ -43,7 +52,7 @@ public:
     const JuceKorvaneLib::MidiAssignmentConfig& GetCurrentMIDIConfig(bool layout) const override;
     void SelectMIDIConfig(const JuceKorvaneLib::MidiConfigKey& key) override;
     void SelectControllerConfig(const std::string& modelName) override;
-    OutputMidiManager* KeyboardOutput() const override;
+    void SelectKeyboardController(const std::string& model) override;
     std::optional<uint32_t> GetReservedParamId(uint32_t slot, const std::string& name) const override;
     BaseParameter* FindParamInterface(uint32_t id) const override;
     bool SetParamValue(uint32_t origin, uint32_t id, float value) override;

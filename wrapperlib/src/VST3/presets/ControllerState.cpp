@@ -74,7 +74,7 @@ std::string NormaliseSavedControllerModel(const std::string& name)
 bool ControllerState::RestoreAfterState(const JuceKorvaneLib::PresetData& state)
 {
     ControllerStateHost& c = mHost;
-    c.GetParamMappingMgr().SetRestoring(true);
+    c.SetMappingRestoring(true);
     bool applied = false;
     try
     {
@@ -85,11 +85,11 @@ bool ControllerState::RestoreAfterState(const JuceKorvaneLib::PresetData& state)
     }
     catch (...)
     {
-        c.GetParamMappingMgr().SetRestoring(false);
+        c.SetMappingRestoring(false);
         throw;
     }
-    c.GetParamMappingMgr().SetRestoring(false);
-    c.GetParamMappingMgr().UpdateCurrentSlot(0, {});
+    c.SetMappingRestoring(false);
+    c.UpdateMappingOfMainSlot();
     // The host hands the restored values to the controller only: the audio side, which decides
     // an assigned controller's turns from its own copies of the values, would otherwise go on
     // from the values before the restore while the controller goes from the restored ones.
@@ -155,8 +155,7 @@ void ControllerState::RestoreSavedControllerModel()
     KLOG("state", kLogNotice, "Midi controller saved in state ", saved);
     const std::string model = NormaliseSavedControllerModel(saved);
     c.SelectControllerConfig(model);
-    if (OutputMidiManager* output = c.KeyboardOutput())
-        output->SelectController(model);
+    c.SelectKeyboardController(model);
     KLOG("state", kLogNotice, "Reset the midi controller config to ", model, " for state except for standalone");
 
     const auto choiceId = c.GetReservedParamId(0, "MIDI Controller");
@@ -179,7 +178,7 @@ int32_t ControllerState::Apply(JuceKorvaneLib::PresetData& preset, bool applyMod
 {
     ControllerStateHost& c = mHost;
     KLOG("state", kLogInfo, "In : ", Trace(__LINE__, "setStateFromPresetData"));
-    if (c.GetPresetManager() == nullptr)
+    if (!c.HasPresets())
         return 0;
     bool modified = false;
     auto it = preset.mTextValues.find(ControllerState::kStateModified);
@@ -188,13 +187,10 @@ int32_t ControllerState::Apply(JuceKorvaneLib::PresetData& preset, bool applyMod
         preset.mTextValues.erase(it);
         modified = true;
     }
-    RestoreBrowserState(preset);
+    c.RestoreBrowserState(preset);
     // The state's load is the newest: the loader forgets its request, so that nothing it still
     // runs or has posted completes after this one.
-    JuceKorvaneLib::PresetLoader& loader = c.GetPresetManager()->GetPresetLoader();
-    loader.ClearInProgress();
-    loader.ResetKeptRequest();
-    JuceKorvaneLib::PresetToLoadInfo info;
+    c.ForgetPendingLoads();
     // The values of the state, and what the parameter actions derive from them while it loads
     // (the zone rule, the morph link, the locks), reach the host as one refresh.
     const auto refresh = c.OpenHostRefresh();
@@ -205,7 +201,7 @@ int32_t ControllerState::Apply(JuceKorvaneLib::PresetData& preset, bool applyMod
     int32_t result = 0;
     try
     {
-        result = c.GetPresetManager()->Load(preset, info) ? 1 : 0;
+        result = c.LoadPreset(preset) ? 1 : 0;
     }
     catch (...)
     {
@@ -216,13 +212,9 @@ int32_t ControllerState::Apply(JuceKorvaneLib::PresetData& preset, bool applyMod
     // The locks take the restored values as theirs: the next load keeps what the user had.
     c.RecordLockedValues();
     if (modified && result != 0)
-        c.GetPresetManager()->MarkCurrentPresetModified(0);
+        c.MarkCurrentPresetModified();
     if (result != 0)
-    {
-        if (c.GetHardwareOutput() != nullptr)
-            c.GetHardwareOutput()->OnPresetChanged(c.GetPresetManager()->GetCurrentPreset(), false);
-        c.GetPresetManager()->SetStateRestored(true);
-    }
+        c.AnnounceRestoredPreset();
     KLOG("state", kLogInfo, "Out : ", Trace(__LINE__, "setStateFromPresetData"));
     return result;
 }
@@ -231,89 +223,17 @@ JuceKorvaneLib::PresetData ControllerState::CurrentStatePreset()
 {
     ControllerStateHost& c = mHost;
     c.ApplyWaitingHostValues();
-    c.GetPresetManager()->CheckPresetParamWrapper();
-    JuceKorvaneLib::IPresetParamWrapper& wrapper = *c.GetPresetManager()->GetPresetParamWrapper();
-    wrapper.SetStateLoadMode();
-    JuceKorvaneLib::PresetData preset = JuceKorvaneLib::GetCurrentPresetData(wrapper, 0, 0);
-    wrapper.ClearAccessMode();
-    preset.mId = c.GetPresetManager()->GetCurrentPreset().mId;
-    preset.mChildren = c.GetPresetManager()->GetCurrentPreset().mChildren;
-    preset.mChildGroups = c.GetPresetManager()->GetCurrentPreset().mChildGroups;
-    // The values are this version's (a load stamps its preset so): a preset that no load
-    // stamped yet (an instance's first one) would read back as saved by version 0 and be
-    // migrated, and a state restored from it would not read back as it was saved.
-    if (preset.mId.mInstrumentVersion.empty())
-        JuceKorvaneLib::StampPresetVersions(wrapper, preset);
-    preset.mTextValues[ControllerState::kStateModified] = c.GetPresetManager()->IsModified() ? "1" : "0";
+    JuceKorvaneLib::PresetData preset = c.ReadCurrentPreset();
+    preset.mTextValues[ControllerState::kStateModified] = c.IsCurrentPresetModified() ? "1" : "0";
     // The MIDI assignments travel with the state, except in the maker's standalone program,
     // which keeps its own.
     if (c.GetHostKind() != "Standalone Korvane")
         preset.mTextValues[ControllerState::kStateMidiConfig] = c.GetCurrentMIDIConfigXml();
     else
-        preset.RemoveParameters({}, {ControllerState::kStateMidiConfig});
-    AddBrowserStateEntries(preset);
+        preset.EraseParameters({}, {ControllerState::kStateMidiConfig});
+    c.AddBrowserStateEntries(preset);
     c.AddProductStateEntries(preset);
     return preset;
-}
-
-void ControllerState::AddBrowserStateEntries(JuceKorvaneLib::PresetData& preset) const
-{
-    ControllerStateHost& c = mHost;
-    preset.RemoveParameters({}, {ControllerState::kStateLiked, ControllerState::kStatePlaylist, ControllerState::kStatePlaylistUuid, ControllerState::kStateStageView});
-    // Without a browser the state is saved all the same, only without the browser's part.
-    const JuceKorvaneLib::PresetBrowserController* browser = c.GetPresetManager()->FindPresetBrowserController();
-    if (browser == nullptr)
-        return;
-    if (browser->GetBrowseMode() == 1 && c.GetPresetManager()->GetCurrentPreset().mId.mIsLiked)
-        preset.mTextValues[ControllerState::kStateLiked] = "1";
-    if (const JuceKorvaneLib::IPlaylistController* playlists = browser->GetPlaylistController())
-        if (!playlists->GetCurrentPlaylistName().empty())
-        {
-            preset.mTextValues[ControllerState::kStatePlaylist] = playlists->GetCurrentPlaylistName();
-            if (!playlists->GetCurrentUuid().empty())
-                preset.mTextValues[ControllerState::kStatePlaylistUuid] = playlists->GetCurrentUuid();
-        }
-    if (browser->IsStageView())
-        preset.mTextValues[ControllerState::kStateStageView] = "1";
-}
-
-void ControllerState::RestoreBrowserState(JuceKorvaneLib::PresetData& preset)
-{
-    ControllerStateHost& c = mHost;
-    auto& texts = preset.mTextValues;
-    JuceKorvaneLib::PresetBrowserController* browser = c.GetPresetManager()->FindPresetBrowserController();
-    bool restored = false;
-    if (texts.erase(ControllerState::kStateLiked) != 0)
-    {
-        if (browser != nullptr)
-            browser->SetBrowseMode(1, true);
-        restored = true;
-    }
-    if (const auto playlist = texts.find(ControllerState::kStatePlaylist); playlist != texts.end())
-    {
-        JuceKorvaneLib::IPlaylistController* playlists =
-            browser != nullptr ? browser->GetPlaylistController() : nullptr;
-        if (playlists != nullptr && playlists->PlaylistExists(playlist->second))
-        {
-            playlists->NotifyPlaylistSet(playlist->second);
-            // The item of the state, or else the playlist's first preset.
-            const auto uuid = texts.find(ControllerState::kStatePlaylistUuid);
-            if (uuid != texts.end() && !playlists->SelectItemByUuid(uuid->second))
-                playlists->SelectSongItem(0, 0, true);
-        }
-        restored = true;
-        texts.erase(ControllerState::kStatePlaylist);
-    }
-    texts.erase(ControllerState::kStatePlaylistUuid);
-    if (const auto stage = texts.find(ControllerState::kStateStageView); stage != texts.end())
-    {
-        if (browser != nullptr)
-            browser->SetStageView(stage->second == "1");
-        restored = true;
-        texts.erase(stage);
-    }
-    if (browser != nullptr)
-        browser->mRestoredFromState = restored;
 }
 
 void ControllerState::LogStateAssert(int line, const char* file, const std::string& what) const
@@ -355,7 +275,7 @@ tresult ControllerState::Get(IBStream* state)
                 ready = true;
                 return;
             }
-            if (c.GetPresetManager() == nullptr)
+            if (!c.HasPresets())
                 return;
             preset = CurrentStatePreset();
             ready = true;
@@ -586,7 +506,7 @@ void ControllerState::Forget()
 void ControllerState::NotePreview(bool on)
 {
     ControllerStateHost& c = mHost;
-    if (on && !c.IsPreviewMode() && c.GetPresetManager() != nullptr)
+    if (on && !c.IsPreviewMode() && c.HasPresets())
     {
         // What the host saves while a preset is previewed: the sound from before the preview.
         mPreviewStatePresetData = CurrentStatePreset();
@@ -657,19 +577,143 @@ bool BaseController::Links::StateLink::CallOnMessageThread(const std::function<v
     return mController.CallOnMessageThread(call);
 }
 
-JuceKorvaneLib::IPresetManager* BaseController::Links::StateLink::GetPresetManager() const
+bool BaseController::Links::StateLink::HasPresets() const
 {
-    return mController.GetPresetManager();
+    return mController.GetPresetManager() != nullptr;
 }
 
-ParamMappingMgr& BaseController::Links::StateLink::GetParamMappingMgr()
+void BaseController::Links::StateLink::ForgetPendingLoads()
 {
-    return mController.GetParamMappingMgr();
+    if (JuceKorvaneLib::IPresetManager* presets = mController.GetPresetManager())
+    {
+        JuceKorvaneLib::PresetLoader& loader = presets->GetPresetLoader();
+        loader.ClearInProgress();
+        loader.ResetKeptRequest();
+    }
 }
 
-OutputHWManager* BaseController::Links::StateLink::GetHardwareOutput() const
+bool BaseController::Links::StateLink::LoadPreset(JuceKorvaneLib::PresetData& preset)
 {
-    return mController.GetOutputHWManager();
+    JuceKorvaneLib::IPresetManager* presets = mController.GetPresetManager();
+    return presets != nullptr && presets->Load(preset, JuceKorvaneLib::PresetToLoadInfo());
+}
+
+void BaseController::Links::StateLink::MarkCurrentPresetModified()
+{
+    if (JuceKorvaneLib::IPresetManager* presets = mController.GetPresetManager())
+        presets->MarkCurrentPresetModified(0);
+}
+
+void BaseController::Links::StateLink::AnnounceRestoredPreset()
+{
+    JuceKorvaneLib::IPresetManager* presets = mController.GetPresetManager();
+    if (presets == nullptr)
+        return;
+    if (OutputHWManager* output = mController.GetOutputHWManager())
+        output->OnPresetChanged(presets->GetCurrentPreset(), false);
+    presets->SetStateRestored(true);
+}
+
+JuceKorvaneLib::PresetData BaseController::Links::StateLink::ReadCurrentPreset()
+{
+    JuceKorvaneLib::IPresetManager* presets = mController.GetPresetManager();
+    if (presets == nullptr)
+        return {};
+    presets->CheckPresetParamWrapper();
+    JuceKorvaneLib::IPresetParamWrapper& wrapper = *presets->GetPresetParamWrapper();
+    wrapper.SetStateLoadMode();
+    JuceKorvaneLib::PresetData preset = JuceKorvaneLib::GetCurrentPresetData(wrapper, 0, 0);
+    wrapper.ClearAccessMode();
+    preset.mId = presets->GetCurrentPreset().mId;
+    preset.mChildren = presets->GetCurrentPreset().mChildren;
+    preset.mChildGroups = presets->GetCurrentPreset().mChildGroups;
+    // The values are this version's (a load stamps its preset so): a preset that no load
+    // stamped yet (an instance's first one) would read back as saved by version 0 and be
+    // migrated, and a state restored from it would not read back as it was saved.
+    if (preset.mId.mInstrumentVersion.empty())
+        JuceKorvaneLib::StampPresetVersions(wrapper, preset);
+    return preset;
+}
+
+bool BaseController::Links::StateLink::IsCurrentPresetModified() const
+{
+    const JuceKorvaneLib::IPresetManager* presets = mController.GetPresetManager();
+    return presets != nullptr && presets->IsModified();
+}
+
+void BaseController::Links::StateLink::AddBrowserStateEntries(JuceKorvaneLib::PresetData& preset) const
+{
+    preset.EraseParameters({}, {ControllerState::kStateLiked, ControllerState::kStatePlaylist, ControllerState::kStatePlaylistUuid, ControllerState::kStateStageView});
+    JuceKorvaneLib::IPresetManager* presets = mController.GetPresetManager();
+    if (presets == nullptr)
+        return;
+    // Without a browser the state is saved all the same, only without the browser's part.
+    const JuceKorvaneLib::PresetBrowserController* browser = presets->FindPresetBrowserController();
+    if (browser == nullptr)
+        return;
+    if (browser->GetBrowseMode() == 1 && presets->GetCurrentPreset().mId.mIsLiked)
+        preset.mTextValues[ControllerState::kStateLiked] = "1";
+    if (const JuceKorvaneLib::IPlaylistController* playlists = browser->GetPlaylistController())
+        if (!playlists->GetCurrentPlaylistName().empty())
+        {
+            preset.mTextValues[ControllerState::kStatePlaylist] = playlists->GetCurrentPlaylistName();
+            if (!playlists->GetCurrentUuid().empty())
+                preset.mTextValues[ControllerState::kStatePlaylistUuid] = playlists->GetCurrentUuid();
+        }
+    if (browser->IsStageView())
+        preset.mTextValues[ControllerState::kStateStageView] = "1";
+}
+
+// The browser's entries of a restored state reach the browser.
+void BaseController::Links::StateLink::RestoreBrowserState(JuceKorvaneLib::PresetData& preset)
+{
+    JuceKorvaneLib::IPresetManager* presets = mController.GetPresetManager();
+    if (presets == nullptr)
+        return;
+    auto& texts = preset.mTextValues;
+    JuceKorvaneLib::PresetBrowserController* browser = presets->FindPresetBrowserController();
+    bool restored = false;
+    if (texts.erase(ControllerState::kStateLiked) != 0)
+    {
+        if (browser != nullptr)
+            browser->SetBrowseMode(1, true);
+        restored = true;
+    }
+    if (const auto playlist = texts.find(ControllerState::kStatePlaylist); playlist != texts.end())
+    {
+        JuceKorvaneLib::IPlaylistController* playlists =
+            browser != nullptr ? browser->GetPlaylistController() : nullptr;
+        if (playlists != nullptr && playlists->PlaylistExists(playlist->second))
+        {
+            playlists->SetPlaylist(playlist->second);
+            // The item of the state, or else the playlist's first preset.
+            const auto uuid = texts.find(ControllerState::kStatePlaylistUuid);
+            if (uuid != texts.end() && !playlists->SelectItemByUuid(uuid->second))
+                playlists->SelectSongItem(0, 0, true);
+        }
+        restored = true;
+        texts.erase(ControllerState::kStatePlaylist);
+    }
+    texts.erase(ControllerState::kStatePlaylistUuid);
+    if (const auto stage = texts.find(ControllerState::kStateStageView); stage != texts.end())
+    {
+        if (browser != nullptr)
+            browser->SetStageView(stage->second == "1");
+        restored = true;
+        texts.erase(stage);
+    }
+    if (browser != nullptr)
+        browser->mRestoredFromState = restored;
+}
+
+void BaseController::Links::StateLink::SetMappingRestoring(bool restoring)
+{
+    mController.GetParamMappingMgr().SetRestoring(restoring);
+}
+
+void BaseController::Links::StateLink::UpdateMappingOfMainSlot()
+{
+    mController.GetParamMappingMgr().UpdateCurrentSlot(0, {});
 }
 
 int32_t BaseController::Links::StateLink::setStateFromPresetData(JuceKorvaneLib::PresetData& preset, bool applyModified)
@@ -763,9 +807,10 @@ void BaseController::Links::StateLink::SelectControllerConfig(const std::string&
     mController.SelectControllerConfig(modelName);
 }
 
-OutputMidiManager* BaseController::Links::StateLink::KeyboardOutput() const
+void BaseController::Links::StateLink::SelectKeyboardController(const std::string& model)
 {
-    return mController.GetKeyboardOutput().Current();
+    if (OutputMidiManager* output = mController.GetKeyboardOutput().Current())
+        output->SelectController(model);
 }
 
 std::optional<uint32_t> BaseController::Links::StateLink::GetReservedParamId(uint32_t slot, const std::string& name) const

@@ -29,8 +29,6 @@ namespace Korvane::WrapperLib
 {
 class BaseParameter;
 class OutputHWManager;
-class OutputMidiManager;
-class ParamMappingMgr;
 
 /// What the state reaches of its controller, handed to it at construction (the controller's side
 /// implements it).
@@ -57,14 +55,38 @@ public:
     virtual std::unique_ptr<Scope> OpenProcessorLoad() = 0;
     /// Runs on the message thread and waits for it; false when the call failed.
     virtual bool CallOnMessageThread(const std::function<void()>& call) = 0;
-    virtual JuceKorvaneLib::IPresetManager* GetPresetManager() const = 0;
-    virtual ParamMappingMgr& GetParamMappingMgr() = 0;
-    virtual OutputHWManager* GetHardwareOutput() const = 0;
+    /// The mapping manager waits while a state is restored.
+    virtual void SetMappingRestoring(bool restoring) = 0;
+    /// The mapping manager follows slot 0's values (once a restore is over).
+    virtual void UpdateMappingOfMainSlot() = 0;
     virtual int32_t setStateFromPresetData(JuceKorvaneLib::PresetData& preset, bool applyModified) = 0;
     /// The mark of a state being restored.
     virtual void SetRestoringState(bool restoring) = 0;
     virtual void RecordLockedValues() = 0;
     virtual void ApplyWaitingHostValues() = 0;
+
+    //--- The preset manager (the functions below do nothing, or answer empty, without one)
+    /// Whether the controller has its preset manager.
+    virtual bool HasPresets() const = 0;
+    /// The loader forgets its request and what it runs: nothing it still runs or has posted
+    /// completes after the load that follows.
+    virtual void ForgetPendingLoads() = 0;
+    /// Loads `preset` through the preset manager; false when it was refused.
+    virtual bool LoadPreset(JuceKorvaneLib::PresetData& preset) = 0;
+    virtual void MarkCurrentPresetModified() = 0;
+    /// A restored state's preset is in: the keyboard shows it, the preset manager marks its
+    /// state restored.
+    virtual void AnnounceRestoredPreset() = 0;
+    /// The current preset as a state saves it: its values (read in state-load mode), id,
+    /// children and groups, stamped with this version's when no load stamped it.
+    virtual JuceKorvaneLib::PresetData ReadCurrentPreset() = 0;
+    virtual bool IsCurrentPresetModified() const = 0;
+    /// The browser's entries of the state (ControllerState::kStateLiked and the others): the
+    /// liked browse mode, the current playlist and its item, the stage view; none without a
+    /// browser.
+    virtual void AddBrowserStateEntries(JuceKorvaneLib::PresetData& preset) const = 0;
+    /// Consumes the browser's entries of a restored state and applies them to the browser.
+    virtual void RestoreBrowserState(JuceKorvaneLib::PresetData& preset) = 0;
 
     //--- The controller
     virtual const std::string& GetHostKind() const = 0;
@@ -87,8 +109,9 @@ public:
     virtual const JuceKorvaneLib::MidiAssignmentConfig& GetCurrentMIDIConfig(bool layout) const = 0;
     virtual void SelectMIDIConfig(const JuceKorvaneLib::MidiConfigKey& key) = 0;
     virtual void SelectControllerConfig(const std::string& modelName) = 0;
-    /// The output manager that holds the keyboard's definition, or null.
-    virtual OutputMidiManager* KeyboardOutput() const = 0;
+    /// The output manager that holds the keyboard's definition takes the controller definition
+    /// `model` (nothing without one).
+    virtual void SelectKeyboardController(const std::string& model) = 0;
     virtual std::optional<uint32_t> GetReservedParamId(uint32_t slot, const std::string& name) const = 0;
     virtual BaseParameter* FindParamInterface(uint32_t id) const = 0;
     virtual bool SetParamValue(uint32_t origin, uint32_t id, float value) = 0;
@@ -150,11 +173,6 @@ private:
     void RestoreSavedControllerModel();
     /// The current preset as the state saves it (message thread; the preset manager exists).
     JuceKorvaneLib::PresetData CurrentStatePreset();
-    /// The browser's entries of the state: the liked browse mode, the current playlist and its
-    /// item, the stage view.
-    void AddBrowserStateEntries(JuceKorvaneLib::PresetData& preset) const;
-    /// Consumes the browser's entries of a restored state and applies them to the browser.
-    void RestoreBrowserState(JuceKorvaneLib::PresetData& preset);
     /// Writes a state record to the host's stream; false (logged) when the stream took less.
     bool WritePresetDataToIBStream(Steinberg::IBStream* state, JuceKorvaneLib::PresetData& preset) const;
     /// Reads the record from the stream's remaining bytes; false (logged) when they cannot be

@@ -242,7 +242,6 @@ void PresetLoadSets::RefreshLoadedSlots(uint32_t slot, int32_t origin)
         mHost.RestoreLockedValues(slot);
     // Rules over several parameters see the loaded values together, the locked ones included.
     mHost.SettleLoadedValues(slot);
-    if (JuceKorvaneLib::IPresetManager* presets = mHost.GetPresetManager())
-        presets->SetPresetLoading(false, static_cast<int>(slot));
+    mHost.EndPresetLoading(slot);
 }
 } // namespace Korvane::WrapperLib

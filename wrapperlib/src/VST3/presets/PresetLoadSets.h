@@ -50,7 +50,8 @@ public:
     virtual void RefreshSlots(int32_t slot, int32_t origin) = 0;
     virtual bool RestoreLockedValues(uint32_t slot) = 0;
     virtual void SettleLoadedValues(uint32_t slot) = 0;
-    virtual JuceKorvaneLib::IPresetManager* GetPresetManager() const = 0;
+    /// Tells the preset manager (when there is one) that the slot's load is over.
+    virtual void EndPresetLoading(uint32_t slot) = 0;
 };
 
 /// The live and the loading set of one controller's slots as the preset manager loads them.

@@ -6,6 +6,7 @@
 #include "Preset/manager/IPresetManager.h"
 #include "VST3/controller/BaseController.h"
 #include "VST3/controller/BaseControllerMessageListener.h"
+#include "VST3/links/ControllerPresetUndoLink.h"
 #include "VST3/undo/LambdaUndoableChange.h"
 #include "VST3/undo/UndoSystem.h"
 
@@ -13,25 +14,6 @@
 
 namespace Korvane::WrapperLib
 {
-namespace
-{
-/// Restores a preset (values, id, modified flag) as the undo step's undo or redo.
-bool RestorePreset(PresetUndoHost& controller, const JuceKorvaneLib::PresetData& preset, bool modified)
-{
-    JuceKorvaneLib::IPresetManager* manager = controller.GetPresetManager();
-    if (manager == nullptr)
-        return false;
-    // The undo history's load is the newest: nothing the loader still has completes after it.
-    manager->GetPresetLoader().ResetKeptRequest();
-    KLOG("undo", kLogDebug, "Step loads \"", preset.mId.mName, "\" again, modified ", modified);
-    JuceKorvaneLib::PresetData copy = preset;
-    const bool loaded = manager->Load(copy, JuceKorvaneLib::PresetToLoadInfo());
-    // After the load's own notifications: the toolbar's mark shows the flag of that side.
-    manager->SetCurrentPresetModified(modified);
-    return loaded;
-}
-} // namespace
-
 void ControllerPresetUndo::SetEnabled(bool enabled, bool clear)
 {
     mUndoEnabled = enabled;
@@ -45,12 +27,12 @@ void ControllerPresetUndo::Begin(int32_t reason)
     if (mPresetChangeOpen)
         return;
     if (c.GetUndoSystem().IsBusy() || c.IsApplyingPresetData() || c.IsRestoringState() || !c.IsInitialized() || !mUndoEnabled
-        || c.GetPresetManager() == nullptr)
+        || !c.HasPresets())
         return;
     // Take the preset first: when that throws, nothing has changed yet.
     JuceKorvaneLib::PresetData before = c.GetCurrentPresetData(0, 0);
-    before.mId = c.GetPresetManager()->GetCurrentPreset().mId;
-    bool modifiedBefore = c.GetPresetManager()->IsModified();
+    before.mId = c.GetCurrentPresetId();
+    bool modifiedBefore = c.IsCurrentPresetModified();
     // The load asked for comes: what the user did while it was on its way is made again after
     // it, so the history goes from the sound of the ask to the load.
     AskedLoad asked = std::move(mAsked);
@@ -75,12 +57,12 @@ void ControllerPresetUndo::MarkLoadAsked()
     PresetUndoHost& c = mHost;
     UndoSystem& undo = c.GetUndoSystem();
     if (mAsked.set || mPresetChangeOpen || undo.IsBusy() || c.IsApplyingPresetData()
-        || c.IsRestoringState() || !c.IsInitialized() || !mUndoEnabled || c.GetPresetManager() == nullptr)
+        || c.IsRestoringState() || !c.IsInitialized() || !mUndoEnabled || !c.HasPresets())
         return;
     AskedLoad asked;
     asked.before = c.GetCurrentPresetData(0, 0);
-    asked.before.mId = c.GetPresetManager()->GetCurrentPreset().mId;
-    asked.modifiedBefore = c.GetPresetManager()->IsModified();
+    asked.before.mId = c.GetCurrentPresetId();
+    asked.modifiedBefore = c.IsCurrentPresetModified();
     // The steps undone after it go with the next step recorded.
     asked.count = static_cast<std::size_t>(undo.GetCurrentTransactionNumber());
     asked.moves = undo.GetMoveCount();
@@ -126,11 +108,11 @@ void ControllerPresetUndo::End()
         c.GetUndoSystem().Restart();
         return;
     }
-    if (!open || c.GetUndoSystem().IsBusy() || c.GetPresetManager() == nullptr)
+    if (!open || c.GetUndoSystem().IsBusy() || !c.HasPresets())
         return;
     JuceKorvaneLib::PresetData after = c.GetCurrentPresetData(0, 0);
-    after.mId = c.GetPresetManager()->GetCurrentPreset().mId;
-    const bool modifiedAfter = c.GetPresetManager()->IsModified();
+    after.mId = c.GetCurrentPresetId();
+    const bool modifiedAfter = c.IsCurrentPresetModified();
     JuceKorvaneLib::PresetData before = std::move(mPresetBefore);
     mPresetBefore = {};
     const bool modifiedBefore = mModifiedBefore;
@@ -138,8 +120,8 @@ void ControllerPresetUndo::End()
     // The after side's flag stays open to MarkLastLoadModified while this load is the last step.
     auto afterModified = std::make_shared<bool>(modifiedAfter);
     auto change = std::make_unique<LambdaUndoableChange>(
-        [&c, after, afterModified] { return RestorePreset(c, after, *afterModified); },
-        [&c, before, modifiedBefore] { return RestorePreset(c, before, modifiedBefore); }, name);
+        [&c, after, afterModified] { return c.LoadPresetAgain(after, *afterModified); },
+        [&c, before, modifiedBefore] { return c.LoadPresetAgain(before, modifiedBefore); }, name);
     // Recording of single changes may be off while preset changes are still wanted: switched on
     // for this change alone, and back as it was whatever happens.
     struct Recording
@@ -161,10 +143,9 @@ void ControllerPresetUndo::End()
 void ControllerPresetUndo::MarkLastLoadModified()
 {
     PresetUndoHost& c = mHost;
-    JuceKorvaneLib::IPresetManager* presets = c.GetPresetManager();
-    if (presets == nullptr)
+    if (!c.HasPresets())
         return;
-    presets->MarkCurrentPresetModified(0);
+    c.MarkCurrentPresetModified();
     // The step still ends the history as it was recorded (nothing undone, nothing after it but
     // what joined its own transaction): its redo gives this load back with the mark.
     UndoSystem& undo = c.GetUndoSystem();
@@ -214,4 +195,44 @@ bool ControllerPresetUndo::IsApplyingUndoStep(uint32_t id) const
     return mUndoStepParam == static_cast<int64_t>(id);
 }
 
+// ----- What the preset undo reaches of the controller -----
+
+bool BaseController::Links::PresetUndoLink::HasPresets() const
+{
+    return mController.GetPresetManager() != nullptr;
+}
+
+JuceKorvaneLib::PresetDataId BaseController::Links::PresetUndoLink::GetCurrentPresetId() const
+{
+    const JuceKorvaneLib::IPresetManager* presets = mController.GetPresetManager();
+    return presets != nullptr ? presets->GetCurrentPreset().mId : JuceKorvaneLib::PresetDataId();
+}
+
+bool BaseController::Links::PresetUndoLink::IsCurrentPresetModified() const
+{
+    const JuceKorvaneLib::IPresetManager* presets = mController.GetPresetManager();
+    return presets != nullptr && presets->IsModified();
+}
+
+void BaseController::Links::PresetUndoLink::MarkCurrentPresetModified()
+{
+    if (JuceKorvaneLib::IPresetManager* presets = mController.GetPresetManager())
+        presets->MarkCurrentPresetModified(0);
+}
+
+// Restores a preset (values, id, modified flag) as an undo step's undo or redo.
+bool BaseController::Links::PresetUndoLink::LoadPresetAgain(const JuceKorvaneLib::PresetData& preset, bool modified)
+{
+    JuceKorvaneLib::IPresetManager* manager = mController.GetPresetManager();
+    if (manager == nullptr)
+        return false;
+    // The undo history's load is the newest: nothing the loader still has completes after it.
+    manager->GetPresetLoader().ResetKeptRequest();
+    KLOG("undo", kLogDebug, "Step loads \"", preset.mId.mName, "\" again, modified ", modified);
+    JuceKorvaneLib::PresetData copy = preset;
+    const bool loaded = manager->Load(copy, JuceKorvaneLib::PresetToLoadInfo());
+    // After the load's own notifications: the toolbar's mark shows the flag of that side.
+    manager->SetCurrentPresetModified(modified);
+    return loaded;
+}
 } // namespace Korvane::WrapperLib

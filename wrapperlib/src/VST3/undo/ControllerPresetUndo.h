@@ -9,11 +9,6 @@
 #include <cstdint>
 #include <memory>
 
-namespace Korvane::JuceKorvaneLib
-{
-class IPresetManager;
-}
-
 namespace Korvane::WrapperLib
 {
 class UndoSystem;
@@ -26,7 +21,18 @@ public:
     virtual ~PresetUndoHost() = default;
     /// The controller's undo history.
     virtual UndoSystem& GetUndoSystem() = 0;
-    virtual JuceKorvaneLib::IPresetManager* GetPresetManager() const = 0;
+    /// Whether the controller has its preset manager (the preset functions below do nothing,
+    /// or answer empty, without it).
+    virtual bool HasPresets() const = 0;
+    /// The current preset's id and its modified flag.
+    virtual JuceKorvaneLib::PresetDataId GetCurrentPresetId() const = 0;
+    virtual bool IsCurrentPresetModified() const = 0;
+    /// Marks the current preset modified and tells the listeners.
+    virtual void MarkCurrentPresetModified() = 0;
+    /// Loads `preset` again as the newest load (nothing the loader still holds completes after
+    /// it), then sets the current preset's modified flag to `modified`; false when it did not
+    /// load.
+    virtual bool LoadPresetAgain(const JuceKorvaneLib::PresetData& preset, bool modified) = 0;
     /// Whether a preset's data is being applied to the parameters.
     virtual bool IsApplyingPresetData() const = 0;
     /// Whether a state of the host is being restored.

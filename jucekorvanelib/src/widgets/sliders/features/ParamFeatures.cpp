@@ -172,7 +172,7 @@ void WithParamSum::UpdateViewFromModel(uint32_t paramId)
     // summing then would overwrite saved values with ones computed from half-loaded others.
     const auto busyAt = [&slider](uint32_t id) {
         const auto* controller = slider.GetParamIdxFromId(id) >= 0 ? slider.FindController(id) : nullptr;
-        return controller != nullptr && controller->IsManagerBusy();
+        return controller != nullptr && controller->IsControllerBusy();
     };
     const bool busy = busyAt(slider.GetCurrentParamId()) || busyAt(paramId);
     const bool isOffset = paramId == IdAt(slider, mOffsetParamIdx);

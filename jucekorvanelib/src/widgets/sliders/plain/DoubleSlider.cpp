@@ -108,9 +108,9 @@ void DoubleSlider::mouseDoubleClick(const juce::MouseEvent&)
         for (auto& entry : mEntries)
             if (entry.controller != nullptr && entry.controller->IsResettable())
             {
-                entry.controller->BeginChangeGesture();
+                entry.controller->BeginEdit();
                 entry.controller->SetValue(true, entry.controller->GetDefaultValue());
-                entry.controller->EndChangeGesture();
+                entry.controller->EndEdit();
             }
     });
 }

@@ -79,7 +79,7 @@ void TimerReset::timerCallback()
         if (controller == nullptr)
             return;
         if (!mSlider->mResetGestureOpen && !mSlider->mGestureInProgress)
-            mSlider->mResetGestureOpen = controller->BeginChangeGesture();
+            mSlider->mResetGestureOpen = controller->BeginEdit();
         const int steps = static_cast<int>(std::ceil(static_cast<double>(mResetMs) * 0.1));
         // The default in the slider's shown space, so that the line ends on it whatever the mirror.
         float target = SlClamp01(controller->GetDefaultValue());
@@ -296,7 +296,7 @@ void Slider::Init(const SSliderAttribute& a)
         mNbDiscreteValues = controller->GetNbDiscreteValues();
     else if (mDiscreteValueOffset != 0)
         KORVANE_THROW("The slider attribute discrete-value-offset can be used only for discrete parameters.");
-    if (const auto* holder = controller->GetMappingHolder())
+    if (const auto* holder = controller->GetMapping())
         mMapping = *holder;
     mGuiOldValueNormalized = GetShownPosition();
     mFineTuneOffset = GetFineTuneOffset(mMapping, mGuiOldValueNormalized);
@@ -470,7 +470,7 @@ void Slider::BeginGesture()
         return;
     EndResetGesture();
     auto* controller = Controller();
-    controller->BeginChangeGesture();
+    controller->BeginEdit();
     mGestureParamId = controller->GetParamId();
     mGestureInProgress = true;
 }
@@ -484,9 +484,9 @@ void Slider::EndGesture()
     mGestureParamId = kNoParam;
     RunWidgetGuarded("slider", GetComponentName(), "gesture end", [&] {
         if (GetParamIdxFromId(id) >= 0)
-            GetParamController(id)->EndChangeGesture();
+            GetParamController(id)->EndEdit();
         else
-            Controller()->EndChangeGesture();
+            Controller()->EndEdit();
     });
 }
 
@@ -495,7 +495,7 @@ void Slider::EndResetGesture()
     if (!mResetGestureOpen)
         return;
     mResetGestureOpen = false;
-    RunWidgetGuarded("slider", GetComponentName(), "reset end", [&] { Controller()->EndChangeGesture(); });
+    RunWidgetGuarded("slider", GetComponentName(), "reset end", [&] { Controller()->EndEdit(); });
 }
 
 void Slider::enablementChanged()
@@ -774,10 +774,10 @@ void Slider::mouseDoubleClick(const juce::MouseEvent& e)
             // The reset is one gesture of its own (the press's gesture ended at its release).
             const bool open = mGestureInProgress;
             if (!open)
-                controller->BeginChangeGesture();
+                controller->BeginEdit();
             SetValueFromPosition(position);
             if (!open)
-                controller->EndChangeGesture();
+                controller->EndEdit();
             return;
         }
         if (!IsEnabledWithAncestors())
@@ -835,10 +835,10 @@ void Slider::ApplyTypedValue(const std::string& text)
     t = SlClamp01(t);
     const bool open = mGestureInProgress;
     if (!open)
-        controller->BeginChangeGesture();
+        controller->BeginEdit();
     SetValueFromPosition(mReverse ? 1.0f - t : t);
     if (!open)
-        controller->EndChangeGesture();
+        controller->EndEdit();
 }
 
 void Slider::CloseTextEditor()
