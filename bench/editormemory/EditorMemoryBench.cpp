@@ -2,7 +2,10 @@
 // product's bundle beside the test instrument's (whose editor is an empty view: what any editor
 // costs the host), each hosted through JUCE's VST3 hosting in a process of its own, started with
 // nothing else loaded. The editor is opened twice: what stays after the second closing shows
-// whether a reopening adds more. QNX_EDITOR_MEMORY_BASELINE names another build of the product's
+// whether a reopening adds more. "Open" is read at a steady state, once JUCE dropped the windows'
+// repaint pictures (3 s after the last repaint) and the resident memory held still; "after the
+// closing" once it held still again (`open_steady`, `closed_steady` say whether each was reached
+// within the bound; `open_peak_MiB` is the most seen while open, pictures included). QNX_EDITOR_MEMORY_BASELINE names another build of the product's
 // bundle to measure beside it in the same run (before and after a change). The same children
 // tell the processor time the host's process takes while nothing happens, before the editor opens
 // and with it open (percent of one processor): what an idle editor polls and redraws.
@@ -27,6 +30,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -44,10 +48,20 @@ namespace
 {
 /// The instance's start-up (the product's first fetch of its state, its timers) before the editor.
 constexpr int kStartUpMs = 3000;
-/// The editor's first frames, then an idle editor.
+/// The bound of a window's first frames (the editor's, the bare one's), then an idle window.
 constexpr int kOpenMs = 3000;
 /// After the closing: what the editor posted on its way out has run.
 constexpr int kClosedMs = 500;
+/// The bound of the wait for an open editor's steady state, and for a closed one's.
+constexpr int kSteadyBoundMs = 20000;
+/// How long the resident memory must hold still for a steady state: longer than JUCE's own
+/// delays (its window drops its repaint picture 3 s after the last repaint, its image cache an
+/// unused image after 5 s).
+constexpr int kStillMs = 6000;
+/// What "still" allows the resident memory to change meanwhile.
+constexpr double kStillMiB = 0.125;
+/// The step of those waits.
+constexpr int kStepMs = 100;
 /// The idle stretches whose processor time is told (QNX_EDITOR_MEMORY_IDLE_MS makes them longer,
 /// for a profiler attached to the child meanwhile).
 int IdleMs()
@@ -156,6 +170,53 @@ Resident ReadResident()
     return r;
 }
 
+/// Runs the message loop until the process's memory holds still, within kSteadyBoundMs: its
+/// resident memory has changed by less than kStillMiB over the last kStillMs and, when
+/// `pictureMiB` is over 0 (an open window of that picture's size), its shared memory is back to
+/// less than half a picture beyond `before`'s (JUCE's repaint pictures, the editor's and its host
+/// window's, dropped once idle). Answers the reading at the end, and the time taken and whether
+/// the state was reached (told on stderr when it was not); `peak` takes the largest resident
+/// figure seen meanwhile.
+Resident WaitForSteady(const Resident& before, double pictureMiB, const char* stretch, double& ms, bool& reached,
+                       double& peak)
+{
+    struct Sample
+    {
+        std::chrono::steady_clock::time_point at;
+        double total;
+    };
+    std::vector<Sample> samples;
+    const auto start = std::chrono::steady_clock::now();
+    Resident now = ReadResident();
+    reached = false;
+    for (;;)
+    {
+        now = ReadResident();
+        const auto at = std::chrono::steady_clock::now();
+        peak = std::max(peak, now.total);
+        samples.push_back({at, now.total});
+        const bool picturesGone = pictureMiB <= 0.0 || now.shmem - before.shmem < pictureMiB / 2.0;
+        const auto windowStart = at - std::chrono::milliseconds(kStillMs);
+        bool still = samples.front().at <= windowStart;
+        for (const Sample& s : samples)
+            if (s.at >= windowStart && std::abs(s.total - now.total) >= kStillMiB)
+                still = false;
+        ms = std::chrono::duration<double, std::milli>(at - start).count();
+        if (picturesGone && still)
+        {
+            reached = true;
+            return now;
+        }
+        if (ms >= kSteadyBoundMs)
+        {
+            std::fprintf(stderr, "editor_memory_bench: %s: no steady state within %d ms (%.2f MiB resident, %.2f MiB shared)\n",
+                         stretch, kSteadyBoundMs, now.total, now.shmem);
+            return now;
+        }
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(kStepMs);
+    }
+}
+
 /// Ends the process here for a heap profiler, with everything still held; the mappings as they
 /// are now (/proc/self/smaps) and glibc's arenas (malloc_info) are left beside the figures' file,
 /// in `<figures>.smaps` and `<figures>.malloc`.
@@ -209,6 +270,8 @@ void MeasureInThisProcess(const std::string& bundle, const std::string& path)
     Resident open, closed, reclosed;
     double idleOpen = 0.0, idleOpenBlocking = 0.0;
     int editorWidth = 0, editorHeight = 0;
+    double openPeak = before.total, openSteadyMs = 0.0, closedSteadyMs = 0.0, unused = 0.0;
+    bool openSteady = false, closedSteady = false;
     for (int round = 0; round < 2; ++round)
     {
         juce::AudioProcessorEditor* editor = instance->createEditor();
@@ -218,10 +281,21 @@ void MeasureInThisProcess(const std::string& bundle, const std::string& path)
             return;
         }
         auto window = std::make_unique<HostWindow>(editor);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(kOpenMs);
+        // One picture of the window's size (JUCE's repaint picture; the host window's is another).
+        const double pictureMiB = 4.0 * window->getWidth() * window->getHeight() / (1024.0 * 1024.0);
+        // The first frames: the pictures are made (within the bound), then dropped once idle.
+        const auto painted = std::chrono::steady_clock::now() + std::chrono::milliseconds(kOpenMs);
+        while (ReadResident().shmem - before.shmem < pictureMiB / 2.0 && std::chrono::steady_clock::now() < painted)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(kStepMs);
+        openPeak = std::max(openPeak, ReadResident().total);
+        bool reached = false;
+        double ms = 0.0;
+        const Resident steady = WaitForSteady(before, pictureMiB, "open", ms, reached, round == 0 ? openPeak : unused);
         if (round == 0)
         {
-            open = ReadResident();
+            open = steady;
+            openSteady = reached;
+            openSteadyMs = ms;
             if (where == "open")
                 EndHere(path);
             idleOpen = IdleCpuPercent(IdleMs(), "open");
@@ -233,7 +307,12 @@ void MeasureInThisProcess(const std::string& bundle, const std::string& path)
         juce::MessageManager::getInstance()->runDispatchLoopUntil(kClosedMs);
         if (round == 0 && where == "closed")
             EndHere(path);
-        (round == 0 ? closed : reclosed) = ReadResident();
+        (round == 0 ? closed : reclosed) = WaitForSteady(before, 0.0, "closed", ms, reached, unused);
+        if (round == 0)
+        {
+            closedSteady = reached;
+            closedSteadyMs = ms;
+        }
     }
     double idleBare = 0.0, idleBareBlocking = 0.0;
     {
@@ -251,6 +330,8 @@ void MeasureInThisProcess(const std::string& bundle, const std::string& path)
         << over(idleOpen, idleBare) << "\nidle_open_over_bare_window_blocking " << over(idleOpenBlocking, idleBareBlocking)
         << "\nidle_open_beyond_bare_window_pct " << idleOpen - idleBare
         << "\nidle_open_beyond_bare_window_blocking_pct " << idleOpenBlocking - idleBareBlocking << "\n";
+    out << "open_peak_MiB " << openPeak - before.total << "\nopen_steady " << (openSteady ? 1 : 0) << "\nopen_steady_ms "
+        << openSteadyMs << "\nclosed_steady " << (closedSteady ? 1 : 0) << "\nclosed_steady_ms " << closedSteadyMs << "\n";
     out << "rss_before_MiB " << before.total << "\neditor_open_MiB " << open.total - before.total
         << "\nafter_close_MiB " << closed.total - before.total << "\nfile_after_close_MiB " << closed.file - before.file
         << "\nanon_after_close_MiB " << closed.anon - before.anon << "\nshmem_open_MiB " << open.shmem - before.shmem << "\nheap_open_MiB "

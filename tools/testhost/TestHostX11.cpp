@@ -136,19 +136,28 @@ bool GrabX11Window(unsigned long window, int width, int height, std::vector<uint
         return false;
     }
     XSync(display, False);
-    XImage* image = XGetImage(display, static_cast<Window>(window), 0, 0, static_cast<unsigned>(width),
-                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
-    if (image == nullptr)
-    {
-        XCloseDisplay(display);
-        return false;
-    }
     pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] =
-                static_cast<uint32_t>(XGetPixel(image, x, y) & 0xffffffu);
-    XDestroyImage(image);
+    // In bands of at most 64 KiB: a reply of the whole window (4 MiB for the editor) would be a
+    // block that glibc maps and, once freed, raises its thresholds to its size, so that this
+    // host's next large blocks (the picture read, the screenshot) come from the heap and stay
+    // there, free, as if the plug-in had left them.
+    const int band = std::max(1, 65536 / (4 * width));
+    for (int top = 0; top < height; top += band)
+    {
+        const int rows = std::min(band, height - top);
+        XImage* image = XGetImage(display, static_cast<Window>(window), 0, top, static_cast<unsigned>(width),
+                                  static_cast<unsigned>(rows), AllPlanes, ZPixmap);
+        if (image == nullptr)
+        {
+            XCloseDisplay(display);
+            return false;
+        }
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < width; ++x)
+                pixels[static_cast<std::size_t>(top + y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] =
+                    static_cast<uint32_t>(XGetPixel(image, x, y) & 0xffffffu);
+        XDestroyImage(image);
+    }
     XCloseDisplay(display);
     return true;
 }

@@ -6,46 +6,19 @@
 // 8 MiB of a host's heap). A block mapped here goes back to the system when it is freed, and the
 // process's allocator is left as the host set it up.
 
+#include <MappedBlock.h>
+
 #include <juce_graphics/juce_graphics.h>
 
-#include <cstddef>
 #include <cstdint>
-#include <new>
 #include <vector>
 
 namespace Korvane::JuceKorvaneLib
 {
 
-/// `bytes` (at least 1) of zeroed memory mapped for the caller alone; std::bad_alloc when the
-/// system gives none.
-void* MapBlock(std::size_t bytes);
-/// Gives back a block from MapBlock of that size.
-void UnmapBlock(void* block, std::size_t bytes) noexcept;
-
-/// An allocator whose every block is one of MapBlock's: for large, short-lived buffers only
-/// (each block takes whole pages).
-template <typename T>
-struct MappedAllocator
-{
-    using value_type = T;
-    MappedAllocator() = default;
-    template <typename U>
-    MappedAllocator(const MappedAllocator<U>&) noexcept
-    {
-    }
-    T* allocate(std::size_t count) { return static_cast<T*>(MapBlock(count * sizeof(T))); }
-    void deallocate(T* block, std::size_t count) noexcept { UnmapBlock(block, count * sizeof(T)); }
-    template <typename U>
-    bool operator==(const MappedAllocator<U>&) const noexcept
-    {
-        return true;
-    }
-    template <typename U>
-    bool operator!=(const MappedAllocator<U>&) const noexcept
-    {
-        return false;
-    }
-};
+using Korvane::MapBlock;
+using Korvane::MappedAllocator;
+using Korvane::UnmapBlock;
 
 /// Pixels (ARGB) in a mapped block.
 using MappedPixels = std::vector<std::uint32_t, MappedAllocator<std::uint32_t>>;

@@ -8,7 +8,7 @@
 namespace Korvane::QuartonyxEditor
 {
 
-MidiInputRing::MidiInputRing() : mEntries(new MidiInputQueueEntry[kSlots]) {}
+MidiInputRing::MidiInputRing() : mEntries(kSlots) {}
 
 bool MidiInputRing::Push(const uint8_t* data, int32_t size, double timeStamp)
 {

@@ -1,12 +1,15 @@
 #pragma once
 // The ring through which MIDI from the synthesizer's input thread reaches the message thread.
 
+#include <MappedBlock.h>
+
 #include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace Korvane::QuartonyxEditor
 {
@@ -27,7 +30,8 @@ struct MidiInputQueueEntry
 /// message thread is held up is kept whole. The producer (the MIDI input thread) never blocks
 /// nor takes a lock; it allocates only for messages longer than 8 bytes. When the ring is full
 /// the message is dropped, the overflow is logged once and every message is dropped until the
-/// consumer's next drain; every dropped message is counted.
+/// consumer's next drain; every dropped message is counted. Its 2 MiB of slots are a mapped block
+/// (MappedBlock.h), not one of the host's heap.
 class MidiInputRing
 {
 public:
@@ -56,7 +60,7 @@ public:
 private:
     static constexpr std::size_t kSlots = kCapacity + 1;
 
-    std::unique_ptr<MidiInputQueueEntry[]> mEntries;
+    std::vector<MidiInputQueueEntry, MappedAllocator<MidiInputQueueEntry>> mEntries;
     alignas(64) std::atomic<std::size_t> mWrite {0};
     alignas(64) std::atomic<std::size_t> mRead {0};
     alignas(64) std::atomic<bool> mOverflow {false};

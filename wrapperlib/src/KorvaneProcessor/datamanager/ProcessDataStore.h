@@ -1,6 +1,8 @@
 #pragma once
 // All queues and block list storage of the process data manager, in one preallocated store.
 
+#include <MappedBlock.h>
+
 #include "KorvaneProcessor/datamanager/ArenaMessageQueue.h"
 #include "KorvaneProcessor/datamanager/SpscQueue.h"
 #include "VST3/host/StreamFifo.h"
@@ -101,8 +103,9 @@ struct alignas(4096) SlotProcessData
     std::vector<std::shared_ptr<StreamFifo>> mFeedbackStreams;
 };
 
-/// The store of the four processor slots 0 to 3, allocated once by the process data manager.
-struct ProcessDataStore
+/// The store of the four processor slots 0 to 3, allocated once by the process data manager; its
+/// 5 MiB are a mapped block (MappedBlock.h), not one of the host's heap.
+struct ProcessDataStore : Korvane::MappedObject
 {
     static constexpr std::size_t kSlotCount = 4;
     std::array<SlotProcessData, kSlotCount> mSlots;
