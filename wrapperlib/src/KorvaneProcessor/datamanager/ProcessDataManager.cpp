@@ -1399,12 +1399,11 @@ bool ProcessDataManager::ProcessMidiEventInSlots(uint32_t slot, ProcessBlock& bl
             }
         }
     }
+    // A slot with no instrument plays nothing: its events go (said by nobody: a log line on the
+    // audio side allocates and locks).
     if (slot != 0 && (mHost == nullptr || slot >= 3 || mHost->GetPlayingSlotInstrument(slot) == 0) &&
         (mManager == nullptr || !mManager->IsLoaded()))
-    {
-        KLOG("parameters", kLogDebug, "No instrument on slot ", slot, ", can't process midi events.");
         return false;
-    }
     const bool held = (midiState == 4 && !noteOff) || ((midiState == 1 || midiState == 4) && noteOn);
     if (!held && block.mMidiCount < SlotProcessData::kMidiInputListSize)
         data.mMidiInputList[block.mMidiCount++] = event;
