@@ -1926,6 +1926,35 @@ INSTANTIATE_TEST_SUITE_P(
 // values on the message thread; each block takes the restored values as the copy queued for it,
 // and reads none of the controller's objects (the Thread build reports a block that does). The
 // last restored value is the one a relative knob steps from.
+// A block may start while the message thread holds slot 0's word to hand it queued edits: the
+// block skips the slot, and the host's changes in it, which the host hands no block again, reach
+// the processor with the slot's next block, before that block's own (a knob's turn, the host's
+// edit of a parameter), in the order the host gave them.
+TEST_F(HostingControllerTest, TheHostsChangesInABlockThatSkipsTheSlotReachTheProcessorWithTheNext)
+{
+    const uint32_t cutoff = Id("Steiner_Cutoff");
+    const uint32_t resonance = Id("Steiner_Resonance");
+    constexpr uint32_t kCutoff = 24;
+    HostEdit(cutoff, 0.3f);
+    Block({{cutoff, 0.3f}});
+    Tick();
+    ASSERT_FLOAT_EQ(Processor(kFirstCurrent + kCutoff), 0.3f);
+    SlotLockWord& word =
+        mController->GetProcessors().Manager()->GetLockWord(PlugInsManager::SlotList::kMain, 0);
+    ASSERT_TRUE(word.TakeForController()); // as the message thread's hand-over of queued edits does
+    HostEdit(cutoff, 0.7f);
+    HostEdit(resonance, 0.6f);
+    Block({{cutoff, 0.7f}, {resonance, 0.6f}});
+    word.ReleaseFromController();
+    HostEdit(resonance, 0.2f);
+    Block({{resonance, 0.2f}});
+    Tick();
+    EXPECT_FLOAT_EQ(Processor(kFirstCurrent + kCutoff), 0.7f) << "the skipped block's change";
+    EXPECT_FLOAT_EQ(Processor(CurrentIndex("Steiner_Resonance")), 0.2f)
+        << "the next block's own change comes after it";
+    EXPECT_FLOAT_EQ(Controller(cutoff), 0.7f);
+}
+
 TEST_F(HostingControllerTest, StatesRestoredWhileBlocksRunReachTheBlocksAsCopies)
 {
     const uint32_t pw = Id("Vco1_Pw");
