@@ -341,16 +341,9 @@ bool TestHost::RunCommand(const std::vector<std::string>& args, std::size_t&, co
         }
         if (command == "set")
         {
-            // JUCE's hosting hands a value the plug-in told from its own thread to the plug-in's
-            // edit controller on a timer, and a value the host sets meanwhile does not replace
-            // the one it holds: that older value would reach the controller after this one. A
-            // person at a host cannot act inside that window; the test host can, so it waits for
-            // the hand-over first.
-            // A wait that ends unmet fails the command: the set would race the older value.
-            if (EditRecorder* recorder = GetEditRecorder(); recorder != nullptr && recorder->TakeToldElsewhere()
-                && !AwaitToldValuesHandedOver(juce::Time::getMillisecondCounter()
-                                              + static_cast<juce::uint32>(kSettleBoundMs)))
-                return false;
+            // Set at once, as a host's automation does: JUCE's hosting may still hold the
+            // plug-in's own earlier value of the parameter, which it tells the plug-in after this
+            // one, and the plug-in keeps the host's word whatever that order.
             parameter->setValue(value);
             return true;
         }

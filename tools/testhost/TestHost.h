@@ -63,9 +63,6 @@ public:
         /// The last value the plug-in reported for the parameter inside one of its gestures
         /// (begin ... end) since ForgetPeaks; false when it reported none there.
         bool GetGestureValue(int index, float& last);
-        /// Whether the plug-in told a value from a thread other than the host's message thread
-        /// since the last call.
-        bool TakeToldElsewhere();
 
     private:
         struct Sweep
@@ -81,7 +78,6 @@ public:
         std::map<int, float> mPeaks;
         std::map<int, int> mOpenGestures; ///< parameter index -> gestures begun and not ended
         std::map<int, float> mGestureValues;
-        bool mToldElsewhere = false;
     };
 
 public:
@@ -126,9 +122,6 @@ private:
     /// The input window (all of it with `wholeWindow`) has drawn what was pending: an exposure
     /// asked of it is seen drawn. False (logged when it was asked) at `deadline` or without one.
     bool AwaitPaint(const std::string& step, bool wholeWindow, juce::uint32 deadline);
-    /// Values the plug-in told from its own thread have reached its edit controller; false
-    /// (logged) at `deadline`.
-    bool AwaitToldValuesHandedOver(juce::uint32 deadline);
     /// After input or the opening (`step` names it for the log): the X server has handed the
     /// input over, the message loop's work has run out, then the input window (all of it with
     /// `wholeWindow`) has drawn what was pending. A wait that ends unmet is logged, not failed:

@@ -14,9 +14,6 @@ void TestHost::EditRecorder::parameterValueChanged(int index, float value)
 {
     std::lock_guard<std::mutex> lock(mLock);
     mChanged.insert(index);
-    const auto* messages = juce::MessageManager::getInstanceWithoutCreating();
-    if (messages == nullptr || !messages->isThisTheMessageThread())
-        mToldElsewhere = true;
     const auto peak = mPeaks.try_emplace(index, value).first;
     peak->second = std::max(peak->second, value);
     if (const auto open = mOpenGestures.find(index); open != mOpenGestures.end() && open->second > 0)
@@ -76,12 +73,6 @@ bool TestHost::EditRecorder::TakeChanged(int index)
     if (changed)
         mChanged.clear();
     return changed;
-}
-
-bool TestHost::EditRecorder::TakeToldElsewhere()
-{
-    std::lock_guard<std::mutex> lock(mLock);
-    return std::exchange(mToldElsewhere, false);
 }
 
 bool TestHost::EditRecorder::GetPeak(int index, float& highest)

@@ -109,33 +109,6 @@ bool TestHost::AwaitPaint(const std::string& step, bool wholeWindow, juce::uint3
     return true;
 }
 
-bool TestHost::AwaitToldValuesHandedOver(juce::uint32 deadline)
-{
-    // The hosting's parameter dispatcher hands what it holds over on a 60 Hz timer (a period of
-    // 16 ms). JUCE calls timers in the order they come due, so a one-shot timer started now with
-    // a longer period runs after the dispatcher's next round, whatever the load.
-    struct OneShot final : juce::Timer
-    {
-        bool ran = false;
-        void timerCallback() override
-        {
-            stopTimer();
-            ran = true;
-        }
-    } shot;
-    shot.startTimer(1000 / 60 + 1);
-    while (!shot.ran)
-    {
-        if (Now() >= deadline)
-        {
-            mErr << "set: the values the plug-in told were not handed to its controller within " << kSettleBoundMs << " ms\n";
-            return false;
-        }
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
-    }
-    return true;
-}
-
 void TestHost::SettleAfter(const std::string& step, bool wholeWindow)
 {
     const juce::uint32 deadline = Now() + static_cast<juce::uint32>(kSettleBoundMs);

@@ -426,6 +426,116 @@ TEST_P(HostingControllerPerformedCopyTest, TheHostsCopyBehindItsNextMorphLeavesT
 
 INSTANTIATE_TEST_SUITE_P(MorphToldBeforeOrAfterTheCopysBlock, HostingControllerPerformedCopyTest, ::testing::Bool());
 
+// The controller performs an edit of the cutoff (0.6); the host tells it back, in order or late:
+// JUCE's hosting tells an edit performed off its message thread on a timer, after an edit of its
+// own (0.2) made meanwhile. Its own edit back to 0.6, told before or after the block that hands
+// it to the processor, is the host's word. Controller and processor end at the host's last word.
+namespace
+{
+struct TellingStep
+{
+    enum Kind
+    {
+        kPerform, ///< the controller performs `value` on the host
+        kTell,    ///< the host tells the controller `value`
+        kBlock,   ///< a host block that hands the processor `value`
+    };
+    Kind kind;
+    float value;
+};
+
+struct TellingCase
+{
+    const char* name;
+    std::vector<TellingStep> steps;
+    float expected;
+};
+
+void PrintTo(const TellingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HostingControllerTellingOrderTest : public HostingControllerTest, public ::testing::WithParamInterface<TellingCase>
+{
+};
+} // namespace
+
+TEST_P(HostingControllerTellingOrderTest, TheHostsLastWordHoldsOnBothSidesWhateverOrderItsTellingsCome)
+{
+    const TellingCase& c = GetParam();
+    const uint32_t cutoff = Id("Steiner_Cutoff");
+    constexpr uint32_t kCutoff = 24;
+    RecordingHandler handler;
+    ScopedComponentHandler installed = HandTo(mController, handler);
+    HostEdit(cutoff, 0.4f);
+    Block({{cutoff, 0.4f}});
+    Tick();
+    ASSERT_FLOAT_EQ(Controller(cutoff), 0.4f);
+    for (const TellingStep& step : c.steps)
+    {
+        switch (step.kind)
+        {
+        case TellingStep::kPerform:
+            OnMessageThread([&] { mController->SetParamValue(kOriginController, cutoff, step.value); });
+            ASSERT_FLOAT_EQ(static_cast<float>(handler.mLastValue), step.value) << "performed on the host";
+            break;
+        case TellingStep::kTell:
+            HostEdit(cutoff, step.value);
+            break;
+        case TellingStep::kBlock:
+            Block({{cutoff, step.value}});
+            break;
+        }
+    }
+    for (int i = 0; i < 4; ++i)
+    {
+        Block();
+        Tick();
+    }
+    EXPECT_FLOAT_EQ(Controller(cutoff), c.expected) << "the controller";
+    EXPECT_FLOAT_EQ(Processor(kFirstCurrent + kCutoff), c.expected) << "the processor";
+    OnMessageThread([&] { EXPECT_FLOAT_EQ(static_cast<float>(mController->getParamNormalized(cutoff)), c.expected); });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PerformedAndHostEdits, HostingControllerTellingOrderTest,
+    ::testing::Values(
+        TellingCase {"toldBackInOrder",
+                     {{TellingStep::kPerform, 0.6f}, {TellingStep::kTell, 0.6f}, {TellingStep::kBlock, 0.6f},
+                      {TellingStep::kTell, 0.2f}, {TellingStep::kBlock, 0.2f}},
+                     0.2f},
+        TellingCase {"toldBackAfterTheHostsEditsBlock",
+                     {{TellingStep::kPerform, 0.6f}, {TellingStep::kBlock, 0.6f}, {TellingStep::kTell, 0.2f},
+                      {TellingStep::kBlock, 0.2f}, {TellingStep::kTell, 0.6f}},
+                     0.2f},
+        TellingCase {"toldBackBeforeTheHostsEditsBlock",
+                     {{TellingStep::kPerform, 0.6f}, {TellingStep::kBlock, 0.6f}, {TellingStep::kTell, 0.2f},
+                      {TellingStep::kTell, 0.6f}, {TellingStep::kBlock, 0.2f}},
+                     0.2f},
+        TellingCase {"toldBackWhenTheHostHandedOnlyItsEdit",
+                     {{TellingStep::kPerform, 0.6f}, {TellingStep::kTell, 0.2f}, {TellingStep::kBlock, 0.2f},
+                      {TellingStep::kTell, 0.6f}},
+                     0.2f},
+        TellingCase {"hostsEditBackToldBeforeItsBlock",
+                     {{TellingStep::kPerform, 0.6f}, {TellingStep::kBlock, 0.6f}, {TellingStep::kTell, 0.2f},
+                      {TellingStep::kBlock, 0.2f}, {TellingStep::kTell, 0.6f}, {TellingStep::kBlock, 0.6f}},
+                     0.6f},
+        TellingCase {"hostsEditBackHandedBeforeItIsTold",
+                     {{TellingStep::kPerform, 0.6f}, {TellingStep::kBlock, 0.6f}, {TellingStep::kTell, 0.2f},
+                      {TellingStep::kBlock, 0.2f}, {TellingStep::kBlock, 0.6f}, {TellingStep::kTell, 0.6f}},
+                     0.6f},
+        TellingCase {"toldBackLateThenTheHostsEditBack",
+                     {{TellingStep::kPerform, 0.6f}, {TellingStep::kBlock, 0.6f}, {TellingStep::kTell, 0.2f},
+                      {TellingStep::kBlock, 0.2f}, {TellingStep::kTell, 0.6f}, {TellingStep::kTell, 0.6f},
+                      {TellingStep::kBlock, 0.6f}},
+                     0.6f},
+        TellingCase {"aLaterPerformedEditToldBackFirst",
+                     {{TellingStep::kPerform, 0.6f}, {TellingStep::kPerform, 0.7f}, {TellingStep::kBlock, 0.7f},
+                      {TellingStep::kTell, 0.6f}, {TellingStep::kTell, 0.7f}},
+                     0.7f}),
+    [](const ::testing::TestParamInfo<TellingCase>& info) { return std::string(info.param.name); });
+
 // A controller turned on a keyboard reaches the processor in the host's block and the controller
 // through the host's change of the same helper, in either order: the processor's read-back of the
 // assigned parameter may arrive first. The turn is one undo step back to the value before it, and
@@ -1816,6 +1926,35 @@ INSTANTIATE_TEST_SUITE_P(
 // values on the message thread; each block takes the restored values as the copy queued for it,
 // and reads none of the controller's objects (the Thread build reports a block that does). The
 // last restored value is the one a relative knob steps from.
+// A block may start while the message thread holds slot 0's word to hand it queued edits: the
+// block skips the slot, and the host's changes in it, which the host hands no block again, reach
+// the processor with the slot's next block, before that block's own (a knob's turn, the host's
+// edit of a parameter), in the order the host gave them.
+TEST_F(HostingControllerTest, TheHostsChangesInABlockThatSkipsTheSlotReachTheProcessorWithTheNext)
+{
+    const uint32_t cutoff = Id("Steiner_Cutoff");
+    const uint32_t resonance = Id("Steiner_Resonance");
+    constexpr uint32_t kCutoff = 24;
+    HostEdit(cutoff, 0.3f);
+    Block({{cutoff, 0.3f}});
+    Tick();
+    ASSERT_FLOAT_EQ(Processor(kFirstCurrent + kCutoff), 0.3f);
+    SlotLockWord& word =
+        mController->GetProcessors().Manager()->GetLockWord(PlugInsManager::SlotList::kMain, 0);
+    ASSERT_TRUE(word.TakeForController()); // as the message thread's hand-over of queued edits does
+    HostEdit(cutoff, 0.7f);
+    HostEdit(resonance, 0.6f);
+    Block({{cutoff, 0.7f}, {resonance, 0.6f}});
+    word.ReleaseFromController();
+    HostEdit(resonance, 0.2f);
+    Block({{resonance, 0.2f}});
+    Tick();
+    EXPECT_FLOAT_EQ(Processor(kFirstCurrent + kCutoff), 0.7f) << "the skipped block's change";
+    EXPECT_FLOAT_EQ(Processor(CurrentIndex("Steiner_Resonance")), 0.2f)
+        << "the next block's own change comes after it";
+    EXPECT_FLOAT_EQ(Controller(cutoff), 0.7f);
+}
+
 TEST_F(HostingControllerTest, StatesRestoredWhileBlocksRunReachTheBlocksAsCopies)
 {
     const uint32_t pw = Id("Vco1_Pw");

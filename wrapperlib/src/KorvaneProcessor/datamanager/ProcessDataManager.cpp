@@ -811,6 +811,9 @@ void ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes,
         if (JuceKorvaneLib::IMidiAssignmentManager* midi = mHost->GetMidiAssignmentManager();
             midi != nullptr && midi->HasLearningTurns())
             TakeLearningTurns(*midi, block, slot);
+    // The host's changes of blocks that skipped the slot come before this block's own.
+    if (slot < ProcessDataStore::kSlotCount && mStore->mSlots[slot].mSkippedChangeCount != 0)
+        TakeSkippedHostChanges(block, slot);
     if (changes == nullptr)
         return;
     if (mMapping != nullptr && mMapping->TakeResetRequest())
@@ -901,6 +904,44 @@ void ProcessDataManager::TakeHostChanges(Steinberg::Vst::IParameterChanges& chan
         Steinberg::Vst::IParamValueQueue* queue = changes.getParameterData(q);
         if (queue != nullptr && queue->getPointCount() > 0)
             TakeHostChange(*queue, *descriptors, block, slot, HelperTurn::kHost);
+    }
+}
+
+void ProcessDataManager::KeepSkippedHostChanges(Steinberg::Vst::IParameterChanges* changes, uint32_t slot)
+{
+    if (changes == nullptr || slot >= ProcessDataStore::kSlotCount)
+        return;
+    SlotProcessData& data = mStore->mSlots[slot];
+    const int32_t queues = changes->getParameterCount();
+    for (int32_t q = 0; q < queues; ++q)
+    {
+        Steinberg::Vst::IParamValueQueue* queue = changes->getParameterData(q);
+        Steinberg::int32 offset = 0;
+        Steinberg::Vst::ParamValue value = 0.0;
+        if (queue == nullptr || queue->getPointCount() <= 0
+            || queue->getPoint(queue->getPointCount() - 1, offset, value) != Steinberg::kResultOk)
+            continue;
+        if (data.mSkippedChangeCount >= SlotProcessData::kSkippedChangesSize)
+        {
+            CountMiss(AudioSideCounts::kInputListFull);
+            continue;
+        }
+        data.mSkippedChanges[data.mSkippedChangeCount++] = {queue->getParameterId(), static_cast<float>(value)};
+    }
+}
+
+void ProcessDataManager::TakeSkippedHostChanges(ProcessBlock& block, uint32_t slot)
+{
+    SlotProcessData& data = mStore->mSlots[slot];
+    const uint32_t count = std::exchange(data.mSkippedChangeCount, 0u);
+    const ParameterDescriptors* descriptors =
+        mHost != nullptr ? InstrumentParamDescArray::FindDescriptors(mHost->GetPlayingSlotInstrument(0)) : nullptr;
+    if (descriptors == nullptr)
+        return;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        LearningTurnQueue change(data.mSkippedChanges[i].first, data.mSkippedChanges[i].second);
+        TakeHostChange(change, *descriptors, block, slot, HelperTurn::kHost);
     }
 }
 
@@ -1399,12 +1440,11 @@ bool ProcessDataManager::ProcessMidiEventInSlots(uint32_t slot, ProcessBlock& bl
             }
         }
     }
+    // A slot with no instrument plays nothing: its events go (said by nobody: a log line on the
+    // audio side allocates and locks).
     if (slot != 0 && (mHost == nullptr || slot >= 3 || mHost->GetPlayingSlotInstrument(slot) == 0) &&
         (mManager == nullptr || !mManager->IsLoaded()))
-    {
-        KLOG("parameters", kLogDebug, "No instrument on slot ", slot, ", can't process midi events.");
         return false;
-    }
     const bool held = (midiState == 4 && !noteOff) || ((midiState == 1 || midiState == 4) && noteOn);
     if (!held && block.mMidiCount < SlotProcessData::kMidiInputListSize)
         data.mMidiInputList[block.mMidiCount++] = event;

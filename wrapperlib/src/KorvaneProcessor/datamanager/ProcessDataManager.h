@@ -202,8 +202,13 @@ public:
     {
         return slot < mControllerValueTaken.size() && std::exchange(mControllerValueTaken[slot], false);
     }
-    /// Fills the block's message and parameter input lists from the queues and the host's changes.
+    /// Fills the block's message and parameter input lists from the queues and the host's changes
+    /// (after those of blocks that skipped the slot, KeepSkippedHostChanges).
     void SetUpParams(Steinberg::Vst::IParameterChanges* changes, Processor::ProcessBlock& block, uint32_t slot);
+    /// Audio side: a block could not take the slot (the message thread held its word): the
+    /// host's changes in `changes` (each parameter's last point) wait for the slot's next set-up.
+    /// Past the room kept, counted. No allocation, no lock.
+    void KeepSkippedHostChanges(Steinberg::Vst::IParameterChanges* changes, uint32_t slot);
     /// Fills the block's MIDI input list from the queued notes, the deferred events and the
     /// host's events. `midiState` (0 normal, 1 defer from the first note-on, 2 deferring,
     /// 3 releasing, 4 only note-offs pass) starts as the block set-up's code.
@@ -323,6 +328,7 @@ private:
     /// The learning turns that the slot's helpers hold already, each taken once as the host's
     /// change it was, now that the controller drives a parameter (the controller's side took
     /// them with the assignment).
+    void TakeSkippedHostChanges(Processor::ProcessBlock& block, uint32_t slot);
     void TakeLearningTurns(JuceKorvaneLib::IMidiAssignmentManager& midi, Processor::ProcessBlock& block,
                            uint32_t slot);
     /// Audio side: whether the host's change of a MIDI controller helper of the slot (its index

@@ -10,6 +10,7 @@
 #include <Processor/IProcessor.h>
 
 #include <array>
+#include <utility>
 #include <atomic>
 #include <cstddef>
 #include <memory>
@@ -78,6 +79,12 @@ struct alignas(4096) SlotProcessData
     std::array<Processor::EventList, kEventListCount> mEventLists {};
     std::array<Processor::EventList*, kEventListCount> mEventListPointers {};
     SpscQueue<Processor::EngineMidiEvent, 1024> mDeferredMidiQueue;  ///< audio side → later block
+    /// The host's changes of a block that found the slot's word with the message thread (it
+    /// handed the slot queued edits): parameter and last point, for the next block that takes
+    /// the slot (the host hands none of them again). Audio side only.
+    static constexpr std::size_t kSkippedChangesSize = 256;
+    std::array<std::pair<uint32_t, float>, kSkippedChangesSize> mSkippedChanges {};
+    uint32_t mSkippedChangeCount = 0;
 
     std::array<Processor::ParameterPacket, kParamInputListSize> mParamInputList {};
     std::array<Processor::DataMessage, kMessageInputListSize> mMessageInputList {};

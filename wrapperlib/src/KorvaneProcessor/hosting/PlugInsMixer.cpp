@@ -428,6 +428,8 @@ void PlugInsMixer::PrepareOtherSlots(Steinberg::Vst::ProcessData& data, SlotRunS
             RunV7Gate(slot, state);
         if (Take(r, slot, second, state))
             SetUpKorvaneProcessData(r, data, index, state);
+        else if (!second && !state.mSlotReady[slot])
+            mData.KeepSkippedHostChanges(data.inputParameterChanges, slot); // the word was held
         else if (second)
         {
             state.mFadeState[slot] = 1;
@@ -506,6 +508,8 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
         RunV7Gate(0, state);
     else if (Take(r0, 0, false, state))
         SetUpKorvaneProcessData(r0, data, 0, state);
+    else if (!state.mSlotReady[0])
+        mData.KeepSkippedHostChanges(data.inputParameterChanges, 0); // the word was held
     if (state.mRunState[0] != 0)
     {
         if (Take(r3, 0, true, state))
@@ -668,8 +672,13 @@ void PlugInsMixer::ProcessParametersOnly(Steinberg::Vst::IParameterChanges* chan
         if (!Usable(mRecords[s]))
             continue; // its block is the worker's still
         SlotLockWord& word = mManager.GetLockWord(SlotList::kMain, s);
-        if (mManager.IsParamHeld(s) || !word.TryTakeForAudio())
+        if (mManager.IsParamHeld(s))
             continue;
+        if (!word.TryTakeForAudio())
+        {
+            mData.KeepSkippedHostChanges(changes, s); // the message thread holds the slot
+            continue;
+        }
         ProcessorSlot& element = mManager.GetSlot(SlotList::kMain, s);
         if (element.IsRunnable())
         {

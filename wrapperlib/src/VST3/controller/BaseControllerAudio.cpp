@@ -199,6 +199,7 @@ tresult PLUGIN_API BaseController::process(ProcessData& data)
         SetFromAudio(mProcessors.State().mIsProcessing);
     // The host's words on its parameters in this block, which it may tell the controller later.
     mHostLink.Outputs().NoteHandOvers(data.inputParameterChanges);
+    mHostLink.Echoes().NoteHandOvers(data.inputParameterChanges);
     tresult answer = kResultOk;
     mProcessors.State().mBlocksInMixer.Enter();
     try

@@ -41,8 +41,20 @@ Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst:
         return value == -1.0 ? kResultOk : kResultFalse;
     try
     {
-        if (const VstParam* parameter = FindHostParam(tag); parameter != nullptr && HostParamEvents::IsReadOnlyForHost(*parameter))
-            return mHostEvents->RefuseReadOnlyWrite(tag, value, *parameter);
+        const VstParam* told = FindHostParam(tag);
+        if (told != nullptr && HostParamEvents::IsReadOnlyForHost(*told))
+            return mHostEvents->RefuseReadOnlyWrite(tag, value, *told);
+        // The value of an edit the controller performed, told while the controller holds another
+        // value, may be the host's telling back of that edit come after its own later edit (JUCE's
+        // hosting tells an edit performed off its message thread on a timer): it waits until the
+        // processor has the host's hand-over of it, which only the host's own edit brings.
+        if (told != nullptr && !mHostEvents->IsMidiHelperParam(tag)
+            && mHostLink.Echoes().NoteTell(tag, value, told->GetSharedNormalized()) == PerformedEchoes::Tell::kHeld)
+        {
+            KLOG("parameters", kLogInfo, "Controller::setParamNormalized(cc:", tag, ") ", value,
+                 " waits for the host's hand-over: the value of an edit performed");
+            return kResultOk;
+        }
         // The host hands back each output change of a block: the value the plug-in gave the
         // parameter itself, which the controller holds already (or has moved on from since). Taken
         // as an edit it would split a blended value's layers again, over what came since (a

@@ -9,6 +9,7 @@
 #include "KorvaneProcessor/hosting/ProcessorParamViews.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/ParamDescriptor.h"
+#include "Preset/manager/IPresetManager.h"
 
 #include "CLog.h"
 
@@ -131,6 +132,12 @@ void BaseController::ApplyProcessorOutputs()
 {
     if (mLifecycle.IsInitializing() || mProcessors.Manager() == nullptr)
         return;
+    // The host's tellings held until the processor had its hand-over: the host's own edits.
+    if (mPresetManager == nullptr || !mPresetManager->IsLoadingPreset())
+        mHostLink.Echoes().TakeHandedOver([this](uint32_t id, float value) {
+            if (!mHostLink.Outputs().Forget(id, value))
+                mHostEvents->ApplyHandedOverHostValue(id, value);
+        });
     bool hostValuesChanged = false;
     std::vector<SlotEngineValues>& values = mProcessors.Manager()->GetEngineValues();
     for (uint32_t slot = 0; slot < values.size() && slot < kSlotCount; ++slot)

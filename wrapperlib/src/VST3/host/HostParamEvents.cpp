@@ -163,6 +163,21 @@ Steinberg::tresult HostParamEvents::ApplyHostChange(uint32_t id, double value)
     return mHost.SetParamValue(kOriginHostAutomation, id, v) ? Steinberg::kResultOk : Steinberg::kResultFalse;
 }
 
+void HostParamEvents::ApplyHandedOverHostValue(uint32_t id, float value)
+{
+    VstParam* parameter = mHost.FindHostParam(id);
+    if (parameter == nullptr || parameter->HasHostValue())
+        return;
+    if (mHost.GetParamFloatValue(id) == value)
+    {
+        mHost.NoteHostValueHeld(id); // as in ApplyHostChange
+        return;
+    }
+    ForgetAssignedHelperValues(id); // as in ApplyHostChange
+    ParamValue v(value);
+    mHost.SetParamValue(kOriginHostAutomation, id, v);
+}
+
 // The same for a change that another thread posted: the parameter takes the host's latest
 // waiting value, if one still waits (an earlier read or a later write of the message thread
 // may have taken or replaced it). The posted value itself is not needed: the waiting one is

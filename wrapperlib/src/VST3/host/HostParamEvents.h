@@ -130,6 +130,9 @@ public:
     std::optional<Steinberg::tresult> HandleProgramChange(uint32_t id, double value);
     /// The host's change of an ordinary parameter.
     Steinberg::tresult ApplyHostChange(uint32_t id, double value);
+    /// The host's telling of `value` that waited for the processor to have its hand-over: applied
+    /// as the host's change, unless a later value of the host's waits (it is newer). Message thread.
+    void ApplyHandedOverHostValue(uint32_t id, float value);
     /// The same for a change another thread posted: the host's latest waiting value, if one still waits.
     void ApplyWaitingHostValue(uint32_t id);
     /// Applies every host value that still waits for the message thread.

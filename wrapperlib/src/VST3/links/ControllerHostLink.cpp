@@ -57,6 +57,8 @@ Steinberg::tresult ControllerHostLink::PerformEdit(uint32_t id, double value, co
     const bool own = !IsGestureOpen(id);
     if (own)
         handler->beginEdit(id);
+    // Noted before the host has it: a host may tell it back from within its perform edit.
+    mEchoes.NotePerformed(id, static_cast<float>(value));
     const Steinberg::tresult result = handler->performEdit(id, value);
     if (afterPerform && result == Steinberg::kResultOk)
         afterPerform();

@@ -4,6 +4,7 @@
 // host's category, which changes what reaches the host.
 
 #include "Params/HostOutputChanges.h"
+#include "Params/PerformedEchoes.h"
 
 #include "pluginterfaces/base/funknown.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
@@ -53,6 +54,7 @@ public:
     /// Performs `value` of `id` at the host, inside the open gesture or one of its own;
     /// `afterPerform` runs inside the gesture just after the perform edit, when the host took the
     /// value (a refused edit is only answered). kResultFalse, and nothing run, without a handler.
+    /// The host's telling back of the edit is owed from then on (Echoes).
     Steinberg::tresult PerformEdit(uint32_t id, double value, const std::function<void()>& afterPerform);
 
     //--- Refresh scopes (see BaseController::HostRefreshScope)
@@ -102,6 +104,10 @@ public:
     }
     /// The values waiting for the next block (its audio side is the audio thread's).
     HostOutputChanges& Outputs() { return mOutputs; }
+    /// The host's tellings back of the edits performed, which it may tell after its own later
+    /// edits (its NoteTell and TakeHandedOver on controller threads, NoteHandOvers on the audio
+    /// thread).
+    PerformedEchoes& Echoes() { return mEchoes; }
     /// Whether host values changed since the last call; clears it.
     bool TakeValuesChanged()
     {
@@ -133,5 +139,6 @@ private:
     bool mValuesChanged = false;
     int32_t mHostCategory = 0;
     HostOutputChanges mOutputs;
+    PerformedEchoes mEchoes;
 };
 } // namespace Korvane::WrapperLib
