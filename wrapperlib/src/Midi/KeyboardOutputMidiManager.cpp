@@ -32,6 +32,15 @@ bool KeyboardOutputMidiManager::SetCurrentController(const SMidiController& defi
     return opened;
 }
 
+void KeyboardOutputMidiManager::SetMuted(bool muted)
+{
+    const bool wasMuted = mMuted.exchange(muted, std::memory_order_acq_rel);
+    // The instance the keyboard followed before may have taken it out of its plug-in mode as it
+    // ended; what this one sent while muted never reached it.
+    if (wasMuted && !muted && HasOpenOutput())
+        SendInitActions(FindController(GetCurrentControllerName()));
+}
+
 bool KeyboardOutputMidiManager::IgnoreChange(uint32_t id, int origin)
 {
     return IsMuted() || OutputMidiManager::IgnoreChange(id, origin);

@@ -28,11 +28,16 @@ public:
                               std::string& inputName, std::string& outputName) override;
     /// The keyboard definitions whose output device is listed, in definition order, once each.
     std::vector<std::string> GetConnectedKeyboardNames();
-    /// A muted manager sends nothing to the keyboard (its screen, its lights): the keyboard
-    /// follows another instance. Any thread.
-    void SetMuted(bool muted) { mMuted.store(muted, std::memory_order_release); }
+    /// A muted manager sends nothing to the keyboard (its screen, its lights, the messages that
+    /// take the keyboard into its plug-in mode and out of it): the keyboard follows another
+    /// instance, which drives it. Unmuted, it takes the keyboard into its plug-in mode again (the
+    /// definition's opening messages). Message thread; IsMuted on any thread.
+    void SetMuted(bool muted);
     bool IsMuted() const { return mMuted.load(std::memory_order_acquire); }
     bool IgnoreChange(uint32_t id, int origin) override;
+
+protected:
+    bool MayDriveDevice() const override { return !IsMuted(); }
 
 private:
     SelectionCallback mOnSelected;

@@ -309,6 +309,8 @@ void OutputMidiManager::onParamChanged(uint32_t id, const ParamValue& value, int
 
 void OutputMidiManager::PerformAction(const SMidiControllerAction& action, const ParamValue& value)
 {
+    if (!MayDriveDevice())
+        return;
     const MidiOutputRef port = GetOutputPort();
     if (port.expired())
         return;

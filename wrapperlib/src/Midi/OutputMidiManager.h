@@ -194,7 +194,8 @@ public:
     MidiOutputRef GetOutputPort() const;
     bool HasOpenOutput() const { return !GetOutputPort().expired(); }
 
-    /// Performs one action with a value, under the port lock.
+    /// Performs one action with a value, under the port lock; nothing while the device is not
+    /// this manager's to drive (MayDriveDevice).
     void PerformAction(const SMidiControllerAction& action, const ParamValue& value);
     /// Sends the current value of every value-like action of the current definition.
     void SendCurrentValues();
@@ -243,6 +244,9 @@ protected:
     void SetIdleRecheck(std::chrono::milliseconds period) { mIdleRecheckMs.store(period.count()); }
     /// Whether what is still queued when the manager closes can be sent: the output is there.
     virtual bool CanSendAtClose() const { return !GetOutputPort().expired(); }
+    /// Whether the device is this manager's to drive now: every action sent to it (a value, a
+    /// screen, the opening and closing messages, the current values) asks. Any thread.
+    virtual bool MayDriveDevice() const { return true; }
     /// The message thread is applying the host's edit of `id`: what its listeners report of `id`
     /// now is not echoed (other parameters' reports, linked values among them, go out). Never
     /// asked while the queues are drained (by the send thread or by Close), whose entries are

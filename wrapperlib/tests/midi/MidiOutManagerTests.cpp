@@ -689,6 +689,44 @@ TEST(MidiOutAuthoredDefinitions, PortsOfNoShippedKeyboardFindNone)
     }
 }
 
+// The keyboard's output of an instance that the keyboard does not follow (muted) reaches the
+// keyboard with nothing: not the screens its start shows, not the opening message that takes
+// the keyboard into its plug-in mode, not the current values the keyboard asks for, not the
+// closing message that takes the keyboard out of the mode the holder's instance drives it in.
+// Followed again, it takes the keyboard into its plug-in mode, then its screens reach it.
+TEST(MidiOutAuthoredDefinitions, AMutedKeyboardOutputSendsTheKeyboardNothing)
+{
+    MidiOutTest::CaptureFixtureBase ports({"Quartonyx VST", "Clavix mk3 MIDI 1"});
+    ShippedDefinitions shipped;
+    KeyboardOutputMidiManager manager(&shipped.owner, nullptr);
+    ASSERT_TRUE(shipped.LoadInto(manager));
+    const auto display = static_cast<uint32_t>(shipped.ids.at("Hardware Display"));
+    const Bytes screen {0x10, 0x00, 'I', 'n', 'i', 't', 0x00};
+    const Bytes enter {0xF0, 0x00, 0x20, 0x6B, 0x7F, 0x42, 0x00, 0x02, 0x7E, 0x01, 0xF7};
+    auto show = [&] { manager.onParamChanged(display, ParamValue(screen.data(), screen.size()), 2); };
+
+    manager.SetMuted(true);
+    manager.SelectController("Clavix mk3");
+    ASSERT_TRUE(manager.HasOpenOutput());
+    show();
+    manager.SendCurrentValues();
+    EXPECT_EQ(ports.mBackend->mCapture->Take(), std::vector<Bytes> {}) << "muted, the keyboard got messages";
+
+    manager.SetMuted(false);
+    std::vector<Bytes> sent = ports.mBackend->mCapture->Take();
+    EXPECT_EQ(sent, std::vector<Bytes> {enter}) << "followed again, the keyboard enters its plug-in mode";
+    show();
+    sent = ports.mBackend->mCapture->Take();
+    ASSERT_EQ(sent.size(), 1u) << "followed, the screen reaches the keyboard";
+    EXPECT_TRUE(std::search(sent[0].begin(), sent[0].end(), screen.begin(), screen.end()) != sent[0].end());
+
+    manager.SetMuted(true);
+    manager.SetMuted(true);
+    manager.SelectController("");
+    EXPECT_FALSE(manager.HasOpenOutput());
+    EXPECT_EQ(ports.mBackend->mCapture->Take(), std::vector<Bytes> {}) << "muted, the closing message went out";
+}
+
 namespace
 {
 /// A MIDI assignment with one CC table and one RPN and NRPN table.
