@@ -1,6 +1,7 @@
 #include "Params/HostOutputChanges.h"
 
 #include "Params/InternalParamIds.h"
+#include "Params/LastPoints.h"
 
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 
@@ -60,29 +61,19 @@ bool HostOutputChanges::Forget(uint32_t id, double value)
 
 void HostOutputChanges::NoteHandOvers(Steinberg::Vst::IParameterChanges* in)
 {
-    if (in == nullptr)
-        return;
-    const Steinberg::int32 count = in->getParameterCount();
-    for (Steinberg::int32 i = 0; i < count; ++i)
-    {
-        Steinberg::Vst::IParamValueQueue* queue = in->getParameterData(i);
-        if (queue == nullptr || queue->getPointCount() <= 0)
-            continue;
-        const uint32_t id = queue->getParameterId();
-        Steinberg::int32 offset = 0;
-        Steinberg::Vst::ParamValue value = 0.0;
-        if (!Followed(id) || queue->getPoint(queue->getPointCount() - 1, offset, value) != Steinberg::kResultOk)
-            continue;
+    ForEachLastPoint(in, [this](uint32_t id, Steinberg::Vst::ParamValue value) {
+        if (!Followed(id))
+            return;
         const uint64_t word = kWaiting | Bits(static_cast<float>(value));
         const uint32_t at = mSequence.fetch_add(1, std::memory_order_acq_rel) + 1;
         mLastHandOver[id].store((uint64_t {at} << 32) | static_cast<uint32_t>(word), std::memory_order_release);
         // The copy of what the host told the controller, or the echo of what it was handed: the
         // controller has it.
         if (word == mTold[id].load(std::memory_order_acquire) || word == mHanded[id].load(std::memory_order_acquire))
-            continue;
+            return;
         mHostWords[id].store(word, std::memory_order_release);
         mWordsPending[id / 64].fetch_or(uint64_t {1} << (id % 64), std::memory_order_acq_rel);
-    }
+    });
 }
 
 void HostOutputChanges::DropHostWord(uint32_t id)

@@ -3,6 +3,7 @@
 // whatever order they come beside the host's own edits.
 
 #include "Params/InternalParamIds.h"
+#include "Params/LastPoints.h"
 
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 
@@ -112,22 +113,12 @@ public:
     /// last point of each parameter). No lock, no allocation.
     void NoteHandOvers(Steinberg::Vst::IParameterChanges* in)
     {
-        if (in == nullptr)
-            return;
-        const Steinberg::int32 count = in->getParameterCount();
-        for (Steinberg::int32 i = 0; i < count; ++i)
-        {
-            Steinberg::Vst::IParamValueQueue* queue = in->getParameterData(i);
-            if (queue == nullptr || queue->getPointCount() <= 0)
-                continue;
-            const uint32_t id = queue->getParameterId();
-            Steinberg::int32 offset = 0;
-            Steinberg::Vst::ParamValue value = 0.0;
-            if (!Followed(id) || queue->getPoint(queue->getPointCount() - 1, offset, value) != Steinberg::kResultOk)
-                continue;
+        ForEachLastPoint(in, [this](uint32_t id, Steinberg::Vst::ParamValue value) {
+            if (!Followed(id))
+                return;
             const uint32_t at = Stamp();
             mHandOvers[id].store(uint64_t {at} << 32 | Bits(static_cast<float>(value)), std::memory_order_release);
-        }
+        });
     }
 
     /// Message thread: each held telling whose hand-over the processor now has, taken out and

@@ -1,0 +1,30 @@
+#pragma once
+// The last point of each parameter a host hands the processor in a block.
+
+#include "pluginterfaces/vst/ivstparameterchanges.h"
+
+#include <cstdint>
+
+namespace Korvane::WrapperLib
+{
+/// Calls `take(id, value)` with the last point of each parameter in `in` that has one (none when
+/// `in` is null). No lock, no allocation: the audio thread's.
+template <typename Take>
+void ForEachLastPoint(Steinberg::Vst::IParameterChanges* in, Take&& take)
+{
+    if (in == nullptr)
+        return;
+    const Steinberg::int32 count = in->getParameterCount();
+    for (Steinberg::int32 i = 0; i < count; ++i)
+    {
+        Steinberg::Vst::IParamValueQueue* queue = in->getParameterData(i);
+        if (queue == nullptr || queue->getPointCount() <= 0)
+            continue;
+        Steinberg::int32 offset = 0;
+        Steinberg::Vst::ParamValue value = 0.0;
+        if (queue->getPoint(queue->getPointCount() - 1, offset, value) != Steinberg::kResultOk)
+            continue;
+        take(static_cast<uint32_t>(queue->getParameterId()), value);
+    }
+}
+} // namespace Korvane::WrapperLib
