@@ -451,6 +451,69 @@ TEST_F(HostingEndToEndTest, TheHostsCopyOfAPerformedEditIsNoNewEditBesideTheHost
     }
 }
 
+// The host's own edit of a current value at Morph 0, then its Morph: a host hands the edits of
+// one block in the order of its parameters, so the edit told first may come behind the Morph in
+// one block. It is the edit made at Morph 0 whatever the order it is handed on in: layer A takes
+// it, layer B stays, and the current value at the new Morph is theirs blended.
+TEST_F(HostingEndToEndTest, TheHostsEditToldBeforeItsMorphIsTheEditAtTheOldMorphHoweverHandedOn)
+{
+    ASSERT_TRUE(Start());
+    enum Step
+    {
+        kTellEdit,      // the host tells the controller its edit
+        kTellMorph,     // the host tells the controller its Morph
+        kHandEdit,      // a block in which the host hands its edit on
+        kMorphThenEdit, // one block: the Morph, then the edit
+        kMorphBlock,    // a block in which the host hands its Morph on
+    };
+    constexpr float kEdited = 0.4f;
+    constexpr float kMorphed = 0.5f;
+    const struct
+    {
+        const char* what;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"both told, then handed on in one block, the Morph first", {kTellEdit, kTellMorph, kMorphThenEdit}},
+        {"the edit told, the Morph handed first, then told", {kTellEdit, kMorphThenEdit, kTellMorph}},
+        {"the edit handed on before it is told, then the Morph", {kHandEdit, kTellEdit, kTellMorph, kMorphBlock}},
+    };
+    uint32_t k = 20;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ++k;
+        const uint32_t current = kFirstCurrent + k;
+        Push(kMorphIndex, 0.0f);
+        Push(kFirstA + k, 0.2f);
+        Push(kFirstB + k, 0.8f);
+        Blocks(6); // past the processor's hold-off after a layer change
+        for (const Step step : c.steps)
+        {
+            switch (step)
+            {
+            case kTellEdit: mData->ExpectHostEdit(current, kEdited); continue;
+            case kTellMorph: mData->ExpectHostEdit(kMorphIndex, kMorphed); continue;
+            case kHandEdit: mChanges.Add(current, kEdited); break;
+            case kMorphThenEdit:
+                mChanges.Add(kMorphIndex, kMorphed);
+                mChanges.Add(current, kEdited);
+                break;
+            case kMorphBlock: mChanges.Add(kMorphIndex, kMorphed); break;
+            }
+            Blocks(1);
+        }
+        Blocks(6);
+        Ticks(2);
+        EXPECT_FLOAT_EQ(Processor(kMorphIndex), kMorphed);
+        EXPECT_FLOAT_EQ(Processor(kFirstA + k), kEdited) << "layer A took the edit made at Morph 0";
+        EXPECT_FLOAT_EQ(Processor(kFirstB + k), 0.8f) << "layer B";
+        // The next case starts at Morph 0 again: the host's word on it, told.
+        mData->ExpectHostEdit(kMorphIndex, 0.0f);
+        mChanges.Add(kMorphIndex, 0.0f);
+        Blocks(1);
+    }
+}
+
 // The host's own edit of a parameter after the controller performed one: the host hands it on
 // coalesced with its copy of the performed edit, or after the copy, and tells it before or after.
 // Told before its copy's hand-over, that hand-over is its word; told after a hand-over taken for
@@ -841,8 +904,16 @@ TEST_F(HostingEndToEndTest, AValueReadBeforeTheProcessorHadTheHostEditIsReadAgai
     Blocks(4);
     Ticks(2);
     EXPECT_FLOAT_EQ(Host(id), 0.5f) << "a value read before the processor had the edit would undo it";
-    // The processor has the host's value now, the edit is acknowledged: its value counts again.
-    mManager->GetEditStamps().NoteHostHandOver(id);
+    // Told before the host handed it on, the edit reaches the processor through the queue (its
+    // hand-over is the host's copy): once the processor has it, its values count again, and its
+    // value is the edit's.
+    mChanges.Add(id, 0.5f);
+    Blocks(4);
+    Ticks(2);
+    EXPECT_FLOAT_EQ(Processor(id), 0.5f);
+    EXPECT_FLOAT_EQ(Host(id), 0.5f) << "the processor's value, read again after the acknowledgement";
+    // A later value of the processor's own is read again.
+    Push(id, 0.2f);
     Blocks(4);
     Ticks(2);
     EXPECT_FLOAT_EQ(Host(id), 0.2f) << "the processor's value, read again after the acknowledgement";

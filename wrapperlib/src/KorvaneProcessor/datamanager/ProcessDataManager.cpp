@@ -298,8 +298,23 @@ void ProcessDataManager::ExpectHostEdit(uint32_t paramId, float value)
     // The host may hand its edit on before it tells it, in the hand-over taken for its copy of
     // the controller's edit: the processor takes the edit from the queue then. (Handed on later,
     // the host's point brings the same value again.)
-    if (mAcks.ExpectHostEdit(paramId, value))
+    //
+    // Told before it is handed on, the edit goes to the processor through the queue, in the
+    // order the host told its edits, and its hand-over is the host's copy (see PerformedCopies).
+    // A host hands on the edits of one block in the order of its parameters, not of its edits:
+    // an edit told before a Morph change but handed on behind it in one block would otherwise
+    // be applied at the new morph position, and the layers would drift toward each other.
+    bool handedFirst = false;
+    if (mAcks.ExpectHostEdit(paramId, value, &handedFirst))
+    {
         PushParamDataFromProcessorNotify(paramId, &value, sizeof(value));
+        return;
+    }
+    if (handedFirst)
+        return; // the processor took the edit from the hand-over
+    mAcks.ExpectToldCopy(paramId, value);
+    if (!PushParamDataFromProcessorNotify(paramId, &value, sizeof(value)))
+        mAcks.ForgetPerformedCopy(paramId); // the hand-over is the processor's only road
 }
 
 void ProcessDataManager::ExpectPerformedCopy(uint32_t paramId, float value)

@@ -99,8 +99,8 @@ public:
     /// handed the value to the processor before it told it here, the hand-over that waits takes
     /// it: the edit is acknowledged, and what the processor produced since that hand-over (a
     /// value it derived from the edit in a later block) is the edit's own (see EditNumbers).
-    /// Returns the edit's number.
-    uint32_t NoteHostEdit(uint32_t paramId)
+    /// Returns the edit's number; `handedFirst`, when given, answers whether a hand-over waited.
+    uint32_t NoteHostEdit(uint32_t paramId, bool* handedFirst = nullptr)
     {
         uint32_t paired = 0;
         const uint32_t edit = mEdits.NoteHostEdit(paramId, [&](uint32_t number) {
@@ -110,6 +110,8 @@ public:
             return pairing;
         });
         AcknowledgeIfAny(paramId, paired);
+        if (handedFirst != nullptr)
+            *handedFirst = paired != 0;
         return edit;
     }
     /// The controller's own edit of `paramId` goes to the processor. Lock-free.
@@ -119,6 +121,9 @@ public:
     /// The controller hands its edit `value` of `paramId` to the host, and to the processor
     /// through the queue: the host's hand-over of that value is its copy. Lock-free.
     void ExpectPerformedCopy(uint32_t paramId, float value) { mCopies.Expect(paramId, value); }
+    /// The host told its own edit `value` of `paramId`, which the controller sends through the
+    /// queue: the host's hand-over of it is its copy. Lock-free.
+    void ExpectToldCopy(uint32_t paramId, float value) { mCopies.Expect(paramId, value, true); }
     void ForgetPerformedCopy(uint32_t paramId) { mCopies.Forget(paramId); }
     /// Audio side: what the host's hand-over of `paramId` in this block, whose last point is
     /// `last`, is: its copy of a performed edit (none of its points is applied, no host edit's

@@ -47,8 +47,11 @@ public:
     /// comes, is applied as the host's word).
     static constexpr uint32_t kCapacity = 256;
 
-    /// Before the controller hands its edit `value` of `paramId` to the host.
-    void Expect(uint32_t paramId, float value)
+    /// Before the controller hands its edit `value` of `paramId` to the host; `told`: the host's
+    /// own edit, told the controller before the host hands it on, which the controller sends
+    /// through the queue. The host hands its told edits on in the order it told them, so a later
+    /// word of the host's (NoteHostEdit) leaves a told copy owed.
+    void Expect(uint32_t paramId, float value, bool told = false)
     {
         if (mTurns.Find(paramId) == nullptr)
             return;
@@ -58,7 +61,7 @@ public:
         entry.mStamp.store(0, std::memory_order_relaxed);
         std::atomic_thread_fence(std::memory_order_release);
         entry.mEdit.store(EditOf(paramId, value), std::memory_order_relaxed);
-        entry.mStamp.store(number << 1 | kOwedBit, std::memory_order_release);
+        entry.mStamp.store(number << kNumberShift | (told ? kToldBit : 0) | kOwedBit, std::memory_order_release);
     }
     /// The host did not take the edit, or the processor will not have it from the queue: none of
     /// the parameter's owed copies is awaited any more.
@@ -98,7 +101,7 @@ public:
         std::atomic<uint64_t>* turn = mTurns.Find(paramId);
         if (turn == nullptr)
             return false;
-        HandBack(paramId, UINT64_MAX);
+        HandBack(paramId, UINT64_MAX, true);
         uint64_t now = turn->load(std::memory_order_acquire);
         uint64_t next = 0;
         do
@@ -110,10 +113,12 @@ public:
 private:
     struct Entry
     {
-        std::atomic<uint64_t> mStamp {0}; ///< the edit's number << 1 | kOwedBit, or 0 while written
+        std::atomic<uint64_t> mStamp {0}; ///< the edit's number << 2 | kToldBit? | kOwedBit, or 0 while written
         std::atomic<uint64_t> mEdit {0};  ///< the parameter << 32 | the value's bits
     };
     static constexpr uint64_t kOwedBit = 1;
+    static constexpr uint64_t kToldBit = 2;
+    static constexpr int kNumberShift = 2;
     static constexpr uint64_t kStateMask = uint64_t {3} << 32;
     static constexpr uint64_t kTaken = uint64_t {1} << 32;
     static constexpr uint64_t kSentAgain = uint64_t {2} << 32;
@@ -128,7 +133,7 @@ private:
 
     /// The entry's edit while it is owed, with its number; UINT64_MAX otherwise (no parameter id
     /// reaches the top of the table's range).
-    static uint64_t ReadOwed(const Entry& entry, uint64_t& number)
+    static uint64_t ReadOwed(const Entry& entry, uint64_t& number, uint64_t* stampOut = nullptr)
     {
         const uint64_t stamp = entry.mStamp.load(std::memory_order_acquire);
         if ((stamp & kOwedBit) == 0)
@@ -137,21 +142,24 @@ private:
         std::atomic_thread_fence(std::memory_order_acquire);
         if (entry.mStamp.load(std::memory_order_relaxed) != stamp)
             return UINT64_MAX;
-        number = stamp >> 1;
+        number = stamp >> kNumberShift;
+        if (stampOut != nullptr)
+            *stampOut = stamp;
         return edit;
     }
-    /// The owed edits of `paramId` numbered up to `last` are handed back (owed no more).
-    void HandBack(uint32_t paramId, uint64_t last)
+    /// The owed edits of `paramId` numbered up to `last` are handed back (owed no more), the
+    /// host's told ones kept when `keepTold`.
+    void HandBack(uint32_t paramId, uint64_t last, bool keepTold = false)
     {
         for (Entry& entry : *mEntries)
         {
             uint64_t number = 0;
-            const uint64_t edit = ReadOwed(entry, number);
-            if (edit == UINT64_MAX || edit >> 32 != paramId || number > last)
+            uint64_t stamp = 0;
+            const uint64_t edit = ReadOwed(entry, number, &stamp);
+            if (edit == UINT64_MAX || edit >> 32 != paramId || number > last || (keepTold && (stamp & kToldBit) != 0))
                 continue;
-            uint64_t stamp = number << 1 | kOwedBit;
             // Fails when the entry was handed back or written anew meanwhile: nothing to do.
-            entry.mStamp.compare_exchange_strong(stamp, number << 1, std::memory_order_acq_rel);
+            entry.mStamp.compare_exchange_strong(stamp, stamp & ~kOwedBit, std::memory_order_acq_rel);
         }
     }
 

@@ -5,12 +5,14 @@
 
 namespace Korvane::WrapperLib
 {
-bool ProcessDataEditAcks::ExpectHostEdit(uint32_t paramId, float value)
+bool ProcessDataEditAcks::ExpectHostEdit(uint32_t paramId, float value, bool* handedFirst)
 {
+    if (handedFirst != nullptr)
+        *handedFirst = false;
     if (mManager == nullptr)
         return false;
     ParamEditStamps& stamps = mManager->GetEditStamps();
-    stamps.NoteHostEdit(paramId);
+    stamps.NoteHostEdit(paramId, handedFirst);
     return stamps.NoteHostEditAfterCopies(paramId, value);
 }
 
@@ -18,6 +20,12 @@ void ProcessDataEditAcks::ExpectPerformedCopy(uint32_t paramId, float value)
 {
     if (mManager != nullptr)
         mManager->GetEditStamps().ExpectPerformedCopy(paramId, value);
+}
+
+void ProcessDataEditAcks::ExpectToldCopy(uint32_t paramId, float value)
+{
+    if (mManager != nullptr)
+        mManager->GetEditStamps().ExpectToldCopy(paramId, value);
 }
 
 void ProcessDataEditAcks::ForgetPerformedCopy(uint32_t paramId)

@@ -25,11 +25,15 @@ public:
     /// Controller threads: the host's own edit of one of its parameters takes its number. True
     /// when a hand-over of the parameter taken for the host's copy of a performed edit may have
     /// carried the edit (see PerformedCopies): the processor may not have it.
-    bool ExpectHostEdit(uint32_t paramId, float value);
+    /// `handedFirst`, when given, answers whether the host handed the edit to the processor
+    /// before it told it here.
+    bool ExpectHostEdit(uint32_t paramId, float value, bool* handedFirst = nullptr);
     /// Controller threads: an edit performed on the host goes to the processor through the
     /// queue: the host's hand-over of that value is its copy (Forget: it is not).
     void ExpectPerformedCopy(uint32_t paramId, float value);
     void ForgetPerformedCopy(uint32_t paramId);
+    /// Controller threads: the host's edit told before its hand-over goes through the queue.
+    void ExpectToldCopy(uint32_t paramId, float value);
     /// Controller threads: the host told a value the controller holds already.
     void NoteHostValueHeld(uint32_t paramId);
     /// Any thread: the last edit of the parameter that its processor has applied.
