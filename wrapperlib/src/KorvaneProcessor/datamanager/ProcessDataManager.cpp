@@ -313,7 +313,7 @@ void ProcessDataManager::ExpectHostEdit(uint32_t paramId, float value)
     if (handedFirst)
         return; // the processor took the edit from the hand-over
     mAcks.ExpectToldCopy(paramId, value);
-    if (!PushParamDataFromProcessorNotify(paramId, &value, sizeof(value)))
+    if (!PushParamDataFromProcessorNotify(paramId, &value, sizeof(value), true))
         mAcks.ForgetPerformedCopy(paramId); // the hand-over is the processor's only road
 }
 
@@ -360,8 +360,10 @@ bool ProcessDataManager::PushPerformedEdit(uint32_t paramId, float value)
     return false;
 }
 
-bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t paramId, const void* data, std::size_t size)
+bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t paramId, const void* data, std::size_t size,
+                                                          bool hostEdit)
 {
+    const auto level = hostEdit ? kLogDebug : kLogInfo;
     if (!IsSetUp())
     {
         KLOG("message", kLogError, "you need to call setup first to use the base processor ptr");
@@ -473,7 +475,7 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t paramId, cons
         KLOG("message", kLogError, "PushParamDataFromProcessorNotify CreateParamPacket failed for param ", d->mName);
         return false;
     }
-    KLOG("parameters", kLogInfo, "Controller::pushToProcessQueue (", d->mName, ") ", value);
+    KLOG("parameters", level, "Controller::pushToProcessQueue (", d->mName, ") ", value);
     if (!processing && mManager != nullptr)
     {
         bool ok = false;
@@ -486,7 +488,7 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t paramId, cons
                 CollectDirectOutput(slot, idle);
             }))
         {
-            KLOG("parameters", kLogInfo, "Controller: (", d->mName, ") ", value, " handed to the processor");
+            KLOG("parameters", level, "Controller: (", d->mName, ") ", value, " handed to the processor");
             return ok;
         }
     }
@@ -516,7 +518,7 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t paramId, cons
         }
         // After the push: a block that starts once this line is written takes the value.
         if (pushed)
-            KLOG("parameters", kLogInfo, "Controller: (", d->mName, ") ", value, " queued for the processor");
+            KLOG("parameters", level, "Controller: (", d->mName, ") ", value, " queued for the processor");
         return pushed;
     }
 }

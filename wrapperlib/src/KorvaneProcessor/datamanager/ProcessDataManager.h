@@ -103,7 +103,9 @@ public:
     /// Message thread: the single road of a parameter value (float as 4 bytes, or data) to the
     /// processors. Queued while the host processes; handed to the slot's processor directly
     /// otherwise (under the slot's lock word, the processor's output collected for the timer).
-    bool PushParamDataFromProcessorNotify(uint32_t paramId, const void* data, std::size_t size);
+    /// `hostEdit`: the host's own edit, logged at debug level only (a host's automation may be
+    /// dense).
+    bool PushParamDataFromProcessorNotify(uint32_t paramId, const void* data, std::size_t size, bool hostEdit = false);
     /// Message thread, before the controller performs its edit of a host parameter on the host:
     /// the host's hand-over of the parameter to the processor that carries `value` is its copy
     /// of the edit, which the processor has from the queue (PushPerformedEdit). None of that
