@@ -526,6 +526,12 @@ TEST_F(SynthHolderNoticeTest, EveryWatchingHoldIsToldAndSeesTheHolderOfNow)
 // holder went on leaving the synthesizer to it until another program's take.
 TEST_F(SynthHolderNoticeTest, AKilledHolderIsSeenGoneByTheProgramBesideIt)
 {
+#if defined(__SANITIZE_THREAD__)
+    // The forked holder starts its endpoint's thread, which ThreadSanitizer does not allow after a
+    // fork of a program with threads (it ends the child). keyboard.holder_killed runs the same
+    // end with two real programs, under the sanitizer too.
+    GTEST_SKIP() << "a forked child may start no thread under ThreadSanitizer";
+#endif
     registry.AddInstance(&here, false);
     ASSERT_EQ(here.state, InstanceState::Inactive);
     auto* hold = dynamic_cast<SynthesizerHold*>(registry.GetMachineHold());
