@@ -5,6 +5,7 @@
 #include "messaging/SocketEndWatch.h"
 
 #include "IpcTestSupport.h"
+#include "testing/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -48,9 +49,7 @@ TEST(SocketEndWatchTest, TheServersStopOrItsProcessEndIsToldOnce)
                 ::close(ready[0]);
                 IPCServer own(endpoint, TransportKind::Socket);
                 own.RunServer(Ignore());
-                while (!own.IsListening())
-                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                const char ok = 1;
+                const char ok = QnxTest::WaitUntil([&] { return own.IsListening(); }) ? 1 : 0;
                 (void)!::write(ready[1], &ok, 1);
                 for (;;)
                     ::pause();
@@ -59,6 +58,12 @@ TEST(SocketEndWatchTest, TheServersStopOrItsProcessEndIsToldOnce)
             char ok = 0;
             ASSERT_EQ(::read(ready[0], &ok, 1), 1);
             ::close(ready[0]);
+            if (ok != 1)
+            {
+                ::kill(child, SIGKILL);
+                ::waitpid(child, nullptr, 0);
+                FAIL() << "the other program's endpoint did not listen within its bound";
+            }
         }
         else
         {
