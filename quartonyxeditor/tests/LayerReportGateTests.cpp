@@ -2,10 +2,13 @@
 // load's moves, and not those of an edit whose layers its morph link sent itself, whatever order
 // the link, the current value's change and the reports come in.
 
+#include "controller/DerivedReportCheck.h"
 #include "controller/LayerReportGate.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -98,4 +101,61 @@ TEST(LayerReportGate, ReportsGoForEditsOnlyAndNeverOverALinksNewerLayers)
     };
     for (const GateCase& c : cases)
         RunGateCase(c);
+}
+
+namespace
+{
+/// What the processors and the controller did before a report of the current value: the
+/// controller's edits of layers queued (`pending`: not applied by the processors yet; `applied`:
+/// acknowledged), the value the processors took from the host's controller (`stepped`, NaN for
+/// none) and whether the controller has answered it.
+struct ReportCase
+{
+    std::string name;
+    std::vector<uint32_t> applied;
+    std::vector<uint32_t> pending;
+    float stepped;
+    bool answered;
+    uint32_t reported; ///< the parameter reported
+    float value;
+    bool predates;
+};
+} // namespace
+
+// A current value the processors derived from layers older than the controller's edit of them
+// (a Morph change handed on before the morph link's layers for the host's edit arrived) is not
+// taken; the step of the host's controller the processors took from the current value is, even
+// while the layers of an earlier step are on their way (a knob turned fast), until it is answered.
+TEST(LayerReportGate, ACurrentValueDerivedBeforeItsLayersEditIsDroppedAControllersStepIsNot)
+{
+    constexpr float kNone = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<ReportCase> cases {
+        {"every layer edit applied: taken", {kGateLayerA, kGateLayerB}, {}, kNone, false, kGateCurrent, 0.5f, false},
+        {"an edit of layer A waits: dropped", {kGateLayerB}, {kGateLayerA}, kNone, false, kGateCurrent, 0.5f, true},
+        {"an edit of layer B waits: dropped", {}, {kGateLayerB}, kNone, false, kGateCurrent, 0.5f, true},
+        {"the controller's step while the step before's layers wait: taken", {}, {kGateLayerA, kGateLayerB}, 0.55f,
+         false, kGateCurrent, 0.55f, false},
+        {"another value than the step's: dropped", {}, {kGateLayerA}, 0.55f, false, kGateCurrent, 0.5f, true},
+        {"the step once answered: dropped", {}, {kGateLayerA}, 0.55f, true, kGateCurrent, 0.55f, true},
+        {"a layer's own report: taken", {}, {kGateLayerA}, kNone, false, kGateLayerA, 0.5f, false},
+        {"a parameter no layer derives from: taken", {}, {kGateLayerA}, kNone, false, kGateFreeLayer, 0.5f, false},
+    };
+    for (const ReportCase& c : cases)
+    {
+        LayerReportGate gate;
+        gate.Bind(kGateLayerA, kGateCurrent);
+        gate.Bind(kGateLayerB, kGateCurrent);
+        Korvane::WrapperLib::ParamEditStamps stamps;
+        for (const uint32_t layer : c.applied)
+            stamps.Acknowledge(layer, stamps.NoteEdit(layer));
+        for (const uint32_t layer : c.pending)
+            stamps.NoteEdit(layer);
+        if (!std::isnan(c.stepped))
+        {
+            stamps.NoteHostControllerValue(kGateCurrent, c.stepped);
+            if (c.answered)
+                stamps.AnswerHostControllerValue(kGateCurrent, c.stepped);
+        }
+        EXPECT_EQ(ReportPredatesLayerEdit(gate, stamps, c.reported, c.value), c.predates) << c.name;
+    }
 }

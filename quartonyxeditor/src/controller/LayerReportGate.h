@@ -57,6 +57,16 @@ public:
     /// Whether layers derive from the current value `id`.
     bool IsCurrentValue(uint32_t id) const { return mEdited.find(id) != mEdited.end(); }
 
+    /// Whether `pred` holds for any layer derived from the current value `current`.
+    template <class Pred>
+    bool AnyLayerOf(uint32_t current, Pred&& pred) const
+    {
+        for (const auto& [layer, bound] : mCurrentOf)
+            if (bound == current && pred(layer))
+                return true;
+        return false;
+    }
+
     /// `id` is a current value that layers derive from and `x` is not the last value seen of it.
     bool IsCurrentValueChange(uint32_t id, float x) const
     {

@@ -26,6 +26,8 @@
 #include "VST3/undo/ControllerPresetUndo.h"
 #include "VST3/host/HostParamEvents.h"
 #include "VST3/host/HostType.h"
+#include "KorvaneProcessor/hosting/PlugInsManager.h"
+#include "controller/DerivedReportCheck.h"
 #include "VST3/collaborators/ParamEditPath.h"
 #include "GUI/JucedViewComp.h"
 #include "PresetBrowser/database/DatabaseGuard.h"
@@ -145,6 +147,12 @@ public:
     uint32_t CurrentOf(uint32_t layer) const { return mGate.CurrentOf(layer); }
     /// Whether layers derive from the current value `id`.
     bool IsCurrentValue(uint32_t id) const { return mGate.IsCurrentValue(id); }
+    /// Whether the processors' report `value` of the current value `id` was derived from layers
+    /// older than an edit of them (see ReportPredatesLayerEdit).
+    bool ReportPredatesLayerEdit(uint32_t id, float value, const WrapperLib::ParamEditStamps& stamps) const
+    {
+        return QuartonyxEditor::ReportPredatesLayerEdit(mGate, stamps, id, value);
+    }
 
 private:
     QuartonyxController& mController;
@@ -171,6 +179,21 @@ void QuartonyxController::BeforeProcessorReport(uint32_t id)
         return;
     if (const WrapperLib::VstParam* parameter = FindHostParam(current); parameter != nullptr && parameter->HasHostValue())
         GetHostParamEvents().ApplyWaitingHostValue(current);
+}
+
+bool QuartonyxController::ReportPredatesSourceEdit(uint32_t id, const ParamValue& value)
+{
+    // The processors derive the current value from the layers they hold. When the host handed
+    // them its edit of the current value in the block that carried a Morph change, they held the
+    // layers back and took the current value alone; the morph link writes the edit's layers and
+    // queues them, and a later Morph change read before they arrive moves the current value from
+    // the layers of before the edit. Taken here, that report would replace the edit's value with
+    // one the layers the controller holds (and the state saves) never give. A step of the host's
+    // controller the processors took from the current value is no such report, whatever layers
+    // are in flight: dropped, the step would be lost.
+    if (mLayerForwarder == nullptr || !value.IsFloat() || GetProcessors().Manager() == nullptr)
+        return false;
+    return mLayerForwarder->ReportPredatesLayerEdit(id, value.GetFloat(), GetProcessors().Manager()->GetEditStamps());
 }
 
 /// Sends what an undo or redo navigation held back for its end (QuartonyxOutputMidiManager::

@@ -253,6 +253,10 @@ private:
     /// Before a layer's reported value: the host's tell of its current value, when it still
     /// waits for the message thread, is applied first (its morph link sends the layers).
     void BeforeProcessorReport(uint32_t id) override;
+    /// A reported current value derived from layers with an edit not yet applied (the morph link's
+    /// layers for an edit the processor had from the host's hand-over) is dropped; a step of the
+    /// host's controller the processor took is kept.
+    bool ReportPredatesSourceEdit(uint32_t id, const WrapperLib::ParamValue& value) override;
     /// The drain of the synthesizer's input rides on the ticks: they go on while an exchange the
     /// synthesizer left unanswered waits to be asked again, a window of the write watch is open,
     /// the ring holds messages or a read is not settled, and rest otherwise; a message that

@@ -53,7 +53,8 @@ void ProcessorOutputDelivery::DeliverSlot(SlotProcessData& data, IProcessingHost
         if (!superseded(message.mId, stamp))
         {
             const ParamValue value(message.mData, static_cast<std::size_t>(message.mSize));
-            host->SetParamValueFromProcessor(message.mId, value);
+            if (!host->ReportPredatesSourceEdit(message.mId, value))
+                host->SetParamValueFromProcessor(message.mId, value);
         }
         data.mMessageOutputQueue.Free(message);
         ++delivered;
@@ -69,8 +70,11 @@ void ProcessorOutputDelivery::DeliverSlot(SlotProcessData& data, IProcessingHost
         // A tell of the host's that the value derives from goes first: an edit the controller
         // makes for it then supersedes the report.
         host->BeforeProcessorReport(id);
-        if (!superseded(id, out.mStamp))
-            host->SetParamValueFromProcessor(id, ParamValue(out.mPacket.mValue));
+        if (superseded(id, out.mStamp))
+            return;
+        const ParamValue value(out.mPacket.mValue);
+        if (!host->ReportPredatesSourceEdit(id, value))
+            host->SetParamValueFromProcessor(id, value);
     };
     StampedPacket out;
     for (uint32_t n = 0; n < kMaxDeliveriesPerTick && data.mParamOutputQueue.Pop(out); ++n)

@@ -40,6 +40,11 @@ public:
     /// before the host's tell. The controller applies such a tell first where the report
     /// derives from it.
     virtual void BeforeProcessorReport(uint32_t paramId) {}
+    /// Message thread, after BeforeProcessorReport: true when the processors derived the reported
+    /// `value` of `paramId` from other parameters (a morphed value from its layers) of which an
+    /// edit has not reached them yet. Produced from the older values, it would undo that edit. A
+    /// value they took as it came (a step of the host's controller) derives from nothing else.
+    virtual bool ReportPredatesSourceEdit(uint32_t paramId, const ParamValue& value) { return false; }
     /// The current float of a parameter; false when the controller does not know the id.
     virtual bool FindParamFloatValue(uint32_t paramId, float& value) const = 0;
     /// The current value of a parameter (float or data); false when unknown.

@@ -286,6 +286,10 @@ public:
             return true;
         });
     }
+    bool ReportPredatesSourceEdit(uint32_t paramId, const ParamValue& value) override
+    {
+        return Call(false, [&](IProcessingHost& h) { return h.ReportPredatesSourceEdit(paramId, value); });
+    }
     bool FindParamFloatValue(uint32_t paramId, float& value) const override
     {
         return Call(false, [&](IProcessingHost& h) { return h.FindParamFloatValue(paramId, value); });

@@ -38,6 +38,8 @@ bool BaseController::ApplyActiveSlotOutput(uint32_t slot, uint32_t index, const 
         const ParamDescriptor& descriptor = GetParamDescriptor(id);
         const float converted = PlugInHandler::ScaleIProcessorValueToParam(
             MakeProcessorParamView(descriptor, owner), static_cast<uint32_t>(kind < 0 ? 0 : kind), copy.GetFloat());
+        if (ReportPredatesSourceEdit(id, ParamValue(converted)))
+            return false;
         const uint32_t origin = ReadBackOrigin(id, converted);
         const ControllerProcessors::HostControllerAnswer answer {mProcessors, id, converted, origin == kOriginHostMidi};
         const float before = GetParamFloatValue(id);
@@ -58,7 +60,7 @@ bool BaseController::ApplyActiveSlotOutput(uint32_t slot, uint32_t index, const 
         }
         return true;
     }
-    return SetParamValue(kOriginProcessor, id, copy);
+    return !ReportPredatesSourceEdit(id, copy) && SetParamValue(kOriginProcessor, id, copy);
 }
 
 // The origin a value read back from a processor is applied with: the host's MIDI edit for
