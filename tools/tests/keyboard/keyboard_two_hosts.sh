@@ -13,13 +13,9 @@
 # with_keyboard.sh).
 set -euo pipefail
 . "$(dirname "$0")/../lib/e2e_start.sh"
-e2e_start "$@"
-here=$(cd "$(dirname "$0")" && pwd)
-# A copy of the bundle for each host, each logging into a log of its own.
-host_copies
+# A logging copy of the bundle for each host, the homes of both and their first starts.
+two_hosts_keyboard_start "$@"
 # Places at 100 %: Connect (1128, 20); the header's next arrow (275, 20).
-. "$here/../lib/two_hosts_start.sh"
-[ -n "${QNX_KBD_LOG:-}" ] || fail "no keyboard beside the hosts (run inside with_keyboard.sh)"
 # What the keyboard received while host B held the synthesizer, kept before host B ends.
 ( wait_file b-loaded.txt && cp "$QNX_KBD_LOG" keyboard-held.log && echo 1 > kept.txt ) &
 keeper=$!
@@ -42,16 +38,11 @@ a_status=0
 b_status=0
 wait "$b_pid" || b_status=$?
 if [ $a_status -ne 0 ] || [ $b_status -ne 0 ]; then
-  echo "--- host A" >&2
-  cat a.out >&2
-  grep -a "keyboard\|another program\|let go\|holder" "$log_a" >&2 || true
-  echo "--- host B" >&2
-  cat b.out >&2
-  grep -a "keyboard\|another program\|let go\|holder" "$log_b" >&2 || true
+  tell_hosts
   fail "the keyboard did not follow the program that holds the synthesizer"
 fi
 # "Acid Line" as the keyboard's frames carry it.
-acid=$(printf 'Acid Line' | od -An -tx1 | tr 'a-f' 'A-F' | xargs)
+acid=$(kbd_frames "Acid Line")
 if grep -q "^IN .*$acid" keyboard-held.log; then
   grep "^IN .*$acid" keyboard-held.log | head -n 3 >&2
   fail "the keyboard showed host A's preset while host B held the synthesizer"
