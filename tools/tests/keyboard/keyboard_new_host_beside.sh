@@ -46,10 +46,8 @@ if [ $a_status -ne 0 ] || [ $b_status -ne 0 ]; then
   tell_hosts
   fail "the keyboard did not stay with the program that holds the synthesizer"
 fi
-# "Init" as the keyboard's frames carry it.
-init=$(kbd_frames "Init")
-if grep -q "^IN .*$init" keyboard-beside.log; then
-  grep "^IN .*$init" keyboard-beside.log | head -n 3 >&2
+if kbd_received keyboard-beside.log "Init" > init-frames.log; then
+  head -n 3 init-frames.log >&2
   fail "the keyboard showed the preset of host B, which does not hold the synthesizer"
 fi
 echo "keyboard_new_host_beside: the keyboard stayed with the program that holds the synthesizer"

@@ -50,8 +50,7 @@ if [ $a_status -ne 0 ] || [ $b_status -ne 0 ]; then
 fi
 # Host A may show its "Acid Line" again meanwhile; host B's "Init" (as the keyboard's frames
 # carry it) and the plug-in mode's messages (property 7E) are host B's.
-init=$(kbd_frames "Init")
-if grep -q "^ *[0-9]* IN .*$init\|^ *[0-9]* IN F0 00 20 6B 7F 42 00 02 7E" keyboard-beside.log; then
+if kbd_received keyboard-beside.log "Init" > /dev/null || grep -q "^ *[0-9]* IN F0 00 20 6B 7F 42 00 02 7E" keyboard-beside.log; then
   grep "IN " keyboard-beside.log | head -n 5 >&2
   fail "host B, which does not hold the synthesizer, sent the keyboard messages"
 fi

@@ -41,10 +41,8 @@ if [ $a_status -ne 0 ] || [ $b_status -ne 0 ]; then
   tell_hosts
   fail "the keyboard did not follow the program that holds the synthesizer"
 fi
-# "Acid Line" as the keyboard's frames carry it.
-acid=$(kbd_frames "Acid Line")
-if grep -q "^IN .*$acid" keyboard-held.log; then
-  grep "^IN .*$acid" keyboard-held.log | head -n 3 >&2
+if kbd_received keyboard-held.log "Acid Line" > acid-frames.log; then
+  head -n 3 acid-frames.log >&2
   fail "the keyboard showed host A's preset while host B held the synthesizer"
 fi
 echo "keyboard_two_hosts: the keyboard followed the program that held the synthesizer, then the other once it let go"

@@ -63,7 +63,7 @@ host_copies() {
 # simulated synthesizer and one keyboard: test host, bundle, work folder, run by with_simulator.sh
 # inside with_keyboard.sh): e2e_start, here (the scripts' folder), host_copies, then
 # two_hosts_start.sh (the header's places, home_a and home_b, both first starts, wait_file,
-# tell_hosts, kbd_frames); fails without a keyboard beside the hosts.
+# tell_hosts, kbd_frames, kbd_received); fails without a keyboard beside the hosts.
 two_hosts_keyboard_start() {
   e2e_start "$@"
   here=$(cd "$(dirname "$0")" && pwd)

@@ -33,6 +33,11 @@ tell_hosts() {
 kbd_frames() {
   printf '%s' "$1" | od -An -tx1 | tr 'a-f' 'A-F' | xargs
 }
+# kbd_received <keyboard log> <text>: the lines of the log (each begins with its time in ms) of
+# the frames the keyboard received that carry the text; fails when there is none.
+kbd_received() {
+  grep "^ *[0-9]* IN .*$(kbd_frames "$2")" "$1"
+}
 home_a=(env XDG_DATA_HOME="$work/a/data" XDG_CONFIG_HOME="$work/a/config")
 home_b=(env XDG_DATA_HOME="$work/b/data" XDG_CONFIG_HOME="$work/b/config")
 "${home_a[@]}" "$host" "$bundle" editor a-first.png "${welcome[@]}" close-editor > a-first.out 2>&1 \
