@@ -625,6 +625,68 @@ TEST_F(PresetBrowserModelTest, APresetChosenWithoutItsRowIsSelectedOnItsRowAndSt
     EXPECT_EQ(model.GetPendingRow(), -1) << "a selection made ends the pending row";
 }
 
+TEST_F(PresetBrowserModelTest, AStepFromTheCurrentPresetShownInsteadOfTheFirstResultLandsOnIt)
+{
+    // The keyboard's screen shows the current preset (Init, the synthesizer's sound), which no
+    // row holds, while the browser highlights the first result behind it: the first step forward
+    // is the first result, as the header's first Next, and a step back the last row. The first
+    // result shown itself is left by a step forward. The rows may be listed before the highlight
+    // is made or after it (the start's library pass).
+    struct Case
+    {
+        bool shownInstead;
+        bool rowsLater;
+        std::vector<int32_t> steps;
+        std::vector<std::string> names;
+    };
+    const std::vector<Case> cases {
+        {true, false, {1, 1}, {"Airy_1", "Deep Sub"}},
+        {true, false, {2}, {"Deep Sub"}},
+        {true, false, {-1, 1}, {"Warm Glass", "Airy_1"}},
+        {true, true, {1, 1}, {"Airy_1", "Deep Sub"}},
+        {true, true, {-1}, {"Warm Glass"}},
+        {false, false, {1}, {"Deep Sub"}},
+        {false, true, {1}, {"Deep Sub"}},
+    };
+    auto& model = mBrowser->GetModel();
+    const std::vector<std::string> names = Names();
+    ASSERT_EQ(names, (std::vector<std::string> {"Airy_1", "Deep Sub", "It's 50% Off", "Warm Glass"}));
+    const std::vector<PresetResultRow> rows = model.GetResultRows();
+    for (const Case& c : cases)
+    {
+        const std::string label = std::string(c.shownInstead ? "shown instead" : "first shown")
+                                  + (c.rowsLater ? ", rows later" : "") + ", first step " + std::to_string(c.steps[0]);
+        model.Clear();
+        model.EndPendingRow();
+        model.ShowResults(c.rowsLater ? std::vector<PresetResultRow> {} : rows);
+        mBrowser->SelectFirstResultIfNone(c.shownInstead);
+        model.ShowResults(rows);
+        for (std::size_t n = 0; n < c.steps.size(); ++n)
+            EXPECT_EQ(mBrowser->GetPresetAtOffset(c.steps[n]).mId.mName, c.names[n]) << label << ", step " << n;
+    }
+
+    // A keyboard's step while no listed row is selected or highlighted (a keyboard's start, the
+    // synthesizer's sound read at Connect) lands on the first row too; a listed selection is
+    // stepped from.
+    model.Clear();
+    model.EndPendingRow();
+    mBrowser->StandBeforeFirstResultIfNone();
+    EXPECT_EQ(mBrowser->GetPresetAtOffset(1).mId.mName, "Airy_1") << "nothing selected";
+    mBrowser->SetSelectedPreset(rows[1].mId, rows[1].mFilePath, 1);
+    mBrowser->StandBeforeFirstResultIfNone();
+    EXPECT_EQ(mBrowser->GetPresetAtOffset(1).mId.mName, "It's 50% Off") << "a listed selection";
+
+    // A selection made meanwhile (the editor's, a load) ends the stand before the first row.
+    model.Clear();
+    model.EndPendingRow();
+    mBrowser->SelectFirstResultIfNone(true);
+    mBrowser->SetSelectedPreset(rows[2].mId, rows[2].mFilePath, 2);
+    EXPECT_EQ(mBrowser->GetPresetAtOffset(1).mId.mName, "Warm Glass");
+    model.Clear();
+    model.EndPendingRow();
+    EXPECT_EQ(mBrowser->GetPresetAtOffset(1).mId.mName, "Deep Sub") << "the stand ended: from row 0 as before";
+}
+
 TEST_F(PresetBrowserModelTest, LikingAUserPresetKeepsItsValuesAndMarksItsFile)
 {
     Names();

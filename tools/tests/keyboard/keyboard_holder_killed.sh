@@ -13,12 +13,9 @@
 # with_keyboard.sh).
 set -euo pipefail
 . "$(dirname "$0")/../lib/e2e_start.sh"
-e2e_start "$@"
-here=$(cd "$(dirname "$0")" && pwd)
-host_copies
+# A logging copy of the bundle for each host, the homes of both and their first starts.
+two_hosts_keyboard_start "$@"
 # Places at 100 %: Connect (1128, 20); the header's next arrow (275, 20).
-. "$here/../lib/two_hosts_start.sh"
-[ -n "${QNX_KBD_LOG:-}" ] || fail "no keyboard beside the hosts (run inside with_keyboard.sh)"
 # Host B is killed once host A has stepped; host A goes on once it is gone.
 ( wait_file a-next.txt && wait_file b.pid && kill -KILL "$(cat b.pid)" && echo 1 > b-killed.txt ) &
 killer=$!
@@ -40,11 +37,7 @@ a_status=0
   > a.out 2>&1 || a_status=$?
 wait "$b_runner" 2> /dev/null || true
 if [ $a_status -ne 0 ]; then
-  echo "--- host A" >&2
-  cat a.out >&2
-  grep -a "keyboard\|another program\|let go\|holder" "$log_a" >&2 || true
-  echo "--- host B" >&2
-  cat b.out >&2
+  tell_hosts
   fail "host A did not follow the synthesizer's holder after that one was killed"
 fi
 [ -e b-killed.txt ] || fail "host B was not killed"

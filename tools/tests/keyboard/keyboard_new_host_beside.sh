@@ -12,13 +12,9 @@
 # with_keyboard.sh).
 set -euo pipefail
 . "$(dirname "$0")/../lib/e2e_start.sh"
-e2e_start "$@"
-here=$(cd "$(dirname "$0")" && pwd)
-# A copy of the bundle for each host, each logging into a log of its own.
-host_copies
+# A logging copy of the bundle for each host, the homes of both and their first starts.
+two_hosts_keyboard_start "$@"
 # Places at 100 %: Connect (1128, 20); the header's next arrow (275, 20).
-. "$here/../lib/two_hosts_start.sh"
-[ -n "${QNX_KBD_LOG:-}" ] || fail "no keyboard beside the hosts (run inside with_keyboard.sh)"
 trap 'keep_simulator_log' EXIT
 # Host A: holds the synthesizer and shows "Acid Line" on the keyboard; once host B is up, and
 # once it has ended, the keyboard still shows it.
@@ -47,18 +43,11 @@ fi
 a_status=0
 wait "$a_pid" || a_status=$?
 if [ $a_status -ne 0 ] || [ $b_status -ne 0 ]; then
-  echo "--- host A" >&2
-  cat a.out >&2
-  grep -a "keyboard\|another program\|let go\|holder" "$log_a" >&2 || true
-  echo "--- host B" >&2
-  cat b.out >&2
-  grep -a "keyboard\|another program\|let go\|holder" "$log_b" >&2 || true
+  tell_hosts
   fail "the keyboard did not stay with the program that holds the synthesizer"
 fi
-# "Init" as the keyboard's frames carry it.
-init=$(printf 'Init' | od -An -tx1 | tr 'a-f' 'A-F' | xargs)
-if grep -q "^IN .*$init" keyboard-beside.log; then
-  grep "^IN .*$init" keyboard-beside.log | head -n 3 >&2
+if kbd_received keyboard-beside.log "Init" > init-frames.log; then
+  head -n 3 init-frames.log >&2
   fail "the keyboard showed the preset of host B, which does not hold the synthesizer"
 fi
 echo "keyboard_new_host_beside: the keyboard stayed with the program that holds the synthesizer"

@@ -13,13 +13,9 @@
 # with_keyboard.sh).
 set -euo pipefail
 . "$(dirname "$0")/../lib/e2e_start.sh"
-e2e_start "$@"
-here=$(cd "$(dirname "$0")" && pwd)
-# A copy of the bundle for each host, each logging into a log of its own.
-host_copies
+# A logging copy of the bundle for each host, the homes of both and their first starts.
+two_hosts_keyboard_start "$@"
 # Places at 100 %: Connect (1128, 20); the header's next arrow (275, 20).
-. "$here/../lib/two_hosts_start.sh"
-[ -n "${QNX_KBD_LOG:-}" ] || fail "no keyboard beside the hosts (run inside with_keyboard.sh)"
 trap 'keep_simulator_log' EXIT
 # Host A: holds the synthesizer and shows "Acid Line" on the keyboard; once host B has ended, the
 # keyboard is in its plug-in mode and shows it still.
@@ -47,20 +43,14 @@ fi
 a_status=0
 wait "$a_pid" || a_status=$?
 if [ $a_status -ne 0 ] || [ $b_status -ne 0 ]; then
-  echo "--- host A" >&2
-  cat a.out >&2
-  grep -a "keyboard\|another program\|let go\|holder" "$log_a" >&2 || true
-  echo "--- host B" >&2
-  cat b.out >&2
-  grep -a "keyboard\|another program\|let go\|holder" "$log_b" >&2 || true
+  tell_hosts
   echo "--- what the keyboard received while host B ran" >&2
   cat keyboard-beside.log >&2 || true
   fail "the keyboard did not stay with the program that holds the synthesizer"
 fi
 # Host A may show its "Acid Line" again meanwhile; host B's "Init" (as the keyboard's frames
 # carry it) and the plug-in mode's messages (property 7E) are host B's.
-init=$(printf 'Init' | od -An -tx1 | tr 'a-f' 'A-F' | xargs)
-if grep -q "^ *[0-9]* IN .*$init\|^ *[0-9]* IN F0 00 20 6B 7F 42 00 02 7E" keyboard-beside.log; then
+if kbd_received keyboard-beside.log "Init" > /dev/null || grep -q "^ *[0-9]* IN F0 00 20 6B 7F 42 00 02 7E" keyboard-beside.log; then
   grep "IN " keyboard-beside.log | head -n 5 >&2
   fail "host B, which does not hold the synthesizer, sent the keyboard messages"
 fi

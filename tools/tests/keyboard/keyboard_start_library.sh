@@ -3,10 +3,11 @@
 # met it: the "Clavix mk3" beside a plug-in host's instance whose library is new (2,000 user
 # presets beside the factory ones, so that the start's library pass runs a while). The keyboard's
 # screen shows the current preset ("Init") as soon as the instance has started, before anything
-# was browsed; the encoder turned once while the library pass still runs shows the next preset
-# ("Bell Tines") once the pass has listed its rows, and validate loads it (undo lights). The
-# screen once stayed empty until the first browse, and a turn during the pass found no row: the
-# screen showed "Browse to load" and the turn was lost.
+# was browsed; the encoder turned once while the library pass still runs shows the first preset
+# ("Acid Line", the one the header's first Next loads) once the pass has listed its rows, and
+# validate loads it (undo lights). The screen once stayed empty until the first browse, and a turn
+# during the pass found no row: the screen showed "Browse to load" and the turn was lost. Then the
+# turn went one past the first preset ("Bell Tines"), from a highlight the screen never showed.
 # Usage: keyboard_start_library.sh <test host> <bundle> <work folder> (run inside with_keyboard.sh)
 set -euo pipefail
 . "$(dirname "$0")/../lib/e2e_start.sh"
@@ -22,9 +23,9 @@ cd "$work"
 logging_copy "$bundle" "database notice" "controllers notice"
 status=0
 XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" timeout -k 5 150 "$host" "$copy" \
-  kbd-screen screen.l1=Init kbd "turn 1" kbd-screen "screen.l1=Bell Tines" \
+  kbd-screen screen.l1=Init kbd "turn 1" kbd-screen "screen.l1=Acid Line" \
   expect-file-line "$log" "The preset library is ready" \
-  kbd "click validate" kbd-led undo=1 kbd-screen "screen.l1=Bell Tines" > host.txt 2>&1 || status=$?
+  kbd "click validate" kbd-led undo=1 kbd-screen "screen.l1=Acid Line" > host.txt 2>&1 || status=$?
 [ "$status" -eq 124 ] && { tail -n 30 host.txt >&2; fail "the host did not end within 150 s"; }
 [ "$status" -eq 0 ] || { grep -v $'^[0-9]*\t' host.txt | tail -n 30 >&2; fail "the keyboard did not show the current preset at the start, or its turn during the library pass was lost (status $status)"; }
 # The turn must have come while the pass ran, or the check did not test the start.
@@ -32,4 +33,4 @@ grep -qF "The keyboard's preset step waits for the preset library" "$log" \
   || fail "the turn came after the library pass had ended: the start's road was not tested"
 grep -qF "The keyboard's preset step taken now that the preset library is ready: 1" "$log" \
   || fail "the log names no step taken once the library was ready"
-echo "keyboard_start_library: the keyboard showed Init at the start and its turn during the library pass browsed once the rows were listed"
+echo "keyboard_start_library: the keyboard showed Init at the start and its turn during the library pass landed on the first preset once the rows were listed"

@@ -2,7 +2,8 @@
 # The library page's info panel and current row follow loads made away from the page: from the
 # controller keyboard (an encoder step and validate, beside the synthesizer's simulator) and
 # from the remote console. The host starts on Init, which no row shows; the keyboard's first
-# step shows "Bell Tines", and validate loads it; the Library page then opens on the library's
+# step shows the first row's "Acid Line" (as the header's first Next loads it, not the row after
+# it), its second "Bell Tines", and validate loads it; the Library page then opens on the library's
 # rows, "Acid Line" (row 0), Bell Tines (row 1), ... The console's "next" loads the row after
 # Bell Tines.
 # After each load the loaded preset's row is the current one and the panel shows what a click on
@@ -37,7 +38,7 @@ same_as_clicked() { # shown.png row reference.png [after-other]
     "editor $3 expect-same $1 $3 $panel"
 }
 # shellcheck disable=SC2046
-"$host" "$bundle" kbd-screen "screen.l1=Init" sim-log "IN  B0 63 7D" kbd "turn 1" kbd-screen "screen.l1=Bell Tines" kbd "click validate" \
+"$host" "$bundle" kbd-screen "screen.l1=Init" sim-log "IN  B0 63 7D" kbd "turn 1" kbd-screen "screen.l1=Acid Line" kbd "turn 1" kbd-screen "screen.l1=Bell Tines" kbd "click validate" \
   console-event click 644,20 \
   $(current 1 0) editor by-keyboard.png $(same_as_clicked by-keyboard.png 1 by-keyboard-ref.png) \
   write ready done play-until loaded \

@@ -59,6 +59,18 @@ host_copies() {
   work=$main
   bundle=$bundle_a
 }
+# two_hosts_keyboard_start "$@" (the arguments of a check with two host programs beside one
+# simulated synthesizer and one keyboard: test host, bundle, work folder, run by with_simulator.sh
+# inside with_keyboard.sh): e2e_start, here (the scripts' folder), host_copies, then
+# two_hosts_start.sh (the header's places, home_a and home_b, both first starts, wait_file,
+# tell_hosts, kbd_frames, kbd_received); fails without a keyboard beside the hosts.
+two_hosts_keyboard_start() {
+  e2e_start "$@"
+  here=$(cd "$(dirname "$0")" && pwd)
+  host_copies
+  [ -n "${QNX_KBD_LOG:-}" ] || fail "no keyboard beside the hosts (run inside with_keyboard.sh)"
+  . "$(dirname "${BASH_SOURCE[0]}")/two_hosts_start.sh"
+}
 # synth_ready: for the test host beside the simulator, waits for the plug-in's first keep-alive
 # ping (NRPN 16000), sent once its start-up exchange with the synthesizer is over (a host started
 # earlier beside the same simulator pinged before the mark).

@@ -15,6 +15,29 @@ wait_file() {
   done
   return 1
 }
+# tell_hosts: on a failure, what host A and host B printed (a.out, b.out) and the lines of their
+# logs ($log_a, $log_b, from host_copies) on the keyboard and the synthesizer's hold.
+tell_hosts() {
+  local side out log
+  for side in a b; do
+    out=$side.out
+    [ $side = a ] && log=${log_a:-} || log=${log_b:-}
+    echo "--- host ${side^^}" >&2
+    cat "$out" >&2 2> /dev/null || true
+    if [ -n "$log" ]; then
+      grep -a "keyboard\|another program\|let go\|holder" "$log" >&2 || true
+    fi
+  done
+}
+# kbd_frames <text>: the text as the keyboard's frames carry it, in the keyboard log's hex.
+kbd_frames() {
+  printf '%s' "$1" | od -An -tx1 | tr 'a-f' 'A-F' | xargs
+}
+# kbd_received <keyboard log> <text>: the lines of the log (each begins with its time in ms) of
+# the frames the keyboard received that carry the text; fails when there is none.
+kbd_received() {
+  grep "^ *[0-9]* IN .*$(kbd_frames "$2")" "$1"
+}
 home_a=(env XDG_DATA_HOME="$work/a/data" XDG_CONFIG_HOME="$work/a/config")
 home_b=(env XDG_DATA_HOME="$work/b/data" XDG_CONFIG_HOME="$work/b/config")
 "${home_a[@]}" "$host" "$bundle" editor a-first.png "${welcome[@]}" close-editor > a-first.out 2>&1 \

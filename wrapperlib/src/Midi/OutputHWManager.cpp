@@ -316,6 +316,7 @@ void OutputHWManager::SelectPresetByOffset(int32_t offset, bool autoLoad)
         return;
     if (mOwner != nullptr && mOwner->GetKeyboardBrowsing().KeepStepUntilLibraryReady(offset, autoLoad, true))
         return;
+    browser->StandBeforeFirstResultIfNone();
     OnPresetChanged(browser->GetPresetAtOffset(offset), false);
     if (autoLoad)
         StartTimer(kAutoLoadTimer, kAutoLoadMs);
@@ -331,11 +332,13 @@ void OutputHWManager::EnsureHighlightedPreset()
             return;
         const auto& model = browser->GetModel();
         const bool highlighted = browser->IsBrowsingPlaylist() || model.GetSelectedRow() >= 0 || model.GetPendingRow() >= 0;
-        browser->SelectFirstResultIfNone();
         // Before anything was highlighted (the start) the screen shows the current preset, the
         // one the editor shows (the synthesizer's, say), not the first result: the encoder's
-        // first step still goes on from that result.
+        // first step forward lands on that result, as the header's first Next does, and does not
+        // go past it.
         JuceKorvaneLib::IPresetManager* presets = GetPresetManager();
+        const bool showsCurrent = !CanSelectFilteringMode() && !highlighted && presets != nullptr;
+        browser->SelectFirstResultIfNone(showsCurrent);
         if (!CanSelectFilteringMode())
         {
             if (highlighted || presets == nullptr)

@@ -52,6 +52,7 @@ public:
         mSelectedPath = path;
         mSelectedRow = HoldsPath(listed, row) ? row : RowOfPath(listed);
         mPendingRow = -1;
+        mBeforeFirstRow = false;
     }
     /// Nothing is selected (a pending row stays).
     void Clear()
@@ -67,6 +68,13 @@ public:
     void SetPendingRow(int32_t row) { mPendingRow = row < 0 ? -1 : row; }
     /// The pending row is loaded or given up.
     void EndPendingRow() { mPendingRow = -1; }
+    /// Another preset is shown where the highlight would be (the current one, which no row holds
+    /// there): the highlight stands before the first row, and a step forward lands on the first
+    /// row, as the first Next does, a step back on the last. It stands there while no listed row
+    /// is selected and no step went past the first row; a step or a selection ends it.
+    void StandBeforeFirstRow() { mBeforeFirstRow = true; }
+    bool StandsBeforeFirstRow() const { return mBeforeFirstRow && mSelectedRow < 0 && mPendingRow <= 0; }
+    void LeaveBeforeFirstRow() { mBeforeFirstRow = false; }
 
     /// The id of a new load request, which becomes the latest.
     uint64_t NewLoadRequest()
@@ -97,6 +105,7 @@ private:
     int32_t mSelectedRow = -1;
     int32_t mPendingRow = -1;
     uint64_t mLatestLoadRequest = 0;
+    bool mBeforeFirstRow = false;
     std::string mSelectedPath;
 };
 } // namespace Korvane::JuceKorvaneLib

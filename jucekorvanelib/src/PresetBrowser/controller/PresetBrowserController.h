@@ -179,8 +179,14 @@ public:
     /// Opens the bank filter list (category 3).
     void SelectBankFilter() { SetCurrentFilterCategory(3); }
     /// Highlights the first result when none is highlighted (the first preset item of a browsed
-    /// playlist when it has no current item); loads nothing.
-    void SelectFirstResultIfNone();
+    /// playlist when it has no current item); loads nothing. `shownInstead`: the keyboard shows
+    /// another preset in that place (the current one): the first step forward lands on the first
+    /// result rather than past it (BrowserSelection::StandBeforeFirstRow).
+    void SelectFirstResultIfNone(bool shownInstead = false);
+    /// A keyboard steps while no listed row is selected or highlighted: its screen shows the
+    /// current preset (Init, the synthesizer's sound), which no row holds, and its first step
+    /// forward lands on the first result, as the header's first Next does.
+    void StandBeforeFirstResultIfNone();
     /// Applies the highlighted filter entry and shows the new filter information on the keyboard.
     virtual void ValidateFilterEntry();
     /// Ends hardware filter browsing: the shift is released, the open filter list closed and the

@@ -33,7 +33,7 @@ void PresetBrowserController::SelectPreset(const PresetData& preset)
         mBrowserView->HighlightResultRow(mModel.GetPendingRow(), 0.0f);
 }
 
-void PresetBrowserController::SelectFirstResultIfNone()
+void PresetBrowserController::SelectFirstResultIfNone(bool shownInstead)
 {
     if (IsPlaylistBrowsing())
     {
@@ -41,10 +41,22 @@ void PresetBrowserController::SelectFirstResultIfNone()
             PlaylistStepper::StepItem(GetPlaylistController(), 1);
         return;
     }
-    if (mModel.GetSelectedRow() >= 0 || mModel.GetPendingRow() >= 0 || mModel.GetResultRows().empty())
+    if (mModel.GetSelectedRow() >= 0 || mModel.GetPendingRow() >= 0)
+        return;
+    // Also while no row is listed yet (the start's library pass): the rows listed later begin
+    // before the first as well.
+    if (shownInstead)
+        mModel.StandBeforeFirstRow();
+    if (mModel.GetResultRows().empty())
         return;
     mModel.SetPendingRow(0);
     GetPresetIdAtStep(0, 0.0f);
+}
+
+void PresetBrowserController::StandBeforeFirstResultIfNone()
+{
+    if (!IsPlaylistBrowsing() && mModel.GetSelectedRow() < 0 && mModel.GetPendingRow() < 0)
+        mModel.StandBeforeFirstRow();
 }
 
 void PresetBrowserController::ValidateFilterEntry()

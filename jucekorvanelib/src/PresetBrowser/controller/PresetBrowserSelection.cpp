@@ -274,7 +274,13 @@ PresetDataId PresetBrowserController::GetPresetIdAtStep(int32_t step, float frac
     const auto count = static_cast<int32_t>(mModel.GetResultRows().size());
     if (count == 0)
         return PresetDataId();
-    const int32_t start = mModel.GetPendingRow() >= 0 ? mModel.GetPendingRow() : std::max(mModel.GetSelectedRow(), 0);
+    // Standing before the first row, a step forward lands on it (a step back on the last row).
+    const bool beforeFirst = mModel.StandsBeforeFirstRow() && step > 0;
+    if (step != 0)
+        mModel.LeaveBeforeFirstRow();
+    const int32_t start = beforeFirst                   ? -1
+                          : mModel.GetPendingRow() >= 0 ? mModel.GetPendingRow()
+                                                        : std::max(mModel.GetSelectedRow(), 0);
     const auto wrap = [count](int64_t index) { return static_cast<int32_t>(((index % count) + count) % count); };
     int32_t candidate = wrap(int64_t {count} + start + step);
     PresetDataId id;

@@ -107,6 +107,7 @@ void KeyboardBrowsing::BrowseHardwarePreset(int32_t step)
     if (KeepStepUntilLibraryReady(step, false, false))
         return;
     presets->RecordUsage(kBrowsingUsageCategory, "Browse Preset", {});
+    browser.StandBeforeFirstResultIfNone();
     const JuceKorvaneLib::PresetData record = browser.GetPresetAtOffset(step);
     if (browser.IsPlaylistMode())
         browser.SelectPreset(record);
