@@ -439,8 +439,9 @@ void PresetInfoViewer::ShowCharacteristics(const std::map<std::string, std::vect
         return;
     std::vector<std::string> all = Concatenated(characteristics);
     SortCaseInsensitive(all);
-    mCharacteristicsView->FillWithNames(all, IsMultiSelection(), true);
-    mCharacteristicsView->SetSelectedNames(all, true);
+    const auto names = std::make_shared<const std::vector<std::string>>(std::move(all));
+    mCharacteristicsView->FillWithSharedNames(names, IsMultiSelection(), true);
+    mCharacteristicsView->SetSelectedNames(*names, true);
 }
 
 void PresetInfoViewer::ShowCharacteristicSets(const std::map<std::string, std::vector<std::string>>& characteristics)
@@ -792,8 +793,9 @@ void PresetInfoViewer::AddOrRemoveCharacteristicsView(const std::string& name, i
             all.insert(all.end(), selected.begin(), selected.end());
         }
         SortCaseInsensitive(all);
-        mCharacteristicsView->FillWithNames(all, IsMultiSelection(), false);
-        mCharacteristicsView->SetSelectedNames(all, false);
+        const auto names = std::make_shared<const std::vector<std::string>>(std::move(all));
+        mCharacteristicsView->FillWithSharedNames(names, IsMultiSelection(), false);
+        mCharacteristicsView->SetSelectedNames(*names, false);
     }
     SaveChanges();
 }
