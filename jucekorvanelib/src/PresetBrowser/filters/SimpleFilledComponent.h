@@ -179,6 +179,9 @@ public:
     /// (`mRecyclesItems` cleared) fills as FillWithNames. Null: no names.
     void FillWithNameSnapshot(const std::shared_ptr<const std::vector<std::string>>& names,
                               bool trackNameStates = false, bool clearNameStates = true);
+    /// The snapshot whose names are the items' texts (FillWithNameSnapshot); null while the list
+    /// holds texts of its own.
+    const std::vector<std::string>* GetNameSnapshot() const { return mItemTexts.SharedNames(); }
     /// Makes `n` items visible, creating the missing ones.
     virtual void SetItemCount(std::size_t n);
     /// Brings item `index` up to date; an index beyond the items throws CException.

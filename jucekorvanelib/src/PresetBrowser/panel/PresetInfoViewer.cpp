@@ -266,7 +266,12 @@ void PresetInfoViewer::ReloadKnownCharacteristics()
 {
     mKnownCharacteristics.clear();
     if (Controller().HasDatabase())
-        Controller().GetCharacteristicsByType(mKnownCharacteristics);
+    {
+        std::map<std::string, std::vector<std::string>> byType;
+        Controller().GetCharacteristicsByType(byType);
+        for (auto& [set, names] : byType)
+            mKnownCharacteristics.emplace(set, FilterItemNames(std::move(names)));
+    }
 }
 
 void PresetInfoViewer::InitAfterAllGUILoaded()
@@ -452,11 +457,11 @@ void PresetInfoViewer::ShowCharacteristicSets(const std::map<std::string, std::v
         const auto known = mKnownCharacteristics.find(set);
         if (known == mKnownCharacteristics.end())
             continue;
-        std::vector<std::string>& names = known->second;
+        FilterItemNames& names = known->second;
         const std::string plus = list->GetAdditionalElementText();
         if (mEditableCharacteristics && (names.empty() || names.back() != plus))
             names.push_back(plus);
-        list->FillWithNames(names, IsMultiSelection(), true);
+        list->FillWithSharedNames(names.Snapshot(), IsMultiSelection(), true);
         list->SetSelectedNames(selected, true);
     }
 }
