@@ -13,6 +13,7 @@
 #include "PresetBrowser/controller/BrowserPanelLink.h"
 #include "PresetBrowser/panel/PresetBrowser.h"
 #include "PresetBrowser/controller/PresetBrowserController.h"
+#include "PresetBrowser/filters/FilterItemNames.h"
 #include "PresetBrowser/filters/SimpleFilledComponent.h"
 #include "PresetBrowser/filters/SmartFilledComponent.h"
 #include "PresetBrowser/filters/SmartFilledController.h"
@@ -141,27 +142,42 @@ ShownList MakeViewList(int columns)
     return shown;
 }
 
-void BM_FilledListFillAndLayout(benchmark::State& state, int columns)
+/// A refill of a filled list with its caller's names, and its layout. The caller holds its names
+/// as the product's callers do, as a snapshot (FilterItemNames, made once and untimed, as the
+/// vector of the `vector` rows is) and hands the list that snapshot at every refill
+/// (FillWithNameSnapshot): the list keeps it and reads no name of a snapshot it holds. The
+/// `columns4_vector` rows, the peer, refill from a plain vector of the same names
+/// (FillWithNames), which the list compares with the texts it holds.
+void BM_FilledListFillAndLayout(benchmark::State& state, int columns, bool vector)
 {
     EnsureJuceForViews();
     auto list = MakeViewList(columns);
-    const std::vector<std::string> names = ViewNames(static_cast<int>(state.range(0)));
+    const FilterItemNames names(ViewNames(static_cast<int>(state.range(0))));
+    const auto fill = [&] {
+        if (vector)
+            list->FillWithNames(names.Get());
+        else
+            list->FillWithNameSnapshot(names.Snapshot());
+    };
     // The items are made once, untimed (BM_FilledListBuildAndDestroy times that): otherwise the
     // first fill's construction weighs on the few iterations of a large list, not on a small one's.
-    list->FillWithNames(names);
+    fill();
     for (auto _ : state)
     {
-        list->FillWithNames(names);
+        fill();
         benchmark::DoNotOptimize(list->getHeight());
     }
+    state.counters["components"] = static_cast<double>(list->GetItemComponentCount());
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.SetComplexityN(state.range(0));
 }
-// Four columns, and a flow of items as wide as their texts.
-BENCHMARK_CAPTURE(BM_FilledListFillAndLayout, columns4, 4)
+// Four columns, and a flow of items as wide as their texts; the peer: four columns from a vector.
+BENCHMARK_CAPTURE(BM_FilledListFillAndLayout, columns4, 4, false)
     ->Arg(200)->Arg(2000)->Arg(20000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_FilledListFillAndLayout, flow, 0)
+BENCHMARK_CAPTURE(BM_FilledListFillAndLayout, flow, 0, false)
     ->Arg(200)->Arg(2000)->Arg(20000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FilledListFillAndLayout, columns4_vector, 4, true)
+    ->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 /// The peer of a refill from a caller's vector: the least a refill that is handed names must read
 /// to know whether they are the ones it holds, with no list. `read`: every character of the given
@@ -207,7 +223,8 @@ void BM_FilledListScrollPage(benchmark::State& state)
 {
     EnsureJuceForViews();
     ShownList shown = MakeViewList(4);
-    shown->FillWithNames(ViewNames(static_cast<int>(state.range(0))));
+    const FilterItemNames names(ViewNames(static_cast<int>(state.range(0))));
+    shown->FillWithNameSnapshot(names.Snapshot());
     const int end = std::max(0, shown->getHeight() - kViewHeight);
     int y = 0;
     for (auto _ : state)
@@ -335,23 +352,26 @@ BENCHMARK(BM_ListBoxScrollPage)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrose
 /// items (as many bytes as those of one list of ten times the items) have pushed its items out of
 /// the caches: its time over that of one list of as many items is the memory's share, its time
 /// times ten beside that of one list of ten times the items is what the count adds beyond it.
+/// Each list is refilled as BM_FilledListFillAndLayout/columns4 refills it, with a snapshot of
+/// names of its own.
 void BM_FilledListFillAndLayoutAmongTen(benchmark::State& state)
 {
     EnsureJuceForViews();
     constexpr std::size_t kLists = 10;
-    const std::vector<std::string> names = ViewNames(static_cast<int>(state.range(0)));
+    std::vector<FilterItemNames> names;
     std::vector<ShownList> lists;
     for (std::size_t i = 0; i < kLists; ++i)
     {
+        names.emplace_back(ViewNames(static_cast<int>(state.range(0))));
         lists.push_back(MakeViewList(4));
-        lists.back()->FillWithNames(names);
+        lists.back()->FillWithNameSnapshot(names.back().Snapshot());
     }
     std::size_t next = 0;
     for (auto _ : state)
     {
         SimpleFilledComponent& list = *lists[next];
+        list.FillWithNameSnapshot(names[next].Snapshot());
         next = (next + 1) % kLists;
-        list.FillWithNames(names);
         benchmark::DoNotOptimize(list.getHeight());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -459,11 +479,13 @@ BENCHMARK(BM_FilledListBuildAndDestroy)->Arg(200)->Arg(2000)->Arg(20000)->Comple
 
 /// What a filled list's item holds on the heap: the blocks and bytes that the first fill of a new
 /// list of `state.range(0)` items leaves (its items and all they own, their places in the list),
-/// per item, and the allocations the fill made per item (those it freed again included).
+/// in all (`list_bytes`) and per item, and the allocations the fill made per item (those it freed
+/// again included). The list is filled as the product's callers fill it, with their snapshot of
+/// the names (made before the count: the caller's names are left out).
 void BM_FilledListItemMemory(benchmark::State& state, bool tab)
 {
     EnsureJuceForViews();
-    const std::vector<std::string> names = ViewNames(static_cast<int>(state.range(0)));
+    const FilterItemNames names(ViewNames(static_cast<int>(state.range(0))));
     AccessibilityLayer layer("Library");
     double blocks = 0.0, bytes = 0.0, allocations = 0.0;
     for (auto _ : state)
@@ -479,7 +501,7 @@ void BM_FilledListItemMemory(benchmark::State& state, bool tab)
         const long long allocationsBefore = gAllocations.load(std::memory_order_relaxed);
         {
             const CountingHeap counting;
-            list->FillWithNames(names);
+            list->FillWithNameSnapshot(names.Snapshot());
             benchmark::DoNotOptimize(list->getHeight());
         }
         blocks = static_cast<double>(gLiveBlocks.load(std::memory_order_relaxed) - blocksBefore);
@@ -488,6 +510,7 @@ void BM_FilledListItemMemory(benchmark::State& state, bool tab)
         list.reset();
     }
     const double items = static_cast<double>(state.range(0));
+    state.counters["list_bytes"] = bytes;
     state.counters["blocks_per_item"] = blocks / items;
     state.counters["bytes_per_item"] = bytes / items;
     state.counters["allocations_per_item"] = allocations / items;

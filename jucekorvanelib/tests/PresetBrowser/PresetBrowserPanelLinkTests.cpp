@@ -25,16 +25,25 @@ namespace fs = std::filesystem;
 
 namespace
 {
-/// A filter list of the panel: the names it was last given.
+/// A filter list of the panel: the names it was last given, and the snapshot when it was handed
+/// one (a fill from a vector forgets it).
 class FakeList : public ISmartFilledView
 {
 public:
     void FillWithNames(const std::vector<std::string>& names, bool, bool) override
     {
         mNames = names;
+        mSnapshot.reset();
         ++mFills;
     }
+    void FillWithSharedNames(const std::shared_ptr<const std::vector<std::string>>& names, bool keep,
+                             bool refresh) override
+    {
+        FillWithNames(names ? *names : std::vector<std::string>(), keep, refresh);
+        mSnapshot = names;
+    }
     std::vector<std::string> mNames;
+    std::shared_ptr<const std::vector<std::string>> mSnapshot;
     int mFills = 0;
 };
 
@@ -257,6 +266,67 @@ TEST_F(PresetBrowserPanelLinkTest, TheListsShowTheirCategoriesUntilThePanelGoes)
     mBrowser->RunFilterQuery(1, true);
     EXPECT_EQ(mPanel.List(BrowserPanelNames::kListPacksFilter).mFills, fills);
     EXPECT_TRUE(mPanel.Take().empty());
+}
+
+// The lists whose names a controller keeps (the packs' second list, the variations, a list per
+// characteristic type, a list per type's subtypes) are refilled with one snapshot of them while
+// they stay, which a list holding it refills from without reading a name; names read again from
+// the library come as a new snapshot.
+TEST_F(PresetBrowserPanelLinkTest, ListsAreRefilledWithTheSnapshotTheyHoldWhileTheirNamesStay)
+{
+    Register();
+    FakeList subtypesOfBass;
+    FilterSubtypesController& subtypes = mBrowser->GetSubtypesController();
+    subtypes.mTypeViews.emplace_back("Bass", &subtypesOfBass);
+    struct Case
+    {
+        const char* what;
+        FakeList& list;
+        SmartFilledController& controller;
+        std::vector<std::string> names;
+    };
+    const std::vector<Case> cases {
+        {"the packs' second list", mPanel.List(BrowserPanelNames::kSecondaryPacksFilter),
+         mBrowser->GetPacksController(), {"Bass", "Pads"}},
+        {"the variations", mPanel.List(BrowserPanelNames::kListVariationsFilter), mBrowser->GetVariationsController(),
+         mBrowser->GetVariationsController().mItems.Get()},
+        {"a characteristic type's list", mPanel.List("List Styles Filter"), mBrowser->GetCharacteristicsController(),
+         mBrowser->GetCharacteristicsController().mCharacteristicsByType.at("Styles").Get()},
+        {"a type's subtypes", subtypesOfBass, subtypes, subtypes.GetSubtypesOfType("Bass")},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        c.controller.UpdateViews();
+        ASSERT_NE(c.list.mSnapshot, nullptr) << "filled from a vector";
+        EXPECT_EQ(*c.list.mSnapshot, c.names);
+        const std::shared_ptr<const std::vector<std::string>> held = c.list.mSnapshot;
+        const int fills = c.list.mFills;
+        c.controller.UpdateViews();
+        EXPECT_EQ(c.list.mFills, fills + 1);
+        EXPECT_EQ(c.list.mSnapshot, held) << "the same names come as the same snapshot";
+    }
+    EXPECT_FALSE(subtypesOfBass.mNames.empty());
+
+    // The library gains a bank and a subtype of Bass: the lists get the names read again.
+    FakeList& secondary = mPanel.List(BrowserPanelNames::kSecondaryPacksFilter);
+    const std::shared_ptr<const std::vector<std::string>> banks = secondary.mSnapshot;
+    const std::shared_ptr<const std::vector<std::string>> bass = subtypesOfBass.mSnapshot;
+    WriteLibraryPreset("User", MakeId("Leads", "Growl", "Bass", "Plucked Bass", "Bo"));
+    const std::string root = (mRoot / mBrowser->GetOwnInstrumentFolderName()).string();
+    PresetFileTimes times = mBrowser->GetDatabase().GetPresetFileTimes(kOwnBrowserInstrumentId);
+    ASSERT_TRUE(mBrowser->processPresetsFiles(root, times, "", false));
+    mBrowser->UpdateSmartFilledControllers(true);
+    subtypes.UpdateViews();
+    ASSERT_NE(secondary.mSnapshot, nullptr);
+    EXPECT_NE(secondary.mSnapshot, banks);
+    EXPECT_EQ(*secondary.mSnapshot, (std::vector<std::string> {"Bass", "Leads", "Pads"}));
+    ASSERT_NE(subtypesOfBass.mSnapshot, nullptr);
+    EXPECT_NE(subtypesOfBass.mSnapshot, bass);
+    EXPECT_EQ(*subtypesOfBass.mSnapshot, subtypes.GetSubtypesOfType("Bass"));
+    EXPECT_NE(std::find(subtypesOfBass.mNames.begin(), subtypesOfBass.mNames.end(), "Plucked Bass"),
+              subtypesOfBass.mNames.end());
+    subtypes.mTypeViews.clear();
 }
 
 TEST_F(PresetBrowserPanelLinkTest, QueriesAndReselectionShowOnTheResultList)

@@ -882,6 +882,35 @@ TEST_F(InfoViewerTest, EditableCharacteristicSetsListTheAddButtonOnce)
         EXPECT_LE(std::count(names.begin(), names.end(), " + "), 1) << type;
 }
 
+// Each characteristic set's list is handed the set's names as a snapshot, the same one at every
+// refill while they stay (a new preset shown, the same again), which the list keeps instead of a
+// copy and refills from without reading a name.
+TEST_F(InfoViewerTest, TheCharacteristicSetListsAreRefilledWithTheSnapshotTheyHold)
+{
+    MakeCurrent("Warm Glass");
+    ASSERT_TRUE(Build());
+    PresetInfoViewer* viewer = Viewer();
+    const auto snapshots = [viewer] {
+        std::map<std::string, const std::vector<std::string>*> held;
+        for (const auto& [set, list] : viewer->GetCharacteristicSets())
+        {
+            const auto known = viewer->GetKnownCharacteristics().find(set);
+            if (known == viewer->GetKnownCharacteristics().end())
+                continue;
+            EXPECT_EQ(list->GetNameSnapshot(), known->second.Snapshot().get()) << set << ": filled from a copy";
+            EXPECT_EQ(list->GetNames(), known->second.Get()) << set;
+            held[set] = list->GetNameSnapshot();
+        }
+        return held;
+    };
+    viewer->UpdateInfo();
+    const auto first = snapshots();
+    ASSERT_FALSE(first.empty());
+    MakeCurrent("Deep Sub");
+    viewer->UpdateInfo();
+    EXPECT_EQ(snapshots(), first);
+}
+
 TEST_F(InfoViewerTest, DeletingEveryPresetOfTheFilteredBankLetsGoOfItsFilterChipAndSelection)
 {
     MakeCurrent("Warm Glass");

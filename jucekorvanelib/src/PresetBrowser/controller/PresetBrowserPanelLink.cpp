@@ -63,7 +63,7 @@ void PresetBrowserController::setBrowserComponent(IPresetBrowserView* view)
     {
         variations->mController = &mVariationsController;
         mVariationsController.mSecondaryView = variations;
-        variations->FillWithNames(mVariationsController.mItems, false, true);
+        variations->FillWithSharedNames(mVariationsController.mItems.Snapshot(), false, true);
     }
     BindTreeButtons();
 }

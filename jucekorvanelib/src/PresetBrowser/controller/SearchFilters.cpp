@@ -133,7 +133,7 @@ void SearchFilters::ShowOnBar()
         texts.reserve(mFilters.size());
         for (const Filter& filter : mFilters)
             texts.push_back(filter.mValue);
-        bar->FillWithNames(texts, false, true);
+        bar->FillWithNameSnapshot(std::make_shared<const std::vector<std::string>>(std::move(texts)), false, true);
     }
 }
 

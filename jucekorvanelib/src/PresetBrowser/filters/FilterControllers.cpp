@@ -28,7 +28,7 @@ int ReadCharacteristicRow(void* context, int columns, char** texts, char**)
     {
         controller->mItems.emplace_back(texts[0]);
         if (texts[1] != nullptr)
-            AppendToListMap(texts[0], texts[1], controller->mCharacteristicsByType);
+            controller->mCharacteristicsByType[texts[1]].emplace_back(texts[0]);
     }
     return 0;
 }
@@ -118,11 +118,11 @@ void PacksController::ReadItems(const SqlText& query, std::vector<std::string>& 
             items.push_back(std::move(bank.second));
 }
 
-std::vector<std::string> PacksController::SecondaryItems() const
+std::shared_ptr<const FilterItemNames::Names> PacksController::SecondaryItems() const
 {
     if (mItems.size() == 1 && mItems.front() == kFactoryPackName)
-        return {};
-    return mItems;
+        return mNoItems.Snapshot();
+    return mItems.Snapshot();
 }
 
 void PacksController::UpdateViews()
@@ -134,14 +134,14 @@ void PacksController::UpdateViews()
             view->EmitListenersColor();
         }
     if (mSecondaryView != nullptr)
-        mSecondaryView->FillWithNames(SecondaryItems(), false, true);
+        mSecondaryView->FillWithSharedNames(SecondaryItems(), false, true);
 }
 
 void PacksController::SetSecondaryView(ISmartFilledView* view)
 {
     mSecondaryView = view;
     if (view != nullptr)
-        view->FillWithNames(SecondaryItems(), false, true);
+        view->FillWithSharedNames(SecondaryItems(), false, true);
 }
 
 // ----- Characteristics -----
@@ -175,15 +175,15 @@ void FilterCharacteristicsController::Refresh(const SqlText& query)
     {
         mOwner->GetDatabase().execute(query, ReadCharacteristicRow, this);
         for (auto& entry : mCharacteristicsByType)
-            SortItems(entry.second);
+            SortItems(entry.second.Edit());
     }
     RebuildAvailableItems(mItems);
 }
 
-std::vector<std::string> FilterCharacteristicsController::ListOfTypeView(const std::string& name) const
+std::shared_ptr<const FilterItemNames::Names> FilterCharacteristicsController::ListOfTypeView(const std::string& name) const
 {
     const auto found = mCharacteristicsByType.find(LastWord(name));
-    return found != mCharacteristicsByType.end() ? found->second : std::vector<std::string>();
+    return found != mCharacteristicsByType.end() ? found->second.Snapshot() : mNoItems.Snapshot();
 }
 
 void FilterCharacteristicsController::UpdateViews()
@@ -193,7 +193,7 @@ void FilterCharacteristicsController::UpdateViews()
     for (const auto& entry : mCharacteristicsByType)
         for (const auto& [name, view] : mTypeViews)
             if (name == entry.first && view != nullptr)
-                view->FillWithNames(ListOfTypeView(name), false, true);
+                view->FillWithSharedNames(ListOfTypeView(name), false, true);
 }
 
 void FilterCharacteristicsController::AddTypeView(const std::string& name, ISmartFilledView* view)
@@ -207,7 +207,7 @@ void FilterCharacteristicsController::AddTypeView(const std::string& name, ISmar
     if (older != mTypeViews.end())
         mTypeViews.erase(older);
     mTypeViews.emplace_back(name, view);
-    view->FillWithNames(ListOfTypeView(name), false, true);
+    view->FillWithSharedNames(ListOfTypeView(name), false, true);
 }
 
 void FilterCharacteristicsController::GetFilterClause(const std::string& separator, SqlText& clause,
@@ -386,6 +386,19 @@ std::vector<std::string> FilterSubtypesController::GetSubtypesOfType(const std::
     return subtypes;
 }
 
+std::shared_ptr<const FilterItemNames::Names> FilterSubtypesController::SubtypeSnapshotOfType(const std::string& type) const
+{
+    if (mSnapshotsHaveAllItem != mHasAllItem)
+    {
+        mSubtypeSnapshots.clear();
+        mSnapshotsHaveAllItem = mHasAllItem;
+    }
+    auto found = mSubtypeSnapshots.find(type);
+    if (found == mSubtypeSnapshots.end())
+        found = mSubtypeSnapshots.emplace(type, FilterItemNames(GetSubtypesOfType(type))).first;
+    return found->second.Snapshot();
+}
+
 void FilterSubtypesController::ForgetView(ISmartFilledView* view)
 {
     const auto found = std::find_if(mTypeViews.begin(), mTypeViews.end(), [&](const auto& entry) { return entry.second == view; });
@@ -403,6 +416,7 @@ void FilterSubtypesController::Refresh(const SqlText& query)
 {
     SmartFilledController::Refresh(query);
     mSubtypesByType.clear();
+    mSubtypeSnapshots.clear();
     SqlText pairs = query;
     const std::size_t from = pairs.mText.find(" FROM Preset_Id pi");
     if (from != std::string::npos)
@@ -423,7 +437,7 @@ void FilterSubtypesController::UpdateViews()
         const auto found = std::find_if(mTypeViews.begin(), mTypeViews.end(),
                                         [&](const auto& entry) { return entry.first == type; });
         if (found != mTypeViews.end() && found->second != nullptr)
-            found->second->FillWithNames(GetSubtypesOfType(type), false, true);
+            found->second->FillWithSharedNames(SubtypeSnapshotOfType(type), false, true);
     }
     std::vector<std::string> types = SetToList(mOwner->GetTypesController().mSelectedItems);
     for (const std::string& subtype : mSelectedItems)
@@ -439,9 +453,11 @@ void FilterSubtypesController::UpdateViews()
         const std::vector<std::string> subtypes = GetSubtypesOfType(type);
         shown.insert(shown.end(), subtypes.begin(), subtypes.end());
     }
+    // Gathered afresh from the selected types: handed over, not copied.
+    const auto snapshot = std::make_shared<const std::vector<std::string>>(std::move(shown));
     for (ISmartFilledView* view : mViews)
         if (view != nullptr)
-            view->FillWithNames(shown, false, true);
+            view->FillWithSharedNames(snapshot, false, true);
 }
 
 void FilterSubtypesController::SetHighlightedIndex(int32_t index, float value)

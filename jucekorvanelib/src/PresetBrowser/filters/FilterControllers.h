@@ -20,7 +20,10 @@ public:
     void SetSecondaryView(ISmartFilledView* view);
 
 private:
-    std::vector<std::string> SecondaryItems() const;
+    /// What the secondary view shows: the banks' snapshot, or none while "Factory" is the only
+    /// bank (the same snapshot until the banks change: a refill with it reads no name).
+    std::shared_ptr<const FilterItemNames::Names> SecondaryItems() const;
+    FilterItemNames mNoItems;
 };
 
 /// Characteristics: several may be selected and a preset must carry all of them; one list per
@@ -39,10 +42,14 @@ public:
     void AddTypeView(const std::string& name, ISmartFilledView* view);
 
     std::vector<std::pair<std::string, ISmartFilledView*>> mTypeViews;
-    std::map<std::string, std::vector<std::string>> mCharacteristicsByType;
+    /// The characteristics of each type, each handed to its type's view as a snapshot (see
+    /// FilterItemNames): a refill without a change of the type's names reads none.
+    std::map<std::string, FilterItemNames> mCharacteristicsByType;
 
 private:
-    std::vector<std::string> ListOfTypeView(const std::string& name) const;
+    /// The names of the type the last word of `name` names; none for a type without names.
+    std::shared_ptr<const FilterItemNames::Names> ListOfTypeView(const std::string& name) const;
+    FilterItemNames mNoItems;
 };
 
 /// Sound designers: the makers of factory banks and those with at least kMinimumPresets presets,
@@ -98,6 +105,9 @@ public:
     std::vector<std::string> GetNavigationList() override;
     /// The subtypes of a type ("All" first when the category has the All item).
     std::vector<std::string> GetSubtypesOfType(const std::string& type) const;
+    /// GetSubtypesOfType as a snapshot (see FilterItemNames), the same one until the subtypes are
+    /// read again (Refresh): a view refilled with it again reads no name.
+    std::shared_ptr<const FilterItemNames::Names> SubtypeSnapshotOfType(const std::string& type) const;
 
     std::vector<std::pair<std::string, ISmartFilledView*>> mTypeViews;
     std::vector<std::pair<std::string, std::vector<std::string>>> mSubtypesByType;
@@ -105,6 +115,10 @@ public:
 private:
     /// The first selected type, or empty while the owner is missing or no type is selected.
     std::string FirstSelectedType() const;
+    /// SubtypeSnapshotOfType's snapshots by type, made at the first question after a Refresh
+    /// (and after a change of mHasAllItem, which they follow).
+    mutable std::map<std::string, FilterItemNames> mSubtypeSnapshots;
+    mutable bool mSnapshotsHaveAllItem = false;
 };
 
 /// The type whose subtype list holds `subtype` in the vocabulary of the instrument; false when none.

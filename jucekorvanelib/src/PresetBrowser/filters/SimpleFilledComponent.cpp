@@ -621,6 +621,12 @@ void SimpleFilledComponent::FillWithNames(const std::vector<std::string>& given,
 void SimpleFilledComponent::FillWithNameSnapshot(const std::shared_ptr<const std::vector<std::string>>& names,
                                                  bool trackNameStates, bool clearNameStates)
 {
+    if (!mRecyclesItems)
+    {
+        // A kind that reads its items by index keeps a component and a text for each.
+        FillWithNames(names ? *names : std::vector<std::string>(), trackNameStates, clearNameStates);
+        return;
+    }
     const std::shared_ptr<const std::vector<std::string>> snapshot =
         names ? names : std::make_shared<const std::vector<std::string>>();
     AdoptNameSnapshot(snapshot);
@@ -1510,7 +1516,7 @@ void SimpleFilledComponent::AddName(const std::string& name)
         else
             names.push_back(additional);
     }
-    FillWithNames(names, false, true);
+    FillWithNameSnapshot(std::make_shared<const std::vector<std::string>>(std::move(names)), false, true);
     if (mAddOrRemoveNames)
         (*mAddOrRemoveNames)(name, 1);
 }
@@ -1637,9 +1643,9 @@ bool SimpleFilledComponent::RegisterSlotImpl(const std::string& name)
     using TextSlot = void(const std::string&);
     if (name == ListSlots::kFillWithNames)
         RegisterSlot<TextSlot>(name, e_void_string, [this](const std::string& text) {
-            const std::vector<std::string> names = SplitNames(text);
-            FillWithNames(names, false, true);
-            SetSelectedNames(names);
+            const auto names = std::make_shared<const std::vector<std::string>>(SplitNames(text));
+            FillWithNameSnapshot(names, false, true);
+            SetSelectedNames(*names);
         });
     else if (name == ListSlots::kSelectedNames)
         RegisterSlot<TextSlot>(name, e_void_string, [this](const std::string& text) { SetSelectedNames(SplitNames(text)); });

@@ -167,14 +167,21 @@ public:
     /// Commits a name typed into the additional element; one additional element stays last.
     virtual void AddName(const std::string& name);
     /// Shows one item per name (with the last element when set), each refreshed; lays out again.
-    /// The same names as held are compared, not copied again.
+    /// The same names as held are compared, not copied again: a refill from a vector reads every
+    /// name it is given. A caller that keeps its names hands them as a snapshot instead.
     virtual void FillWithNames(const std::vector<std::string>& names, bool trackNameStates = false,
                                bool clearNameStates = true);
     /// FillWithNames with the names of a snapshot that never changes (see FilterItemNames),
     /// shared, not copied: the list keeps no text of its own per item, and a refill with the
-    /// snapshot it holds reads no name.
+    /// snapshot it holds reads no name (its cost grows with the item window, not the names). A
+    /// caller whose names are new hands them over in a new snapshot (moved, not copied), which
+    /// the list compares with the texts it replaces. A kind that reads its items by index
+    /// (`mRecyclesItems` cleared) fills as FillWithNames. Null: no names.
     void FillWithNameSnapshot(const std::shared_ptr<const std::vector<std::string>>& names,
                               bool trackNameStates = false, bool clearNameStates = true);
+    /// The snapshot whose names are the items' texts (FillWithNameSnapshot); null while the list
+    /// holds texts of its own.
+    const std::vector<std::string>* GetNameSnapshot() const { return mItemTexts.SharedNames(); }
     /// Makes `n` items visible, creating the missing ones.
     virtual void SetItemCount(std::size_t n);
     /// Brings item `index` up to date; an index beyond the items throws CException.

@@ -260,12 +260,7 @@ void SmartFilledComponent::FillWithNames(const std::vector<std::string>& names, 
 void SmartFilledComponent::FillWithSharedNames(const std::shared_ptr<const std::vector<std::string>>& names,
                                                bool trackNameStates, bool clearNameStates)
 {
-    if (names == nullptr)
-        FillWithNames({}, trackNameStates, clearNameStates);
-    else if (mRecyclesItems)
-        FillWithNameSnapshot(names, trackNameStates, clearNameStates);
-    else
-        FillWithNames(*names, trackNameStates, clearNameStates);
+    FillWithNameSnapshot(names, trackNameStates, clearNameStates);
 }
 
 void SmartFilledComponent::HighlightItem(int32_t index, float)

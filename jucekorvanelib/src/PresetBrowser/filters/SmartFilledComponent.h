@@ -66,7 +66,7 @@ public:
     // The view the controller drives.
     void FillWithNames(const std::vector<std::string>& names, bool trackNameStates = false,
                        bool clearNameStates = true) override;
-    /// A list of a kind that keeps an item window keeps the snapshot (FillWithNameSnapshot); the
+    /// FillWithNameSnapshot: a list of a kind that keeps an item window keeps the snapshot, the
     /// others fill as FillWithNames.
     void FillWithSharedNames(const std::shared_ptr<const std::vector<std::string>>& names, bool trackNameStates,
                              bool clearNameStates) override;

@@ -206,7 +206,7 @@ void SmartFilledTypes::BindSubList(SmartFilledComponent& list, const std::string
         entry = views.erase(entry);
     }
     views.emplace_back(type, &list);
-    list.FillWithNames(subtypes.GetSubtypesOfType(type), false, true);
+    list.FillWithSharedNames(subtypes.SubtypeSnapshotOfType(type), false, true);
 }
 
 void SmartFilledTypes::DecorateItem(EditableButton& item, const std::string& text, bool selected, bool matching)

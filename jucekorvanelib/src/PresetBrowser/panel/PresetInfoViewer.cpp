@@ -266,7 +266,12 @@ void PresetInfoViewer::ReloadKnownCharacteristics()
 {
     mKnownCharacteristics.clear();
     if (Controller().HasDatabase())
-        Controller().GetCharacteristicsByType(mKnownCharacteristics);
+    {
+        std::map<std::string, std::vector<std::string>> byType;
+        Controller().GetCharacteristicsByType(byType);
+        for (auto& [set, names] : byType)
+            mKnownCharacteristics.emplace(set, FilterItemNames(std::move(names)));
+    }
 }
 
 void PresetInfoViewer::InitAfterAllGUILoaded()
@@ -439,8 +444,9 @@ void PresetInfoViewer::ShowCharacteristics(const std::map<std::string, std::vect
         return;
     std::vector<std::string> all = Concatenated(characteristics);
     SortCaseInsensitive(all);
-    mCharacteristicsView->FillWithNames(all, IsMultiSelection(), true);
-    mCharacteristicsView->SetSelectedNames(all, true);
+    const auto names = std::make_shared<const std::vector<std::string>>(std::move(all));
+    mCharacteristicsView->FillWithSharedNames(names, IsMultiSelection(), true);
+    mCharacteristicsView->SetSelectedNames(*names, true);
 }
 
 void PresetInfoViewer::ShowCharacteristicSets(const std::map<std::string, std::vector<std::string>>& characteristics)
@@ -451,11 +457,11 @@ void PresetInfoViewer::ShowCharacteristicSets(const std::map<std::string, std::v
         const auto known = mKnownCharacteristics.find(set);
         if (known == mKnownCharacteristics.end())
             continue;
-        std::vector<std::string>& names = known->second;
+        FilterItemNames& names = known->second;
         const std::string plus = list->GetAdditionalElementText();
         if (mEditableCharacteristics && (names.empty() || names.back() != plus))
             names.push_back(plus);
-        list->FillWithNames(names, IsMultiSelection(), true);
+        list->FillWithSharedNames(names.Snapshot(), IsMultiSelection(), true);
         list->SetSelectedNames(selected, true);
     }
 }
@@ -792,8 +798,9 @@ void PresetInfoViewer::AddOrRemoveCharacteristicsView(const std::string& name, i
             all.insert(all.end(), selected.begin(), selected.end());
         }
         SortCaseInsensitive(all);
-        mCharacteristicsView->FillWithNames(all, IsMultiSelection(), false);
-        mCharacteristicsView->SetSelectedNames(all, false);
+        const auto names = std::make_shared<const std::vector<std::string>>(std::move(all));
+        mCharacteristicsView->FillWithSharedNames(names, IsMultiSelection(), false);
+        mCharacteristicsView->SetSelectedNames(*names, false);
     }
     SaveChanges();
 }

@@ -8,6 +8,7 @@
 #include "DeclarativeUI/SmartComponent.h"
 #include "Preset/manager/IPresetManager.h"
 #include "PresetBrowser/controller/PresetInfoModel.h"
+#include "PresetBrowser/filters/FilterItemNames.h"
 
 #include <rapidxml.hpp>
 
@@ -115,7 +116,7 @@ public:
     {
         return mCharacteristicSets;
     }
-    const std::map<std::string, std::vector<std::string>>& GetKnownCharacteristics() const { return mKnownCharacteristics; }
+    const std::map<std::string, FilterItemNames>& GetKnownCharacteristics() const { return mKnownCharacteristics; }
 
     bool mEditableCharacteristics = true;
 
@@ -189,7 +190,9 @@ private:
     TextBox* mCommentsEditor = nullptr;
     InfoSelector mTypeSelector;
     InfoSelector mPackSelector;
-    std::map<std::string, std::vector<std::string>> mKnownCharacteristics;
+    /// The characteristics of each set, handed to the set's list as a snapshot (see
+    /// FilterItemNames): a refill while they stay reads no name.
+    std::map<std::string, FilterItemNames> mKnownCharacteristics;
     /// The keys of the presets shown last.
     std::vector<std::string> mShownKeys;
     std::unique_ptr<DeclarativeUI::VoidSignal> mSaveSignal;

@@ -229,7 +229,7 @@ void PresetSavePopup::Show(const PresetDataId& id, SavePopupListener* listener, 
         std::vector<std::string> items = found->second;
         if (mEditableCharacteristics)
             items.push_back(SimpleFilledComponent::kAdditionalElement);
-        viewer->FillWithNames(items, false, true);
+        viewer->FillWithSharedNames(std::make_shared<const std::vector<std::string>>(std::move(items)), false, true);
         viewer->SetSelectedNames(selected, true);
     }
     mNameBox->SetEditable(true);
