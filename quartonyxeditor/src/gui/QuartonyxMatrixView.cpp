@@ -339,7 +339,35 @@ void QuartonyxMatrixViewBase::onSmartComponentMouseDrag(SmartComponent* componen
         UpdateView();
     }
     mCachedPresetsValid = false;
-    container->startDragging(juce::String(GetDragDescription()), this);
+    // The grid as it shows, as the toolkit would picture a drag from the grid itself, under the
+    // pointer where it was pressed.
+    constexpr float kScale = 2.0f;
+    juce::Image image = createComponentSnapshot(getLocalBounds(), true, kScale).convertedToFormat(juce::Image::ARGB);
+    image.multiplyAllAlphas(0.6f);
+    const juce::Point<int> offset = -getLocalPoint(nullptr, event.source.getLastMouseDownPosition().roundToInt());
+    container->startDragging(juce::String(GetDragDescription()), &NewDragSource(*container),
+                             juce::ScaledImage(image, kScale), false, &offset, &event.source);
+}
+
+QuartonyxMatrixDragSource& QuartonyxMatrixViewBase::NewDragSource(const juce::DragAndDropContainer& container)
+{
+    // One the toolkit still holds (a drag that ended moments ago) is kept until no drag is left:
+    // its drag refers to it.
+    if (!container.isDragAndDropActive())
+        mDragSources.clear();
+    mDragSources.push_back(std::make_unique<QuartonyxMatrixDragSource>(*this, *this));
+    QuartonyxMatrixDragSource& source = *mDragSources.back();
+    source.setBounds(getLocalBounds());
+    addAndMakeVisible(source);
+    return source;
+}
+
+bool QuartonyxMatrixViewBase::IsOwnDrag(const juce::Component* source) const
+{
+    if (source == this)
+        return true;
+    const auto* own = dynamic_cast<const QuartonyxMatrixDragSource*>(source);
+    return own != nullptr && own->IsOf(*this);
 }
 
 bool QuartonyxMatrixViewBase::isInterestedInDragSource(const SourceDetails& details)
@@ -378,7 +406,7 @@ void QuartonyxMatrixViewBase::itemDropped(const SourceDetails& details)
     auto* source = dynamic_cast<JuceKorvaneLib::IPresetDragSource*>(details.sourceComponent.get());
     if (source == nullptr || pin < 0)
         return;
-    if (source == static_cast<JuceKorvaneLib::IPresetDragSource*>(this))
+    if (IsOwnDrag(details.sourceComponent.get()))
         PresetsFromInternalSourceDropped(page, pin);
     else
     {
