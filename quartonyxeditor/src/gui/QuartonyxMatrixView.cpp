@@ -339,12 +339,30 @@ void QuartonyxMatrixViewBase::onSmartComponentMouseDrag(SmartComponent* componen
         UpdateView();
     }
     mCachedPresetsValid = false;
-    // The grid as it shows, as the toolkit would picture a drag from the grid itself, under the
-    // pointer where it was pressed.
+    // The grid as the toolkit pictures a drag from the grid itself: half see-through, fading out
+    // from where it was pressed, under the pointer there.
     constexpr float kScale = 2.0f;
-    juce::Image image = createComponentSnapshot(getLocalBounds(), true, kScale).convertedToFormat(juce::Image::ARGB);
-    image.multiplyAllAlphas(0.6f);
-    const juce::Point<int> offset = -getLocalPoint(nullptr, event.source.getLastMouseDownPosition().roundToInt());
+    const juce::Point<int> pressed = getLocalPoint(nullptr, event.source.getLastMouseDownPosition().roundToInt());
+    const juce::Image snapshot =
+        createComponentSnapshot(getLocalBounds(), true, kScale).convertedToFormat(juce::Image::ARGB);
+    juce::Image fade(juce::Image::SingleChannel, snapshot.getWidth(), snapshot.getHeight(), true);
+    {
+        juce::Graphics g(fade);
+        const juce::Point<float> centre = pressed.toFloat() * kScale;
+        juce::ColourGradient gradient(juce::Colours::white, centre, juce::Colours::transparentWhite,
+                                      centre + juce::Point<float>(0.0f, kScale * 400.0f), true);
+        gradient.addColour(0.375, juce::Colours::white);
+        g.setGradientFill(gradient);
+        g.fillAll();
+    }
+    juce::Image image(juce::Image::ARGB, snapshot.getWidth(), snapshot.getHeight(), true);
+    {
+        juce::Graphics g(image);
+        g.reduceClipRegion(fade, {});
+        g.setOpacity(0.6f);
+        g.drawImageAt(snapshot, 0, 0);
+    }
+    const juce::Point<int> offset = -pressed;
     container->startDragging(juce::String(GetDragDescription()), &NewDragSource(*container),
                              juce::ScaledImage(image, kScale), false, &offset, &event.source);
 }
