@@ -152,22 +152,37 @@ function(qnx_add_tests name)
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${QNX_OWN_HOME}")
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${A_WORKING_DIRECTORY}
-    PROPERTIES ENVIRONMENT "${A_ENV}" LABELS "${A_LABELS}"
     DISCOVERY_TIMEOUT 60
     # Parameter values print as raw bytes (addresses among them): names by index stay the same
     # from one build to the next.
     NO_PRETTY_VALUES)
+  # The environment, the labels and the own display go on each discovered test at ctest time, in
+  # a file run after the discovered tests' own (which lists them in ${name}_TESTS). Handed over
+  # as the discovery's PROPERTIES they were a flat list: an empty value dropped out, so the next
+  # property's name became its value (every test ran with ENVIRONMENT "LABELS" and no label),
+  # and a value of several entries spread over the names after it.
+  set(properties "")
+  if(A_ENV)
+    string(APPEND properties " ENVIRONMENT [==[${A_ENV}]==]")
+  endif()
+  if(A_LABELS)
+    string(APPEND properties " LABELS [==[${A_LABELS}]==]")
+  endif()
+  set(lines "")
+  if(properties)
+    string(APPEND lines "  set_tests_properties(\"\${test}\" PROPERTIES${properties})\n")
+  endif()
   if(A_OWN_DISPLAY)
-    # Runs at ctest time after the discovered tests' own file, which lists them in ${name}_TESTS;
     # own_home.sh starts the display.
-    set(own_display_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_own_display.cmake)
-    file(WRITE ${own_display_file}
-      "foreach(test IN LISTS ${name}_TESTS)\n"
+    string(APPEND lines
       "  if(test MATCHES [=[${A_OWN_DISPLAY}]=])\n"
       "    set_tests_properties(\"\${test}\" PROPERTIES ENVIRONMENT_MODIFICATION QNX_TEST_OWN_DISPLAY=set:1)\n"
-      "  endif()\n"
-      "endforeach()\n")
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${own_display_file})
+      "  endif()\n")
+  endif()
+  if(lines)
+    set(properties_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
+    file(WRITE ${properties_file} "foreach(test IN LISTS ${name}_TESTS)\n${lines}endforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties_file})
   endif()
 endfunction()
 

@@ -51,6 +51,7 @@
 #include <tuple>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 using namespace HardwareTest;
 using Korvane::JuceKorvaneLib::PresetData;
@@ -1891,6 +1892,25 @@ TEST_F(LibrarianWindowTest, ASlotDraggedRightAfterADropMoves)
     ASSERT_TRUE(mouse.Drag(window, Centre(*grid, 3), Centre(*grid, 10)));
     EXPECT_EQ(At(0, 10).name, "Offered") << "the second drag started although the first one's image was still there";
     EXPECT_TRUE(At(0, 3).placeholder);
+}
+
+// The toolkit holds a finished drag until a timer tick with no button down and refuses, without
+// a word, a new drag from the component the held one started from: a second drag from the grid
+// soon after the first one's drop never began.
+TEST_F(LibrarianWindowTest, ASlotDraggedOnFromTheGridRightAfterADropInsideItMovesAgain)
+{
+    QuartonyxProjectComponentMatrix* grid = ShowGrid();
+    ASSERT_NE(grid, nullptr) << mMatrixBuilder->GetLastError();
+    offer.presets = {Preset("Offered", 7)};
+    ASSERT_TRUE(mouse.Drag(window, offer.getBounds().getCentre(), Centre(*grid, 3)));
+    ASSERT_EQ(At(0, 3).name, "Offered");
+    // No message runs between one drag's release and the next press.
+    for (const auto& [from, to] : {std::pair {3, 10}, std::pair {10, 20}})
+    {
+        ASSERT_TRUE(mouse.Drag(window, Centre(*grid, from), Centre(*grid, to)));
+        EXPECT_EQ(At(0, to).name, "Offered") << "the drag from " << from << " to " << to << " never began";
+        EXPECT_TRUE(At(0, from).placeholder) << from;
+    }
 }
 
 TEST_F(LibrarianWindowTest, TheLibrarianButtonReadsTheMemoryEachTimeItComesIntoSight)

@@ -1218,12 +1218,14 @@ TEST_F(SynthControllerTest, APanelEditDuringALoadsWriteAndTheNewestLoadEndOnTheS
     EXPECT_FLOAT_EQ(Value(a, "Steiner_Cutoff_A"), 0.75f);
 
     // Three loads while the first one's write waits: it stops before its first packet, the second
-    // never goes, the third is last.
+    // never goes, the third is last. The writer's thread takes the first write from its queue in
+    // its own time: until it has, the second would take the waiting first one's place instead.
     {
         HeldTransferLock held;
         ASSERT_TRUE(held.Held());
         loadWithCutoff(0.125f, "first");
-        ASSERT_TRUE(WaitFor([&] { return browser->GetEditBufferWriter().IsBusy(); }, 2000));
+        ASSERT_TRUE(WaitFor([&] { return browser->GetEditBufferWriter().IsTransferring(); }, 2000))
+            << "the writer never took the first write";
         loadWithCutoff(0.5f, "second");
         loadWithCutoff(0.875f, "third");
     }

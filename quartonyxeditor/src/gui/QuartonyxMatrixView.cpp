@@ -339,7 +339,53 @@ void QuartonyxMatrixViewBase::onSmartComponentMouseDrag(SmartComponent* componen
         UpdateView();
     }
     mCachedPresetsValid = false;
-    container->startDragging(juce::String(GetDragDescription()), this);
+    // The grid as the toolkit pictures a drag from the grid itself: half see-through, fading out
+    // from where it was pressed, under the pointer there.
+    constexpr float kScale = 2.0f;
+    const juce::Point<int> pressed = getLocalPoint(nullptr, event.source.getLastMouseDownPosition().roundToInt());
+    const juce::Image snapshot =
+        createComponentSnapshot(getLocalBounds(), true, kScale).convertedToFormat(juce::Image::ARGB);
+    juce::Image fade(juce::Image::SingleChannel, snapshot.getWidth(), snapshot.getHeight(), true);
+    {
+        juce::Graphics g(fade);
+        const juce::Point<float> centre = pressed.toFloat() * kScale;
+        juce::ColourGradient gradient(juce::Colours::white, centre, juce::Colours::transparentWhite,
+                                      centre + juce::Point<float>(0.0f, kScale * 400.0f), true);
+        gradient.addColour(0.375, juce::Colours::white);
+        g.setGradientFill(gradient);
+        g.fillAll();
+    }
+    juce::Image image(juce::Image::ARGB, snapshot.getWidth(), snapshot.getHeight(), true);
+    {
+        juce::Graphics g(image);
+        g.reduceClipRegion(fade, {});
+        g.setOpacity(0.6f);
+        g.drawImageAt(snapshot, 0, 0);
+    }
+    const juce::Point<int> offset = -pressed;
+    container->startDragging(juce::String(GetDragDescription()), &NewDragSource(*container),
+                             juce::ScaledImage(image, kScale), false, &offset, &event.source);
+}
+
+QuartonyxMatrixDragSource& QuartonyxMatrixViewBase::NewDragSource(const juce::DragAndDropContainer& container)
+{
+    // One the toolkit still holds (a drag that ended moments ago) is kept until no drag is left:
+    // its drag refers to it.
+    if (!container.isDragAndDropActive())
+        mDragSources.clear();
+    mDragSources.push_back(std::make_unique<QuartonyxMatrixDragSource>(*this, *this));
+    QuartonyxMatrixDragSource& source = *mDragSources.back();
+    source.setBounds(getLocalBounds());
+    addAndMakeVisible(source);
+    return source;
+}
+
+bool QuartonyxMatrixViewBase::IsOwnDrag(const juce::Component* source) const
+{
+    if (source == this)
+        return true;
+    const auto* own = dynamic_cast<const QuartonyxMatrixDragSource*>(source);
+    return own != nullptr && own->IsOf(*this);
 }
 
 bool QuartonyxMatrixViewBase::isInterestedInDragSource(const SourceDetails& details)
@@ -378,7 +424,7 @@ void QuartonyxMatrixViewBase::itemDropped(const SourceDetails& details)
     auto* source = dynamic_cast<JuceKorvaneLib::IPresetDragSource*>(details.sourceComponent.get());
     if (source == nullptr || pin < 0)
         return;
-    if (source == static_cast<JuceKorvaneLib::IPresetDragSource*>(this))
+    if (IsOwnDrag(details.sourceComponent.get()))
         PresetsFromInternalSourceDropped(page, pin);
     else
     {

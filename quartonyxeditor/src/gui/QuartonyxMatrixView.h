@@ -8,6 +8,7 @@
 #include "DeclarativeUI/SmartComponent.h"
 #include "PresetBrowser/toolbar/IPresetDragSource.h"
 #include "UserPresets/PlaylistController.h"
+#include "gui/QuartonyxMatrixDragSource.h"
 #include "hardware/HardwareDragPresets.h"
 #include "hardware/QuartonyxBrowserPopupMenuHelper.h"
 #include "widgets/DragOncePerPress.h"
@@ -17,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -195,6 +197,11 @@ protected:
 private:
     void ApplyPinStates();
     juce::Rectangle<int> PinBounds(int pin) const;
+    /// A source of its own for the drag about to start; those of drags the toolkit no longer
+    /// holds go.
+    QuartonyxMatrixDragSource& NewDragSource(const juce::DragAndDropContainer& container);
+    /// Whether a drag came from this grid (from one of its drag sources, or from itself).
+    bool IsOwnDrag(const juce::Component* source) const;
 
     std::array<JuceKorvaneLib::Button*, kPins> mPins {};
     std::array<PinState, kPins> mPinStates {};
@@ -209,6 +216,8 @@ private:
     int mDropCount = 0;
     IntSignal mSelectionChanged;
     IntSignal mShouldShowPlaylist;
+    /// The sources of this grid's drags: the last one, and any the toolkit may still hold.
+    std::vector<std::unique_ptr<QuartonyxMatrixDragSource>> mDragSources;
 };
 
 /// "quartonyx-project-matrix": a page of a project of the primary project controller, or of the

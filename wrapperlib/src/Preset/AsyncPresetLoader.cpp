@@ -17,11 +17,6 @@ namespace Korvane::WrapperLib
 {
 using JuceKorvaneLib::PresetData;
 
-namespace
-{
-constexpr std::size_t kLoaderSlotCount = 3;
-} // namespace
-
 AsyncPresetLoader::AsyncPresetLoader(BaseController* controller) : mController(controller)
 {
     try
@@ -92,6 +87,9 @@ int AsyncPresetLoader::LoadFromInfo(const PresetToLoadInfo& info)
             if (mRequests.size() >= kQueueCapacity)
                 return kSkipped;
             request.mInfo.mQueueTicket = ++mLastTicket;
+            const int32_t slot = request.mInfo.mSlot;
+            if (slot >= 0 && static_cast<std::size_t>(slot) < mLastAskedTicket.size())
+                mLastAskedTicket[static_cast<std::size_t>(slot)] = mLastTicket;
             mRequests.push_back(std::move(request));
         }
         Signal();
@@ -107,6 +105,18 @@ bool AsyncPresetLoader::IsSuperseded(int32_t slot, uint64_t flushCount) const
         return true;
     std::lock_guard<std::mutex> lock(mQueueLock);
     return !mRequests.empty() && (mRequests.front().mInfo.mSlot == 0 || mRequests.front().mInfo.mSlot == slot);
+}
+
+bool AsyncPresetLoader::IsNewerRequestAsked(const PresetToLoadInfo& info) const
+{
+    if (info.mQueueTicket == 0)
+        return false;
+    std::lock_guard<std::mutex> lock(mQueueLock);
+    if (mLastAskedTicket[0] > info.mQueueTicket)
+        return true;
+    const int32_t slot = info.mSlot;
+    return slot > 0 && static_cast<std::size_t>(slot) < mLastAskedTicket.size()
+        && mLastAskedTicket[static_cast<std::size_t>(slot)] > info.mQueueTicket;
 }
 
 int AsyncPresetLoader::ApplyPresetData(PresetData& preset, const PresetToLoadInfo& info,
@@ -171,7 +181,7 @@ void AsyncPresetLoader::Execute()
     while (running() && GetQueuedCount() != 0)
     {
         // Only the newest request of a slot runs; one for the whole preset replaces the parts'.
-        std::array<std::optional<Request>, kLoaderSlotCount> records;
+        std::array<std::optional<Request>, kSlotCount> records;
         uint64_t flushCount = 0;
         {
             std::lock_guard<std::mutex> lock(mQueueLock);
@@ -181,7 +191,7 @@ void AsyncPresetLoader::Execute()
                 const int32_t slot = request.mInfo.mSlot;
                 if (slot == 0)
                     records = {};
-                if (slot >= 0 && static_cast<std::size_t>(slot) < kLoaderSlotCount)
+                if (slot >= 0 && static_cast<std::size_t>(slot) < kSlotCount)
                     records[static_cast<std::size_t>(slot)] = std::move(request);
             }
             mRequests.clear();

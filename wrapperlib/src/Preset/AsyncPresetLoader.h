@@ -6,6 +6,7 @@
 #include "Preset/WorkerThread.h"
 #include "VST3/slots/SlotRecord.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -27,6 +28,8 @@ class AsyncPresetLoader : public JuceKorvaneLib::PresetLoader, public WorkerThre
 public:
     /// Pending asynchronous requests the queue holds; a further one is dropped.
     static constexpr std::size_t kQueueCapacity = 10;
+    /// The slots a request is for: the whole preset (0) and its two parts.
+    static constexpr std::size_t kSlotCount = 3;
     /// Result codes of step 1.
     static constexpr int kApplied = 0;
     static constexpr int kFailed = 1;
@@ -58,6 +61,11 @@ public:
     /// longer wanted: the loader stops, a synchronous load came since, or the oldest queued
     /// request is for the whole preset or the same slot.
     bool IsSuperseded(int32_t slot, uint64_t flushCount) const;
+    /// Whether a request asked for after the queued request `info` (by its ticket) takes its
+    /// place: one for the whole preset, or for the same part. Counted from the ask on, whether
+    /// the worker has begun the newer one or not. False for a request that did not come through
+    /// the queue. Any thread.
+    bool IsNewerRequestAsked(const PresetToLoadInfo& info) const;
     /// Drops every queued request and supersedes the one the worker runs. Message thread.
     void CancelPending();
     uint64_t GetFlushCount() const { return mFlushCount.load(); }
@@ -92,6 +100,9 @@ private:
     mutable std::mutex mQueueLock;
     std::deque<Request> mRequests;
     uint64_t mLastTicket = 0;                 ///< guarded by mQueueLock
+    /// The ticket of the newest request asked for the whole preset (0) and for each part,
+    /// guarded by mQueueLock.
+    std::array<uint64_t, kSlotCount> mLastAskedTicket {};
     std::shared_ptr<const Request> mRunning; ///< the worker's request, guarded by mQueueLock
     std::atomic<uint64_t> mFlushCount {0};
     LoadFinishedHandler mLoadFinished;

@@ -303,10 +303,13 @@ bool PresetManager::RunStepTwo(StepTwoRecord& record, bool posted)
     const bool async = info.mAsync != 0;
     if (mStep2Running)
         return false;
-    // Only the newest load completes: a newer load was admitted, or the loader began a newer
-    // request, since this one was handed over.
+    // Only the newest load completes: a newer load was admitted, the loader began a newer
+    // request, or a request that takes this one's place was asked for, since this one was
+    // handed over. The ask counts whether or not the worker has begun it yet: a step 2 that ran
+    // ahead of a slow worker made live, and reported, a preset the user had already moved on from.
     if (posted
-        && (record.generation != mLoadGeneration.load() || record.requestNumber != GetLoader().GetRequestNumber()))
+        && (record.generation != mLoadGeneration.load() || record.requestNumber != GetLoader().GetRequestNumber()
+            || GetLoader().IsNewerRequestAsked(info)))
     {
         EndPendingStepTwo(record.generation);
         return false;

@@ -364,6 +364,72 @@ TEST_F(PresetManagerLoadTest, TwoAsynchronousRequestsThenAHostStateLeaveTheState
     delete listener;
 }
 
+// A load's step 2 gives way to a request that takes its place from the moment that request is
+// asked for, not only once the worker begins it: a step 2 that ran ahead of a slow worker made
+// live, and reported, a preset the user had already moved on from. A request for the whole
+// preset takes the place of any; one for a part takes that of the same part only.
+TEST_F(PresetManagerLoadTest, ARequestTakesTheOlderOnesPlaceFromItsAskWhetherOrNotTheWorkerBeganIt)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    struct Case
+    {
+        int32_t older;
+        int32_t newer;
+        bool takesItsPlace;
+    };
+    const Case cases[] = {
+        {0, 0, true}, {0, 1, false}, {1, 0, true}, {1, 1, true}, {1, 2, false}, {2, 2, true},
+    };
+    std::mutex lock;
+    std::vector<PresetToLoadInfo> reports;
+    OnMessageThread([&] {
+        Manager(c).GetLoader().SetLoadFinishedHandler([&](const PresetToLoadInfo& info, int) {
+            std::lock_guard<std::mutex> guard(lock);
+            reports.push_back(info);
+        });
+    });
+    // Each request's report carries it as the loader queued it (its ticket included).
+    const auto ask = [&](int32_t slot, const std::string& name) {
+        PresetToLoadInfo info = Request(mFolder / name, 1);
+        info.mSlot = slot;
+        OnMessageThread([&] { Manager(c).RequestPresetLoad(info); });
+    };
+    const auto reported = [&](const std::string& name, PresetToLoadInfo& found) {
+        return WaitFor([&] {
+            std::lock_guard<std::mutex> guard(lock);
+            for (const PresetToLoadInfo& info : reports)
+                if (fs::path(info.mPath).filename() == name)
+                {
+                    found = info;
+                    return true;
+                }
+            return false;
+        });
+    };
+    int n = 0;
+    for (const Case& step : cases)
+    {
+        const std::string label = std::to_string(step.older) + " then " + std::to_string(step.newer);
+        const std::string older = "older" + std::to_string(n);
+        const std::string newer = "newer" + std::to_string(n++);
+        ask(step.older, older);
+        PresetToLoadInfo asked;
+        ASSERT_TRUE(reported(older, asked)) << label;
+        ASSERT_NE(asked.mQueueTicket, 0u) << label;
+        EXPECT_FALSE(Manager(c).GetLoader().IsNewerRequestAsked(asked)) << label;
+        ask(step.newer, newer);
+        // At once: the worker may not even have woken for it.
+        EXPECT_EQ(Manager(c).GetLoader().IsNewerRequestAsked(asked), step.takesItsPlace) << label;
+        PresetToLoadInfo next;
+        ASSERT_TRUE(reported(newer, next)) << label;
+        EXPECT_FALSE(Manager(c).GetLoader().IsNewerRequestAsked(next)) << label;
+    }
+    // A load that did not come through the queue has nothing of it to give way to.
+    EXPECT_FALSE(Manager(c).GetLoader().IsNewerRequestAsked(Request(mFolder / "direct", 1)));
+    OnMessageThread([&] { Manager(c).GetLoader().SetLoadFinishedHandler(nullptr); });
+}
+
 TEST_F(PresetManagerLoadTest, AManagerGoingWithALoadQueuedAndAStepTwoPostedNeitherHangsNorRunsIt)
 {
     TestController* c = Open();
