@@ -456,17 +456,17 @@ TEST_F(LibrarianTest, SelectionSwitchesPagesAndDeselectsTheOtherController)
     ASSERT_TRUE(second->SetPlaylist("Set"));
     LibrarianProjectTests::PageView view;
     project->SetProjectView(&view);
-    ASSERT_TRUE(second->SelectItem(Item(0, 3), true));
+    ASSERT_TRUE(second->SetCurrentItem(Item(0, 3), true));
     EXPECT_EQ(second->GetCurrentItem(), Item(0, 3));
 
-    ASSERT_TRUE(project->SelectItem(195, true)); // slot 0 of page 2
+    ASSERT_TRUE(project->SetCurrentItem(195, true)); // slot 0 of page 2
     EXPECT_EQ(view.switched, (std::vector<int32_t> {2}));
     EXPECT_EQ(project->GetCurrentItem(), 195);
     EXPECT_EQ(second->GetCurrentItem(), -1) << "the other controller deselects";
-    ASSERT_TRUE(project->SelectItem(196, true));
+    ASSERT_TRUE(project->SetCurrentItem(196, true));
     EXPECT_EQ(view.switched, (std::vector<int32_t> {2})) << "same page: no switch";
 
-    ASSERT_TRUE(second->SelectItem(Item(5, 0), true));
+    ASSERT_TRUE(second->SetCurrentItem(Item(5, 0), true));
     EXPECT_EQ(project->GetCurrentItem(), -1);
     project->SetProjectView(nullptr);
 }
@@ -572,7 +572,7 @@ TEST_F(LibrarianTest, ASavedPresetReachesItsSlotOnlyWhenItWasSent)
     OpenLibrary();
     ASSERT_TRUE(memory->SetPlaylist("Quartonyx"));
     ASSERT_TRUE(SettleTransfers(*memory));
-    ASSERT_TRUE(memory->SelectItem(Item(2, 4), true));
+    ASSERT_TRUE(memory->SetCurrentItem(Item(2, 4), true));
     Korvane::JuceKorvaneLib::PresetDataId request;
     request.mName = "Saved";
     request.mSoundDesigner = "Ada";
@@ -2562,7 +2562,7 @@ TEST_F(LibrarianTest, NextAndPreviousStepThroughTheSecondProject)
     QuartonyxProjectController* second = browser->GetSecondProjectController();
     second->RefreshPlaylists();
     ASSERT_TRUE(second->SetPlaylist("Live"));
-    ASSERT_TRUE(second->SelectItem(Item(0, 95), true));
+    ASSERT_TRUE(second->SetCurrentItem(Item(0, 95), true));
     ASSERT_EQ(memory->GetCurrentItem(), -1);
     EXPECT_TRUE(browser->SelectNextPreset());
     EXPECT_EQ(second->GetCurrentItem(), Item(1, 0)) << "the header of page 2 is passed";

@@ -228,7 +228,6 @@ public:
     /// Builds the songs and items of a playlist (fixed layout: completed with its missing songs and
     /// "Init" placeholders). False when the songs could not be read.
     bool BuildItems(const std::string& playlist, std::vector<SSongInfo>& songs, std::vector<SPlaylistItem>& items);
-    bool SelectItem(int32_t index, bool withoutLoading) { return SetCurrentItem(index, withoutLoading); }
     /// Makes preset `presetIdx` of song `songIdx` current (loading it unless `withoutLoading`);
     /// false when either does not exist.
     bool SelectPresetInSong(int32_t songIdx, int32_t presetIdx, bool withoutLoading);

@@ -648,7 +648,7 @@ std::unique_ptr<QuartonyxProjectComponentMatrix> QuartonyxProjectComponentMatrix
 void QuartonyxProjectComponentMatrix::RequestItemSelection(uint32_t page, int pin)
 {
     if (mController != nullptr && !mController->GetCurrentPlaylistName().empty())
-        mController->SelectItem(Key(page, pin), false);
+        mController->SetCurrentItem(Key(page, pin), false);
 }
 
 std::vector<PresetData> QuartonyxProjectComponentMatrix::GetDraggedPresets()
@@ -766,7 +766,7 @@ std::unique_ptr<QuartonyxHardwareComponentMatrix> QuartonyxHardwareComponentMatr
 void QuartonyxHardwareComponentMatrix::RequestItemSelection(uint32_t page, int pin)
 {
     if (mController != nullptr && !mController->GetItems().empty())
-        mController->SelectItem(Key(page, pin), false);
+        mController->SetCurrentItem(Key(page, pin), false);
 }
 
 std::vector<PresetData> QuartonyxHardwareComponentMatrix::GetDraggedPresets()
