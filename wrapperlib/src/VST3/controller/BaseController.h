@@ -234,8 +234,6 @@ public:
     bool ApplyLoadedValue(uint32_t id, const ParamValue& value);
     /// The same for a value of a restored state: the host hears it in the one refresh at the end.
     bool ApplyRestoredValue(uint32_t id, const ParamValue& value);
-    /// Prepares the slot (of the set the calling thread writes) for an instrument.
-    bool PrepareSlotForInstrument(uint32_t slot, uint32_t instrumentId) { return SetSlotInstrument(slot, instrumentId); }
     /// Tells the host that parameter values changed.
     void RequestHostParamRefresh();
     /// The scopes of one load of values (see ControllerLoadScopes.h): the host hears it by one
