@@ -214,7 +214,7 @@ protected:
     }
     SSongPresetInfo Record(int page, int program) const
     {
-        return memory->GetItemPreset(QuartonyxHardwareController::ItemOfProgram(page, program));
+        return memory->GetPresetOfItem(QuartonyxHardwareController::ItemOfProgram(page, program));
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
@@ -1218,7 +1218,7 @@ TEST_F(HardwareMemoryTest, TheWholeMemoryBecomesAProjectThatWritesItBackUnchange
     EXPECT_EQ(project->GetCurrentPlaylistName(), "Backup") << "the new project is announced";
     EXPECT_NE(std::find(bar.texts.begin(), bar.texts.end(), "Saving Project from Quartonyx : 100%"), bar.texts.end());
     const auto slot = [&](int page, int program) {
-        return project->GetItemPreset(QuartonyxHardwareController::ItemOfProgram(page, program));
+        return project->GetPresetOfItem(QuartonyxHardwareController::ItemOfProgram(page, program));
     };
     EXPECT_EQ(slot(3, 10).name, "Middle");
     EXPECT_TRUE(std::filesystem::is_regular_file(slot(3, 10).filePath));
@@ -1283,9 +1283,9 @@ TEST_F(HardwareMemoryTest, ACopyIntoAProjectStopsAtTheFirstProgramThatCannotBeRe
     EXPECT_EQ(std::find(bar.texts.begin(), bar.texts.end(), "Saving Project from Quartonyx : 100%"), bar.texts.end());
     ASSERT_TRUE(project->PlaylistExists("Partial"));
     ASSERT_TRUE(project->SetPlaylist("Partial"));
-    EXPECT_EQ(project->GetItemPreset(QuartonyxHardwareController::ItemOfProgram(0, 0)).name, "Kept")
+    EXPECT_EQ(project->GetPresetOfItem(QuartonyxHardwareController::ItemOfProgram(0, 0)).name, "Kept")
         << "what was stored before stays";
-    EXPECT_TRUE(project->GetItemPreset(QuartonyxHardwareController::ItemOfProgram(7, 95)).placeholder);
+    EXPECT_TRUE(project->GetPresetOfItem(QuartonyxHardwareController::ItemOfProgram(7, 95)).placeholder);
     EXPECT_FALSE(memory->GetLastError().empty());
 }
 
@@ -1445,7 +1445,7 @@ TEST_P(StoppedTransferTest, TheStopEndsTheTransferAtOnceAsFailedAndNothingStarts
         project->PlaylistExists("Cut"))
     {
         ASSERT_TRUE(project->SetPlaylist("Cut"));
-        EXPECT_TRUE(project->GetItemPreset(QuartonyxHardwareController::ItemOfProgram(0, 0)).placeholder)
+        EXPECT_TRUE(project->GetPresetOfItem(QuartonyxHardwareController::ItemOfProgram(0, 0)).placeholder)
             << "a program whose read was stopped entered the project";
     }
 
@@ -1490,9 +1490,9 @@ TEST_F(StoppedTransferTest, ACopyStoppedAtCloseKeepsTheProgramsItReadWhole)
     Korvane::QuartonyxEditor::QuartonyxProjectController* project = browser->GetProjectController();
     ASSERT_TRUE(project->PlaylistExists("Cut"));
     ASSERT_TRUE(project->SetPlaylist("Cut"));
-    const auto first = project->GetItemPreset(QuartonyxHardwareController::ItemOfProgram(0, 0));
+    const auto first = project->GetPresetOfItem(QuartonyxHardwareController::ItemOfProgram(0, 0));
     EXPECT_FALSE(first.placeholder) << "the program read whole before the stop is not in the project";
-    EXPECT_TRUE(project->GetItemPreset(QuartonyxHardwareController::ItemOfProgram(0, 1)).placeholder)
+    EXPECT_TRUE(project->GetPresetOfItem(QuartonyxHardwareController::ItemOfProgram(0, 1)).placeholder)
         << "a program whose read was stopped entered the project";
     ASSERT_TRUE(HandlePosted());
     EXPECT_EQ(answer->value_or(true), false) << "a copy cut short was answered as done";
@@ -1546,11 +1546,11 @@ TEST(QuartonyxProjectFiles, ProjectsAreCreatedUnderFreeNamesAndFilledSlotBySlot)
                                     {"Playlist", "Add", "Live"}, {"Playlist", "Add", "Live (1)"}, {"Playlist", "Set", "Live"}}));
     ASSERT_EQ(projects.GetItems().size(), 8u * 97u) << "a new project: 8 pages of empty slots";
     EXPECT_EQ(projects.GetSong(2).name, "Page 3");
-    EXPECT_TRUE(projects.GetItemPreset(QuartonyxHardwareController::ItemOfProgram(2, 0)).placeholder);
+    EXPECT_TRUE(projects.GetPresetOfItem(QuartonyxHardwareController::ItemOfProgram(2, 0)).placeholder);
 
     const auto preset = [](const std::string& presetName) { return SyntheticParameters::MakePreset(presetName, 7); };
     const auto at = [&](int page, int program) {
-        return projects.GetItemPreset(QuartonyxHardwareController::ItemOfProgram(page, program));
+        return projects.GetPresetOfItem(QuartonyxHardwareController::ItemOfProgram(page, program));
     };
     // Dropped on a page header: from the page's first program on.
     projects.InsertPresets({preset("A"), preset("B")}, "Live", 97 * 2);

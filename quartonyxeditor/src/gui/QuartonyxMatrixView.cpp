@@ -592,13 +592,13 @@ std::optional<int> QuartonyxMatrixViewBase::GetCurrentSlotInPage(uint32_t page) 
 std::string QuartonyxMatrixViewBase::GetSlotName(uint32_t page, int pin) const
 {
     const JuceKorvaneLib::PlaylistController* controller = GetItemsController();
-    return controller != nullptr ? controller->GetItemPreset(Key(page, pin)).name : std::string();
+    return controller != nullptr ? controller->GetPresetOfItem(Key(page, pin)).name : std::string();
 }
 
 bool QuartonyxMatrixViewBase::IsInitSlot(uint32_t page, int pin) const
 {
     const JuceKorvaneLib::PlaylistController* controller = GetItemsController();
-    return controller == nullptr || controller->GetItemPreset(Key(page, pin)).placeholder;
+    return controller == nullptr || controller->GetPresetOfItem(Key(page, pin)).placeholder;
 }
 
 void QuartonyxMatrixViewBase::ShowContextMenu(uint32_t page, int pin)

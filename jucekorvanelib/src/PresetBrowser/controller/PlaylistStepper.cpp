@@ -53,7 +53,7 @@ bool PlaylistStepper::SelectSongPreset(IPlaylistController* playlists, int32_t i
     if (song.idx < 0 || index < 0 || index >= static_cast<int32_t>(song.presets.size()))
         return false;
     mPendingSongPosition = -1;
-    return playlists->SelectSongItem(song.idx, index, false);
+    return playlists->SelectPresetInSong(song.idx, index, false);
 }
 
 bool PlaylistStepper::SetSongPosition(IPlaylistController* playlists, int32_t index)
