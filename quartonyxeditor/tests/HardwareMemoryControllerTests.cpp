@@ -214,7 +214,7 @@ protected:
     }
     SSongPresetInfo Record(int page, int program) const
     {
-        return memory->GetItemPreset(QuartonyxHardwareController::ItemOfProgram(page, program));
+        return memory->GetPresetOfItem(QuartonyxHardwareController::ItemOfProgram(page, program));
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
@@ -391,7 +391,7 @@ TEST_F(HardwareMemoryTest, SelectingRequestsTheLoadAndWaitsForIt)
 {
     Open();
     list.SetShownPage(0);
-    EXPECT_TRUE(memory->SelectItem(QuartonyxHardwareController::ItemOfProgram(3, 4), false));
+    EXPECT_TRUE(memory->SetCurrentItem(QuartonyxHardwareController::ItemOfProgram(3, 4), false));
     const std::vector<std::pair<std::string, int>> expected = {{"SwitchPage", 3},
                                                                {"load-preset-requested", 3 * 96 + 4}};
     EXPECT_EQ(list.Signals("SwitchPage").size() + list.Signals("load-preset-requested").size(), 2u);
@@ -400,20 +400,20 @@ TEST_F(HardwareMemoryTest, SelectingRequestsTheLoadAndWaitsForIt)
     EXPECT_EQ(memory->GetCurrentItem(), QuartonyxHardwareController::ItemOfProgram(3, 4));
 
     // Until the preset arrives a second selection is refused.
-    EXPECT_FALSE(memory->SelectItem(5, false));
+    EXPECT_FALSE(memory->SetCurrentItem(5, false));
     browser->OnCurrentPresetChanged();
-    EXPECT_TRUE(memory->SelectItem(5, false));
+    EXPECT_TRUE(memory->SetCurrentItem(5, false));
 
     // Headers and -1 request nothing.
     browser->OnCurrentPresetChanged();
     list.signals.clear();
-    EXPECT_TRUE(memory->SelectItem(97, false));
+    EXPECT_TRUE(memory->SetCurrentItem(97, false));
     EXPECT_EQ(memory->GetCurrentItem(), 5);
-    EXPECT_TRUE(memory->SelectItem(-1, false));
+    EXPECT_TRUE(memory->SetCurrentItem(-1, false));
     EXPECT_EQ(memory->GetCurrentItem(), -1);
     EXPECT_TRUE(list.Signals("load-preset-requested").empty());
-    EXPECT_FALSE(memory->SelectItem(776, false));
-    EXPECT_FALSE(memory->SelectItem(-2, false));
+    EXPECT_FALSE(memory->SetCurrentItem(776, false));
+    EXPECT_FALSE(memory->SetCurrentItem(-2, false));
 }
 
 TEST_F(HardwareMemoryTest, ASelectionWhoseLoadNeverArrivesDoesNotBlockForGood)
@@ -422,17 +422,17 @@ TEST_F(HardwareMemoryTest, ASelectionWhoseLoadNeverArrivesDoesNotBlockForGood)
     auto now = std::chrono::steady_clock::now();
     memory->SetClock([&now] { return now; });
     memory->SetSelectionTimeout(std::chrono::milliseconds(50));
-    EXPECT_TRUE(memory->SelectItem(10, false));
-    EXPECT_FALSE(memory->SelectItem(11, false));
+    EXPECT_TRUE(memory->SetCurrentItem(10, false));
+    EXPECT_FALSE(memory->SetCurrentItem(11, false));
     now += std::chrono::milliseconds(49);
-    EXPECT_FALSE(memory->SelectItem(11, false)) << "within the time limit the selection still waits";
+    EXPECT_FALSE(memory->SetCurrentItem(11, false)) << "within the time limit the selection still waits";
     now += std::chrono::milliseconds(1);
-    EXPECT_TRUE(memory->SelectItem(11, false)) << "past it a new selection goes";
+    EXPECT_TRUE(memory->SetCurrentItem(11, false)) << "past it a new selection goes";
     // Selecting without loading asks for nothing and so leaves nothing pending.
     browser->OnCurrentPresetChanged();
     memory->SetSelectionTimeout(std::chrono::minutes(1));
-    EXPECT_TRUE(memory->SelectItem(12, true));
-    EXPECT_TRUE(memory->SelectItem(13, true));
+    EXPECT_TRUE(memory->SetCurrentItem(12, true));
+    EXPECT_TRUE(memory->SetCurrentItem(13, true));
     memory->SetClock(&std::chrono::steady_clock::now); // the test's clock goes with the test
 }
 
@@ -441,7 +441,7 @@ TEST_F(HardwareMemoryTest, ASlotLoadedOnTheSynthesizerIsLoadedAndSelected)
     Store(3, 5, "Loaded");
     Open();
     ASSERT_EQ(synth.Command("load 3 5"), "ok");
-    EXPECT_TRUE(memory->SelectItem(20, false));
+    EXPECT_TRUE(memory->SetCurrentItem(20, false));
     EXPECT_EQ(LoadFromHardware(*browser, 3, 5), true);
     EXPECT_FALSE(memory->IsSelectionInProgress());
     EXPECT_EQ(memory->GetCurrentItem(), QuartonyxHardwareController::ItemOfProgram(3, 5));
@@ -477,7 +477,7 @@ TEST_F(HardwareMemoryTest, TheSourceOfEachLoadDecidesWhichViewShowsTheSelection)
     EXPECT_TRUE(browser->GetCopyToBankSubMenu().empty());
 
     // A library preset: nothing of the memory or the projects is selected.
-    ASSERT_TRUE(memory->SelectItem(20, true));
+    ASSERT_TRUE(memory->SetCurrentItem(20, true));
     PresetData fromLibrary = SyntheticParameters::MakePreset("In the library", 3);
     ASSERT_TRUE(presetManager.Load(fromLibrary, {}));
     EXPECT_EQ(memory->GetCurrentItem(), -1);
@@ -486,7 +486,7 @@ TEST_F(HardwareMemoryTest, TheSourceOfEachLoadDecidesWhichViewShowsTheSelection)
     EXPECT_FALSE(browser->IsHardwareSource());
 
     // The synthesizer's edit buffer is no memory slot.
-    ASSERT_TRUE(memory->SelectItem(30, true));
+    ASSERT_TRUE(memory->SetCurrentItem(30, true));
     PresetData older = SyntheticParameters::MakePreset("Mine", 4);
     older.mValues["Quartonyx_Preset_Revision"] = 0.5f;
     ASSERT_TRUE(presetManager.Load(older, {}));
@@ -556,7 +556,7 @@ TEST_F(HardwareMemoryTest, NextAndPreviousStepThroughTheMemoryPassingPageHeaders
     };
     for (const auto& s : steps)
     {
-        ASSERT_TRUE(memory->SelectItem(s.from, true)) << s.from;
+        ASSERT_TRUE(memory->SetCurrentItem(s.from, true)) << s.from;
         list.signals.clear();
         EXPECT_EQ(s.next ? browser->SelectNextPreset() : browser->SelectPreviousPreset(), s.selects) << s.from;
         EXPECT_EQ(memory->GetCurrentItem(), s.current) << s.from;
@@ -566,7 +566,7 @@ TEST_F(HardwareMemoryTest, NextAndPreviousStepThroughTheMemoryPassingPageHeaders
     }
     // Without a current item in the memory (or the second project) the browser's own stepping
     // runs: it has no rows here.
-    ASSERT_TRUE(memory->SelectItem(-1, true));
+    ASSERT_TRUE(memory->SetCurrentItem(-1, true));
     EXPECT_FALSE(browser->SelectNextPreset());
 }
 
@@ -599,7 +599,7 @@ TEST_F(HardwareMemoryTest, OnlyASavedPresetOfTheMemoryIsWrittenBackIntoItsSlot)
     // Once a library preset is loaded nothing goes to the memory.
     PresetData fromLibrary = SyntheticParameters::MakePreset("In the library", 3);
     ASSERT_TRUE(presetManager.Load(fromLibrary, {}));
-    ASSERT_TRUE(memory->SelectItem(QuartonyxHardwareController::ItemOfProgram(2, 4), true));
+    ASSERT_TRUE(memory->SetCurrentItem(QuartonyxHardwareController::ItemOfProgram(2, 4), true));
     browser->OnPresetSaved(request, "", false);
     ASSERT_TRUE(SettleEditBufferWrites(*browser));
     EXPECT_EQ(writes(), 1u);
@@ -1218,7 +1218,7 @@ TEST_F(HardwareMemoryTest, TheWholeMemoryBecomesAProjectThatWritesItBackUnchange
     EXPECT_EQ(project->GetCurrentPlaylistName(), "Backup") << "the new project is announced";
     EXPECT_NE(std::find(bar.texts.begin(), bar.texts.end(), "Saving Project from Quartonyx : 100%"), bar.texts.end());
     const auto slot = [&](int page, int program) {
-        return project->GetItemPreset(QuartonyxHardwareController::ItemOfProgram(page, program));
+        return project->GetPresetOfItem(QuartonyxHardwareController::ItemOfProgram(page, program));
     };
     EXPECT_EQ(slot(3, 10).name, "Middle");
     EXPECT_TRUE(std::filesystem::is_regular_file(slot(3, 10).filePath));
@@ -1283,9 +1283,9 @@ TEST_F(HardwareMemoryTest, ACopyIntoAProjectStopsAtTheFirstProgramThatCannotBeRe
     EXPECT_EQ(std::find(bar.texts.begin(), bar.texts.end(), "Saving Project from Quartonyx : 100%"), bar.texts.end());
     ASSERT_TRUE(project->PlaylistExists("Partial"));
     ASSERT_TRUE(project->SetPlaylist("Partial"));
-    EXPECT_EQ(project->GetItemPreset(QuartonyxHardwareController::ItemOfProgram(0, 0)).name, "Kept")
+    EXPECT_EQ(project->GetPresetOfItem(QuartonyxHardwareController::ItemOfProgram(0, 0)).name, "Kept")
         << "what was stored before stays";
-    EXPECT_TRUE(project->GetItemPreset(QuartonyxHardwareController::ItemOfProgram(7, 95)).placeholder);
+    EXPECT_TRUE(project->GetPresetOfItem(QuartonyxHardwareController::ItemOfProgram(7, 95)).placeholder);
     EXPECT_FALSE(memory->GetLastError().empty());
 }
 
@@ -1445,7 +1445,7 @@ TEST_P(StoppedTransferTest, TheStopEndsTheTransferAtOnceAsFailedAndNothingStarts
         project->PlaylistExists("Cut"))
     {
         ASSERT_TRUE(project->SetPlaylist("Cut"));
-        EXPECT_TRUE(project->GetItemPreset(QuartonyxHardwareController::ItemOfProgram(0, 0)).placeholder)
+        EXPECT_TRUE(project->GetPresetOfItem(QuartonyxHardwareController::ItemOfProgram(0, 0)).placeholder)
             << "a program whose read was stopped entered the project";
     }
 
@@ -1490,9 +1490,9 @@ TEST_F(StoppedTransferTest, ACopyStoppedAtCloseKeepsTheProgramsItReadWhole)
     Korvane::QuartonyxEditor::QuartonyxProjectController* project = browser->GetProjectController();
     ASSERT_TRUE(project->PlaylistExists("Cut"));
     ASSERT_TRUE(project->SetPlaylist("Cut"));
-    const auto first = project->GetItemPreset(QuartonyxHardwareController::ItemOfProgram(0, 0));
+    const auto first = project->GetPresetOfItem(QuartonyxHardwareController::ItemOfProgram(0, 0));
     EXPECT_FALSE(first.placeholder) << "the program read whole before the stop is not in the project";
-    EXPECT_TRUE(project->GetItemPreset(QuartonyxHardwareController::ItemOfProgram(0, 1)).placeholder)
+    EXPECT_TRUE(project->GetPresetOfItem(QuartonyxHardwareController::ItemOfProgram(0, 1)).placeholder)
         << "a program whose read was stopped entered the project";
     ASSERT_TRUE(HandlePosted());
     EXPECT_EQ(answer->value_or(true), false) << "a copy cut short was answered as done";
@@ -1546,11 +1546,11 @@ TEST(QuartonyxProjectFiles, ProjectsAreCreatedUnderFreeNamesAndFilledSlotBySlot)
                                     {"Playlist", "Add", "Live"}, {"Playlist", "Add", "Live (1)"}, {"Playlist", "Set", "Live"}}));
     ASSERT_EQ(projects.GetItems().size(), 8u * 97u) << "a new project: 8 pages of empty slots";
     EXPECT_EQ(projects.GetSong(2).name, "Page 3");
-    EXPECT_TRUE(projects.GetItemPreset(QuartonyxHardwareController::ItemOfProgram(2, 0)).placeholder);
+    EXPECT_TRUE(projects.GetPresetOfItem(QuartonyxHardwareController::ItemOfProgram(2, 0)).placeholder);
 
     const auto preset = [](const std::string& presetName) { return SyntheticParameters::MakePreset(presetName, 7); };
     const auto at = [&](int page, int program) {
-        return projects.GetItemPreset(QuartonyxHardwareController::ItemOfProgram(page, program));
+        return projects.GetPresetOfItem(QuartonyxHardwareController::ItemOfProgram(page, program));
     };
     // Dropped on a page header: from the page's first program on.
     projects.InsertPresets({preset("A"), preset("B")}, "Live", 97 * 2);

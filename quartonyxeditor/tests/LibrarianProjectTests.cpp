@@ -200,7 +200,7 @@ protected:
         ASSERT_TRUE(project->SetPlaylist(name));
     }
     static int32_t Item(int page, int slot) { return QuartonyxHardwareController::ItemOfProgram(page, slot); }
-    SSongPresetInfo At(int page, int slot) const { return project->GetItemPreset(Item(page, slot)); }
+    SSongPresetInfo At(int page, int slot) const { return project->GetPresetOfItem(Item(page, slot)); }
     static PresetData Preset(const std::string& name, int seed = 1) { return SyntheticParameters::MakePreset(name, seed); }
     static PresetData InitPreset()
     {
@@ -457,17 +457,17 @@ TEST_F(LibrarianTest, SelectionSwitchesPagesAndDeselectsTheOtherController)
     ASSERT_TRUE(second->SetPlaylist("Set"));
     LibrarianProjectTests::PageView view;
     project->SetProjectView(&view);
-    ASSERT_TRUE(second->SelectItem(Item(0, 3), true));
+    ASSERT_TRUE(second->SetCurrentItem(Item(0, 3), true));
     EXPECT_EQ(second->GetCurrentItem(), Item(0, 3));
 
-    ASSERT_TRUE(project->SelectItem(195, true)); // slot 0 of page 2
+    ASSERT_TRUE(project->SetCurrentItem(195, true)); // slot 0 of page 2
     EXPECT_EQ(view.switched, (std::vector<int32_t> {2}));
     EXPECT_EQ(project->GetCurrentItem(), 195);
     EXPECT_EQ(second->GetCurrentItem(), -1) << "the other controller deselects";
-    ASSERT_TRUE(project->SelectItem(196, true));
+    ASSERT_TRUE(project->SetCurrentItem(196, true));
     EXPECT_EQ(view.switched, (std::vector<int32_t> {2})) << "same page: no switch";
 
-    ASSERT_TRUE(second->SelectItem(Item(5, 0), true));
+    ASSERT_TRUE(second->SetCurrentItem(Item(5, 0), true));
     EXPECT_EQ(project->GetCurrentItem(), -1);
     project->SetProjectView(nullptr);
 }
@@ -489,7 +489,7 @@ TEST_F(LibrarianTest, AHardwarePageDroppedOnAProjectPageEqualsTheBankAndGoesBack
     OpenLibrary();
     ASSERT_TRUE(memory->SetPlaylist("Quartonyx"));
     ASSERT_TRUE(SettleTransfers(*memory));
-    EXPECT_EQ(memory->GetItemPreset(Item(0, 7)).name, "Bank 7") << "the memory view shows the simulator's names";
+    EXPECT_EQ(memory->GetPresetOfItem(Item(0, 7)).name, "Bank 7") << "the memory view shows the simulator's names";
     MakeProject("Copy");
 
     // Hardware page 1 dragged onto project page 2.
@@ -573,7 +573,7 @@ TEST_F(LibrarianTest, ASavedPresetReachesItsSlotOnlyWhenItWasSent)
     OpenLibrary();
     ASSERT_TRUE(memory->SetPlaylist("Quartonyx"));
     ASSERT_TRUE(SettleTransfers(*memory));
-    ASSERT_TRUE(memory->SelectItem(Item(2, 4), true));
+    ASSERT_TRUE(memory->SetCurrentItem(Item(2, 4), true));
     Korvane::JuceKorvaneLib::PresetDataId request;
     request.mName = "Saved";
     request.mSoundDesigner = "Ada";
@@ -1138,7 +1138,7 @@ TEST_F(LibrarianMatrixTest, TheMemoryGridShowsADroppedPresetOnceItsWriteHasEnded
         ASSERT_TRUE(SettleTransfers(*memory));
         EXPECT_EQ(memoryGrid->GetPinState(c.pin).name, c.name);
         EXPECT_EQ(memoryGrid->GetPinState(c.pin).normal, juce::Colour(0xFF30343C)) << "the colour of a filled slot";
-        EXPECT_EQ(memory->GetItemPreset(Item(0, c.pin)).name, c.name) << "the memory view holds what was written";
+        EXPECT_EQ(memory->GetPresetOfItem(Item(0, c.pin)).name, c.name) << "the memory view holds what was written";
     }
     EXPECT_EQ(memoryGrid->GetPinState(0).name, "Init") << "the moved slot's source is empty";
     memoryGrid->ResetSelection();
@@ -1286,7 +1286,7 @@ TEST_F(LibrarianMatrixTest, TheSendAsksAboutWhatTheSynthesizerHoldsWhenItIsAsked
     ASSERT_NE(grid, nullptr);
     Store(2, 0, "Stored Later");
     const auto later = synth.Slot(2, 0);
-    ASSERT_TRUE(memory->GetItemPreset(Item(2, 0)).placeholder) << "the view has not seen it yet";
+    ASSERT_TRUE(memory->GetPresetOfItem(Item(2, 0)).placeholder) << "the view has not seen it yet";
 
     grid->SendCurrentPlaylistToHardware();
     EXPECT_FALSE(ThePopup()->isVisible()) << "asked before the memory was read";
@@ -1295,7 +1295,7 @@ TEST_F(LibrarianMatrixTest, TheSendAsksAboutWhatTheSynthesizerHoldsWhenItIsAsked
     const std::string question = PopupText("Message");
     EXPECT_NE(question.find("1 program of the Quartonyx will be erased"), std::string::npos) << question;
     EXPECT_NE(question.find(": Bank 3 A1."), std::string::npos) << question;
-    EXPECT_EQ(memory->GetItemPreset(Item(2, 0)).name, "Stored Later") << "the view shows the read too";
+    EXPECT_EQ(memory->GetPresetOfItem(Item(2, 0)).name, "Stored Later") << "the view shows the read too";
     Answer(1);
     EXPECT_EQ(synth.Slot(2, 0).metadata, later.metadata) << "Cancel erases nothing";
 
@@ -1634,7 +1634,7 @@ TEST_F(LibrarianTest, SaveCurrentPresetHereKeepsTheSlotUntilTheSavedPresetIsIn)
     browser->GetHardwarePresetIO()->SetMemoryProtected(false);
     grid.SaveCurrentPresetHere(Item(1, 4), "My Quartonyx", current);
     ASSERT_TRUE(SettleTransfers(*memory));
-    EXPECT_EQ(memory->GetItemPreset(Item(1, 4)).name, "Here") << "the memory view was read again after the write";
+    EXPECT_EQ(memory->GetPresetOfItem(Item(1, 4)).name, "Here") << "the memory view was read again after the write";
 
     MakeProject("Set");
     ASSERT_TRUE(project->AddDraggedPresets({Preset("Old", 2)}, "Set", Item(0, 2)));
@@ -1685,9 +1685,9 @@ TEST_F(LibrarianTest, OneClipboardForTheMemoryAndTheProjects)
     memoryGrid.Run(QuartonyxBrowserPopupMenuHelper::kPaste, Item(2, 10));
     ASSERT_TRUE(SettleTransfers(*memory));
     // The memory view was read again once the write had ended.
-    EXPECT_EQ(memory->GetItemPreset(Item(2, 10)).name, "Alpha");
-    EXPECT_EQ(memory->GetItemPreset(Item(2, 11)).name, "Beta");
-    EXPECT_EQ(memory->GetItemPreset(Item(2, 12)).name, "Gamma");
+    EXPECT_EQ(memory->GetPresetOfItem(Item(2, 10)).name, "Alpha");
+    EXPECT_EQ(memory->GetPresetOfItem(Item(2, 11)).name, "Beta");
+    EXPECT_EQ(memory->GetPresetOfItem(Item(2, 12)).name, "Gamma");
     EXPECT_EQ(synth.Slot(2, 11).metadata, synth.Slot(0, 1).metadata);
 
     // A copy inside one matrix still pastes through its controller's own copy buffer.
@@ -1695,7 +1695,7 @@ TEST_F(LibrarianTest, OneClipboardForTheMemoryAndTheProjects)
     memoryGrid.Run(QuartonyxBrowserPopupMenuHelper::kCopy, Item(0, 0));
     memoryGrid.Run(QuartonyxBrowserPopupMenuHelper::kPaste, Item(0, 50));
     ASSERT_TRUE(SettleTransfers(*memory));
-    EXPECT_EQ(memory->GetItemPreset(Item(0, 50)).name, "Alpha");
+    EXPECT_EQ(memory->GetPresetOfItem(Item(0, 50)).name, "Alpha");
 }
 
 TEST_F(LibrarianMatrixTest, TheLibrarianAndPageButtonsOpenPagesWhileADragHovers)
@@ -1933,7 +1933,7 @@ TEST_F(LibrarianWindowTest, TheLibrarianButtonReadsTheMemoryEachTimeItComesIntoS
     librarian->onSmartComponentClicked(librarian, click);
     ASSERT_TRUE(SettleTransfers(*memory));
     ASSERT_TRUE(memory->IsShown());
-    EXPECT_EQ(memory->GetItemPreset(Item(2, 0)).name, "First");
+    EXPECT_EQ(memory->GetPresetOfItem(Item(2, 0)).name, "First");
 
     // While the memory shows, a click closes its page (as the layout connects "CloseHardwareView")
     // and reads nothing; the button goes off, as the header's other page buttons do.
@@ -1957,7 +1957,7 @@ TEST_F(LibrarianWindowTest, TheLibrarianButtonReadsTheMemoryEachTimeItComesIntoS
     EXPECT_TRUE(librarian->GetToggleState());
     ASSERT_TRUE(SettleTransfers(*memory));
     EXPECT_GT(synth.core->GetStats().blocksSent, blocks);
-    EXPECT_EQ(memory->GetItemPreset(Item(2, 1)).name, "Second");
+    EXPECT_EQ(memory->GetPresetOfItem(Item(2, 1)).name, "Second");
     grid->SwitchPage(2);
     EXPECT_EQ(grid->GetPinState(1).name, "Second");
 }
@@ -2313,7 +2313,7 @@ TEST_F(LibrarianMatrixTest, TheProjectsMenuKeepsOneSplitViewProjectThroughRebuil
     clicked->clear();
     menu->DeletePlaylist("Alpha 2");
     EXPECT_EQ(*clicked, (std::vector<int> {0}));
-    EXPECT_TRUE(browser->GetSecondProjectController()->GetCurrentPlaylist().empty());
+    EXPECT_TRUE(browser->GetSecondProjectController()->GetCurrentPlaylistName().empty());
     EXPECT_EQ(menu->GetSplitViewButton("Alpha 2"), nullptr);
     presetManager.viewsBrowser = nullptr;
 }
@@ -2351,7 +2351,7 @@ TEST_F(LibrarianMatrixTest, ARenameThroughTheProjectsMenuKeepsEveryPageAndSlot)
         ASSERT_TRUE(second->SetPlaylist(name));
         for (int slot = 0; slot < 8; ++slot)
         {
-            const SSongPresetInfo entry = second->GetItemPreset(Item(1, slot));
+            const SSongPresetInfo entry = second->GetPresetOfItem(Item(1, slot));
             EXPECT_EQ(entry.name, "Bank " + std::to_string(slot + 1)) << name << " slot " << slot;
             EXPECT_TRUE(fs::is_regular_file(entry.filePath)) << entry.filePath;
         }
@@ -2582,7 +2582,7 @@ TEST_F(LibrarianTest, NextAndPreviousStepThroughTheSecondProject)
     QuartonyxProjectController* second = browser->GetSecondProjectController();
     second->RefreshPlaylists();
     ASSERT_TRUE(second->SetPlaylist("Live"));
-    ASSERT_TRUE(second->SelectItem(Item(0, 95), true));
+    ASSERT_TRUE(second->SetCurrentItem(Item(0, 95), true));
     ASSERT_EQ(memory->GetCurrentItem(), -1);
     EXPECT_TRUE(browser->SelectNextPreset());
     EXPECT_EQ(second->GetCurrentItem(), Item(1, 0)) << "the header of page 2 is passed";

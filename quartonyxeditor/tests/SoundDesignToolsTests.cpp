@@ -297,7 +297,7 @@ TEST_F(SoundDesignToolsTest, BankToProjectOrdersThePresetsByTheCsvAndFillsWholeP
     QuartonyxSoundDesignTools(*mHost).CreateProjectFromBank(WriteCsv("order.csv", csv));
     ASSERT_EQ(mController->GetStatusText(), "Success ! Project AutoGenFrom-Test Pack have ben created.");
     auto* project = mBrowser->GetProjectController();
-    ASSERT_EQ(project->GetCurrentPlaylist(), "AutoGenFrom-Test Pack");
+    ASSERT_EQ(project->GetCurrentPlaylistName(), "AutoGenFrom-Test Pack");
     ASSERT_EQ(project->GetSongs().size(), 8u) << "a project has the eight pages of the synthesizer";
     const auto& page = project->GetSongs().front();
     EXPECT_EQ(page.name, "Page 1");

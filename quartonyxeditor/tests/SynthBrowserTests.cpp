@@ -425,7 +425,7 @@ TEST_F(SynthControllerTest, TheProjectsAreTheBrowsersPlaylistsAndTheStateReopens
     saved.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
     EXPECT_EQ(b->setState(&saved), Steinberg::kResultOk);
     OnMessageThread([] {});
-    EXPECT_EQ(b->GetQuartonyxBrowser()->GetProjectController()->GetCurrentPlaylist(), "Live Set");
+    EXPECT_EQ(b->GetQuartonyxBrowser()->GetProjectController()->GetCurrentPlaylistName(), "Live Set");
     EXPECT_FLOAT_EQ(Value(b, "Steiner_Cutoff_A"), 0.75f) << "opening the project loaded one of its slots over the state";
 }
 

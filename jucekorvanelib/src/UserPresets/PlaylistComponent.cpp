@@ -81,7 +81,7 @@ PlaylistComponent::PlaylistComponent(const std::string& name, IPlaylistControlle
     RegisterSignal("ExportPlaylist", e_void_void, &mExportPlaylist);
     RegisterSlot<void()>("DeleteSelectedPresets", e_void_void, [this] { DeleteSelectedPresets(); });
     RegisterSlot<void()>("CreateNewSong", e_void_void, [this] {
-        if (mController != nullptr && !mController->GetCurrentPlaylist().empty())
+        if (mController != nullptr && !mController->GetCurrentPlaylistName().empty())
             OpenPopupAddSong();
     });
     RegisterSlot<void()>("PlaylistMenuClicked", e_void_void, [this] { OpenPlaylistMenu(); });
@@ -173,7 +173,7 @@ void PlaylistComponent::ShowPlaylistLabels()
         return;
     if (mNameLabel != nullptr)
     {
-        mNameLabel->SetText(mController->GetCurrentPlaylist());
+        mNameLabel->SetText(mController->GetCurrentPlaylistName());
         mNameLabel->repaint();
     }
     if (mInfoLabel != nullptr)
@@ -511,10 +511,10 @@ void PlaylistComponent::OpenPopupDuplicatePlaylist()
 {
     if (mController == nullptr)
         return;
-    OpenTextPopup("Save " + mController->GetPlaylistWord(false) + " As", mController->GetCurrentPlaylist(),
+    OpenTextPopup("Save " + mController->GetPlaylistWord(false) + " As", mController->GetCurrentPlaylistName(),
                   kPlaylistViewNewGlyph, [](PlaylistComponent& view, const std::string& name) {
                       std::string error;
-                      if (!view.mController->DuplicatePlaylist(view.mController->GetCurrentPlaylist(), name, error))
+                      if (!view.mController->DuplicatePlaylist(view.mController->GetCurrentPlaylistName(), name, error))
                           view.ShowError(error);
                   });
 }
@@ -526,7 +526,7 @@ void PlaylistComponent::OpenPopupAddSong()
     const std::string title = "New " + mController->GetSongWord(false);
     OpenTextPopup(title, title, kPlaylistViewNewGlyph, [](PlaylistComponent& view, const std::string& name) {
         std::string error;
-        if (!view.mController->AddSong(view.mController->GetCurrentPlaylist(), name, error, true))
+        if (!view.mController->AddSong(view.mController->GetCurrentPlaylistName(), name, error, true))
             view.ShowError(error);
     });
 }
@@ -539,7 +539,8 @@ void PlaylistComponent::OpenPopupRenameSong(const SongDetailComponent& song)
     OpenTextPopup("Rename " + mController->GetSongWord(false), oldName, kPlaylistViewRenameGlyph,
                   [oldName](PlaylistComponent& view, const std::string& name) {
                       std::string error;
-                      if (!view.mController->RenameSong(view.mController->GetCurrentPlaylist(), oldName, name, error))
+                      const std::string& playlist = view.mController->GetCurrentPlaylistName();
+                      if (!view.mController->RenameSong(playlist, oldName, name, error))
                           view.ShowError(error);
                   });
 }
@@ -552,7 +553,7 @@ void PlaylistComponent::OpenPopupRenamePreset(const PresetsDetailComponent& entr
                   [oldName, uuid](PlaylistComponent& view, const std::string& name) {
                       IPlaylistController& controller = *view.mController;
                       std::string error;
-                      if (!controller.RenamePreset(controller.GetCurrentPlaylist(), oldName, uuid, name, error))
+                      if (!controller.RenamePreset(controller.GetCurrentPlaylistName(), oldName, uuid, name, error))
                       {
                           view.ShowError(error);
                           return;
@@ -571,7 +572,7 @@ void PlaylistComponent::OpenPopupRenamePreset(const PresetsDetailComponent& entr
 void PlaylistComponent::Reload()
 {
     if (mController != nullptr)
-        mController->RecordPlaylistEdit(mController->GetCurrentPlaylist());
+        mController->RecordPlaylistEdit(mController->GetCurrentPlaylistName());
 }
 
 void PlaylistComponent::DeleteSelectedPresets()
@@ -732,7 +733,7 @@ void PlaylistComponent::onSmartComponentMouseDrag(SmartComponent* component, con
     mCachedPresets.clear();
     mCachedPresetsValid = false;
     mController->StoreSelectedItems(mSelection);
-    dragSourcePlaylist = mController->GetCurrentPlaylist();
+    dragSourcePlaylist = mController->GetCurrentPlaylistName();
 
     int height = 0;
     int grabbedY = 0;
@@ -879,7 +880,7 @@ void PlaylistComponent::itemDragMove(const SourceDetails& details)
     const bool fixed = mController->HasFixedLayout();
     if (sourceComponent == this && !mCachedPresetsValid)
     {
-        if (fixed && dragSourcePlaylist != mController->GetCurrentPlaylist())
+        if (fixed && dragSourcePlaylist != mController->GetCurrentPlaylistName())
             HighlightTargetSlots(details, static_cast<int>(mController->GetClipboard().size()));
         else if (const int d = GetDropIndex(details); d < -1 || d >= static_cast<int>(mItems.size()))
             GetDropLine().setVisible(false);
@@ -948,7 +949,7 @@ void PlaylistComponent::MoveSelectionTo(int index)
 {
     if (index < -1 || mController == nullptr)
         return;
-    const std::string playlist = mController->GetCurrentPlaylist();
+    const std::string playlist = mController->GetCurrentPlaylistName();
     if (selectionKind == kPresets)
     {
         if (dragSourcePlaylist == playlist)
@@ -973,7 +974,7 @@ void PlaylistComponent::DropPresets(const SourceDetails& details, IPresetDragSou
     const int a = GetDropIndex(details);
     if (a < -1 || mController == nullptr)
         return;
-    const std::string playlist = mController->GetCurrentPlaylist();
+    const std::string playlist = mController->GetCurrentPlaylistName();
     if (playlist.empty())
         return;
     juce::Component::SafePointer<PlaylistComponent> self(this);
@@ -987,7 +988,7 @@ void PlaylistComponent::InsertDroppedPresets(std::vector<PresetData> presets, co
 {
     if (mController == nullptr || presets.empty())
         return;
-    if (mController->GetCurrentPlaylist() != playlist)
+    if (mController->GetCurrentPlaylistName() != playlist)
     {
         KLOG("playlists", kLogWarning, GetName(), ": the playlist ", playlist,
              " is no longer shown when its dropped presets came; nothing added");

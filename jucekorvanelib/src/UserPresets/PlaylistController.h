@@ -201,7 +201,6 @@ public:
     int32_t GetSongIndexOfItem(int32_t index) const { return GetSongOfItem(index).idx; }
     /// The preset of item `index` when 0 < index < item count, else the empty record.
     SSongPresetInfo GetPresetOfItem(int32_t index) const;
-    SSongPresetInfo GetItemPreset(int32_t index) const { return GetPresetOfItem(index); }
     /// The records of the items, in increasing index order (unknown indices skipped).
     std::vector<SSongPresetInfo> GetItemsAt(const std::set<int32_t>& indices) const;
     std::vector<SSongInfo> GetSongsAt(const std::set<int32_t>& indices) const;
@@ -228,16 +227,10 @@ public:
     /// Builds the songs and items of a playlist (fixed layout: completed with its missing songs and
     /// "Init" placeholders). False when the songs could not be read.
     bool BuildItems(const std::string& playlist, std::vector<SSongInfo>& songs, std::vector<SPlaylistItem>& items);
-    bool SelectItem(int32_t index, bool withoutLoading) { return SetCurrentItem(index, withoutLoading); }
     /// Makes preset `presetIdx` of song `songIdx` current (loading it unless `withoutLoading`);
     /// false when either does not exist.
     bool SelectPresetInSong(int32_t songIdx, int32_t presetIdx, bool withoutLoading);
-    bool SelectSongItem(int32_t songIdx, int32_t presetIdx, bool withoutLoading)
-    {
-        return SelectPresetInSong(songIdx, presetIdx, withoutLoading);
-    }
 
-    const std::string& GetCurrentPlaylist() const { return mCurrentPlaylist; }
     const std::string& GetCurrentPlaylistName() const { return mCurrentPlaylist; }
     const std::vector<SPlaylistInfo>& GetPlaylists() const { return mPlaylists; }
     const std::vector<SSongInfo>& GetSongs() const { return mSongs; }

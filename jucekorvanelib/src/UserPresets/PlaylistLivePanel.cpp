@@ -410,7 +410,7 @@ void PlaylistLivePanel::OpenPlaylistsMenu()
     if (mPlaylistController == nullptr)
         return;
     const std::vector<SPlaylistInfo> playlists = mPlaylistController->GetPlaylists();
-    const std::string current = mPlaylistController->GetCurrentPlaylist();
+    const std::string current = mPlaylistController->GetCurrentPlaylistName();
     juce::PopupMenu menu;
     for (std::size_t i = 0; i < playlists.size(); ++i)
         menu.addItem(static_cast<int>(i) + 1, playlists[i].name, true, playlists[i].name == current);
@@ -425,7 +425,7 @@ void PlaylistLivePanel::OpenPlaylistsMenu()
             return;
         // Another playlist may have been opened while the menu was open.
         const std::string& name = playlists[static_cast<std::size_t>(chosen) - 1].name;
-        if (name == panel->mPlaylistController->GetCurrentPlaylist())
+        if (name == panel->mPlaylistController->GetCurrentPlaylistName())
             return;
         panel->mPlaylistController->SetPlaylist(name);
         panel->NextPreset();

@@ -46,15 +46,15 @@ PlaylistsMenu::PlaylistsMenu(const std::string& name, IPresetManager& presetMana
     });
     RegisterSlot<void()>("RenameCurrentPlaylist", e_void_void, [this] {
         if (mController != nullptr)
-            OpenPopupRenamePlaylist(mController->GetCurrentPlaylist());
+            OpenPopupRenamePlaylist(mController->GetCurrentPlaylistName());
     });
     RegisterSlot<void()>("DeleteCurrentPlaylist", e_void_void, [this] {
         if (mController != nullptr)
-            OpenPopupDeletePlaylist(mController->GetCurrentPlaylist());
+            OpenPopupDeletePlaylist(mController->GetCurrentPlaylistName());
     });
     RegisterSlot<void()>("ExportCurrentPlaylist", e_void_void, [this] {
         if (mController != nullptr)
-            ExportPlaylist(mController->GetCurrentPlaylist());
+            ExportPlaylist(mController->GetCurrentPlaylistName());
     });
     RegisterSlot<void()>("DragEnded", e_void_void, [this] { EndDrag(); });
     if (mController != nullptr)
@@ -131,9 +131,10 @@ bool PlaylistsMenu::IsEntrySelected(int index) const
         return index == openedIndex;
     if (dragOverEntry)
         return index == dropTargetEntry;
-    if (mController != nullptr && mController->IsMenuShowingPlaylist() && !mController->GetCurrentPlaylist().empty())
+    if (mController != nullptr && mController->IsMenuShowingPlaylist()
+        && !mController->GetCurrentPlaylistName().empty())
         return index >= 0 && index < static_cast<int>(mController->GetPlaylists().size())
-            && mController->GetPlaylist(index).name == mController->GetCurrentPlaylist();
+            && mController->GetPlaylist(index).name == mController->GetCurrentPlaylistName();
     return false;
 }
 
@@ -299,7 +300,7 @@ void PlaylistsMenu::DeletePlaylist(const std::string& name)
     if (mController == nullptr)
         return;
     mController->DeletePlaylist(name);
-    if (!mController->GetCurrentPlaylist().empty())
+    if (!mController->GetCurrentPlaylistName().empty())
         mOpenAllSoundsView();
 }
 

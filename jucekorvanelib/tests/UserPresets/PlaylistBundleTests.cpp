@@ -256,7 +256,7 @@ TEST_F(PlaylistLibraryTest, RenameDuplicateMoveAndDelete)
     std::string error;
     ASSERT_TRUE(mPlaylists->SetPlaylist("Gig"));
     ASSERT_TRUE(mPlaylists->RenamePlaylist("Gig", "Show", error)) << error;
-    EXPECT_EQ(mPlaylists->GetCurrentPlaylist(), "Show");
+    EXPECT_EQ(mPlaylists->GetCurrentPlaylistName(), "Show");
     EXPECT_FALSE(fs::exists(PlaylistsFolder() / "Gig"));
     EXPECT_TRUE(fs::is_regular_file(PlaylistsFolder() / "Show" / "Show.json"));
     EXPECT_FALSE(fs::exists(PlaylistsFolder() / "Show" / "Gig.json"));

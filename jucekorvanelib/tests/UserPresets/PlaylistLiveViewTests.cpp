@@ -407,14 +407,14 @@ TEST_F(PlaylistLiveView, ThePlaylistsMenuLoadsTheFirstPresetOfAnotherPlaylistOnl
     ASSERT_NE(button, nullptr);
     Click(*button); // the current playlist: nothing
     EXPECT_EQ(shown, (std::vector<std::string> {"Live", "Studio"}));
-    EXPECT_EQ(Playlists().GetCurrentPlaylist(), "Live");
+    EXPECT_EQ(Playlists().GetCurrentPlaylistName(), "Live");
     EXPECT_TRUE(mLive->mLoads.empty());
     answer = 0; // dismissed
     Click(*button);
     EXPECT_TRUE(mLive->mLoads.empty());
     answer = 2;
     Click(*button);
-    EXPECT_EQ(Playlists().GetCurrentPlaylist(), "Studio");
+    EXPECT_EQ(Playlists().GetCurrentPlaylistName(), "Studio");
     EXPECT_EQ(LastLoad(), "/presets/Take/Brass");
     EXPECT_EQ(ButtonTexts(true), (std::vector<std::string> {"Take*"}));
     EXPECT_EQ(ButtonTexts(false), (std::vector<std::string> {"Brass*"}));
@@ -429,9 +429,9 @@ TEST_F(PlaylistLiveView, ThePlaylistsMenuChoiceComesLaterAndFindsThePanelGoneDoe
     ASSERT_NE(button, nullptr);
     // The menu stays open past the click; "Studio" opens when the choice comes.
     Click(*button);
-    EXPECT_EQ(Playlists().GetCurrentPlaylist(), "Live");
+    EXPECT_EQ(Playlists().GetCurrentPlaylistName(), "Live");
     LivePump(50);
-    EXPECT_EQ(Playlists().GetCurrentPlaylist(), "Studio");
+    EXPECT_EQ(Playlists().GetCurrentPlaylistName(), "Studio");
     EXPECT_EQ(LastLoad(), "/presets/Take/Brass");
 
     // The editor closes while the menu is open: the choice changes nothing.
@@ -441,7 +441,7 @@ TEST_F(PlaylistLiveView, ThePlaylistsMenuChoiceComesLaterAndFindsThePanelGoneDoe
     mRootComponent.RemoveAllChildComponents();
     mLive->mLoads.clear();
     LivePump(50);
-    EXPECT_EQ(Playlists().GetCurrentPlaylist(), "Live");
+    EXPECT_EQ(Playlists().GetCurrentPlaylistName(), "Live");
     EXPECT_TRUE(mLive->mLoads.empty());
 }
 

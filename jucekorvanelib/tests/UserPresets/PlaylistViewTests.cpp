@@ -385,7 +385,7 @@ TEST_F(PlaylistView, MenusAnswerLaterAndActOnTheirEntry)
     EXPECT_EQ(mList->mTextInputPopup->GetTitleComponent()->GetText(), "Save Playlist As");
     Confirm("Gig 2");
     EXPECT_TRUE(mPlaylists->PlaylistExists("Gig 2"));
-    EXPECT_EQ(mPlaylists->GetCurrentPlaylist(), "Gig 2");
+    EXPECT_EQ(mPlaylists->GetCurrentPlaylistName(), "Gig 2");
 }
 
 TEST_F(PlaylistView, PresetsFromResultListsDropAtTheirPlaceAndOtherPlaylistViewsAreRefused)

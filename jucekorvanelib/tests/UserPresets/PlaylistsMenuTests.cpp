@@ -148,7 +148,7 @@ TEST_F(PlaylistsMenuTest, EntriesFollowThePlaylistsAndAClickOpensOne)
     Button& entry = *mMenu->GetItems()[static_cast<std::size_t>(set)];
     mMenu->onSmartComponentClicked(&entry, Tests::MouseEventOn(entry));
     MenuPump();
-    EXPECT_EQ(mPlaylists->GetCurrentPlaylist(), "Set");
+    EXPECT_EQ(mPlaylists->GetCurrentPlaylistName(), "Set");
     EXPECT_EQ(EntryTexts().at(static_cast<std::size_t>(set)), "Set*");
     EXPECT_EQ(mPlaylists->mMenuClicks, 1) << "the controller hears the click after the playlist opened";
 

@@ -638,13 +638,13 @@ std::optional<int> QuartonyxMatrixViewBase::GetCurrentSlotInPage(uint32_t page) 
 std::string QuartonyxMatrixViewBase::GetSlotName(uint32_t page, int pin) const
 {
     const JuceKorvaneLib::PlaylistController* controller = GetItemsController();
-    return controller != nullptr ? controller->GetItemPreset(Key(page, pin)).name : std::string();
+    return controller != nullptr ? controller->GetPresetOfItem(Key(page, pin)).name : std::string();
 }
 
 bool QuartonyxMatrixViewBase::IsInitSlot(uint32_t page, int pin) const
 {
     const JuceKorvaneLib::PlaylistController* controller = GetItemsController();
-    return controller == nullptr || controller->GetItemPreset(Key(page, pin)).placeholder;
+    return controller == nullptr || controller->GetPresetOfItem(Key(page, pin)).placeholder;
 }
 
 void QuartonyxMatrixViewBase::ShowContextMenu(uint32_t page, int pin)
@@ -694,7 +694,7 @@ std::unique_ptr<QuartonyxProjectComponentMatrix> QuartonyxProjectComponentMatrix
 void QuartonyxProjectComponentMatrix::RequestItemSelection(uint32_t page, int pin)
 {
     if (mController != nullptr && !mController->GetCurrentPlaylistName().empty())
-        mController->SelectItem(Key(page, pin), false);
+        mController->SetCurrentItem(Key(page, pin), false);
 }
 
 std::vector<PresetData> QuartonyxProjectComponentMatrix::GetDraggedPresets()
@@ -812,7 +812,7 @@ std::unique_ptr<QuartonyxHardwareComponentMatrix> QuartonyxHardwareComponentMatr
 void QuartonyxHardwareComponentMatrix::RequestItemSelection(uint32_t page, int pin)
 {
     if (mController != nullptr && !mController->GetItems().empty())
-        mController->SelectItem(Key(page, pin), false);
+        mController->SetCurrentItem(Key(page, pin), false);
 }
 
 std::vector<PresetData> QuartonyxHardwareComponentMatrix::GetDraggedPresets()

@@ -319,12 +319,12 @@ void QuartonyxPlaylistsMenu::DeletePlaylist(const std::string& name)
         return;
     QuartonyxProjectController* other = OtherController();
     controller->DeletePlaylist(name);
-    if (!controller->GetCurrentPlaylist().empty())
+    if (!controller->GetCurrentPlaylistName().empty())
         EmitVoidSignalOf(*this, "OpenAllSoundsView");
     // No controller keeps showing the deleted project.
-    if (controller->GetCurrentPlaylist() == name)
+    if (controller->GetCurrentPlaylistName() == name)
         controller->SetPlaylist("");
-    if (other != nullptr && other->GetCurrentPlaylist() == name)
+    if (other != nullptr && other->GetCurrentPlaylistName() == name)
         other->SetPlaylist("");
 }
 
@@ -336,7 +336,7 @@ void QuartonyxPlaylistsMenu::RenamePlaylist(const std::string& oldName, const st
     if (controller == nullptr || oldName == newName)
         return;
     QuartonyxProjectController* other = OtherController();
-    const bool splitShowsIt = other != nullptr && other->GetCurrentPlaylist() == oldName;
+    const bool splitShowsIt = other != nullptr && other->GetCurrentPlaylistName() == oldName;
     const std::vector<JuceKorvaneLib::SPlaylistItem> items = controller->GetItems();
     const std::vector<JuceKorvaneLib::SPlaylistItem> otherItems =
         other != nullptr ? other->GetItems() : std::vector<JuceKorvaneLib::SPlaylistItem> {};

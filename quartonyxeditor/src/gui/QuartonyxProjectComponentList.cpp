@@ -257,7 +257,7 @@ void QuartonyxProjectComponentList::DropPresets(const SourceDetails& details, Ju
     const int target = GetDropIndex(details);
     if (target < -1 || mController == nullptr)
         return;
-    const std::string project = mController->GetCurrentPlaylist();
+    const std::string project = mController->GetCurrentPlaylistName();
     if (project.empty())
         return;
     juce::Component::SafePointer<QuartonyxProjectComponentList> self(this);
@@ -296,7 +296,7 @@ void QuartonyxProjectComponentList::PasteItems(int index)
     if (index < -1 || mController == nullptr)
         return;
     const int count = static_cast<int>(mController->GetClipboard().size());
-    const std::string project = mController->GetCurrentPlaylist();
+    const std::string project = mController->GetCurrentPlaylistName();
     if (count > 0 && !FitsInPage(index, count))
     {
         KLOG("gui", kLogInfo, GetName(), ": the copied presets do not fit in the page; nothing pasted");
@@ -306,7 +306,8 @@ void QuartonyxProjectComponentList::PasteItems(int index)
     // The paste runs after the question has closed, into the project it was asked for.
     auto paste = [self, index, project] {
         juce::MessageManager::callAsync([self, index, project] {
-            if (self == nullptr || self->mController == nullptr || self->mController->GetCurrentPlaylist() != project)
+            if (self == nullptr || self->mController == nullptr
+                || self->mController->GetCurrentPlaylistName() != project)
                 return;
             self->mController->PasteCopiedElements(index, std::string());
             self->mController->RecordPlaylistEdit(project);

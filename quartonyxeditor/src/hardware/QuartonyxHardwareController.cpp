@@ -814,7 +814,7 @@ bool QuartonyxHardwareController::SetCurrentItem(int32_t index, bool withoutLoad
         else
         {
             const int32_t page = GetSongIndexOfItem(index);
-            const int32_t program = GetItemPreset(index).idx;
+            const int32_t program = GetPresetOfItem(index).idx;
             mCurrentItem = index;
             mCurrentUuid = uuid;
             // Only a request that went out waits for its preset.
@@ -883,7 +883,7 @@ bool QuartonyxHardwareController::WritePresets(std::vector<PresetData> presets, 
     const int32_t page = std::max(GetSongOfItem(target).idx, 0);
     int32_t start = 0;
     if (target >= 1 && target < static_cast<int32_t>(mItems.size()))
-        start = std::max(GetItemPreset(target).idx, 0);
+        start = std::max(GetPresetOfItem(target).idx, 0);
     if (start + static_cast<int32_t>(presets.size()) > kProgramsPerPage)
     {
         SetLastError("The presets do not fit in the page: nothing was written");
@@ -1235,7 +1235,7 @@ void QuartonyxHardwareController::MoveDroppedPresets(const std::vector<SSongPres
             header = static_cast<int32_t>(i);
             break;
         }
-    const int32_t start = GetItemPreset(std::max(target, header + 1)).idx;
+    const int32_t start = GetPresetOfItem(std::max(target, header + 1)).idx;
     if (page < 0 || page >= kPages || start < 0 || start + static_cast<int32_t>(presets.size()) > kProgramsPerPage)
     {
         SetLastError("The moved presets do not fit in the page: nothing was written");

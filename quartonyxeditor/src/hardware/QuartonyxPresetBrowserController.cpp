@@ -420,15 +420,15 @@ void QuartonyxPresetBrowserController::OnPresetLoaded(const PresetData& preset)
         mHardwareController->SetSelectionInProgress(false);
         const int32_t item = QuartonyxHardwareController::ItemOfProgram(mPendingPage, mPendingSlot);
         if (item < static_cast<int32_t>(mHardwareController->GetItems().size()))
-            mHardwareController->SelectItem(item, true);
+            mHardwareController->SetCurrentItem(item, true);
     }
     if (source != 1)
     {
-        mProjectController->SelectItem(-1, true);
-        mSecondProjectController->SelectItem(-1, true);
+        mProjectController->SetCurrentItem(-1, true);
+        mSecondProjectController->SetCurrentItem(-1, true);
     }
     if (source != 2)
-        mHardwareController->SelectItem(-1, true);
+        mHardwareController->SetCurrentItem(-1, true);
     if (auto* list = mHardwareController->GetHardwareList())
         list->Emit("load-preset-source-changed", source);
     mBrowserSource = source == 0;
@@ -483,7 +483,7 @@ bool QuartonyxPresetBrowserController::StepThroughItems(JuceKorvaneLib::IPlaylis
     for (int32_t k = from + direction; k >= 0 && k < count; k += direction)
     {
         if (!items[static_cast<size_t>(k)].isSong)
-            return controller.SelectItem(k, false);
+            return controller.SetCurrentItem(k, false);
         // A page header is passed, but the walk stands on it.
         controller.PlaceCurrentItem(k);
         if (k == 0)

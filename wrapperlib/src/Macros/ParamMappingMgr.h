@@ -274,8 +274,6 @@ public:
     /// Chooses the source of the next assignment from a clicked parameter (-1: none); with
     /// `mirrorTarget`, "CurrentMapAssignTargetParamId" follows. Answers the chosen source.
     int32_t SelectAssignSource(int32_t id, bool mirrorTarget);
-    /// Makes macro `index` (from 0) the edited one.
-    void SelectMacro(int32_t index) { SetEditedMacro(index); }
     /// Prints a parameter's mapping chain to standard output (a debug aid).
     void DumpParamMapping(uint32_t id) const;
     /// Slot updates: enabled once the controller is set up, suspended around batches.
@@ -355,7 +353,6 @@ public:
     {
         mHandledIds.erase(std::remove(mHandledIds.begin(), mHandledIds.end(), id), mHandledIds.end());
     }
-    void ClearHandledIds() { mHandledIds.clear(); }
     /// Set before a part parameter is changed from the keyboard.
     bool GetHardwareEditMark() const { return mHardwareEditMark; }
     void SetHardwareEditMark(bool mark) { mHardwareEditMark = mark; }

@@ -634,7 +634,7 @@ bool ParamMappingMgr::GenerateMacros(int32_t changedSlot, uint64_t index, bool o
     for (uint64_t i = first; i < end; ++i)
     {
         const auto macro = static_cast<int32_t>(i);
-        SelectMacro(macro);
+        SetEditedMacro(macro);
         bool assigned = false;
         if (const MappingFamilyState* state = mSlotConfigs[0].FindMacroFamilyState(macro))
             for (uint32_t id : state->mappingParamIds)

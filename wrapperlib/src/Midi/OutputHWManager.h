@@ -195,7 +195,6 @@ public:
     MidiControllerBrowser* GetKeyboardBrowser() const { return mKeyboardBrowser; }
     void SetKeyboardBrowser(MidiControllerBrowser* browser) { mKeyboardBrowser = browser; }
     SysexComponent* GetSysexRoot() const { return mSysexRoot.get(); }
-    SysexShared* GetSysexShared() const { return mSysexShared.get(); }
 
     // ----- What the manager stands on ---------------------------------------------------------------------------
     BaseController* GetOwner() const { return mOwner; }

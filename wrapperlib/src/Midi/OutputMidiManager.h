@@ -143,7 +143,7 @@ public:
     /// The first definition of that name, else the empty definition.
     const SMidiController& FindController(const std::string& name) const;
     SMidiController& FindController(const std::string& name);
-    /// Selects the definition that lists this input device.
+    /// Selects the definition that lists this input device; false when none matched.
     bool SelectControllerByInputName(const std::string& inputName);
     /// Names of the definitions whose output device is listed, once per matching pair.
     void GetConnectedControllerNames(std::vector<std::string>& names);
@@ -155,8 +155,6 @@ public:
     std::string GetFirstPortName() const { return IsCurrentSynth() ? std::string() : GetCurrentInputName(); }
     std::string GetSecondPortName() const { return IsCurrentSynth() ? std::string() : GetCurrentOutputName(); }
     bool IsCurrentSynth() const { return FindController(mCurrentControllerName).mSynth; }
-    /// Makes current the definition whose ports match the device; false when none matched.
-    bool SelectControllerByDeviceName(const std::string& device) { return SelectControllerByInputName(device); }
     const std::string& GetCurrentControllerName() const { return mCurrentControllerName; }
     const std::vector<SMidiController>& GetControllers() const { return mControllers; }
     std::vector<SMidiController>& GetControllers() { return mControllers; }

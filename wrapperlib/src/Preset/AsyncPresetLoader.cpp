@@ -149,16 +149,16 @@ int AsyncPresetLoader::ApplyPresetData(PresetData& preset, const PresetToLoadInf
             if (slot > preset.mChildren.size())
                 KLOG("preset", kLogInfo, "Cannot get instrument on slot ", info.mSlot, " - only ",
                      preset.mChildren.size(), " slots availables");
-            mController->PrepareSlotForInstrument(static_cast<uint32_t>(slot), childInstrument(slot - 1));
+            mController->SetSlotInstrument(static_cast<uint32_t>(slot), childInstrument(slot - 1));
         }
         else
         {
             if (mController->GetProcessors().IsProcessingActive())
-                mController->PrepareSlotForInstrument(0, 48);
+                mController->SetSlotInstrument(0, 48);
             if (!preset.mChildren.empty())
-                mController->PrepareSlotForInstrument(1, childInstrument(0));
+                mController->SetSlotInstrument(1, childInstrument(0));
             if (preset.mChildren.size() >= 2)
-                mController->PrepareSlotForInstrument(2, childInstrument(1));
+                mController->SetSlotInstrument(2, childInstrument(1));
         }
     }
     if (skipped())

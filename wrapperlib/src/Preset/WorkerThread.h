@@ -41,7 +41,6 @@ protected:
         Signal();
         mThread.join();
     }
-    bool HasWorker() const { return mThread.joinable(); }
 
     std::atomic<bool> mStopRequested {false};
     std::atomic<bool> mBusy {false};

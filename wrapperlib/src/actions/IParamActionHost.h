@@ -3,6 +3,7 @@
 
 #include "Params/ParamValue.h"
 #include "actions/IParamAction.h"
+#include "Preset/manager/IPresetManager.h"
 
 #include <rapidxml.hpp>
 
@@ -92,8 +93,16 @@ public:
     virtual bool IsInitialized() const { return true; }
     /// True while the undo history replays a step (undo, redo or its clearing).
     virtual bool IsApplyingHistory() const { return false; }
-    /// The preset manager of the instance; none by default.
-    virtual JuceKorvaneLib::IPresetManager* GetPresetManager() const { return nullptr; }
+    /// Adds a listener of the instance's preset changes; false, nothing added, without a preset
+    /// manager (none by default). The listener is removed before it goes.
+    virtual bool AddPresetListener(JuceKorvaneLib::IPresetManager::IListener* listener)
+    {
+        (void)listener;
+        return false;
+    }
+    virtual void RemovePresetListener(JuceKorvaneLib::IPresetManager::IListener* listener) { (void)listener; }
+    /// The preset browser's root folder of the library's samples; empty without one.
+    virtual std::string GetSampleRootFolder() const { return {}; }
     /// The id of a reserved internal parameter ("PolyLimiter", "PolyBudget", ...) of a slot.
     virtual std::optional<uint32_t> GetReservedParamId(uint32_t slot, const std::string& name) const
     {

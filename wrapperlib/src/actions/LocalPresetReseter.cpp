@@ -23,14 +23,12 @@ LocalPresetReseter::LocalPresetReseter(IParamActionHost& host, std::vector<uint3
                                        uint32_t enableId)
     : mHost(host), mIds(std::move(ids)), mPath(std::move(path)), mEnableId(enableId)
 {
-    if (JuceKorvaneLib::IPresetManager* presets = mHost.GetPresetManager())
-        presets->AddListener(this);
+    mHost.AddPresetListener(this);
 }
 
 LocalPresetReseter::~LocalPresetReseter()
 {
-    if (JuceKorvaneLib::IPresetManager* presets = mHost.GetPresetManager())
-        presets->RemoveListener(this);
+    mHost.RemovePresetListener(this);
 }
 
 std::unique_ptr<IParamAction> LocalPresetReseter::Create(const ParamActionCreateArgs& args)

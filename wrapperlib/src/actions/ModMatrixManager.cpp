@@ -40,8 +40,7 @@ ModMatrixManager::ModMatrixManager(IParamActionHost& host, uint32_t rows, uint32
 ModMatrixManager::~ModMatrixManager()
 {
     if (mListening)
-        if (JuceKorvaneLib::IPresetManager* presets = mHost.GetPresetManager())
-            presets->RemoveListener(this);
+        mHost.RemovePresetListener(this);
 }
 
 std::unique_ptr<IParamAction> ModMatrixManager::Create(const ParamActionCreateArgs& args)
@@ -98,11 +97,7 @@ std::unique_ptr<IParamAction> ModMatrixManager::Create(const ParamActionCreateAr
         args.host.AddParamListener(manager->mFirstDestination + c, manager.get());
     for (const auto& entry : manager->mAmountCells)
         args.host.AddParamListener(entry.first, manager.get());
-    if (JuceKorvaneLib::IPresetManager* presets = args.host.GetPresetManager())
-    {
-        presets->AddListener(manager.get());
-        manager->mListening = true;
-    }
+    manager->mListening = args.host.AddPresetListener(manager.get());
     for (uint64_t id = manager->mFirstAmount; id < manager->mFirstAmount + uint64_t {sources} * destinations; ++id)
         if ((args.host.GetParamDescriptor(static_cast<uint32_t>(id)).mFlags & kSavedInPreset) != 0)
             KORVANE_THROW("[ModMatrixManager] engine amounts parameter must not be saved in preset. Use notsedmodified=1");

@@ -3,10 +3,8 @@
 #include "actions/IParamActionHost.h"
 #include "actions/SamplePaths.h"
 
-#include "Preset/manager/IPresetManager.h"
 #include "Preset/vocabulary/InstrumentNames.h"
 #include "Preset/records/PresetData.h"
-#include "PresetBrowser/controller/PresetBrowserController.h"
 #include "Samples/UsesSamples.h"
 #include "Utils/XMLUtils.h"
 
@@ -155,17 +153,15 @@ std::unique_ptr<SamplesManager> SamplesManager::Create(const rapidxml::xml_node<
     auto manager = std::make_unique<SamplesManager>(host, std::move(setup));
     manager->mOriginCode = host.TakeNextOriginId();
     // The library's own sample root, when the browser has one, is the second place to look.
-    if (JuceKorvaneLib::IPresetManager* presets = host.GetPresetManager())
-        if (const JuceKorvaneLib::PresetBrowserController* browser = presets->FindPresetBrowserController())
-            if (!browser->GetSampleRootFolder().empty())
-            {
-                const std::string folder = (fs::path(browser->GetSampleRootFolder()) / instrumentFolder).string();
-                int32_t slot = -1;
-                if (manager->mSecondFolderSlot >= 0)
-                    manager->SetSearchFolder(manager->mSecondFolderSlot, folder);
-                else if (manager->AddSearchFolder(folder, slot))
-                    manager->mSecondFolderSlot = slot;
-            }
+    if (const std::string root = host.GetSampleRootFolder(); !root.empty())
+    {
+        const std::string folder = (fs::path(root) / instrumentFolder).string();
+        int32_t slot = -1;
+        if (manager->mSecondFolderSlot >= 0)
+            manager->SetSearchFolder(manager->mSecondFolderSlot, folder);
+        else if (manager->AddSearchFolder(folder, slot))
+            manager->mSecondFolderSlot = slot;
+    }
     return manager;
 }
 

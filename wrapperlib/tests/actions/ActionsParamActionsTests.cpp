@@ -53,9 +53,14 @@ class ServiceHost : public ActionsFakeHost
 public:
     bool IsLoading() const override { return mLoading || mPresets.mLoading; }
     bool IsApplyingHistory() const override { return mReplaying; }
-    JuceKorvaneLib::IPresetManager* GetPresetManager() const override
+    bool AddPresetListener(JuceKorvaneLib::IPresetManager::IListener* listener) override
     {
-        return const_cast<LoadingPresetManager*>(&mPresets);
+        mPresets.AddListener(listener);
+        return true;
+    }
+    void RemovePresetListener(JuceKorvaneLib::IPresetManager::IListener* listener) override
+    {
+        mPresets.RemoveListener(listener);
     }
     void SetPresetEdited(uint32_t id) override { mEdited.push_back(id); }
     void SetParamDisplayName(uint32_t id, const std::string& name) override { mShown[id].mName = name; }

@@ -33,7 +33,7 @@ public:
     std::vector<std::string> mTimerCalls;
     SlotRunState mRun;
 
-    PlugInsManager* GetPlugInsManager() const override { return mManager; }
+    ISlotBank* GetSlotBank() const override { return mManager; }
     bool HasMixer() const override { return mMixer; }
     bool IsProcessing() const override { return mProcessing; }
     bool IsRestoringState() const override { return mRestoring; }

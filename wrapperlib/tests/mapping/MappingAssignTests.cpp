@@ -279,7 +279,7 @@ TEST_F(MappingAssignTest, ClicksInAssignModeFillTheSelectedMacroOneUndoStepEach)
         const auto sub = static_cast<int32_t>(Id("Vco2_Sub"));
         c->SetParamValue(kOriginRefresh, static_cast<uint32_t>(pw1), 0.3f);
         c->SetParamValue(kOriginRefresh, static_cast<uint32_t>(pw2), 0.7f);
-        mapping.SelectMacro(1);
+        mapping.SetEditedMacro(1);
         EXPECT_EQ(c->GetParamFloatValue(Id("Macro Edited")), 1.0f);
         mapping.SetMappingInProgress(true);
         CloseUndoStep(c);
@@ -325,7 +325,7 @@ TEST_F(MappingAssignTest, ClicksInAssignModeFillTheSelectedMacroOneUndoStepEach)
         EXPECT_EQ(c->GetUndoSystem()->GetTransactionCount(), steps) << "undo and redo record nothing new";
 
         // The same target on the other macro leaves this one.
-        mapping.SelectMacro(0);
+        mapping.SetEditedMacro(0);
         CloseUndoStep(c);
         Click(c, "Vco2_Pw");
         EXPECT_EQ(Target(mapping, "Macro1", 0), pw2);

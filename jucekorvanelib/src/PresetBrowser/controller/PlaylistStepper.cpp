@@ -26,7 +26,7 @@ int32_t PlaylistStepper::FindSongHeader(const std::vector<SPlaylistItem>& items,
 void PlaylistStepper::ClearPosition(IPlaylistController* playlists)
 {
     if (playlists != nullptr && playlists->GetCurrentItem() != -1)
-        playlists->SelectItem(-1, true);
+        playlists->SetCurrentItem(-1, true);
 }
 
 bool PlaylistStepper::SelectSong(IPlaylistController* playlists, int32_t index)
@@ -42,7 +42,7 @@ bool PlaylistStepper::SelectSong(IPlaylistController* playlists, int32_t index)
     if (header < 0 || header + 1 >= static_cast<int32_t>(items.size()) ||
         items[static_cast<std::size_t>(header) + 1].isSong)
         return false;
-    return playlists->SelectItem(header + 1, false);
+    return playlists->SetCurrentItem(header + 1, false);
 }
 
 bool PlaylistStepper::SelectSongPreset(IPlaylistController* playlists, int32_t index)
@@ -53,7 +53,7 @@ bool PlaylistStepper::SelectSongPreset(IPlaylistController* playlists, int32_t i
     if (song.idx < 0 || index < 0 || index >= static_cast<int32_t>(song.presets.size()))
         return false;
     mPendingSongPosition = -1;
-    return playlists->SelectSongItem(song.idx, index, false);
+    return playlists->SelectPresetInSong(song.idx, index, false);
 }
 
 bool PlaylistStepper::SetSongPosition(IPlaylistController* playlists, int32_t index)
@@ -70,7 +70,7 @@ void PlaylistStepper::StepItem(IPlaylistController* playlists, int32_t direction
         return;
     const int32_t target = FindPresetItem(playlists->GetItems(), playlists->GetCurrentItem(), direction);
     if (target >= 0)
-        playlists->SelectItem(target, false);
+        playlists->SetCurrentItem(target, false);
 }
 
 void PlaylistStepper::StepSong(IPlaylistController* playlists, int32_t direction)
@@ -100,6 +100,6 @@ void PlaylistStepper::StepSong(IPlaylistController* playlists, int32_t direction
         return static_cast<int32_t>(items.size());
     }();
     if (preset >= 0 && preset < nextHeader)
-        playlists->SelectItem(preset, false);
+        playlists->SetCurrentItem(preset, false);
 }
 } // namespace Korvane::JuceKorvaneLib

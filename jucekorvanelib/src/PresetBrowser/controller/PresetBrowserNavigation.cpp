@@ -268,7 +268,7 @@ BrowseDisplay PresetBrowserController::StepBrowse(int32_t step, float fraction)
         {
             const int32_t target = PlaylistStepper::FindPresetItem(items, current, whole > 0 ? 1 : -1);
             if (target >= 0)
-                playlists.SelectItem(target, false);
+                playlists.SetCurrentItem(target, false);
         }
         else if (whole != 0)
             PlaylistStepper::StepSong(GetPlaylistController(), whole > 0 ? 1 : -1);
@@ -336,7 +336,7 @@ void PresetBrowserController::AnnounceBrowsing()
         {
             const int32_t first = PlaylistStepper::FindPresetItem(playlists->GetItems(), -1, 1);
             if (first >= 0)
-                playlists->SelectItem(first, true);
+                playlists->SetCurrentItem(first, true);
         }
     }
     else
@@ -380,7 +380,7 @@ void PresetBrowserController::LoadSteppedPreset()
         const int32_t position = playlists.GetCurrentItem();
         if (position >= 0 && position < static_cast<int32_t>(playlists.GetItems().size()) &&
             !playlists.GetItems()[static_cast<std::size_t>(position)].isSong)
-            playlists.SelectItem(position, false);
+            playlists.SetCurrentItem(position, false);
         return;
     }
     LoadPendingRow();

@@ -185,7 +185,7 @@ BrowseDisplay PresetBrowserController::GetBrowseDisplay()
             for (std::size_t i = 0; i < items.size(); ++i)
                 if (!items[i].isSong)
                 {
-                    playlists.SelectItem(static_cast<int32_t>(i), true);
+                    playlists.SetCurrentItem(static_cast<int32_t>(i), true);
                     break;
                 }
         const int32_t current = playlists.GetCurrentItem();

@@ -4,6 +4,7 @@
 
 #include "KorvaneProcessor/datamanager/AudioSideCounts.h"
 #include "KorvaneProcessor/hosting/EngineValueMarks.h"
+#include "KorvaneProcessor/hosting/ISlotBank.h"
 #include "KorvaneProcessor/editstamps/ParamEditStamps.h"
 #include "KorvaneProcessor/hosting/PlugInHandler.h"
 #include "KorvaneProcessor/hosting/PrePlugInHandler.h"
@@ -74,15 +75,11 @@ struct SlotSendHook
 /// Owns the processor libraries and instances of one plug-in instance. Everything but the
 /// audio-side operations (TryTakeSlot, ReleaseSlot, ReadBackSlotValues) runs on the controller's
 /// thread. The audio thread uses a slot's instance only while it holds the slot's lock word.
-/// Aligned so that it lies in one page (AudioBlockCode.h).
-class alignas(Korvane::kAudioBlockObjectAlignment) PlugInsManager
+/// Aligned so that it lies in one page (AudioBlockCode.h). A slot switch reaches it as its
+/// ISlotBank.
+class alignas(Korvane::kAudioBlockObjectAlignment) PlugInsManager final : public ISlotBank
 {
 public:
-    enum class SlotList
-    {
-        kMain,
-        kSecond
-    };
     /// Finds a library file named by the description; answers the full path.
     using LibraryLocator = std::function<bool(const std::string& name, std::string& path)>;
 
@@ -102,7 +99,7 @@ public:
     bool SetUpProcessing(const Processor::ProcessSetup& setup);
     bool SetUpPluginSlot(ProcessorSlot& slot);
     /// Places an instance of the processor (−1: empties the slot), from the cache when it has one.
-    bool PutProcessorInstanceInSlot(ProcessorSlot& slot, int32_t processorId, uint32_t instrumentId);
+    bool PutProcessorInstanceInSlot(ProcessorSlot& slot, int32_t processorId, uint32_t instrumentId) final;
     bool CreateProcessorInstance(ProcessorSlot& slot, int32_t processorId, bool initFlag);
 
     // Engine cache.
@@ -146,22 +143,23 @@ public:
     ParamEditStamps& GetEditStamps() { return mEditStamps; }
 
     // Slots and their lock words.
-    uint32_t GetSlotCount() const { return static_cast<uint32_t>(mMain.size()); }
-    ProcessorSlot& GetSlot(SlotList list, uint32_t slot) { return list == SlotList::kMain ? mMain[slot] : mSecond[slot]; }
+    uint32_t GetSlotCount() const final { return static_cast<uint32_t>(mMain.size()); }
+    ProcessorSlot& GetSlot(SlotList list, uint32_t slot) final { return list == SlotList::kMain ? mMain[slot] : mSecond[slot]; }
+    ProcessorSlot& GetPendingSlot(uint32_t slot) final { return mPending[slot]; }
     std::vector<ProcessorSlot>& GetPendingList() { return mPending; }
     /// What the audio side of this manager's slots left undone; said by the process data
     /// manager's timer.
     AudioSideCounts& GetAudioSideCounts() { return mAudioSideCounts; }
-    SlotLockWord& GetLockWord(SlotList list, uint32_t slot) { return list == SlotList::kMain ? mMainLocks[slot] : mSecondLocks[slot]; }
+    SlotLockWord& GetLockWord(SlotList list, uint32_t slot) final { return list == SlotList::kMain ? mMainLocks[slot] : mSecondLocks[slot]; }
     /// The parameter hold of a slot (any thread): while it is set the mixer delivers no queued
     /// or host value to the slot. A switch sets it; the controller clears it when it next takes
     /// the slot's main lock word for a load.
-    void SetParamHold(uint32_t slot, bool hold)
+    void SetParamHold(uint32_t slot, bool hold) final
     {
         if (slot < kMaxSlots)
             mParamHolds[slot].store(hold ? 1 : 0, std::memory_order_release);
     }
-    bool IsParamHeld(uint32_t slot) const
+    bool IsParamHeld(uint32_t slot) const final
     {
         return slot < kMaxSlots && mParamHolds[slot].load(std::memory_order_acquire) != 0;
     }
@@ -169,12 +167,14 @@ public:
     /// under the slot's lock word.
     PlugInHandler* GetHandler(uint32_t slot) { return slot < mMain.size() ? mMain[slot].mHandler.get() : nullptr; }
 
-    const Processor::ProcessSetup& GetProcessSetup() const { return mSetup; }
+    const Processor::ProcessSetup& GetProcessSetup() const final { return mSetup; }
     bool IsLoaded() const { return mLoaded; }
     void SetLibraryLocator(LibraryLocator locator) { mLocator = std::move(locator); }
     /// The mode of slot switches: 0 holds them back, 3 lets the controller choose the switch
     /// mode from the slots' instruments, any other value is the switch mode itself.
     int32_t mPresetTransitionKind = 0;
+    int32_t GetTransitionKind() const final { return mPresetTransitionKind; }
+    uint8_t GetLayeringFlag() const final { return mLayeringFlag.load(); }
     bool mWaitForAsyncLoad = false;
 
 private:

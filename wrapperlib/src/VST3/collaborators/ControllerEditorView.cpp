@@ -57,7 +57,7 @@ JucedBaseView* ControllerEditorView::Create()
     JucedBaseView* created = nullptr;
     try
     {
-        if (c.GetViewComp() == nullptr || c.GetMainUIBuilder() == nullptr)
+        if (!c.HasGui())
             c.LoadGui(false);
         created = c.NewView();
         // A previous view keeps living with the host; the root moves to the newest view.
@@ -65,15 +65,15 @@ JucedBaseView* ControllerEditorView::Create()
         mPlugView = created;
         mPlugEditorView = created;
         Link();
-        created->SetRootComponent(c.GetViewComp());
-        c.GetViewComp()->SetRendererPreference(JuceKorvaneLib::ParseRendererRequest(
-            c.GetPreferenceText(kRendererPreference), JuceKorvaneLib::RendererRequest::Automatic));
-        c.GetViewComp()->SetRendererChosenCallback([&c](JuceKorvaneLib::RendererRequest request) {
-            c.StorePreferenceText(kRendererPreference, JuceKorvaneLib::RendererRequestText(request));
-        });
+        c.ShowRoot(*created,
+                   JuceKorvaneLib::ParseRendererRequest(c.GetPreferenceText(kRendererPreference),
+                                                        JuceKorvaneLib::RendererRequest::Automatic),
+                   [&c](JuceKorvaneLib::RendererRequest request) {
+                       c.StorePreferenceText(kRendererPreference, JuceKorvaneLib::RendererRequestText(request));
+                   });
         ApplyInitialGuiSize();
         c.RefreshSlotParams(0, kOriginController);
-        c.GetViewComp()->ResizeEditorView();
+        c.ResizeRoot();
         // An NKS-aware host takes the parameter colours again once the editor is up.
         if (c.IsVst2NksHost())
         {
@@ -158,10 +158,8 @@ void ControllerEditorView::Destroyed(Steinberg::Vst::EditorView* view)
     }
     mPlugView = nullptr;
     mPlugEditorView = nullptr;
-    if (c.GetViewComp() != nullptr)
-        c.GetViewComp()->SetBaseView(nullptr);
-    if (c.GetMainUIBuilder() != nullptr)
-        c.GetMainUIBuilder()->SetView(nullptr);
+    c.DetachRoot();
+    c.LinkBuilder(nullptr);
     TraceMethod("exit", "Out : ", __LINE__, "editorDestroyed");
 }
 
@@ -190,11 +188,8 @@ void ControllerEditorView::Link()
     EditorViewHost& c = mHost;
     if (mPlugView == nullptr)
         return;
-    JucedUIBuilder* builder = c.GetMainUIBuilder();
     mPlugView->SetVersionError(c.GetVersionError());
-    mPlugView->SetBuilder(builder);
-    if (builder != nullptr)
-        builder->SetView(mPlugView);
+    c.LinkBuilder(mPlugView);
 }
 
 void ControllerEditorView::LetGoOfRoot()
@@ -223,8 +218,7 @@ void ControllerEditorView::ApplyInitialGuiSize()
     const std::optional<float> stored = c.GetPreferenceValue(kGuiSizePreference);
     if (!stored)
     {
-        if (c.GetMainUIBuilder() != nullptr)
-            c.GetMainUIBuilder()->FitResolutionToScreen();
+        c.FitGuiToScreen();
         return;
     }
     // A stored size for an instrument without the parameter is left alone.

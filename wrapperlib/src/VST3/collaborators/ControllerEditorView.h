@@ -3,6 +3,7 @@
 // root, and what comes and goes with it.
 
 #include "VST3/controller/BaseController.h"
+#include "graphics/RendererChoice.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,9 +27,21 @@ class EditorViewHost
 public:
     virtual ~EditorViewHost() = default;
 
-    //--- The GUI the view shows
-    virtual JucedViewComp* GetViewComp() const = 0;
-    virtual JucedUIBuilder* GetMainUIBuilder() const = 0;
+    //--- The GUI the view shows (its root component and builder stay the controller's)
+    /// Whether the GUI root and its builder are built (LoadGui builds them).
+    virtual bool HasGui() const = 0;
+    /// The builder draws in `view` and `view` builds with it; null: the builder has no view.
+    virtual void LinkBuilder(JucedBaseView* view) = 0;
+    /// Shows the GUI root in `view` with the `preferred` renderer; `chosen` hears the renderer
+    /// the root settles on.
+    virtual void ShowRoot(JucedBaseView& view, JuceKorvaneLib::RendererRequest preferred,
+                          std::function<void(JuceKorvaneLib::RendererRequest)> chosen) = 0;
+    /// The root takes the size of its editor view.
+    virtual void ResizeRoot() = 0;
+    /// The root leaves its view; nothing without a root.
+    virtual void DetachRoot() = 0;
+    /// The builder fits the GUI's resolution to the screen; nothing without a builder.
+    virtual void FitGuiToScreen() = 0;
     virtual bool LoadGui(bool check) = 0;
     /// A new view of the controller (the host's reference count holds it).
     virtual JucedBaseView* NewView() = 0;

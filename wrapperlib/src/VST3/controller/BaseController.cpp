@@ -1371,4 +1371,27 @@ tresult PLUGIN_API BaseController::setComponentState(IBStream* state)
     return mState->SetComponent(state);
 }
 
+// ----- What the parameter actions reach of the preset manager -----
+
+bool BaseController::AddPresetListener(JuceKorvaneLib::IPresetManager::IListener* listener)
+{
+    if (mPresetManager == nullptr)
+        return false;
+    mPresetManager->AddListener(listener);
+    return true;
+}
+
+void BaseController::RemovePresetListener(JuceKorvaneLib::IPresetManager::IListener* listener)
+{
+    if (mPresetManager != nullptr)
+        mPresetManager->RemoveListener(listener);
+}
+
+std::string BaseController::GetSampleRootFolder() const
+{
+    const JuceKorvaneLib::PresetBrowserController* browser =
+        mPresetManager != nullptr ? mPresetManager->FindPresetBrowserController() : nullptr;
+    return browser != nullptr ? browser->GetSampleRootFolder() : std::string();
+}
+
 } // namespace Korvane::WrapperLib

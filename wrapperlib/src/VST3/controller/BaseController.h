@@ -234,8 +234,6 @@ public:
     bool ApplyLoadedValue(uint32_t id, const ParamValue& value);
     /// The same for a value of a restored state: the host hears it in the one refresh at the end.
     bool ApplyRestoredValue(uint32_t id, const ParamValue& value);
-    /// Prepares the slot (of the set the calling thread writes) for an instrument.
-    bool PrepareSlotForInstrument(uint32_t slot, uint32_t instrumentId) { return SetSlotInstrument(slot, instrumentId); }
     /// Tells the host that parameter values changed.
     void RequestHostParamRefresh();
     /// The scopes of one load of values (see ControllerLoadScopes.h): the host hears it by one
@@ -401,8 +399,7 @@ public:
         kPostSampleRateWarning = 4,
         kPostLoadMonoStereoDefaultPreset = 5
     };
-    /// Hands a request of a PostKind to the message thread (handled at once on it). Any thread; never
-    /// blocks.
+    /// Hands a request of a PostKind to the message thread (at once on it). Any thread; never blocks.
     virtual void PostToMessageThread(int32_t kind, int32_t value, float number);
 
     //--- MIDI learn (see ControllerMidiLearn). Message thread.
@@ -496,7 +493,10 @@ public:
     void SetResourceFileNames(const std::string& name) override;
     bool IsInitialized() const override { return mLifecycle.IsInitialized(); }
     const ControllerLifecycle& GetLifecycle() const { return mLifecycle; }
-    JuceKorvaneLib::IPresetManager* GetPresetManager() const override { return mPresetManager.get(); }
+    JuceKorvaneLib::IPresetManager* GetPresetManager() const { return mPresetManager.get(); }
+    bool AddPresetListener(JuceKorvaneLib::IPresetManager::IListener* listener) override;
+    void RemovePresetListener(JuceKorvaneLib::IPresetManager::IListener* listener) override;
+    std::string GetSampleRootFolder() const override;
     UndoSystem& GetUndoSystemImpl() { return mUndoSystem; }
     /// Unregisters an initialised controller; the last releases the process-wide GUI singletons
     /// (see ControllerInstances).

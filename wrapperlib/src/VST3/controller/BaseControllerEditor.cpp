@@ -481,14 +481,44 @@ bool BaseController::ExportParamNames(const std::string& path, uint32_t slot)
 
 // ----- What the editor view reaches ----------------------------------------------------------
 
-JucedViewComp* BaseController::Links::EditorViewLink::GetViewComp() const
+bool BaseController::Links::EditorViewLink::HasGui() const
 {
-    return mController.GetViewComp();
+    return mController.GetViewComp() != nullptr && mController.GetMainUIBuilder() != nullptr;
 }
 
-JucedUIBuilder* BaseController::Links::EditorViewLink::GetMainUIBuilder() const
+void BaseController::Links::EditorViewLink::LinkBuilder(JucedBaseView* view)
 {
-    return mController.GetMainUIBuilder();
+    JucedUIBuilder* builder = mController.GetMainUIBuilder();
+    if (view != nullptr)
+        view->SetBuilder(builder);
+    if (builder != nullptr)
+        builder->SetView(view);
+}
+
+void BaseController::Links::EditorViewLink::ShowRoot(JucedBaseView& view, JuceKorvaneLib::RendererRequest preferred,
+                                                     std::function<void(JuceKorvaneLib::RendererRequest)> chosen)
+{
+    JucedViewComp* root = mController.GetViewComp();
+    view.SetRootComponent(root);
+    root->SetRendererPreference(preferred);
+    root->SetRendererChosenCallback(std::move(chosen));
+}
+
+void BaseController::Links::EditorViewLink::ResizeRoot()
+{
+    mController.GetViewComp()->ResizeEditorView();
+}
+
+void BaseController::Links::EditorViewLink::DetachRoot()
+{
+    if (JucedViewComp* root = mController.GetViewComp())
+        root->SetBaseView(nullptr);
+}
+
+void BaseController::Links::EditorViewLink::FitGuiToScreen()
+{
+    if (JucedUIBuilder* builder = mController.GetMainUIBuilder())
+        builder->FitResolutionToScreen();
 }
 
 bool BaseController::Links::EditorViewLink::LoadGui(bool check)

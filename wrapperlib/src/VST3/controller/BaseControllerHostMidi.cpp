@@ -211,11 +211,6 @@ bool BaseController::Links::HostEventsLink::LearnFromTurn(int32_t number, int32_
     return learning.Learnt();
 }
 
-HostMidiInput& BaseController::Links::HostEventsLink::GetMidiInput()
-{
-    return mController.GetMidiInput();
-}
-
 int32_t BaseController::Links::HostEventsLink::GetRpnValueMode() const
 {
     return mController.GetRpnValueMode();

@@ -104,7 +104,7 @@ void BaseController::OnStandaloneHostEvent(int32_t kind, const void* data)
     {
         const std::string device = data != nullptr ? std::string(static_cast<const char*>(data)) : std::string();
         OutputMidiManager* output = mKeyboardOutput.Current();
-        if (device.empty() || output == nullptr || !output->SelectControllerByDeviceName(device))
+        if (device.empty() || output == nullptr || !output->SelectControllerByInputName(device))
             return;
         const std::string current = output->GetCurrentControllerName();
         const uint32_t id = FindReservedId(Names::kMidiController);

@@ -229,7 +229,7 @@ std::optional<Steinberg::tresult> HostParamEvents::HandleProgramChange(uint32_t 
     const int32_t channel = static_cast<int32_t>(id - *first);
     KLOG("midi", kLogNotice, "Program Change message catch to select a preset chan ", channel, " val ",
          static_cast<float>(value));
-    if (!mHost.GetMidiInput().Listens(channel))
+    if (!mHost.Listens(channel))
         return std::nullopt; // another channel: an ordinary change
     mHost.SelectProgram(static_cast<int32_t>(std::lround(static_cast<float>(value) * 127.0f)));
     return Steinberg::kResultOk;
@@ -335,7 +335,7 @@ Steinberg::tresult HostParamEvents::HandleMidiHelperChange(uint32_t id, double v
     // parser forgets it after each message); so is the data after a number of its channel.
     const bool rpnNumber = number >= 98 && number <= 101;
     const bool rpn = rpnNumber || number == 6 || number == 38;
-    if (repeated && !rpnNumber && !(rpn && mHost.GetMidiInput().AwaitsRpnData(channel)) && !MovesWhenRepeated(number, channel))
+    if (repeated && !rpnNumber && !(rpn && mHost.AwaitsRpnData(channel)) && !MovesWhenRepeated(number, channel))
     {
         KLOG("midi", kLogInfo, " Param midi ", id, " holds ", v, " already: no controller move");
         return kResultOk;
@@ -345,7 +345,7 @@ Steinberg::tresult HostParamEvents::HandleMidiHelperChange(uint32_t id, double v
     {
         KLOG("midi", kLogNotice, number == 0 ? "Midi message catch to select a playlist " : "Midi message catch to select a song ",
              number, " chan ", channel, " val ", v);
-        if (!mHost.GetMidiInput().Listens(channel))
+        if (!mHost.Listens(channel))
             return kResultOk;
         if (number == 0)
             mHost.SelectPlaylist(sevenBit);
@@ -356,7 +356,7 @@ Steinberg::tresult HostParamEvents::HandleMidiHelperChange(uint32_t id, double v
 
     if (rpn)
     {
-        const SRpnMessage message = mHost.GetMidiInput().ParseRpn(number, sevenBit, channel);
+        const SRpnMessage message = mHost.ParseRpn(number, sevenBit, channel);
         if (message.mValid)
         {
             int32_t assigned = -1;

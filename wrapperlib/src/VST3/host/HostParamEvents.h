@@ -5,6 +5,7 @@
 // relative controllers and RPN/NRPN.
 
 #include "Midi/IMidiAssignmentManager.h"
+#include "Midi/MidiRPN.h"
 #include "Params/ParamValue.h"
 
 #include "pluginterfaces/base/funknown.h"
@@ -22,7 +23,6 @@
 namespace Korvane::WrapperLib
 {
 class BaseParameter;
-class HostMidiInput;
 class VstParam;
 struct ParamDescriptor;
 
@@ -82,8 +82,11 @@ public:
     virtual void FollowAudioSideTurn(int32_t number, int32_t channel, float before, float value) = 0;
     virtual bool IsCaught(int32_t number, int32_t channel) = 0;
     virtual void NoteControllerPosition(int32_t number, int32_t channel, float position) = 0;
-    /// The channel listened to and the RPN parser of the host's MIDI input.
-    virtual HostMidiInput& GetMidiInput() = 0;
+    /// The host's MIDI input: whether it listens to a channel, and its RPN parser (see
+    /// HostMidiInput's functions of the same names). Message thread.
+    virtual bool Listens(int32_t channel) const = 0;
+    virtual bool AwaitsRpnData(int32_t channel) const = 0;
+    virtual SRpnMessage ParseRpn(int32_t number, int32_t value, int32_t channel) = 0;
     virtual int32_t GetRpnValueMode() const = 0;
 
     //--- The host, the processors, the keyboard, the preset manager

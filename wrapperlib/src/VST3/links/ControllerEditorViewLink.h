@@ -15,8 +15,13 @@ public:
     {
     }
 
-    JucedViewComp* GetViewComp() const override;
-    JucedUIBuilder* GetMainUIBuilder() const override;
+    bool HasGui() const override;
+    void LinkBuilder(JucedBaseView* view) override;
+    void ShowRoot(JucedBaseView& view, JuceKorvaneLib::RendererRequest preferred,
+                  std::function<void(JuceKorvaneLib::RendererRequest)> chosen) override;
+    void ResizeRoot() override;
+    void DetachRoot() override;
+    void FitGuiToScreen() override;
     bool LoadGui(bool check) override;
     JucedBaseView* NewView() override;
     const std::string& GetVersionError() const override;

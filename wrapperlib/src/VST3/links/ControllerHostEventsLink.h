@@ -39,7 +39,12 @@ public:
     void FollowAudioSideTurn(int32_t number, int32_t channel, float before, float value) override;
     bool IsCaught(int32_t number, int32_t channel) override;
     void NoteControllerPosition(int32_t number, int32_t channel, float position) override;
-    HostMidiInput& GetMidiInput() override;
+    bool Listens(int32_t channel) const override { return mController.GetMidiInput().Listens(channel); }
+    bool AwaitsRpnData(int32_t channel) const override { return mController.GetMidiInput().AwaitsRpnData(channel); }
+    SRpnMessage ParseRpn(int32_t number, int32_t value, int32_t channel) override
+    {
+        return mController.GetMidiInput().ParseRpn(number, value, channel);
+    }
     int32_t GetRpnValueMode() const override;
 
     int32_t GetHostCategory() const override;

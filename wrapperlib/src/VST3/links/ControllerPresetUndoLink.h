@@ -4,6 +4,7 @@
 
 #include "VST3/links/ControllerLinks.h"
 #include "VST3/undo/ControllerPresetUndo.h"
+#include "VST3/undo/UndoSystem.h"
 
 namespace Korvane::WrapperLib
 {
@@ -12,7 +13,7 @@ class BaseController::Links::PresetUndoLink final : public PresetUndoHost
 public:
     explicit PresetUndoLink(BaseController& controller) : mController(controller) {}
 
-    UndoSystem& GetUndoSystem() override { return mController.GetUndoSystemImpl(); }
+    IPresetUndoHistory& GetUndoHistory() override { return mController.GetUndoSystemImpl(); }
     bool HasPresets() const override;
     JuceKorvaneLib::PresetDataId GetCurrentPresetId() const override;
     bool IsCurrentPresetModified() const override;

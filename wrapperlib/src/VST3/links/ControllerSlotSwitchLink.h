@@ -12,7 +12,7 @@ class BaseController::Links::SlotSwitchLink final : public SlotSwitchHost
 public:
     explicit SlotSwitchLink(BaseController& controller) : mController(controller) {}
 
-    PlugInsManager* GetPlugInsManager() const override;
+    ISlotBank* GetSlotBank() const override;
     bool HasMixer() const override;
     bool IsProcessing() const override;
     bool IsRestoringState() const override;

@@ -689,7 +689,7 @@ void BaseController::Links::StateLink::RestoreBrowserState(JuceKorvaneLib::Prese
             // The item of the state, or else the playlist's first preset.
             const auto uuid = texts.find(ControllerState::kStatePlaylistUuid);
             if (uuid != texts.end() && !playlists->SelectItemByUuid(uuid->second))
-                playlists->SelectSongItem(0, 0, true);
+                playlists->SelectPresetInSong(0, 0, true);
         }
         restored = true;
         texts.erase(ControllerState::kStatePlaylist);

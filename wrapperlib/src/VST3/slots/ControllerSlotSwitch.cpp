@@ -26,10 +26,10 @@ void ControllerSlotSwitch::SetUp()
     SlotSwitchHost& c = mHost;
     // Timer 0 of the message listener finishes the switches (every 10 ms while one is pending).
     mSlotSwitch.SetTimerControl([&c](bool run) { c.RunSwitchTimer(run); });
-    PlugInsManager* manager = c.GetPlugInsManager();
-    const uint32_t slots = manager != nullptr ? manager->GetSlotCount() : 0;
+    ISlotBank* bank = c.GetSlotBank();
+    const uint32_t slots = bank != nullptr ? bank->GetSlotCount() : 0;
     mSlotProcessorInstruments.fill(0);
-    if (manager != nullptr && manager->GetHandler(0) != nullptr)
+    if (slots > 0 && bank->GetSlot(ISlotBank::SlotList::kMain, 0).mHandler != nullptr)
         mSlotProcessorInstruments[0] = static_cast<int32_t>(c.GetSlotInstrument(0));
     for (uint32_t s = 0; s < SlotSwitchOver::kSlots; ++s)
     {
@@ -48,39 +48,39 @@ void ControllerSlotSwitch::TearDown()
 void ControllerSlotSwitch::OnTimer()
 {
     SlotSwitchHost& c = mHost;
-    if (c.GetPlugInsManager() == nullptr)
+    if (c.GetSlotBank() == nullptr)
     {
         c.RunSwitchTimer(false);
         return;
     }
-    mSlotSwitch.CompleteSwitches(*c.GetPlugInsManager(), c.IsProcessing());
+    mSlotSwitch.CompleteSwitches(*c.GetSlotBank(), c.IsProcessing());
 }
 
 bool ControllerSlotSwitch::RequestSlotInstruments(const std::array<int32_t, kSlotCount>& instruments, bool alternate)
 {
     SlotSwitchHost& c = mHost;
-    if (c.GetPlugInsManager() == nullptr)
+    if (c.GetSlotBank() == nullptr)
         return false;
-    return mSlotSwitch.Request(*c.GetPlugInsManager(), instruments, std::nullopt, c.IsProcessing(),
+    return mSlotSwitch.Request(*c.GetSlotBank(), instruments, std::nullopt, c.IsProcessing(),
                                 SlotSwitchOver::kRequestWait, alternate);
 }
 
 bool ControllerSlotSwitch::RequestSlotInstrument(uint32_t slot, int32_t instrument, bool alternate)
 {
     SlotSwitchHost& c = mHost;
-    if (c.GetPlugInsManager() == nullptr || slot >= kSlotCount)
+    if (c.GetSlotBank() == nullptr || slot >= kSlotCount)
         return false;
     std::array<int32_t, kSlotCount> instruments {};
     instruments[slot] = instrument;
-    return mSlotSwitch.Request(*c.GetPlugInsManager(), instruments, slot, c.IsProcessing(),
+    return mSlotSwitch.Request(*c.GetSlotBank(), instruments, slot, c.IsProcessing(),
                                 SlotSwitchOver::kRequestWait, alternate);
 }
 
 void ControllerSlotSwitch::ReleaseRetiredHandlers()
 {
     SlotSwitchHost& c = mHost;
-    if (c.GetPlugInsManager() != nullptr)
-        mSlotSwitch.ReleaseRetiredHandlers(*c.GetPlugInsManager());
+    if (c.GetSlotBank() != nullptr)
+        mSlotSwitch.ReleaseRetiredHandlers(*c.GetSlotBank());
 }
 
 void ControllerSlotSwitch::LockSlotProcessing(bool lock, uint32_t slot)
@@ -96,9 +96,9 @@ void ControllerSlotSwitch::LockSlotProcessing(bool lock, uint32_t slot)
         }
         SetSlotActiveFlag(3, above);
     }
-    if (!c.HasMixer() || c.GetPlugInsManager() == nullptr)
+    if (!c.HasMixer() || c.GetSlotBank() == nullptr)
         return;
-    mSlotSwitch.LockSlotProcessing(*c.GetPlugInsManager(), lock, slot);
+    mSlotSwitch.LockSlotProcessing(*c.GetSlotBank(), lock, slot);
 }
 
 void ControllerSlotSwitch::RequestSlotMute(uint32_t slot, bool mute)
@@ -109,7 +109,7 @@ void ControllerSlotSwitch::RequestSlotMute(uint32_t slot, bool mute)
 bool ControllerSlotSwitch::SwitchOneSlot(uint32_t slot, int32_t instrument, bool alternate)
 {
     SlotSwitchHost& c = mHost;
-    if (slot >= c.GetPlugInsManager()->GetSlotCount() || instrument == mSlotProcessorInstruments[slot])
+    if (slot >= c.GetSlotBank()->GetSlotCount() || instrument == mSlotProcessorInstruments[slot])
         return false;
     int32_t processor = -1;
     if (instrument != 0)
@@ -124,8 +124,8 @@ bool ControllerSlotSwitch::SwitchOneSlot(uint32_t slot, int32_t instrument, bool
             return false;
         }
     }
-    const bool placed = mSlotSwitch.PlaceStandby(*c.GetPlugInsManager(), slot, [&](ProcessorSlot& standby) {
-        return c.GetPlugInsManager()->PutProcessorInstanceInSlot(standby, processor, static_cast<uint32_t>(instrument));
+    const bool placed = mSlotSwitch.PlaceStandby(*c.GetSlotBank(), slot, [&](ProcessorSlot& standby) {
+        return c.GetSlotBank()->PutProcessorInstanceInSlot(standby, processor, static_cast<uint32_t>(instrument));
     });
     if (!placed)
     {
@@ -141,7 +141,7 @@ bool ControllerSlotSwitch::SwitchOneSlot(uint32_t slot, int32_t instrument, bool
 bool ControllerSlotSwitch::SwitchInstruments(const std::array<int32_t, kSlotCount>& instruments, int32_t loadMode)
 {
     SlotSwitchHost& c = mHost;
-    if (c.GetPlugInsManager() == nullptr)
+    if (c.GetSlotBank() == nullptr)
         return false;
     bool switched = false;
     for (uint32_t s = 0; s < kSlotCount; ++s)
@@ -153,7 +153,7 @@ bool ControllerSlotSwitch::SwitchInstruments(const std::array<int32_t, kSlotCoun
 bool ControllerSlotSwitch::SwitchSlotInstrument(uint32_t slot, int32_t instrument, int32_t loadMode)
 {
     SlotSwitchHost& c = mHost;
-    if (c.GetPlugInsManager() == nullptr || slot >= kSlotCount)
+    if (c.GetSlotBank() == nullptr || slot >= kSlotCount)
         return false;
     const bool switched = SwitchOneSlot(slot, instrument, loadMode == 1);
     ReleaseRetiredHandlers();
@@ -189,12 +189,12 @@ void ControllerSlotSwitch::EndLoadMute()
 
 void ControllerSlotSwitch::ServeSlotSwitches()
 {
-    ServeSlotSwitches(*mHost.GetPlugInsManager(), mHost.GetRunState());
+    ServeSlotSwitches(*mHost.GetSlotBank(), mHost.GetRunState());
 }
 
 void ControllerSlotSwitch::AdvanceSlotRamps(int32_t frames)
 {
-    AdvanceSlotRamps(*mHost.GetPlugInsManager(), mHost.GetRunState(), frames);
+    AdvanceSlotRamps(*mHost.GetSlotBank(), mHost.GetRunState(), frames);
 }
 
 namespace
@@ -207,33 +207,33 @@ inline bool NoFade(const SlotRunState& run)
 } // namespace
 
 QNX_AUDIO_BLOCK_CODE
-void ControllerSlotSwitch::ServeSlotSwitches(PlugInsManager& manager, SlotRunState& run)
+void ControllerSlotSwitch::ServeSlotSwitches(ISlotBank& bank, SlotRunState& run)
 {
     const uint8_t active3 = mSlotActiveFlags[3].load();
-    const uint8_t layering = manager.mLayeringFlag.load();
+    const uint8_t layering = bank.GetLayeringFlag();
     const bool work = mSlotSwitch.TakeMessageSideWork();
     // A switch mode left from a finished switch is set back to 0 by a block start while the
     // manager holds switches back: that block start has that much to do.
     mServedThisBlock = work || !mSlotSwitch.IsAtRest() || !NoFade(run) || run.mSlotActive3 != active3 ||
-                       run.mLayeringFlag != layering || (run.mSwitchMode != 0 && manager.mPresetTransitionKind == 0);
+                       run.mLayeringFlag != layering || (run.mSwitchMode != 0 && bank.GetTransitionKind() == 0);
     if (!mServedThisBlock)
         return;
     ++mServedBlockStarts;
     run.mSlotActive3 = active3;
     run.mLayeringFlag = layering;
-    if (mSlotSwitch.ServeBlockStart(manager, run))
+    if (mSlotSwitch.ServeBlockStart(bank, run))
         mSlotSwitching = true;
 }
 
 QNX_AUDIO_BLOCK_CODE
-void ControllerSlotSwitch::AdvanceSlotRamps(PlugInsManager& manager, SlotRunState& run, int32_t frames)
+void ControllerSlotSwitch::AdvanceSlotRamps(ISlotBank& bank, SlotRunState& run, int32_t frames)
 {
     // The mixer may have started a fade in this block; a served block start may have started a
     // ramp or left a request the ramps answer.
     if (mServedThisBlock || !mSlotSwitch.IsAtRest() || !NoFade(run))
     {
         ++mServedRampSteps;
-        mSlotSwitch.AdvanceRamps(manager, run, frames);
+        mSlotSwitch.AdvanceRamps(bank, run, frames);
     }
     mServedThisBlock = false;
     const bool switching = (run.mBusy[0] | run.mBusy[1] | run.mBusy[2]) != 0;
@@ -244,7 +244,7 @@ void ControllerSlotSwitch::AdvanceSlotRamps(PlugInsManager& manager, SlotRunStat
 // ----- What the slot switches reach of the controller -----
 
 QNX_AUDIO_BLOCK_CODE
-PlugInsManager* BaseController::Links::SlotSwitchLink::GetPlugInsManager() const
+ISlotBank* BaseController::Links::SlotSwitchLink::GetSlotBank() const
 {
     return mController.GetProcessors().Manager();
 }

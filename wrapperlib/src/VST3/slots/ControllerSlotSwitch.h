@@ -15,7 +15,7 @@
 namespace Korvane::WrapperLib
 {
 class BaseParameter;
-class PlugInsManager;
+class ISlotBank;
 
 /// What the slot switches reach of their controller, handed to them at construction (the
 /// controller's side implements it; tests give a fake).
@@ -23,8 +23,8 @@ class SlotSwitchHost
 {
 public:
     virtual ~SlotSwitchHost() = default;
-    /// The processor manager; null while the processors do not run.
-    virtual PlugInsManager* GetPlugInsManager() const = 0;
+    /// The processor manager's slots; null while the processors do not run.
+    virtual ISlotBank* GetSlotBank() const = 0;
     virtual bool HasMixer() const = 0;
     /// Whether the host processes (any thread).
     virtual bool IsProcessing() const = 0;
@@ -106,11 +106,12 @@ public:
     /// After the load: slot 0 plays again (also when a switch ramp left it silent).
     void EndLoadMute();
     /// Audio thread: block start (switches and mutes) and the ramps after the mixer, with the
-    /// host's processor manager and run state. A block with nothing to serve (no message-side
-    /// change since the last served block, the flags the run state copies unchanged, no ramp
-    /// or fade running, nothing for the transition kind to undo) leaves both steps out.
-    void ServeSlotSwitches(PlugInsManager& manager, SlotRunState& run);
-    void AdvanceSlotRamps(PlugInsManager& manager, SlotRunState& run, int32_t frames);
+    /// slots of the host's processor manager and its run state. A block with nothing to serve
+    /// (no message-side change since the last served block, the flags the run state copies
+    /// unchanged, no ramp or fade running, nothing for the transition kind to undo) leaves both
+    /// steps out.
+    void ServeSlotSwitches(ISlotBank& bank, SlotRunState& run);
+    void AdvanceSlotRamps(ISlotBank& bank, SlotRunState& run, int32_t frames);
     /// The same with what the host reaches.
     void ServeSlotSwitches();
     void AdvanceSlotRamps(int32_t frames);

@@ -2,7 +2,7 @@
 #include "AudioBlockCode.h"
 
 #include "KorvaneProcessor/datamanager/AudioSideWait.h"
-#include "KorvaneProcessor/hosting/PlugInsManager.h"
+#include "KorvaneProcessor/hosting/ISlotBank.h"
 
 #include "CLog.h"
 
@@ -11,11 +11,11 @@
 
 namespace Korvane::WrapperLib
 {
-using SlotList = PlugInsManager::SlotList;
+using SlotList = ISlotBank::SlotList;
 
 namespace
 {
-uint32_t SlotsOf(PlugInsManager& manager)
+uint32_t SlotsOf(ISlotBank& manager)
 {
     return std::min<uint32_t>(manager.GetSlotCount(), SlotSwitchOver::kSlots);
 }
@@ -35,7 +35,7 @@ void SwapEntries(ProcessorSlot& a, ProcessorSlot& b)
 class SlotSwitchOver::MessageSideHold
 {
 public:
-    MessageSideHold(SlotSwitchOver& owner, PlugInsManager& manager, uint32_t slot)
+    MessageSideHold(SlotSwitchOver& owner, ISlotBank& manager, uint32_t slot)
         : mGuard(owner.mEntryGuards[slot]),
           mMain(owner.mProcessingLocked[slot] ? nullptr : &manager.GetLockWord(SlotList::kMain, slot))
     {
@@ -86,7 +86,7 @@ bool SlotSwitchOver::AnyPending(std::optional<uint32_t> only, int32_t state) con
     return false;
 }
 
-void SlotSwitchOver::ExchangeForSwitch(PlugInsManager& manager, uint32_t slot, bool fromAudio)
+void SlotSwitchOver::ExchangeForSwitch(ISlotBank& manager, uint32_t slot, bool fromAudio)
 {
     SlotRecord& record = mRecords[slot];
     SlotLockWord& word = manager.GetLockWord(SlotList::kSecond, slot);
@@ -113,11 +113,11 @@ void SlotSwitchOver::ExchangeForSwitch(PlugInsManager& manager, uint32_t slot, b
                 word.ReleaseFromController();
         }
     }
-    SwapEntries(manager.GetSlot(SlotList::kMain, slot), manager.GetPendingList()[slot]);
+    SwapEntries(manager.GetSlot(SlotList::kMain, slot), manager.GetPendingSlot(slot));
     record.mCurrentInstrument = record.mRequestedInstrument;
 }
 
-bool SlotSwitchOver::ReleaseOutgoing(PlugInsManager& manager, uint32_t slot)
+bool SlotSwitchOver::ReleaseOutgoing(ISlotBank& manager, uint32_t slot)
 {
     ProcessorSlot& outgoing = manager.GetSlot(SlotList::kSecond, slot);
     if (outgoing.mHandler == nullptr)
@@ -125,7 +125,7 @@ bool SlotSwitchOver::ReleaseOutgoing(PlugInsManager& manager, uint32_t slot)
     return ScopedControllerSlotLock::Run(manager.GetLockWord(SlotList::kSecond, slot), [&] { outgoing.Reset(); });
 }
 
-bool SlotSwitchOver::Request(PlugInsManager& manager, const std::array<int32_t, kSlots>& ids,
+bool SlotSwitchOver::Request(ISlotBank& manager, const std::array<int32_t, kSlots>& ids,
                              std::optional<uint32_t> only, bool audioRunning, std::chrono::microseconds wait,
                              bool alternate)
 {
@@ -184,7 +184,7 @@ bool SlotSwitchOver::Request(PlugInsManager& manager, const std::array<int32_t, 
     return true;
 }
 
-void SlotSwitchOver::CompleteSwitches(PlugInsManager& manager, bool audioRunning)
+void SlotSwitchOver::CompleteSwitches(ISlotBank& manager, bool audioRunning)
 {
     const uint32_t slots = SlotsOf(manager);
     if (!audioRunning)
@@ -216,7 +216,7 @@ void SlotSwitchOver::CompleteSwitches(PlugInsManager& manager, bool audioRunning
         StopTimer();
 }
 
-void SlotSwitchOver::ReleaseRetiredHandlers(PlugInsManager& manager)
+void SlotSwitchOver::ReleaseRetiredHandlers(ISlotBank& manager)
 {
     const uint32_t slots = SlotsOf(manager);
     for (uint32_t s = 0; s < slots; ++s)
@@ -225,7 +225,7 @@ void SlotSwitchOver::ReleaseRetiredHandlers(PlugInsManager& manager)
         // keeps its standby entry away from the audio thread until the next request.
         if (mRecords[s].mSwitchState.load() == kSwitchRequested)
             continue;
-        ProcessorSlot& standby = manager.GetPendingList()[s];
+        ProcessorSlot& standby = manager.GetPendingSlot(s);
         if (standby.mHandler == nullptr)
             continue;
         // The audio thread exchanges a standby entry only while it holds the slot's entry guard;
@@ -234,17 +234,17 @@ void SlotSwitchOver::ReleaseRetiredHandlers(PlugInsManager& manager)
     }
 }
 
-bool SlotSwitchOver::PlaceStandby(PlugInsManager& manager, uint32_t slot,
+bool SlotSwitchOver::PlaceStandby(ISlotBank& manager, uint32_t slot,
                                   const std::function<bool(ProcessorSlot&)>& fill)
 {
     if (slot >= SlotsOf(manager) || mRecords[slot].mSwitchState.load() == kSwitchRequested)
         return false;
     bool filled = false;
-    return ScopedControllerSlotLock::Run(mEntryGuards[slot], [&] { filled = fill(manager.GetPendingList()[slot]); })
+    return ScopedControllerSlotLock::Run(mEntryGuards[slot], [&] { filled = fill(manager.GetPendingSlot(slot)); })
            && filled;
 }
 
-void SlotSwitchOver::LockSlotProcessing(PlugInsManager& manager, bool lock, uint32_t slot)
+void SlotSwitchOver::LockSlotProcessing(ISlotBank& manager, bool lock, uint32_t slot)
 {
     const uint32_t slots = SlotsOf(manager);
     if (slot >= slots)
@@ -301,7 +301,7 @@ void SlotSwitchOver::Deactivate(SlotRunState& mix)
     NoteMessageSideWork();
 }
 
-bool SlotSwitchOver::TakeSwitchTargets(PlugInsManager& manager, uint32_t k, uint32_t slots,
+bool SlotSwitchOver::TakeSwitchTargets(ISlotBank& manager, uint32_t k, uint32_t slots,
                                        std::array<bool, kSlots>& targets)
 {
     targets.fill(false);
@@ -320,7 +320,7 @@ bool SlotSwitchOver::TakeSwitchTargets(PlugInsManager& manager, uint32_t k, uint
     return true;
 }
 
-bool SlotSwitchOver::ServeSwitchRequest(PlugInsManager& manager, uint32_t k, uint32_t slots, SlotRunState& mix,
+bool SlotSwitchOver::ServeSwitchRequest(ISlotBank& manager, uint32_t k, uint32_t slots, SlotRunState& mix,
                                         int32_t mode)
 {
     std::array<bool, kSlots> targets {};
@@ -335,7 +335,7 @@ bool SlotSwitchOver::ServeSwitchRequest(PlugInsManager& manager, uint32_t k, uin
             ExchangeForSwitch(manager, t, true);
         else
         {
-            SwapEntries(manager.GetSlot(SlotList::kMain, t), manager.GetPendingList()[t]);
+            SwapEntries(manager.GetSlot(SlotList::kMain, t), manager.GetPendingSlot(t));
             mRecords[t].mCurrentInstrument = mRecords[t].mRequestedInstrument;
         }
         mEntryGuards[t].ReleaseFromAudio();
@@ -376,7 +376,7 @@ bool SlotSwitchOver::ServeSwitchRequest(PlugInsManager& manager, uint32_t k, uin
     return true;
 }
 
-void SlotSwitchOver::ServeMuteRequest(PlugInsManager& manager, uint32_t s, uint32_t slots, SlotRunState& mix)
+void SlotSwitchOver::ServeMuteRequest(ISlotBank& manager, uint32_t s, uint32_t slots, SlotRunState& mix)
 {
     SlotRecord& record = mRecords[s];
     if (mix.mSwitchMode == 0 || mix.mRunState[s] != 1)
@@ -398,7 +398,7 @@ void SlotSwitchOver::ServeMuteRequest(PlugInsManager& manager, uint32_t s, uint3
             for (uint32_t t = s; t < last; ++t)
             {
                 mRecords[t].mMuteState.exchange(kPlaying);
-                SwapEntries(manager.GetSlot(SlotList::kMain, t), manager.GetPendingList()[t]);
+                SwapEntries(manager.GetSlot(SlotList::kMain, t), manager.GetPendingSlot(t));
             }
         for (uint32_t t = s; t < last; ++t)
             if (targets[t])
@@ -407,11 +407,11 @@ void SlotSwitchOver::ServeMuteRequest(PlugInsManager& manager, uint32_t s, uint3
 }
 
 QNX_AUDIO_BLOCK_CODE
-bool SlotSwitchOver::ServeBlockStart(PlugInsManager& manager, SlotRunState& mix)
+bool SlotSwitchOver::ServeBlockStart(ISlotBank& manager, SlotRunState& mix)
 {
     const uint32_t slots = SlotsOf(manager);
     bool served = false;
-    const int32_t mode = manager.mPresetTransitionKind;
+    const int32_t mode = manager.GetTransitionKind();
     if (mode == 0)
         mix.mSwitchMode = 0; // switches wait while the manager holds them back
     else
@@ -441,7 +441,7 @@ bool SlotSwitchOver::ServeBlockStart(PlugInsManager& manager, SlotRunState& mix)
     return served;
 }
 
-void SlotSwitchOver::NotifyRampEnded(PlugInsManager& manager)
+void SlotSwitchOver::NotifyRampEnded(ISlotBank& manager)
 {
     SlotLockWord& mainWord = manager.GetLockWord(SlotList::kMain, 0);
     if (mainWord.TryTakeForAudio())
@@ -460,7 +460,7 @@ void SlotSwitchOver::NotifyRampEnded(PlugInsManager& manager)
 }
 
 QNX_AUDIO_BLOCK_CODE
-void SlotSwitchOver::AdvanceRamps(PlugInsManager& manager, SlotRunState& mix, int32_t frames)
+void SlotSwitchOver::AdvanceRamps(ISlotBank& manager, SlotRunState& mix, int32_t frames)
 {
     const uint32_t slots = SlotsOf(manager);
     for (uint32_t s = 0; s < slots; ++s)

@@ -15,7 +15,7 @@
 
 namespace Korvane::WrapperLib
 {
-class PlugInsManager;
+class ISlotBank;
 struct ProcessorSlot;
 
 /// Per slot of the processor manager, three instance entries take part: the main list (the
@@ -88,26 +88,26 @@ public:
     /// the call waits for it at most `wait`, releases what is done and leaves the rest to the
     /// timer. Otherwise the exchange is made here at once (left to the timer for a slot whose
     /// lock words could not be had in time). False when no slot was in use.
-    bool Request(PlugInsManager& manager, const std::array<int32_t, kSlots>& ids, std::optional<uint32_t> only,
+    bool Request(ISlotBank& manager, const std::array<int32_t, kSlots>& ids, std::optional<uint32_t> only,
                  bool audioRunning, std::chrono::microseconds wait = kRequestWait, bool alternate = false);
     /// The timer's work: releases the outgoing instance of every slot whose switch is done and
     /// stops the timer when no switch is left waiting or ramping. With the host no longer
     /// processing (`audioRunning` false) nothing would ever serve a waiting switch or end a
     /// ramp: the waiting ones are exchanged here and every switch is completed. A slot whose lock
     /// words could not be had in time keeps its state for the next tick.
-    void CompleteSwitches(PlugInsManager& manager, bool audioRunning);
+    void CompleteSwitches(ISlotBank& manager, bool audioRunning);
     /// Releases the standby instance of every slot, except of a slot whose switch still waits
     /// for the audio thread (that instance is about to become the active one).
-    void ReleaseRetiredHandlers(PlugInsManager& manager);
+    void ReleaseRetiredHandlers(ISlotBank& manager);
     /// Lets `fill` place the instance that the slot's next switch makes active into its standby
     /// entry, away from the audio thread. False (and `fill` not called) while an earlier switch
     /// of the slot still waits for the audio thread, for a slot the manager does not have, or when
     /// the slot's entry guard could not be had in time.
-    bool PlaceStandby(PlugInsManager& manager, uint32_t slot, const std::function<bool(ProcessorSlot&)>& fill);
+    bool PlaceStandby(ISlotBank& manager, uint32_t slot, const std::function<bool(ProcessorSlot&)>& fill);
     /// Takes (lock) or gives back a slot's processing lock word; slot 0 stands for every slot.
     /// Taking it ends the parameter hold that the slot's last switch left; a word that could not
     /// be had in time (logged) leaves the slot unlocked and its hold as it was.
-    void LockSlotProcessing(PlugInsManager& manager, bool lock, uint32_t slot);
+    void LockSlotProcessing(ISlotBank& manager, bool lock, uint32_t slot);
     /// Asks for a slot's mute ramp (true) or lets the slot play again (false).
     void RequestMute(uint32_t slot, bool mute);
     /// The host deactivated the plug-in: every exchanged switch counts as done, no fade runs; a
@@ -133,10 +133,10 @@ public:
     //--- Audio thread
     /// Block start: serves the waiting switches and the mute requests. True when a switch was
     /// served in this block.
-    bool ServeBlockStart(PlugInsManager& manager, SlotRunState& mix);
+    bool ServeBlockStart(ISlotBank& manager, SlotRunState& mix);
     /// After the mixer: advances the ramps by the block's length. When slot 0's ramp ends, its
     /// playing instance is told so with the manager's set-up and its outgoing one without.
-    void AdvanceRamps(PlugInsManager& manager, SlotRunState& mix, int32_t frames);
+    void AdvanceRamps(ISlotBank& manager, SlotRunState& mix, int32_t frames);
 
 private:
     class MessageSideHold;
@@ -144,22 +144,22 @@ private:
     void StopTimer();
     /// Exchanges main and second (when the second list's word can be had), then main and
     /// pending. Audio thread, or the message thread while no audio thread runs.
-    void ExchangeForSwitch(PlugInsManager& manager, uint32_t slot, bool fromAudio);
+    void ExchangeForSwitch(ISlotBank& manager, uint32_t slot, bool fromAudio);
     /// Releases the outgoing instance of a slot under the second list's lock word; false when
     /// the word could not be had in time (the instance stays).
-    static bool ReleaseOutgoing(PlugInsManager& manager, uint32_t slot);
+    static bool ReleaseOutgoing(ISlotBank& manager, uint32_t slot);
     bool AnyPending(std::optional<uint32_t> only, int32_t state) const;
     /// Audio thread: tells slot 0's playing and outgoing instances that the ramp ended, each
     /// only when its lock word can be had at once.
-    static void NotifyRampEnded(PlugInsManager& manager);
+    static void NotifyRampEnded(ISlotBank& manager);
 
     /// Takes the main list's lock word of every slot that a switch of slot `k` exchanges (all
     /// slots waiting, for slot 0); false (nothing held) when one is busy.
-    bool TakeSwitchTargets(PlugInsManager& manager, uint32_t k, uint32_t slots, std::array<bool, kSlots>& targets);
+    bool TakeSwitchTargets(ISlotBank& manager, uint32_t k, uint32_t slots, std::array<bool, kSlots>& targets);
     /// Block start: serves slot k's requested switch (false when its targets were not free).
-    bool ServeSwitchRequest(PlugInsManager& manager, uint32_t k, uint32_t slots, SlotRunState& mix, int32_t mode);
+    bool ServeSwitchRequest(ISlotBank& manager, uint32_t k, uint32_t slots, SlotRunState& mix, int32_t mode);
     /// Block start: serves slot s's requested mute.
-    void ServeMuteRequest(PlugInsManager& manager, uint32_t s, uint32_t slots, SlotRunState& mix);
+    void ServeMuteRequest(ISlotBank& manager, uint32_t s, uint32_t slots, SlotRunState& mix);
 
     /// Set by the message side with every change a block start serves; cleared by the audio side.
     /// First, so that an idle block start reads it in the line of its owner's flags.

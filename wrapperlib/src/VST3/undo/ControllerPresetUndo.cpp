@@ -8,7 +8,7 @@
 #include "VST3/controller/BaseControllerMessageListener.h"
 #include "VST3/links/ControllerPresetUndoLink.h"
 #include "VST3/undo/LambdaUndoableChange.h"
-#include "VST3/undo/UndoSystem.h"
+#include "VST3/undo/IPresetUndoHistory.h"
 
 #include <CLog.h>
 
@@ -18,7 +18,7 @@ void ControllerPresetUndo::SetEnabled(bool enabled, bool clear)
 {
     mUndoEnabled = enabled;
     if (clear && !enabled)
-        mHost.GetUndoSystem().Clear();
+        mHost.GetUndoHistory().Clear();
 }
 
 void ControllerPresetUndo::Begin(int32_t reason)
@@ -26,7 +26,7 @@ void ControllerPresetUndo::Begin(int32_t reason)
     PresetUndoHost& c = mHost;
     if (mPresetChangeOpen)
         return;
-    if (c.GetUndoSystem().IsBusy() || c.IsApplyingPresetData() || c.IsRestoringState() || !c.IsInitialized() || !mUndoEnabled
+    if (c.GetUndoHistory().IsBusy() || c.IsApplyingPresetData() || c.IsRestoringState() || !c.IsInitialized() || !mUndoEnabled
         || !c.HasPresets())
         return;
     // Take the preset first: when that throws, nothing has changed yet.
@@ -37,15 +37,15 @@ void ControllerPresetUndo::Begin(int32_t reason)
     // it, so the history goes from the sound of the ask to the load.
     AskedLoad asked = std::move(mAsked);
     mAsked = {};
-    UndoSystem& undo = c.GetUndoSystem();
+    IPresetUndoHistory& undo = c.GetUndoHistory();
     if (asked.set && asked.moves == undo.GetMoveCount() && undo.DropTransactionsFrom(asked.count))
     {
         before = std::move(asked.before);
         modifiedBefore = asked.modifiedBefore;
     }
 
-    mSavedUndoRecording = c.GetUndoSystem().IsEnabled();
-    c.GetUndoSystem().SetEnabled(false); // the load's parameter changes are not recorded one by one
+    mSavedUndoRecording = c.GetUndoHistory().IsEnabled();
+    c.GetUndoHistory().SetEnabled(false); // the load's parameter changes are not recorded one by one
     mPresetChangeReason = reason;
     mPresetBefore = std::move(before);
     mModifiedBefore = modifiedBefore;
@@ -55,7 +55,7 @@ void ControllerPresetUndo::Begin(int32_t reason)
 void ControllerPresetUndo::MarkLoadAsked()
 {
     PresetUndoHost& c = mHost;
-    UndoSystem& undo = c.GetUndoSystem();
+    IPresetUndoHistory& undo = c.GetUndoHistory();
     if (mAsked.set || mPresetChangeOpen || undo.IsBusy() || c.IsApplyingPresetData()
         || c.IsRestoringState() || !c.IsInitialized() || !mUndoEnabled || !c.HasPresets())
         return;
@@ -77,7 +77,7 @@ void ControllerPresetUndo::Cancel()
     mPresetChangeOpen = false;
     mPresetChangeReason = 0;
     mPresetBefore = {};
-    mHost.GetUndoSystem().SetEnabled(mSavedUndoRecording);
+    mHost.GetUndoHistory().SetEnabled(mSavedUndoRecording);
 }
 
 void ControllerPresetUndo::End()
@@ -89,13 +89,13 @@ void ControllerPresetUndo::End()
         // Whatever happens below, the bracket is closed and recording is as it was.
         mPresetChangeOpen = false;
         mPresetChangeReason = 0;
-        c.GetUndoSystem().SetEnabled(mSavedUndoRecording);
+        c.GetUndoHistory().SetEnabled(mSavedUndoRecording);
     }
     if (!mUndoEnabled)
         return;
     if (c.IsApplyingPresetData() || !c.IsInitialized())
     {
-        c.GetUndoSystem().Clear();
+        c.GetUndoHistory().Clear();
         return;
     }
     // A state the host restores is the session the user saved: the history starts at it, as a
@@ -105,10 +105,10 @@ void ControllerPresetUndo::End()
     if (c.IsRestoringState())
     {
         KLOG("undo", kLogDebug, "A restored state starts the history");
-        c.GetUndoSystem().Restart();
+        c.GetUndoHistory().Restart();
         return;
     }
-    if (!open || c.GetUndoSystem().IsBusy() || !c.HasPresets())
+    if (!open || c.GetUndoHistory().IsBusy() || !c.HasPresets())
         return;
     JuceKorvaneLib::PresetData after = c.GetCurrentPresetData(0, 0);
     after.mId = c.GetCurrentPresetId();
@@ -126,18 +126,18 @@ void ControllerPresetUndo::End()
     // for this change alone, and back as it was whatever happens.
     struct Recording
     {
-        UndoSystem& undo;
+        IPresetUndoHistory& undo;
         bool was;
         ~Recording() { undo.SetEnabled(was); }
-    } recording {c.GetUndoSystem(), c.GetUndoSystem().IsEnabled()};
+    } recording {c.GetUndoHistory(), c.GetUndoHistory().IsEnabled()};
     if (mPresetChangesAlwaysRecorded)
-        c.GetUndoSystem().SetEnabled(true);
+        c.GetUndoHistory().SetEnabled(true);
     KLOG("undo", kLogDebug, "Change \"", name, "\" offered (modified before ", modifiedBefore, ", after ", modifiedAfter,
          ")");
-    c.GetUndoSystem().SetNextTransactionName(name);
-    c.GetUndoSystem().AddChange(std::move(change));
-    mLastLoad = {std::move(afterModified), c.GetUndoSystem().GetCurrentTransactionNumber(),
-                 c.GetUndoSystem().GetTransactionCount()};
+    c.GetUndoHistory().SetNextTransactionName(name);
+    c.GetUndoHistory().AddChange(std::move(change));
+    mLastLoad = {std::move(afterModified), c.GetUndoHistory().GetCurrentTransactionNumber(),
+                 c.GetUndoHistory().GetTransactionCount()};
 }
 
 void ControllerPresetUndo::MarkLastLoadModified()
@@ -148,7 +148,7 @@ void ControllerPresetUndo::MarkLastLoadModified()
     c.MarkCurrentPresetModified();
     // The step still ends the history as it was recorded (nothing undone, nothing after it but
     // what joined its own transaction): its redo gives this load back with the mark.
-    UndoSystem& undo = c.GetUndoSystem();
+    IPresetUndoHistory& undo = c.GetUndoHistory();
     if (mLastLoad.afterModified != nullptr && undo.GetCurrentTransactionNumber() == mLastLoad.step
         && undo.GetTransactionCount() == mLastLoad.count)
         *mLastLoad.afterModified = true;

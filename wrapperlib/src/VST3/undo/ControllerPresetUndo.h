@@ -11,7 +11,7 @@
 
 namespace Korvane::WrapperLib
 {
-class UndoSystem;
+class IPresetUndoHistory;
 
 /// What the preset undo reaches of its controller, handed to it at construction (the
 /// controller's side implements it).
@@ -20,7 +20,7 @@ class PresetUndoHost
 public:
     virtual ~PresetUndoHost() = default;
     /// The controller's undo history.
-    virtual UndoSystem& GetUndoSystem() = 0;
+    virtual IPresetUndoHistory& GetUndoHistory() = 0;
     /// Whether the controller has its preset manager (the preset functions below do nothing,
     /// or answer empty, without it).
     virtual bool HasPresets() const = 0;

@@ -2,6 +2,7 @@
 // The undo history of one plug-in instance.
 
 #include "Undo/IUndoSystem.h"
+#include "VST3/undo/IPresetUndoHistory.h"
 #include "VST3/undo/UndoTransaction.h"
 
 #include <chrono>
@@ -19,7 +20,7 @@ namespace Korvane::WrapperLib
 /// moves, within 3 s after clearing, or when a change is only the echo of an undo or redo step
 /// arriving within 120 ms of it. Message thread only; an undo or redo step that cannot complete
 /// at once continues through the poster (the message thread's queue).
-class UndoSystem : public JuceKorvaneLib::IUndoSystem
+class UndoSystem : public JuceKorvaneLib::IUndoSystem, public IPresetUndoHistory
 {
 public:
     using Clock = std::chrono::steady_clock;
@@ -37,16 +38,16 @@ public:
     void RemoveListener(Listener* listener) { mListeners.erase(listener); }
 
     /// Takes the change over (or destroys it when the history does not keep it).
-    void AddChange(std::unique_ptr<UndoableChange> change);
+    void AddChange(std::unique_ptr<UndoableChange> change) override;
     void BeginParamGesture(uint32_t id);
     void EndParamGesture(uint32_t id);
     /// Drops the transactions from number `first` (counted from 0) on, the undone ones after
     /// them too; their changes stand as they are made, no longer steps of the history. Only
     /// while no navigation runs and `first` is not undone: false, nothing dropped, otherwise.
-    bool DropTransactionsFrom(std::size_t first);
+    bool DropTransactionsFrom(std::size_t first) override;
     /// Counts the navigations and clearings: the history has moved since a count was read when
     /// it differs.
-    uint64_t GetMoveCount() const { return mMoves; }
+    uint64_t GetMoveCount() const override { return mMoves; }
 
     void AddLambdaChange(const std::function<bool()>& redo, const std::function<bool()>& undo,
                          const std::string& description) override;
@@ -63,7 +64,7 @@ public:
     void Clear() override;
     /// Empties the history as Clear does, without its 3 s of silence: the values just taken in
     /// are where the user's history starts, and the next edit, however soon, is its first step.
-    void Restart();
+    void Restart() override;
     void GoToTransaction(unsigned index) override;
     void BeginTransaction(const std::string& name, bool reverseUndo) override;
     void EndTransaction(bool keepJoining) override;
