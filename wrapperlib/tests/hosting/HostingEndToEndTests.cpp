@@ -784,6 +784,7 @@ TEST(HostingObjectPages, WhatABlockReadsOfEachObjectLiesInOnePage)
         players.push_back(std::make_unique<PresetPreviewPlayer>());
         EXPECT_TRUE(onePage(managers.back().get(), sizeof(PlugInsManager))) << i;
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(data.back().get()) % kPage, 0u) << i;
+        EXPECT_LE(data.back()->BlockMembersExtent(), kPage) << i;
         EXPECT_TRUE(onePage(mixers.back().get(), sizeof(PlugInsMixer))) << i;
         EXPECT_TRUE(onePage(handlers.back().get(), sizeof(PlugInHandler))) << i;
         EXPECT_TRUE(onePage(players.back().get(), sizeof(PresetPreviewPlayer))) << i;

@@ -352,12 +352,16 @@ public:
     }
 
 private:
-    /// The asking thread: a group whose first file is in memory is passed over; the files of
+    /// The asking thread: a group whose last file is in memory is passed over; the files of
     /// the others are asked for, at most `kAhead` files ahead of the reading, until it ends.
+    /// The last file tells, not the first: the reading starts with the first file of a group as
+    /// soon as it may (at once for the first group), and a first file it has just read would have
+    /// passed the whole group over, its other files then each read from the disk in turn.
     void AskAhead()
     {
         std::size_t next = 0;
-        bool onDisk = false; // the current group's first file was not in memory
+        bool onDisk = false;  // the current group's last file was not in memory
+        std::size_t last = 0; // the current group's last file (asked for with the probe)
         ScanFolderDescriptor folder(mFolders);
         const auto ask = [&](std::size_t i, bool probe) {
             const auto [at, name] = folder.Locate(mFiles[i]);
@@ -377,11 +381,14 @@ private:
             {
                 if (next % kGroup == 0)
                 {
-                    onDisk = ask(next, true);
+                    last = std::min(next + kGroup, mFiles.size()) - 1;
+                    onDisk = ask(last, true);
                     if (!onDisk)
-                        next += kGroup - 1; // the group is in memory
+                        next = last; // the group is in memory
+                    else if (next != last)
+                        ask(next, false);
                 }
-                else if (onDisk)
+                else if (onDisk && next != last)
                     ask(next, false);
             }
         }

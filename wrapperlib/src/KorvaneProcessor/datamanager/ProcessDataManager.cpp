@@ -110,6 +110,17 @@ ProcessDataManager::ProcessDataManager(TimerMode mode) : mStore(std::make_unique
     }
 }
 
+std::size_t ProcessDataManager::BlockMembersExtent() const
+{
+    const auto* start = reinterpret_cast<const char*>(this);
+    const auto end = [start](const auto& member) {
+        return static_cast<std::size_t>(reinterpret_cast<const char*>(&member + 1) - start);
+    };
+    return std::max({end(mBlocksRunning), end(mHost), end(mManager), end(mMidiOutput), end(mMapping), end(mStore),
+                     end(mOutputOverflow), end(mAnswersAtSetUp), end(mEditsLeftBehind), end(mControllerValueTaken),
+                     end(mOwnCounts)});
+}
+
 ProcessDataManager::~ProcessDataManager()
 {
     KLOG("exit", kLogDebug, "In : ProcessDataManager.cpp ~ProcessDataManager ", __LINE__);

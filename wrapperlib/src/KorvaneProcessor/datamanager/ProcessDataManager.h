@@ -204,6 +204,9 @@ public:
     {
         return slot < mControllerValueTaken.size() && std::exchange(mControllerValueTaken[slot], false);
     }
+    /// How far into the object the members every block reads reach, in bytes: they lie in the
+    /// object's first page (it starts on one) while this is at most 4,096. Any thread.
+    std::size_t BlockMembersExtent() const;
     /// Fills the block's message and parameter input lists from the queues and the host's changes
     /// (after those of blocks that skipped the slot, KeepSkippedHostChanges).
     void SetUpParams(Steinberg::Vst::IParameterChanges* changes, Processor::ProcessBlock& block, uint32_t slot);
@@ -389,6 +392,15 @@ private:
     std::shared_ptr<Platform::MessageThread> mMessageThread; ///< kToolkit, until LeaveMessageThread
     std::unique_ptr<ProcessDataStore> mStore;
     std::array<std::atomic<uint8_t>, ProcessDataStore::kSlotCount> mOutputOverflow {};
+    /// Audio side, per slot, as the block's set-up began (before it took the queued edits): the
+    /// host controllers' values the controller had answered (HostControllerNotes::Answers).
+    /// Written by every block's set-up: beside the other members every block reads.
+    std::array<uint32_t, ProcessDataStore::kSlotCount> mAnswersAtSetUp {};
+    /// Audio side, per slot: the block's set-up left queued edits for the next block.
+    std::array<bool, ProcessDataStore::kSlotCount> mEditsLeftBehind {};
+    /// Per slot: a block took a host controller's value (TakeControllerValueRead, asked at every
+    /// block's end). Audio side.
+    std::array<bool, ProcessDataStore::kSlotCount> mControllerValueTaken {};
     AudioSideCounts mOwnCounts;
     /// Macro and mapping propagation on the audio side, with the value mirrors.
     ProcessDataMacros mMacros;
@@ -411,12 +423,5 @@ private:
     /// Per slot, the last value the host gave each MIDI controller helper (the slot's audio side).
     /// Last: only blocks with host changes of helpers read it.
     std::array<std::array<float, kMidiHelperCount>, ProcessDataStore::kSlotCount> mHostHelperValues {};
-    /// Per slot: a block took a host controller's value (TakeControllerValueRead). Audio side.
-    std::array<bool, ProcessDataStore::kSlotCount> mControllerValueTaken {};
-    /// Audio side, per slot, as the block's set-up began (before it took the queued edits): the
-    /// host controllers' values the controller had answered (HostControllerNotes::Answers).
-    std::array<uint32_t, ProcessDataStore::kSlotCount> mAnswersAtSetUp {};
-    /// Audio side, per slot: the block's set-up left queued edits for the next block.
-    std::array<bool, ProcessDataStore::kSlotCount> mEditsLeftBehind {};
 };
 } // namespace Korvane::WrapperLib
