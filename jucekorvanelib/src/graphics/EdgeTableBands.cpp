@@ -127,12 +127,6 @@ void FillTile(juce::Graphics& g, const std::vector<FillTriangle>& triangles,
 }
 } // namespace
 
-std::size_t EdgeTableBytes(const juce::Path& path, int rows)
-{
-    // With a row more at each end, as the renderer leaves them.
-    return RowBytes(GuessedEdges(PathValues(path))) * static_cast<std::size_t>(std::max(0, rows) + 2);
-}
-
 void ForEachEdgeTableBand(juce::Graphics& g, const juce::Path& path, juce::Rectangle<float> area,
                           const std::function<void()>& draw, std::size_t bandBytes)
 {

@@ -1,9 +1,9 @@
 #pragma once
 // Fills and clips of long paths in bands of rows. For each path it fills or clips to, JUCE's
 // software renderer makes a table of the path's edges row by row over the whole clip, and sizes
-// its rows from the path's length (four times the square root of its number of values), not
-// from the edges a row meets: a curve of a few thousand points over a screen of 250 rows takes
-// a table of about a megabyte, at every frame. glibc maps a block that large for itself, and
+// its rows from the path's length (four times the square root of its number of values), then
+// doubles a row's room whenever one row outgrows it: a curve of a few thousand points, or a thick
+// line lying flat, over a screen of 250 rows takes a table of up to a megabyte, at every frame. glibc maps a block that large for itself, and
 // its free raises, for the rest of the host's process, the size from which glibc maps blocks:
 // every smaller block of the editor afterwards comes from the heap and, freed, stays there. Drawn
 // band by band, each table is a small block of the heap, taken again by the next band.
@@ -19,10 +19,6 @@ namespace Korvane::JuceKorvaneLib
 
 /// The most bytes of the table of a path's edges over one band.
 constexpr std::size_t kEdgeTableBandBytes = 64 * 1024;
-
-/// The bytes of the table of edges JUCE's software renderer makes for `path` over `rows` rows
-/// of pixels.
-std::size_t EdgeTableBytes(const juce::Path& path, int rows);
 
 /// Calls `draw` for each band of rows of g's clip over `area` (in g's coordinates; the bounds
 /// of what `draw` paints), g's clip reduced to the band and its state saved around the call, so
