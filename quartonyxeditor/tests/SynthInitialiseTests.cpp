@@ -15,7 +15,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <malloc.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -219,4 +222,33 @@ TEST_F(SynthControllerTest, AKeyboardsConfigurationIsTheSameWhateverSelectsIt)
         controller->terminate();
         controller->release();
     }
+}
+
+/// A host's scan makes a controller and drops it before the one it keeps: the instance (460 KiB)
+/// freed as a block glibc had mapped would raise, for the host's whole process, the size from
+/// which glibc maps blocks, and every smaller block of the editor would then stay in the host's
+/// heap when freed.
+TEST_F(SynthControllerTest, AControllerMadeAndDroppedLeavesTheHeapsMappingSizeWhereItWas)
+{
+    void* volatile probe = std::malloc(64);
+    static_cast<volatile char*>(probe)[0] = 1;
+    const bool glibc = ::mallinfo2().arena != 0;
+    std::free(probe);
+    if (!glibc)
+        GTEST_SKIP() << "malloc is not glibc's (a sanitizer's allocator): no threshold to measure";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            auto* controller = new QuartonyxController();
+            controller->release();
+            // Asked once: the block it maps and frees raises the threshold in its turn.
+            constexpr std::size_t kBytes = 320 * 1024;
+            const std::size_t before = ::mallinfo2().hblkhd;
+            void* volatile block = std::malloc(kBytes);
+            static_cast<volatile char*>(block)[0] = 1;
+            const bool mapped = ::mallinfo2().hblkhd > before;
+            std::free(block);
+            std::_Exit(mapped ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

@@ -3,9 +3,15 @@
 #include "CException.h"
 #include "CLog.h"
 #include "Resources.h"
+#include <MappedBlock.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <memory>
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -92,12 +98,22 @@ juce::Typeface::Ptr AFont::LoadFont(const std::string& fileName)
     CheckOnce(path);
     if (const auto made = mTypefacesByFile.find(path); made != mTypefacesByFile.end())
         return made->second;
-    juce::MemoryBlock data;
-    if (!juce::File(juce::String(path)).loadFileAsData(data))
+    // The file is read into a block mapped for it alone (the typeface keeps a copy of its own):
+    // font files are hundreds of KiB, and a block that large, taken from the heap and freed
+    // while the editor builds, would stay there, free.
+    juce::FileInputStream in{juce::File(juce::String(path))};
+    const juce::int64 length = in.openedOk() ? in.getTotalLength() : -1;
+    if (length < 0 || length > std::numeric_limits<int>::max())
         throw CException("Failed to open file " + path, "LoadFont", __LINE__);
-    if (!IsUsableFontData(data.getData(), data.getSize()))
+    const std::size_t size = static_cast<std::size_t>(length);
+    const std::unique_ptr<char, std::function<void(char*)>> data(
+        static_cast<char*>(MapBlock(std::max<std::size_t>(size, 1))),
+        [size](char* block) { UnmapBlock(block, std::max<std::size_t>(size, 1)); });
+    if (size > 0 && in.read(data.get(), static_cast<int>(size)) != static_cast<int>(size))
+        throw CException("Failed to open file " + path, "LoadFont", __LINE__);
+    if (!IsUsableFontData(data.get(), size))
         throw CException("Font " + fileName + " is not a font file: " + path, "LoadFont", __LINE__);
-    juce::Typeface::Ptr typeface = juce::Typeface::createSystemTypefaceFor(data.getData(), data.getSize());
+    juce::Typeface::Ptr typeface = juce::Typeface::createSystemTypefaceFor(data.get(), size);
     if (typeface == nullptr)
         throw CException("Font " + fileName + " is not a font file: " + path, "LoadFont", __LINE__);
     mTypefacesByFile.emplace(path, typeface);

@@ -3,6 +3,7 @@
 #include "graphics/PathSegments.h"
 
 #include "graphics/AngularGradient.h"
+#include "graphics/EdgeTableBands.h"
 #include "graphics/SoftwareShadow.h"
 
 #include <cmath>
@@ -109,7 +110,7 @@ void FillPathWithGradient(juce::Graphics& g, const juce::Path& path, const juce:
         return;
     }
     g.setGradientFill(gradient);
-    g.fillPath(path);
+    FillPathInBands(g, path);
 }
 
 void DrawGaussianInnerShadow(juce::Graphics& g, const juce::Path& path, juce::Colour colour, float radius,
@@ -267,7 +268,8 @@ void ADrawable::FillBackground(juce::Graphics& g, bool pressed, bool hover, juce
         else
         {
             g.setColour(colour);
-            g.fillPath(path);
+            // A window-sized background is a table of its edges of as many rows.
+            FillPathInBands(g, path);
         }
     }
 

@@ -1,5 +1,6 @@
 #include "graphics/ScreenPainter.h"
 
+#include "graphics/EdgeTableBands.h"
 #include "graphics/OpenGLGraphicalUtility.h"
 
 #include <algorithm>
@@ -337,7 +338,7 @@ void GraphicsScreenPainter::StrokeLines()
     if (oneColour && !mVertices.empty())
     {
         mGraphics.setColour(mVertices.front().colour);
-        mGraphics.strokePath(lines, stroke);
+        StrokePathInBands(mGraphics, lines, stroke);
     }
 }
 
@@ -374,9 +375,9 @@ void GraphicsScreenPainter::AddTriangle(const ColouredVertex& a, const ColouredV
     mHasPending = true;
     // Every triangle turning the same way: overlapping ones unite under the non-zero rule.
     if (area > 0.0f)
-        mPending.addTriangle(a.at, b.at, c.at);
+        mPending.push_back({a.at, b.at, c.at});
     else
-        mPending.addTriangle(a.at, c.at, b.at);
+        mPending.push_back({a.at, c.at, b.at});
 }
 
 void GraphicsScreenPainter::Flush()
@@ -405,7 +406,14 @@ void GraphicsScreenPainter::Flush()
             steepest = k;
         }
     }
-    const auto bounds = mPending.getBounds();
+    juce::Point<float> low = mPending.front().a, high = low;
+    for (const FillTriangle& t : mPending)
+        for (const juce::Point<float>& p : {t.a, t.b, t.c})
+        {
+            low = {std::min(low.x, p.x), std::min(low.y, p.y)};
+            high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+        }
+    const juce::Rectangle<float> bounds(low, high);
     if (steepness * std::max(bounds.getWidth(), bounds.getHeight()) < 0.5f / 255.0f)
         mGraphics.setColour(colourAt(bounds.getCentre()));
     else
@@ -424,7 +432,7 @@ void GraphicsScreenPainter::Flush()
         const juce::Point<float> to = d * hi;
         mGraphics.setGradientFill(StraightGradient(colourAt(from), from, colourAt(to), to, false));
     }
-    mGraphics.fillPath(mPending);
+    FillTrianglesInTiles(mGraphics, mPending);
     mPending.clear();
 }
 
@@ -463,10 +471,13 @@ void GraphicsScreenPainter::FillWithStencil(const std::vector<float>& vertices, 
     points.reserve(vertices.size() / 2);
     for (std::size_t i = 0; i + 1 < vertices.size(); i += 2)
         points.push_back(juce::Point<float>(vertices[i], vertices[i + 1]).transformedBy(mTransform));
-    juce::Graphics::ScopedSaveState state(mGraphics);
-    mGraphics.reduceClipRegion(StencilShape(points, primitive));
-    cover();
-    Flush();
+    const juce::Path shape = StencilShape(points, primitive);
+    ForEachEdgeTableBand(mGraphics, shape, shape.getBounds(), [&] {
+        juce::Graphics::ScopedSaveState state(mGraphics);
+        mGraphics.reduceClipRegion(shape);
+        cover();
+        Flush();
+    });
 }
 
 void GraphicsScreenPainter::FillRadialGradient(juce::Point<float> centre, float radius, juce::Colour inner,

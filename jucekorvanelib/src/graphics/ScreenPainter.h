@@ -4,6 +4,8 @@
 // renderer, message thread): a projection, a current colour, coloured primitives with a colour
 // per vertex, and fills clipped to a shape.
 
+#include "graphics/EdgeTableBands.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <functional>
@@ -150,7 +152,7 @@ private:
         bool SameAs(const ColourField& other) const;
     };
     /// The shape being gathered (transformed), filled at once when its colour field changes.
-    juce::Path mPending;
+    std::vector<FillTriangle> mPending;
     ColourField mPendingField;
     bool mHasPending = false;
 };

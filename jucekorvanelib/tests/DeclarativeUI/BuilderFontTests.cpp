@@ -5,6 +5,7 @@
 #include "DeclarativeUITestSupport.h"
 
 #include "DeclarativeUI/AFont.h"
+#include "support/GlibcHeap.h"
 
 #include <CException.h>
 #include <Resources.h>
@@ -142,6 +143,29 @@ TEST_F(FontTest, TheProductsIconFontHasItsIcons)
 TEST_F(FontTest, AFileThatIsNoFontIsAnError)
 {
     mFolder.Write("fonts/qnxtest-broken.ttf", "not a font");
-    EXPECT_NE(BuilderTest::ErrorText([] { AFont::GetInstance()->GetFont("qnxtest-broken.ttf"); }), "");
+    mFolder.Write("fonts/qnxtest-empty.ttf", "");
+    for (const char* name : {"qnxtest-broken.ttf", "qnxtest-empty.ttf"})
+        EXPECT_NE(BuilderTest::ErrorText([name] { AFont::GetInstance()->GetFont(name); }), "") << name;
+}
+
+TEST_F(FontTest, AFontFileIsReadWithoutAHeapBlockOfItsSize)
+{
+    const std::string name = "qnxtest-" + std::to_string(std::rand()) + "-Inter.otf";
+    if (!AddFont(name))
+        GTEST_SKIP() << "fonts-inter is not installed";
+    if (!GlibcHeap::ServesMalloc())
+        GTEST_SKIP() << "malloc is not glibc's (a sanitizer's allocator): no threshold to measure";
+    // In a new process (the test program again): the file (250 KiB) read into a heap block
+    // that glibc maps and frees would raise the size from which glibc maps blocks, for the rest
+    // of the process (a host's), above it. (The toolkit's own look over the installed fonts,
+    // made first, leaves it at FreeType's largest block, about 160 KiB.)
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            AFont::GetInstance()->GetFont("<Sans-Serif>");
+            const juce::Font font = AFont::GetInstance()->GetFont(name);
+            std::_Exit(font.getTypefaceName() == "Inter" && GlibcHeap::MapsABlockOf(200 * 1024) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 } // namespace

@@ -46,11 +46,14 @@ class QuartonyxPresetBrowserController;
 /// (MultiInstanceManagerImpl decides); only it talks to the synthesizer: it exchanges the current
 /// preset after connecting, sends edits as NRPN through its output manager, drains the
 /// synthesizer's MIDI into its parameters every 20 ms, pings once a second and keeps the
-/// synthesizer's global settings in step. Message thread unless noted.
+/// synthesizer's global settings in step. Message thread unless noted. An instance (460 KiB) is
+/// a block mapped for it alone (MappedBlock.h): a host's scan makes and drops one before it
+/// keeps one, and the free of a block that large would raise the host's thresholds.
 class QuartonyxController : public WrapperLib::BaseController,
                             public IInstanceController,
                             private juce::MultiTimer,
-                            private juce::ChangeListener
+                            private juce::ChangeListener,
+                            public MappedObject
 {
 public:
     static constexpr uint32_t kNoId = 0xFFFFFFFFu;

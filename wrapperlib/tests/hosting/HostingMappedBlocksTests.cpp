@@ -4,6 +4,8 @@
 // host and the editor afterwards comes from the heap and stays there when freed.
 
 #include <KorvaneProcessor/datamanager/ProcessDataStore.h>
+#include <KorvaneProcessor/editstamps/ParamStampTable.h>
+#include <KorvaneProcessor/hosting/Rebufferizer.h>
 #include <controller/MidiInputRing.h>
 
 #include <gtest/gtest.h>
@@ -55,5 +57,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LargeBlockCase {"ProcessDataStore", sizeof(ProcessDataStore),
                                       [] { return std::shared_ptr<void>(std::make_unique<ProcessDataStore>()); }},
                       LargeBlockCase {"MidiInputRing", Korvane::QuartonyxEditor::MidiInputRing::kCapacity * sizeof(Korvane::QuartonyxEditor::MidiInputQueueEntry),
-                                      [] { return std::shared_ptr<void>(std::make_unique<Korvane::QuartonyxEditor::MidiInputRing>()); }}),
+                                      [] { return std::shared_ptr<void>(std::make_unique<Korvane::QuartonyxEditor::MidiInputRing>()); }},
+                      LargeBlockCase {"ParamStampTable", ParamStampTable<uint64_t>::kEntries * sizeof(uint64_t),
+                                      [] { return std::shared_ptr<void>(std::make_unique<ParamStampTable<uint64_t>>()); }},
+                      LargeBlockCase {"RebufferizerLists",
+                                      Rebufferizer::kListCapacity
+                                          * (sizeof(Korvane::Processor::ParameterPacket) + sizeof(Korvane::Processor::EngineMidiEvent)
+                                             + sizeof(Korvane::Processor::DataMessage)),
+                                      [] {
+                                          auto made = std::make_shared<Rebufferizer>();
+                                          Korvane::Processor::Info_V5 info;
+                                          info.mBlockSize = 64;
+                                          info.mInterfaceVersion = 7;
+                                          made->Init(info, 0);
+                                          return std::shared_ptr<void>(made);
+                                      }}),
     [](const ::testing::TestParamInfo<LargeBlockCase>& info) { return info.param.name; });

@@ -110,19 +110,19 @@ bool Rebufferizer::Init(const Processor::Info_V5& info, uint32_t idOffset)
     mSecond.mOutputs = nullptr;
     mSecond.mFeedback = nullptr;
 
-    mPackets.reset(new ParameterPacket[kListCapacity]);
-    mMidi.reset(new EngineMidiEvent[kListCapacity]);
-    std::memset(static_cast<void*>(mMidi.get()), 0, sizeof(EngineMidiEvent) * kListCapacity);
-    mData.reset(new DataMessage[kListCapacity]);
+    mPackets.assign(kListCapacity, ParameterPacket {});
+    mMidi.assign(kListCapacity, EngineMidiEvent {});
+    std::memset(static_cast<void*>(mMidi.data()), 0, sizeof(EngineMidiEvent) * kListCapacity);
+    mData.assign(kListCapacity, DataMessage {});
     mDroppedChanges = 0;
     mEventLists.assign(mInfo.mEventListNumber, EventList {});
     mEventListPointers.clear();
     for (EventList& list : mEventLists)
         mEventListPointers.push_back(&list);
 
-    mSecond.mChanges = mPackets.get();
-    mSecond.mMidiEvents = mMidi.get();
-    mSecond.mData = mData.get();
+    mSecond.mChanges = mPackets.data();
+    mSecond.mMidiEvents = mMidi.data();
+    mSecond.mData = mData.data();
     mSecond.mEventLists = mEventListPointers.empty() ? nullptr : mEventListPointers.data();
 
     ResetBuffers();
@@ -134,9 +134,9 @@ bool Rebufferizer::Init(const Processor::Info_V5& info, uint32_t idOffset)
 
 bool Rebufferizer::Terminate()
 {
-    mPackets.reset();
-    mMidi.reset();
-    mData.reset();
+    mPackets = {};
+    mMidi = {};
+    mData = {};
     mEventLists.clear();
     mEventListPointers.clear();
     mSecond.mChanges = nullptr;
@@ -255,7 +255,7 @@ bool Rebufferizer::Process(ProcessBlock& call, BlockFunction processBlock, void*
         call.mFeedbackCount != mInfo.mFeedbackNumber)
         return RefuseCounts(call);
     const uint32_t n = mInfo.mBlockSize;
-    if (n == 0 || n >= kMaxBlockSize || !mPackets)
+    if (n == 0 || n >= kMaxBlockSize || mPackets.empty())
         return false;
     const uint32_t version = mInfo.mInterfaceVersion;
     const bool aligned = mFixedBlockSizeEngaged && mFixedBlockSize == call.mFrameCount && call.mFrameCount % n == 0;

@@ -3,6 +3,8 @@
 
 #include <Processor/IProcessor.h>
 
+#include <MappedBlock.h>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -138,9 +140,11 @@ private:
 
     Processor::ProcessBlock mFirst;
     Processor::ProcessBlock mSecond;
-    std::unique_ptr<Processor::ParameterPacket[]> mPackets;
-    std::unique_ptr<Processor::EngineMidiEvent[]> mMidi;
-    std::unique_ptr<Processor::DataMessage[]> mData;
+    // 192-384 KiB each, made at every instance's start: mapped for each alone (MappedBlock.h), so
+    // that the instance a host's scan makes and drops leaves the host's heap as it was.
+    std::vector<Processor::ParameterPacket, MappedAllocator<Processor::ParameterPacket>> mPackets;
+    std::vector<Processor::EngineMidiEvent, MappedAllocator<Processor::EngineMidiEvent>> mMidi;
+    std::vector<Processor::DataMessage, MappedAllocator<Processor::DataMessage>> mData;
     std::vector<Processor::EventList> mEventLists;
     std::vector<Processor::EventList*> mEventListPointers;
 
