@@ -402,6 +402,10 @@ void PresetBrowserController::timerCallback(int32_t timerId)
         {
             UpdateSmartFilledControllers(false);
             RunFilterQuery(1, true);
+            // The presets the info panel shows may be gone (another instance deleted them, and
+            // their keys may name presets added since): it reads what the library holds now.
+            if (mBrowserView != nullptr)
+                mBrowserView->OnSelectionChanged();
         }
         TellPendingLibraryReady();
         if (mWatchUpdateStatus)

@@ -192,6 +192,8 @@ private:
     std::map<std::string, std::vector<std::string>> mKnownCharacteristics;
     /// The keys of the presets shown last.
     std::vector<std::string> mShownKeys;
+    /// Their files.
+    std::vector<std::string> mShownPaths;
     std::unique_ptr<DeclarativeUI::VoidSignal> mSaveSignal;
     std::unique_ptr<DeclarativeUI::VoidSignal> mSaveAsSignal;
     std::unique_ptr<DeclarativeUI::VoidSignal> mDisableEditSignal;
