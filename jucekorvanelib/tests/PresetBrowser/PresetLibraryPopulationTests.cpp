@@ -93,7 +93,7 @@ TEST_F(PresetLibraryPopulationTest, AHeadlessInstancePopulatesASeededLibraryAndL
 
     EXPECT_EQ(Column(*browser, "SELECT COUNT(*) FROM Preset_Id"), std::vector<std::string> {"3"});
     EXPECT_EQ(Status(*browser, "DBUpdate"), "0");
-    EXPECT_EQ(Status(*browser, "UpdateCounter"), "0");
+    EXPECT_GT(std::stoll(Status(*browser, "UpdateCounter")), 0) << "the pass's end is told to the other instances";
     EXPECT_FALSE(browser->IsUpdateRunning());
     EXPECT_EQ(browser->GetWatchTimerInterval(), 0) << "a synchronous start-up arms no timer";
 
@@ -556,7 +556,7 @@ TEST_F(PresetLibraryPopulationTest, AStopRequestEndsTheScanAtTheNextFileAndTheNe
         EXPECT_TRUE(result.mStopped);
         EXPECT_EQ(browser.mReads, 5);
         EXPECT_EQ(Status(browser, "DBUpdate"), "0");
-        EXPECT_EQ(Status(browser, "UpdateCounter"), "0");
+        EXPECT_GT(std::stoll(Status(browser, "UpdateCounter")), 0);
         EXPECT_EQ(Status(browser, PresetBrowserController::kUnfinishedPassStatus), "1");
     }
     // The instance that starts moments later takes the stopped pass for no recent one.
@@ -609,6 +609,19 @@ TEST_F(PresetLibraryPopulationTest, ANamedPipeAmongTheTagFilesEndsThePassAndTheB
     watch.Done();
     EXPECT_FALSE(watch.Waited()) << "the start-up pass waited on the named pipe";
     EXPECT_EQ(log.Count(pipe.string() + " : " + pipe.string() + " is not a file (a named pipe)"), 1) << log.All();
+}
+
+// Another instance's change told while a pass runs here (a delete in another host program) is
+// never taken back by the pass's end: the counter the instances watch only grows. Once the end
+// set it back to 0, and an instance that had not looked in between missed the delete for good.
+TEST_F(PresetLibraryPopulationTest, APassEndNeverSetsBackTheCounterOfTheOtherInstancesChanges)
+{
+    SeedPadsAndBass();
+    auto browser = MakeBrowser();
+    browser->GetDatabase().CreateTables();
+    browser->GetDatabase().SetStatus("UpdateCounter", "6");
+    (void)browser->populateDatabase();
+    EXPECT_GT(std::stoll(Status(*browser, "UpdateCounter")), 6);
 }
 
 TEST_F(PresetLibraryPopulationTest, APassThatFailsStillMarksItsEndForTheOtherInstances)
