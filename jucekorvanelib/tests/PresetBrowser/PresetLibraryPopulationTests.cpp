@@ -9,6 +9,7 @@
 
 #include "PresetLibraryTestSupport.h"
 
+#include <juce_events/juce_events.h>
 #include <testing/HostileInputs.h>
 #include <testing/LogCapture.h>
 #include <testing/NamedPipe.h>
@@ -622,6 +623,40 @@ TEST_F(PresetLibraryPopulationTest, APassEndNeverSetsBackTheCounterOfTheOtherIns
     browser->GetDatabase().SetStatus("UpdateCounter", "6");
     (void)browser->populateDatabase();
     EXPECT_GT(std::stoll(Status(*browser, "UpdateCounter")), 6);
+}
+
+// A host hands its message thread from one thread of the process to another (the SDK's run loop
+// does): a change made on the message thread of now (the panel's delete) is told to the other
+// instances, whichever thread set the listener. Once only the writes of the very thread that set
+// it were told, and another host program never learnt of the panel's delete.
+TEST_F(PresetLibraryPopulationTest, AChangeOnTheMessageThreadIsToldWhicheverThreadItIsNow)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    ASSERT_TRUE(juce::MessageManager::existsAndIsCurrentThread());
+    SeedPadsAndBass();
+    auto browser = MakeBrowser();
+    browser->Initialize(true, false, false);
+    const std::string before = Status(*browser, "UpdateCounter");
+    PresetDatabase& database = browser->GetDatabase();
+    std::thread([&] {
+        juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+        database.RunInTransaction([&] {
+            database.DeletePresetRow(database.QueryInteger(SqlText("SELECT key_id FROM Preset_Id WHERE name = 'Airy'")));
+        });
+        database.CloseConnection();
+    }).join();
+    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+    EXPECT_NE(Status(*browser, "UpdateCounter"), before);
+    // A thread that is not the message thread (a pass's worker) tells nothing.
+    const std::string after = Status(*browser, "UpdateCounter");
+    std::thread([&] {
+        database.RunInTransaction([&] {
+            database.DeletePresetRow(database.QueryInteger(SqlText("SELECT key_id FROM Preset_Id WHERE name = 'Airy'")));
+            database.execute(SqlText("UPDATE Preset_Id SET favorite = 1"));
+        });
+        database.CloseConnection();
+    }).join();
+    EXPECT_EQ(Status(*browser, "UpdateCounter"), after);
 }
 
 TEST_F(PresetLibraryPopulationTest, APassThatFailsStillMarksItsEndForTheOtherInstances)
