@@ -151,6 +151,35 @@ bool SocketServer::TakeLock(const std::string& lockPath)
     return false;
 }
 
+bool SocketServer::RemoveAbandoned(const std::string& endpointName)
+{
+    const std::string path = SocketFrame::SocketPath(endpointName);
+    if (path.empty())
+        return false;
+    const std::string lockPath = path + ".lock";
+    const int file = ::open(lockPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (file < 0)
+        return false;
+    struct stat opened {};
+    struct stat named {};
+    // Held: a live server. Free, but the path names another file now: a server that let it go
+    // removed it and another made it anew meanwhile. Either way nothing is removed.
+    if (::fstat(file, &opened) != 0 || opened.st_uid != ::geteuid() || ::flock(file, LOCK_EX | LOCK_NB) != 0
+        || ::stat(lockPath.c_str(), &named) != 0 || named.st_dev != opened.st_dev || named.st_ino != opened.st_ino)
+    {
+        ::close(file);
+        return false;
+    }
+    // As a stopping server does: the socket first, then the lock file while still locked.
+    sockaddr_un address {};
+    const socklen_t length = SocketFrame::FillAddress(path, address);
+    const std::string bound(address.sun_path, ::strnlen(address.sun_path, length - sizeof(address.sun_family)));
+    ::unlink(bound.c_str());
+    ::unlink(lockPath.c_str());
+    ::close(file);
+    return true;
+}
+
 void SocketServer::OpenListener()
 {
     // The endpoint lives in the user's own runtime folder (found anew: the folder may come and

@@ -38,6 +38,12 @@ public:
     std::size_t GetSessionCount() const override;
     void InjectMessage(const std::string& source, const std::string& text) override;
 
+    /// Removes the socket and lock file that a server of `endpointName` left when its process was
+    /// killed: only while no server holds the lock, which is taken for the removal (a server
+    /// starting meanwhile waits and makes its files anew). True when they were removed; false when
+    /// a live server holds the endpoint or nothing was left.
+    static bool RemoveAbandoned(const std::string& endpointName);
+
 private:
     void ServerThread();
     void ServePass();

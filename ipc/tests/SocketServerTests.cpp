@@ -20,6 +20,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -317,6 +318,55 @@ TEST_F(SocketServerTest, SocketAndLockFileGoWithTheServerAndAForeignLockIsTakenO
     server.StopServer();
     EXPECT_NE(::access(path.c_str(), F_OK), 0);
     EXPECT_NE(::access(lock.c_str(), F_OK), 0) << "the lock file goes with its server";
+}
+
+// A server whose process is killed leaves its socket and lock file: they are removed as left
+// only while no server holds the lock; a living server's stay and it keeps serving.
+TEST_F(SocketServerTest, FilesOfAKilledServerAreRemovedAndALiveServersAreKept)
+{
+    const std::string path = SocketFrame::SocketPath(mEndpoint);
+    ASSERT_FALSE(path.empty());
+    const std::string lock = path + ".lock";
+    EXPECT_FALSE(SocketServer::RemoveAbandoned(mEndpoint)) << "nothing was left";
+
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        ::close(ready[0]);
+        IPCServer own(mEndpoint, TransportKind::Socket);
+        own.RunServer([](std::shared_ptr<IMessageServer::Session>, const std::string&, bool) {});
+        const char ok = Eventually([&] { return own.IsListening(); }) ? 1 : 0;
+        (void)!::write(ready[1], &ok, 1);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char ok = 0;
+    const bool read = ::read(ready[0], &ok, 1) == 1;
+    ::close(ready[0]);
+    // The other program lives: its files are its own.
+    EXPECT_FALSE(SocketServer::RemoveAbandoned(mEndpoint));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_TRUE(read && ok == 1) << "the other program's endpoint did not listen within its bound";
+    ASSERT_EQ(::access(path.c_str(), F_OK), 0) << "a killed server leaves its socket";
+    ASSERT_EQ(::access(lock.c_str(), F_OK), 0);
+    EXPECT_TRUE(SocketServer::RemoveAbandoned(mEndpoint));
+    EXPECT_NE(::access(path.c_str(), F_OK), 0);
+    EXPECT_NE(::access(lock.c_str(), F_OK), 0);
+
+    IPCServer server(mEndpoint, TransportKind::Socket);
+    server.RunServer(Recorder());
+    ASSERT_TRUE(Eventually([&] { return server.IsListening(); }));
+    EXPECT_FALSE(SocketServer::RemoveAbandoned(mEndpoint));
+    EXPECT_EQ(::access(path.c_str(), F_OK), 0);
+    EXPECT_EQ(::access(lock.c_str(), F_OK), 0);
+    Peer peer(mEndpoint);
+    ASSERT_TRUE(peer.Send("x", true));
+    EXPECT_FALSE(peer.Receive().empty());
 }
 
 TEST(SocketFrameTest, EndpointsLiveInAFolderOfTheUserThatNobodyElseMayEnter)

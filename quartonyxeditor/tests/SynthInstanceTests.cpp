@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -572,4 +573,88 @@ TEST_F(SynthHolderNoticeTest, AKilledHolderIsSeenGoneByTheProgramBesideIt)
 
     registry.ActivateInstance(&here);
     EXPECT_EQ(here.state, InstanceState::ActiveConnected) << "Connect after the holder's end";
+}
+
+namespace
+{
+/// The socket and lock file a server of `name` leaves when its process is killed: both in place,
+/// the lock free, the socket refusing connections.
+void LeaveEndpointFiles(const std::string& name)
+{
+    const std::string path = Korvane::IPC::SocketFrame::SocketPath(name);
+    ASSERT_FALSE(path.empty());
+    const int lock = ::open((path + ".lock").c_str(), O_CREAT | O_RDONLY | O_CLOEXEC, 0600);
+    ASSERT_GE(lock, 0);
+    ::close(lock);
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(socket, 0);
+    sockaddr_un address {};
+    const socklen_t length = Korvane::IPC::SocketFrame::FillAddress(path, address);
+    EXPECT_EQ(::bind(socket, reinterpret_cast<const sockaddr*>(&address), length), 0);
+    ::close(socket);
+}
+
+bool EndpointFilesExist(const std::string& name)
+{
+    const std::string path = Korvane::IPC::SocketFrame::SocketPath(name);
+    return ::access(path.c_str(), F_OK) == 0 || ::access((path + ".lock").c_str(), F_OK) == 0;
+}
+
+/// The id of a process that ran and ended; -1 when none could be had. A process reaped already
+/// (by a handler of the children's ends elsewhere in the program) is waited for until it is gone.
+pid_t EndedProcess()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    if (child < 0)
+        return -1;
+    const pid_t waited = ::waitpid(child, nullptr, 0);
+    const bool gone = RunMessagesUntil([&] { return ::kill(child, 0) != 0 && errno == ESRCH; },
+                                       std::chrono::seconds(10));
+    if (!gone)
+        ADD_FAILURE() << "process " << child << " still there (waitpid gave " << waited << ")";
+    return gone ? child : -1;
+}
+} // namespace
+
+// A program killed leaves its watch endpoint's files in the runtime folder (no handler of the
+// host's signals may remove them): the next program that serves its own watch, or tells the
+// others of a take, removes those of a process that is gone and whose lock is free, and never a
+// living program's, whether its lock is held or its process lives without it.
+TEST_F(SynthHolderNoticeTest, WatchFilesOfAKilledProgramGoAndThoseOfALivingOneStay)
+{
+    const std::string watch = endpoint + SynthesizerHold::kWatchInfix;
+    SynthesizerHold living(endpoint);
+    living.SetChangedHandler([] {});
+    const std::string withoutLock = watch + std::to_string(::getpid()) + "-999";
+    LeaveEndpointFiles(withoutLock);
+    for (const bool byTake : {false, true})
+    {
+        SCOPED_TRACE(byTake ? "a take tells the others" : "a watch starts serving");
+        const pid_t ended = EndedProcess();
+        ASSERT_GT(ended, 0);
+        const std::string killed = watch + std::to_string(ended) + "-1";
+        LeaveEndpointFiles(killed);
+        ASSERT_TRUE(EndpointFilesExist(killed));
+        SynthesizerHold next(endpoint);
+        if (byTake)
+        {
+            ASSERT_TRUE(next.TryTake());
+            next.Release();
+        }
+        else
+            next.SetChangedHandler([] {});
+        EXPECT_FALSE(EndpointFilesExist(killed)) << killed;
+        EXPECT_TRUE(EndpointFilesExist(withoutLock)) << "its process lives";
+    }
+    // The living program's own watch still serves: a take beside it reaches it.
+    bool told = false;
+    living.SetChangedHandler([&] { told = true; });
+    SynthesizerHold taker(endpoint);
+    ASSERT_TRUE(taker.TryTake());
+    EXPECT_TRUE(RunMessagesUntil([&] { return told; }, std::chrono::seconds(10)));
+    taker.Release();
+    ::unlink(Korvane::IPC::SocketFrame::SocketPath(withoutLock).c_str());
+    ::unlink(Korvane::IPC::SocketFrame::LockPath(withoutLock).c_str());
 }

@@ -638,6 +638,20 @@ class InfoViewerTest : public PanelTest
 protected:
     PresetInfoViewer* Viewer() { return Find<PresetInfoViewer>("Info"); }
     static void Type(TextBox* box, const std::string& text) { box->GetEditor().setText(text, false); }
+    /// As a load does: the current preset takes the identity its file holds (its comment too).
+    void LoadCurrent(const std::string& name)
+    {
+        mController->RunFilterQuery(1, false);
+        for (const PresetResultRow& row : mController->GetResultRows())
+            if (row.mId.mName == name)
+            {
+                PresetDataId id;
+                ASSERT_TRUE(ReadPresetId(row.mFilePath, id, 0)) << row.mFilePath;
+                mPresets.GetCurrentPreset().mId = id;
+                return;
+            }
+        FAIL() << name << " is not listed";
+    }
 };
 
 TEST_F(InfoViewerTest, ShowsTheCurrentPresetAndRefusesABadBankWithoutLeavingItBehind)
@@ -689,6 +703,132 @@ TEST_F(InfoViewerTest, AnAcceptedEditMovesThePresetAndMakesItsNewBankAndSubtype)
                     "SELECT pi.comment FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack WHERE p.name = 'Low End'"),
               std::vector<std::string> {"felt more than heard"});
     EXPECT_FALSE(viewer->IsInfoEditPending()) << "the edit flag ends with the query";
+}
+
+namespace
+{
+/// The user preset with the largest key: the one whose key the next row added takes once it is
+/// deleted.
+std::string LastAddedPreset(PresetDatabase& database)
+{
+    return database.QueryText(SqlText("SELECT name FROM Preset_Id ORDER BY key_id DESC LIMIT 1"));
+}
+
+class InfoViewerElsewhereTest : public InfoViewerTest
+{
+protected:
+    /// Another program sharing the library deletes the user preset `gone` (row and file) and
+    /// imports `added` into it; the row the import writes takes the deleted row's key when the
+    /// deleted one had the largest. Returns the added preset's key.
+    int64_t DeleteAndImportElsewhere(const std::string& gone, const fs::path& addedFile, const PresetDataId& added)
+    {
+        PresetDatabase other(DatabasePath());
+        const int64_t key = other.QueryInteger({"SELECT key_id FROM Preset_Id WHERE name = ?", {gone}});
+        const fs::path goneFile = other.GetPresetFilePath(key);
+        other.RunInTransaction([&] { other.DeletePresetRow(key); });
+        fs::remove(goneFile);
+        WritePreset(addedFile, added);
+        other.RunInTransaction([&] { other.RegisterPresetFile(added, addedFile.string()); });
+        // As the other program tells its changes to the instances beside it.
+        (void)other.AdvanceUpdateCounter();
+        return other.GetPresetKeyByFilePath(addedFile.string());
+    }
+};
+} // namespace
+
+TEST_F(InfoViewerElsewhereTest, AnEditOfAPresetDeletedElsewhereNeverReachesThePresetThatTookItsKey)
+{
+    const std::string shown = LastAddedPreset(mController->GetDatabase());
+    MakeCurrent(shown);
+    ASSERT_TRUE(Build());
+    PresetInfoViewer* viewer = Viewer();
+    ASSERT_NE(viewer, nullptr);
+    viewer->UpdateInfo();
+    ASSERT_EQ(viewer->GetShownRecord().presetKeys.size(), 1u);
+    const std::string shownKey = viewer->GetShownRecord().presetKeys.front();
+
+    PresetDataId choir = MakeId("Imported", "Choir", "Pad", "Atmosphere", "Di");
+    choir.mComment = "theirs";
+    const fs::path choirFile = UserFolder() / "Imported" / "Choir";
+    ASSERT_EQ(std::to_string(DeleteAndImportElsewhere(shown, choirFile, choir)), shownKey)
+        << "the library reuses the deleted row's key";
+
+    // The panel still shows the deleted preset; an edit of it is refused and the imported preset
+    // keeps its name, bank and comment.
+    Type(viewer->GetCommentsEditor(), "mine");
+    EXPECT_FALSE(viewer->SaveChanges());
+    auto* popup = Find<MessagePopup>("MessagePopup");
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->GetMessageComponent()->GetText(), "This preset is no longer in the library.");
+    EXPECT_TRUE(fs::exists(choirFile));
+    EXPECT_EQ(Texts(mController->GetDatabase(), "SELECT name || '/' || comment FROM Preset_Id WHERE key_id = " + shownKey),
+              std::vector<std::string> {"Choir/theirs"});
+}
+
+TEST_F(InfoViewerTest, APresetMadeCurrentShowsItsOwnBankTypeAndCommentBesideItsName)
+{
+    // Whatever reaches the panel after a load (the load's report may be passed over for a newer
+    // request), the name box never pairs the new name with what was read for the preset before.
+    LoadCurrent("Deep Sub");
+    ASSERT_TRUE(Build());
+    PresetInfoViewer* viewer = Viewer();
+    ASSERT_NE(viewer, nullptr);
+    viewer->UpdateInfo();
+    ASSERT_EQ(viewer->GetPackSelector().GetText(), "Bass");
+    LoadCurrent("Warm Glass");
+    mPresets.NotifyCurrentPresetChanged();
+    EXPECT_EQ(viewer->GetNameEditor()->GetEditor().getText(), "Warm Glass");
+    EXPECT_EQ(viewer->GetPackSelector().GetText(), "Pads");
+    EXPECT_EQ(viewer->GetTypeSelector().GetText(), "Ambient Pad");
+    EXPECT_EQ(viewer->GetCommentsEditor()->GetEditor().getText(), "Deep bass under glass");
+}
+
+TEST_F(InfoViewerElsewhereTest, ThePanelOfAPresetDeletedElsewhereSaysTheLibraryNoLongerHoldsIt)
+{
+    // Told of the other program's change, the panel reads the library again: the deleted preset
+    // it shows has no row now (its key names the imported preset), so nothing there can be edited.
+    const std::string shown = LastAddedPreset(mController->GetDatabase());
+    MakeCurrent(shown);
+    ASSERT_TRUE(Build(kPanel + kViewer,
+                      "<connect src=\"Library\" signal=\"ResultListSelectionChanged\" dest=\"Info\" slot=\"UpdateInfo\"/>"));
+    PresetInfoViewer* viewer = Viewer();
+    ASSERT_NE(viewer, nullptr);
+    mPanel->OnSelectionChanged();
+    ASSERT_EQ(viewer->GetShownRecord().presetKeys.size(), 1u);
+    ASSERT_TRUE(viewer->IsEditOn());
+    const std::string shownKey = viewer->GetShownRecord().presetKeys.front();
+    PresetDataId choir = MakeId("Imported", "Choir", "Pad", "Atmosphere", "Di");
+    ASSERT_EQ(std::to_string(DeleteAndImportElsewhere(shown, UserFolder() / "Imported" / "Choir", choir)), shownKey);
+    mController->timerCallback(0);
+    EXPECT_TRUE(viewer->GetShownRecord().presetKeys.empty());
+    EXPECT_EQ(viewer->GetNameEditor()->GetEditor().getText(), juce::String(shown));
+    EXPECT_FALSE(viewer->IsEditOn());
+}
+
+TEST_F(InfoViewerElsewhereTest, TextTypedForAPresetDeletedElsewhereGoesWhenItsKeyShowsAnotherPreset)
+{
+    // The panel keeps the text being typed over a refresh of the same presets only: the key of
+    // the deleted preset shown, taken by an imported one, is another preset.
+    const std::string shown = LastAddedPreset(mController->GetDatabase());
+    LoadCurrent(shown);
+    ASSERT_TRUE(Build());
+    PresetInfoViewer* viewer = Viewer();
+    ASSERT_NE(viewer, nullptr);
+    viewer->UpdateInfo();
+    const std::string shownKey = viewer->GetShownRecord().presetKeys.front();
+    PresetDataId choir = MakeId("Imported", "Choir", "Pad", "Atmosphere", "Di");
+    choir.mComment = "theirs";
+    ASSERT_EQ(std::to_string(DeleteAndImportElsewhere(shown, UserFolder() / "Imported" / "Choir", choir)),
+              shownKey);
+    viewer->GetCommentsEditor()->SetEditable(true);
+    viewer->GetCommentsEditor()->StartEditing();
+    ASSERT_TRUE(viewer->GetCommentsEditor()->IsEditing());
+    Type(viewer->GetCommentsEditor(), "typed for the deleted one");
+    LoadCurrent("Choir");
+    viewer->UpdateInfo();
+    EXPECT_EQ(viewer->GetNameEditor()->GetEditor().getText(), "Choir");
+    EXPECT_EQ(viewer->GetCommentsEditor()->GetEditor().getText(), "theirs");
+    EXPECT_EQ(viewer->GetPackSelector().GetText(), "Imported");
 }
 
 namespace

@@ -9,6 +9,7 @@
 
 #include "PresetLibraryTestSupport.h"
 
+#include <juce_events/juce_events.h>
 #include <testing/HostileInputs.h>
 #include <testing/LogCapture.h>
 #include <testing/NamedPipe.h>
@@ -93,7 +94,7 @@ TEST_F(PresetLibraryPopulationTest, AHeadlessInstancePopulatesASeededLibraryAndL
 
     EXPECT_EQ(Column(*browser, "SELECT COUNT(*) FROM Preset_Id"), std::vector<std::string> {"3"});
     EXPECT_EQ(Status(*browser, "DBUpdate"), "0");
-    EXPECT_EQ(Status(*browser, "UpdateCounter"), "0");
+    EXPECT_GT(std::stoll(Status(*browser, "UpdateCounter")), 0) << "the pass's end is told to the other instances";
     EXPECT_FALSE(browser->IsUpdateRunning());
     EXPECT_EQ(browser->GetWatchTimerInterval(), 0) << "a synchronous start-up arms no timer";
 
@@ -556,7 +557,7 @@ TEST_F(PresetLibraryPopulationTest, AStopRequestEndsTheScanAtTheNextFileAndTheNe
         EXPECT_TRUE(result.mStopped);
         EXPECT_EQ(browser.mReads, 5);
         EXPECT_EQ(Status(browser, "DBUpdate"), "0");
-        EXPECT_EQ(Status(browser, "UpdateCounter"), "0");
+        EXPECT_GT(std::stoll(Status(browser, "UpdateCounter")), 0);
         EXPECT_EQ(Status(browser, PresetBrowserController::kUnfinishedPassStatus), "1");
     }
     // The instance that starts moments later takes the stopped pass for no recent one.
@@ -609,6 +610,53 @@ TEST_F(PresetLibraryPopulationTest, ANamedPipeAmongTheTagFilesEndsThePassAndTheB
     watch.Done();
     EXPECT_FALSE(watch.Waited()) << "the start-up pass waited on the named pipe";
     EXPECT_EQ(log.Count(pipe.string() + " : " + pipe.string() + " is not a file (a named pipe)"), 1) << log.All();
+}
+
+// Another instance's change told while a pass runs here (a delete in another host program) is
+// never taken back by the pass's end: the counter the instances watch only grows. Once the end
+// set it back to 0, and an instance that had not looked in between missed the delete for good.
+TEST_F(PresetLibraryPopulationTest, APassEndNeverSetsBackTheCounterOfTheOtherInstancesChanges)
+{
+    SeedPadsAndBass();
+    auto browser = MakeBrowser();
+    browser->GetDatabase().CreateTables();
+    browser->GetDatabase().SetStatus("UpdateCounter", "6");
+    (void)browser->populateDatabase();
+    EXPECT_GT(std::stoll(Status(*browser, "UpdateCounter")), 6);
+}
+
+// A host hands its message thread from one thread of the process to another (the SDK's run loop
+// does): a change made on the message thread of now (the panel's delete) is told to the other
+// instances, whichever thread set the listener. Once only the writes of the very thread that set
+// it were told, and another host program never learnt of the panel's delete.
+TEST_F(PresetLibraryPopulationTest, AChangeOnTheMessageThreadIsToldWhicheverThreadItIsNow)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    ASSERT_TRUE(juce::MessageManager::existsAndIsCurrentThread());
+    SeedPadsAndBass();
+    auto browser = MakeBrowser();
+    browser->Initialize(true, false, false);
+    const std::string before = Status(*browser, "UpdateCounter");
+    PresetDatabase& database = browser->GetDatabase();
+    std::thread([&] {
+        juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+        database.RunInTransaction([&] {
+            database.DeletePresetRow(database.QueryInteger(SqlText("SELECT key_id FROM Preset_Id WHERE name = 'Airy'")));
+        });
+        database.CloseConnection();
+    }).join();
+    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+    EXPECT_NE(Status(*browser, "UpdateCounter"), before);
+    // A thread that is not the message thread (a pass's worker) tells nothing.
+    const std::string after = Status(*browser, "UpdateCounter");
+    std::thread([&] {
+        database.RunInTransaction([&] {
+            database.DeletePresetRow(database.QueryInteger(SqlText("SELECT key_id FROM Preset_Id WHERE name = 'Airy'")));
+            database.execute(SqlText("UPDATE Preset_Id SET favorite = 1"));
+        });
+        database.CloseConnection();
+    }).join();
+    EXPECT_EQ(Status(*browser, "UpdateCounter"), after);
 }
 
 TEST_F(PresetLibraryPopulationTest, APassThatFailsStillMarksItsEndForTheOtherInstances)

@@ -3,15 +3,20 @@
 #include "messaging/IPCClient.h"
 #include "messaging/IPCServer.h"
 #include "messaging/SocketFrame.h"
+#include "messaging/SocketServer.h"
 
 #include "CLog.h"
 #include "IpcConstants.h"
 
 #include <cerrno>
+#include <charconv>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -40,6 +45,60 @@ bool LockIsHeld(const std::string& path)
     ::close(file);
     return held;
 }
+
+/// The process id in a watch endpoint's name ("<endpoint>.watch-<pid>-<n>"); 0 when none.
+pid_t WatchOwner(const std::string& watcher, const std::string& prefix)
+{
+    if (watcher.size() <= prefix.size() || watcher.compare(0, prefix.size(), prefix) != 0)
+        return 0;
+    const char* begin = watcher.data() + prefix.size();
+    const char* end = watcher.data() + watcher.size();
+    pid_t pid = 0;
+    const auto [last, error] = std::from_chars(begin, end, pid);
+    if (error != std::errc() || last == begin || last == end || *last != '-' || pid <= 0)
+        return 0;
+    return pid;
+}
+
+/// Whether no process of that id lives (a process of another user lives all the same).
+bool ProcessIsGone(pid_t pid)
+{
+    return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+/// The watch endpoints of `endpoint` in the runtime folder (each one's name, from its lock file).
+std::vector<std::string> WatchEndpoints(const std::string& endpoint)
+{
+    std::vector<std::string> found;
+    const std::string folder = IPC::SocketFrame::RuntimeFolder();
+    if (folder.empty())
+        return found;
+    const std::string prefix = std::string(IPC::IpcSocketPrefix) + endpoint + SynthesizerHold::kWatchInfix;
+    const std::string suffix = ".lock";
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error))
+    {
+        const std::string file = entry->path().filename().string();
+        if (file.size() <= prefix.size() + suffix.size() || file.compare(0, prefix.size(), prefix) != 0
+            || file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        found.push_back(file.substr(IPC::IpcSocketPrefix.size(),
+                                    file.size() - IPC::IpcSocketPrefix.size() - suffix.size()));
+    }
+    return found;
+}
+
+/// Removes the socket and lock file of the watch endpoint `watcher` when they are provably left
+/// by a program that was killed: its lock is free and its process is gone. A live program's, or
+/// one whose process id lives again, is left (it takes its files over when it serves).
+void RemoveIfAbandoned(const std::string& endpoint, const std::string& watcher)
+{
+    const pid_t owner = WatchOwner(watcher, endpoint + SynthesizerHold::kWatchInfix);
+    if (!ProcessIsGone(owner) || LockIsHeld(IPC::SocketFrame::LockPath(watcher)))
+        return;
+    if (IPC::SocketServer::RemoveAbandoned(watcher))
+        KLOG("midi", kLogInfo, "Removed the watch endpoint ", watcher, " of an ended program");
+}
 } // namespace
 
 SynthesizerHold::SynthesizerHold(std::string endpoint)
@@ -65,6 +124,10 @@ void SynthesizerHold::SetChangedHandler(std::function<void()> changed)
     mChanged = std::move(changed);
     if (mWatchServer != nullptr)
         return;
+    // What killed programs left beside ours goes before ours is made.
+    for (const std::string& watcher : WatchEndpoints(mEndpoint))
+        if (watcher != mWatchEndpoint)
+            RemoveIfAbandoned(mEndpoint, watcher);
     mWatchServer = std::make_unique<IPC::IPCServer>(mWatchEndpoint, IPC::TransportKind::Socket);
     mWatchServer->RunServer([this](std::shared_ptr<IPC::IMessageServer::Session>, const std::string& text, bool) {
         // The watch server's thread: the message thread looks again who holds the synthesizer.
@@ -109,23 +172,17 @@ void SynthesizerHold::WatchHolder()
 void SynthesizerHold::TellOthers() const
 {
     // Each live watch endpoint of this hold's name, another program's or another hold's here, has
-    // its lock file beside its socket; the lock of a program that ended is free.
-    const std::string folder = IPC::SocketFrame::RuntimeFolder();
-    if (folder.empty())
-        return;
-    const std::string prefix = std::string(IPC::IpcSocketPrefix) + mEndpoint + kWatchInfix;
-    const std::string suffix = ".lock";
-    std::error_code error;
-    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error))
+    // its lock file beside its socket; the lock of a program that ended is free, and the files
+    // of one that was killed go.
+    for (const std::string& watcher : WatchEndpoints(mEndpoint))
     {
-        const std::string file = entry->path().filename().string();
-        if (file.size() <= prefix.size() + suffix.size() || file.compare(0, prefix.size(), prefix) != 0
-            || file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0)
+        if (watcher == mWatchEndpoint)
             continue;
-        const std::string watcher = file.substr(IPC::IpcSocketPrefix.size(),
-                                                file.size() - IPC::IpcSocketPrefix.size() - suffix.size());
-        if (watcher == mWatchEndpoint || !LockIsHeld(entry->path().string()))
+        if (!LockIsHeld(IPC::SocketFrame::LockPath(watcher)))
+        {
+            RemoveIfAbandoned(mEndpoint, watcher);
             continue;
+        }
         IPC::IPCClient client("Quartonyx Connect", watcher, IPC::TransportKind::Socket, {}, kNoteTimeoutMs, false,
                               false);
         const IPC::IPCErrorCode told = client.SendMessage(kChangedNote, true);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A new user's first start of the plug-in: the factory library lands in the presets root beside
 # the user's own presets and files (none replaced); the database lists both, the user's bank holds
-# the user's preset by name, and the population's Status rows end at "0" (the pass got through).
+# the user's preset by name, and the population's Status rows say that the pass got through ("0",
+# its counter advanced).
 # Usage: library_first_start.sh <test host> <bundle> <work folder>
 set -euo pipefail
 . "$(dirname "$0")/../lib/e2e_start.sh"
@@ -42,5 +43,6 @@ rows=$(sqlite3 "$db" "SELECT COUNT(*) FROM Preset_Id")
 pads=$(sqlite3 "$db" "SELECT pi.name FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack WHERE p.name = 'Pads' AND p.factory = 0")
 [ "$pads" = "Acid Line" ] || fail "the bank Pads lists '$pads'"
 status=$(sqlite3 "$db" "SELECT name || '=' || value FROM Status ORDER BY name" | tr '\n' ' ')
-[ "$status" = "DBUpdate=0 DBUpdateUnfinished=0 UpdateCounter=0 " ] || fail "Status rows: $status"
+# The counter only grows (the pass's end is told to the other instances).
+[[ "$status" =~ ^DBUpdate=0\ DBUpdateUnfinished=0\ UpdateCounter=[1-9][0-9]*\ $ ]] || fail "Status rows: $status"
 echo "library_first_start: $installed factory presets and the user's preset listed, Status $status"

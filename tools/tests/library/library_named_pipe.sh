@@ -3,7 +3,8 @@
 # script) at the first start, beside the factory presets and one user preset "Glow Pad":
 # - the editor's library page lists every row (15): the start-up pass got through;
 # - the host ends: closing the plug-in waits for no reader of the pipe;
-# - the pass's Status rows end at "0" (it got through) and the pipe is left as it is.
+# - the pass's Status rows say that it got through ("0", its counter advanced) and the pipe is left
+#   as it is.
 # Usage: library_named_pipe.sh <test host> <bundle> <work folder>
 set -euo pipefail
 . "$(dirname "$0")/../lib/e2e_start.sh"
@@ -26,5 +27,6 @@ XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" timeout 120 "$host" "$
 [ "$status" -eq 0 ] || { cat host.out; fail "the host failed"; }
 [ -p "$pipe" ] || fail "the named pipe was replaced"
 status=$(sqlite3 "$presets/db.db3" "SELECT name || '=' || value FROM Status ORDER BY name" | tr '\n' ' ')
-[ "$status" = "DBUpdate=0 DBUpdateUnfinished=0 UpdateCounter=0 " ] || fail "Status rows: $status"
+# The counter only grows (the pass's end is told to the other instances).
+[[ "$status" =~ ^DBUpdate=0\ DBUpdateUnfinished=0\ UpdateCounter=[1-9][0-9]*\ $ ]] || fail "Status rows: $status"
 echo "library_named_pipe: the library lists its 15 rows beside the named pipe, the host ended, Status $status"

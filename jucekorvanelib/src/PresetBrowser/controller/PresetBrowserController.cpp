@@ -194,7 +194,16 @@ void PresetBrowserController::Initialize(bool updateDatabase, bool runAsynchrono
     // commit: the writes go through many paths, their commits through one. The start-up's own
     // writes above are no change for them (a pass tells its changes itself).
     if (HasDatabase())
+    {
+        // What the other instances told before this one read the library is no change for it: the
+        // counter as it stands now is the one its rows follow (else its first look would reload
+        // its lists, dropping the user's first selection, for changes it has already read).
+        std::string counter;
+        int64_t time = 0;
+        if (GetDatabase().GetStatus("UpdateCounter", counter, time) == 0 && !counter.empty())
+            mLastUpdateCounter = counter;
         GetDatabase().SetChangeListener([this] { TellLibraryChangedToOthers(); });
+    }
     try
     {
         InitFilterCategories();
@@ -402,6 +411,10 @@ void PresetBrowserController::timerCallback(int32_t timerId)
         {
             UpdateSmartFilledControllers(false);
             RunFilterQuery(1, true);
+            // The presets the info panel shows may be gone (another instance deleted them, and
+            // their keys may name presets added since): it reads what the library holds now.
+            if (mBrowserView != nullptr)
+                mBrowserView->OnSelectionChanged();
         }
         TellPendingLibraryReady();
         if (mWatchUpdateStatus)

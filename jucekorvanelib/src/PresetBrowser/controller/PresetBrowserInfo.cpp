@@ -34,24 +34,25 @@ constexpr const char* kNoLongerInLibraryMessage = "This preset is no longer in t
 constexpr const char* kUserOverFactoryMessage = "You are trying to save a modified USER preset under a FACTORY preset "
                                                 "with the SAME PRESET and BANK name.\nOperation not permitted.";
 
-/// What the database holds of one preset for an edit: name, pack, instrument, factory flag.
+/// What the database holds of one preset for an edit: name, pack, instrument, factory flag, file.
 struct PresetIdentityRow
 {
     std::string mName;
     std::string mPack;
     int64_t mInstrument = 0;
     bool mFactory = false;
+    std::string mFilePath;
 };
 
 bool ReadIdentityRow(PresetDatabase& database, int64_t key, PresetIdentityRow& row)
 {
     const std::vector<std::string> texts = database.QueryTexts(
-        {"SELECT pi.name, p.name, pi.instrument_key, p.factory FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = "
-         "pi.pack WHERE pi.key_id = ?",
+        {"SELECT pi.name, p.name, pi.instrument_key, p.factory, pi.file_path FROM Preset_Id pi INNER JOIN Packs p ON "
+         "p.key_id = pi.pack WHERE pi.key_id = ?",
          {key}});
-    if (texts.size() != 4)
+    if (texts.size() != 5)
         return false;
-    row = {texts[0], texts[1], std::strtoll(texts[2].c_str(), nullptr, 10), texts[3] == "1"};
+    row = {texts[0], texts[1], std::strtoll(texts[2].c_str(), nullptr, 10), texts[3] == "1", texts[4]};
     return true;
 }
 } // namespace
@@ -144,11 +145,14 @@ bool PresetBrowserController::UpdatePresetsInfo(const PresetInfoRecord& target, 
              "p.factory = 0",
              {source.pack}});
     const bool several = keys.size() > 1 || bankMove;
-    for (const std::string& text : keys)
+    for (std::size_t i = 0; i < keys.size(); ++i)
     {
-        const int64_t key = std::strtoll(text.c_str(), nullptr, 10);
+        const int64_t key = std::strtoll(keys[i].c_str(), nullptr, 10);
         PresetIdentityRow row;
-        if (!ReadIdentityRow(database, key, row))
+        // The key of a preset deleted since it was shown (by another instance) may name the next
+        // preset added since: the row must still hold the file that was shown.
+        const bool shownFileKnown = !bankMove && i < source.presetPaths.size() && !source.presetPaths[i].empty();
+        if (!ReadIdentityRow(database, key, row) || (shownFileKnown && row.mFilePath != source.presetPaths[i]))
         {
             // Removed since it was shown (its bank deleted, another instance's edit): nothing
             // is left to write to.

@@ -819,8 +819,18 @@ PopulationResult LibraryScan::Populate()
         ~EndOfPass()
         {
             if (database.SetStatus(PresetBrowserController::kUnfinishedPassStatus, finished ? "0" : "1") != 0
-                || database.SetStatus("DBUpdate", "0") != 0 || database.SetStatus("UpdateCounter", "0") != 0)
+                || database.SetStatus("DBUpdate", "0") != 0)
                 KLOG("database", kLogError, "Cannot mark the end of the library update");
+            // The counter only grows: set back, it would hide from the other instances a change
+            // told during the pass (another instance's delete) that they had not read yet.
+            try
+            {
+                AdvanceUpdateCounter(database);
+            }
+            catch (const std::exception& e)
+            {
+                KLOG("database", kLogError, "Cannot tell the end of the library update: ", e.what());
+            }
             database.Checkpoint(0);
         }
     } end {database};

@@ -144,20 +144,25 @@ void PresetInfoModel::SetCurrentInfo(const PresetInfoRecord& record)
         return;
     SqlText query;
     if (!record.filePath.empty())
-        query = SqlText("SELECT key_id FROM Preset_Id WHERE file_path = ? AND name = ?", {record.filePath, record.name});
+        query = SqlText("SELECT key_id, file_path FROM Preset_Id WHERE file_path = ? AND name = ? LIMIT 1",
+                        {record.filePath, record.name});
     else
     {
         const int64_t instrument = std::strtoll(record.instrumentId.c_str(), nullptr, 10);
-        query = SqlText("SELECT pi.key_id FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack INNER JOIN "
+        query = SqlText("SELECT pi.key_id, pi.file_path FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack INNER JOIN "
                         "Instruments i ON i.key_id = pi.instrument_key WHERE p.name = ? AND (pi.instrument_key = ? OR "
                         "pi.instrument_key_part1 = ? OR pi.instrument_key_part2 = ?) AND pi.name = ? AND p.factory = ? "
-                        "AND (pi.hide_in_browser != 0) = ?",
+                        "AND (pi.hide_in_browser != 0) = ? LIMIT 1",
                         {record.pack, instrument, instrument, instrument, record.name, int64_t {record.factory ? 1 : 0},
                          int64_t {record.hiddenInBrowser ? 1 : 0}});
     }
-    const std::string key = mController.GetDatabase().QueryText(query);
-    if (!key.empty())
-        mRecord.presetKeys.push_back(key);
+    mRecord.presetPaths.resize(mRecord.presetKeys.size());
+    const std::vector<std::string> found = mController.GetDatabase().QueryTexts(query);
+    if (found.size() == 2 && !found[0].empty())
+    {
+        mRecord.presetKeys.push_back(found[0]);
+        mRecord.presetPaths.push_back(found[1]);
+    }
 }
 
 void PresetInfoModel::SetInfoFromRows(const std::vector<int32_t>& rows)
@@ -172,10 +177,13 @@ void PresetInfoModel::SetInfoFromRows(const std::vector<int32_t>& rows)
     // order of the selection, before the next batch: what one row costs depends on the batch's
     // size, never on the selection's (a set of every key met grows out of the caches).
     mRecord.presetKeys.reserve(rows.size());
+    mRecord.presetPaths.reserve(rows.size());
     InfoRowsMerge merge {mRecord, {}};
     merge.found.reserve(kInfoKeysPerQuery);
     std::vector<int64_t> batch;
     batch.reserve(kInfoKeysPerQuery);
+    std::vector<std::string> batchPaths;
+    batchPaths.reserve(kInfoKeysPerQuery);
     SqlText query;
     std::size_t placeholders = 0;
     const auto readBatch = [&] {
@@ -189,16 +197,21 @@ void PresetInfoModel::SetInfoFromRows(const std::vector<int32_t>& rows)
         merge.found.clear();
         mController.GetDatabase().execute(query, MergeInfoRow, &merge);
         std::sort(merge.found.begin(), merge.found.end());
-        for (const int64_t key : batch)
-            if (std::binary_search(merge.found.begin(), merge.found.end(), key))
-                mRecord.presetKeys.push_back(std::to_string(key));
+        for (std::size_t i = 0; i < batch.size(); ++i)
+            if (std::binary_search(merge.found.begin(), merge.found.end(), batch[i]))
+            {
+                mRecord.presetKeys.push_back(std::to_string(batch[i]));
+                mRecord.presetPaths.push_back(batchPaths[i]);
+            }
         batch.clear();
+        batchPaths.clear();
     };
     for (const int32_t index : rows)
     {
         if (index < 0 || static_cast<std::size_t>(index) >= results.size())
             continue;
         batch.push_back(results[static_cast<std::size_t>(index)].mKey);
+        batchPaths.push_back(results[static_cast<std::size_t>(index)].mFilePath);
         if (batch.size() == kInfoKeysPerQuery)
             readBatch();
     }

@@ -20,6 +20,10 @@ struct PresetInfoRecord
     std::string name;
     /// Preset_Id keys (decimal) of the shown presets.
     std::vector<std::string> presetKeys;
+    /// The file of each key, as read with it (same order). A key alone names no preset for long:
+    /// the library reuses the key of a deleted preset for the next one added (another instance's
+    /// delete and import), so what is written to a key checks that it still holds this file.
+    std::vector<std::string> presetPaths;
     /// Characteristic names by characteristic type.
     std::map<std::string, std::vector<std::string>> characteristics;
     std::string comment;

@@ -8,6 +8,7 @@
 
 #include <CLog.h>
 
+#include <juce_events/juce_events.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -372,6 +373,14 @@ void PresetDatabase::SetChangeListener(std::function<void()> listener)
 {
     mChangeListener = std::move(listener);
     mChangeListenerThread = mChangeListener ? std::this_thread::get_id() : std::thread::id();
+    mChangeListenerOnMessageThread = mChangeListener && juce::MessageManager::existsAndIsCurrentThread();
+}
+
+bool PresetDatabase::IsChangeListenerThread() const
+{
+    if (mChangeListenerOnMessageThread.load())
+        return juce::MessageManager::existsAndIsCurrentThread();
+    return mChangeListenerThread.load() == std::this_thread::get_id();
 }
 
 void PresetDatabase::TellCommittedChange(ConnectionState& state)
@@ -379,7 +388,7 @@ void PresetDatabase::TellCommittedChange(ConnectionState& state)
     if (!state.changed || state.depth != 0 || sqlite3_get_autocommit(state.connection) == 0)
         return;
     state.changed = false;
-    if (state.telling || mChangeListenerThread.load() != std::this_thread::get_id() || !mChangeListener)
+    if (state.telling || !IsChangeListenerThread() || !mChangeListener)
         return;
     struct Telling
     {

@@ -280,7 +280,7 @@ public:
         ConnectionState& mState;
     };
     /// Whether the calling thread is the one whose changes run the listener.
-    bool IsChangeListenerThread() const { return mChangeListenerThread.load() == std::this_thread::get_id(); }
+    bool IsChangeListenerThread() const;
     /// Advances the Status row "UpdateCounter" by one, in one write transaction: how the other
     /// instances on the library learn that it changed. Answers the new count; throws DatabaseError.
     std::string AdvanceUpdateCounter();
@@ -460,7 +460,10 @@ private:
     std::unordered_map<std::thread::id, std::unique_ptr<ConnectionState>> mConnections;
     std::function<void()> mChangeListener;
     /// The thread SetChangeListener ran on: only its connection's writes run the listener.
+    /// Set on the message thread, the listener follows the message thread instead, whichever
+    /// thread of the process that is at the time (a host hands it from thread to thread).
     std::atomic<std::thread::id> mChangeListenerThread {};
+    std::atomic<bool> mChangeListenerOnMessageThread {false};
 };
 
 /// A write transaction on the calling thread's connection, begun IMMEDIATE unless the thread has

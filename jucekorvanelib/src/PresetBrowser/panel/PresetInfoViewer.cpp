@@ -408,9 +408,11 @@ void PresetInfoViewer::ShowInfo(const PresetInfoRecord& record)
     }
     ShowCharacteristics(characteristics);
     ShowCharacteristicSets(characteristics);
-    // A refresh of the presets shown already leaves the text being typed alone.
-    const bool samePresets = record.presetKeys == mShownKeys;
+    // A refresh of the presets shown already leaves the text being typed alone. The same keys
+    // over other files are other presets (a deleted preset's key is reused by the next one added).
+    const bool samePresets = record.presetKeys == mShownKeys && record.presetPaths == mShownPaths;
     mShownKeys = record.presetKeys;
+    mShownPaths = record.presetPaths;
     const auto typing = [samePresets](const TextBox* box) { return samePresets && box->IsEditing(); };
     if (mNameEditor != nullptr && !typing(mNameEditor))
     {
@@ -541,6 +543,12 @@ void PresetInfoViewer::OnCurrentPresetModified(const PresetDataId& element, int,
 void PresetInfoViewer::OnCurrentPresetChanged()
 {
     OnCurrentPresetModified(mPresetManager.GetCurrentPreset().mId, 0, 0);
+    // Another preset is current: the name box alone would pair its name with the bank, type and
+    // comment read for the one before whenever the read that follows a load does not come (a
+    // load report passed over for a newer request, a selection that did not change). The panel
+    // reads the whole record of the current preset at once.
+    if (!IsMultiSelection())
+        UpdateInfo();
 }
 
 // ----- Editing -----

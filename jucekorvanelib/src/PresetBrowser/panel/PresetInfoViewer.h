@@ -195,6 +195,8 @@ private:
     std::map<std::string, FilterItemNames> mKnownCharacteristics;
     /// The keys of the presets shown last.
     std::vector<std::string> mShownKeys;
+    /// Their files.
+    std::vector<std::string> mShownPaths;
     std::unique_ptr<DeclarativeUI::VoidSignal> mSaveSignal;
     std::unique_ptr<DeclarativeUI::VoidSignal> mSaveAsSignal;
     std::unique_ptr<DeclarativeUI::VoidSignal> mDisableEditSignal;
