@@ -33,12 +33,16 @@ acid=(click 200,68 type "Acid" expect-pixel 500,397=393E44 expect-pixel 500,421=
 # Lead1 in row 1, no third row.
 users=(click 200,68 key ctrl+a key BackSpace click 665,68 expect-not-pixel 500,421=262A31 expect-pixel 500,445=262A31)
 # Each edit is waited for in the files: a watcher makes the flag file once its file holds the text
-# (each watcher gives up after 5 minutes; the host's wait for a flag after 60 s).
+# (each watcher gives up after 5 minutes; the host's wait for a flag after 60 s). The script ends
+# every watcher still looking when it ends: a failed check ends at once, not when they give up.
+watchers=()
+trap 'kill "${watchers[@]}" 2> /dev/null || true' EXIT
 watch() { # flag file text
   ( for _ in $(seq 3000); do
       if [ -f "$2" ] && grep -aqF "$3" "$2"; then touch "$1"; exit 0; fi
       sleep 0.1
     done ) &
+  watchers+=($!)
 }
 watch typed "$lead" "7 Subtype 17 Classic Synth Pad 4 Type 3 Pad"
 watch commented "$lead" "41 Squelchy line; turn the resonance. Again."
