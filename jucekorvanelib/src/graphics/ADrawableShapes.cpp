@@ -110,7 +110,7 @@ void FillPathWithGradient(juce::Graphics& g, const juce::Path& path, const juce:
         return;
     }
     g.setGradientFill(gradient);
-    FillPathInBands(g, path);
+    g.fillPath(path);
 }
 
 void DrawGaussianInnerShadow(juce::Graphics& g, const juce::Path& path, juce::Colour colour, float radius,
@@ -268,8 +268,7 @@ void ADrawable::FillBackground(juce::Graphics& g, bool pressed, bool hover, juce
         else
         {
             g.setColour(colour);
-            // A window-sized background is a table of its edges of as many rows.
-            FillPathInBands(g, path);
+            g.fillPath(path);
         }
     }
 
