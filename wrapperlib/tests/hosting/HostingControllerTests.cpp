@@ -12,6 +12,7 @@
 #include <Processor/QuartonyxEditorParameterNames.h>
 
 #include <atomic>
+#include <cmath>
 
 using namespace ControllerTest;
 using namespace Steinberg;
@@ -1104,6 +1105,63 @@ TEST_P(HostingControllerPickUpOrderTest, EachScaledTurnIsTakenOnceWhicheverRoadA
 INSTANTIATE_TEST_SUITE_P(ReadBackBeforeOrAfterTheControllersChange, HostingControllerPickUpOrderTest,
                          ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "ReadBackFirst" : "HelperChangeFirst");
+                         });
+
+// A knob's turn whose read-back comes first, then a value derived again for the parameter (a morph
+// link's derivation from the layers the turn moved, one rounding step off the read-back), then the
+// host's change of the helper: that change is the same turn, taken once, by a relative knob and by
+// one that picks the parameter up by scaling alike.
+class HostingControllerDerivedAfterReadBackTest : public HostingControllerTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(HostingControllerDerivedAfterReadBackTest, TheHelperChangeAfterARederivedValueIsTheSameTurn)
+{
+    const bool relative = GetParam();
+    const uint32_t cutoff = Id("Steiner_Cutoff");
+    constexpr uint32_t kCutoff = 24;
+    const uint32_t helper = InstrumentParamDescArray::GetFirstMIDICCHelperVstIndex(mController->GetSlotInstrument(0)) + 74;
+    PerformedEdits host;
+    host.mHandsBack = mController;
+    ScopedComponentHandler installed = HandTo(mController, host);
+    const auto settle = [&] {
+        for (int i = 0; i < 4; ++i)
+            HostBlock(host, {}, true);
+        Tick();
+        Tick();
+    };
+    OnMessageThread([&] {
+        mController->SetGlobalTakeoverMode(Korvane::JuceKorvaneLib::kTakeoverScale);
+        ASSERT_TRUE(mController->SetMIDICCAssigned(static_cast<int32_t>(cutoff), 74, 0, false, true));
+        if (relative)
+            mController->SetCCRelative(true, 74, 0, false);
+    });
+    const auto turn = [&](float v, bool rederived) {
+        HostBlock(host, {{helper, v}}, false);
+        settle(); // the processor's read-back first
+        if (rederived)
+            OnMessageThread([&] {
+                const float readBack = mController->GetParamFloatValue(cutoff);
+                ASSERT_TRUE(mController->SetDerivedParamValue(cutoff, std::nextafter(readBack, 2.0f)));
+            });
+        OnMessageThread([&] { ASSERT_EQ(mController->setParamNormalized(helper, v), kResultOk); });
+        settle();
+    };
+    if (!relative)
+        turn(20.0f / 127.0f, false); // the knob's position
+    HostEdit(cutoff, relative ? 60.0f / 127.0f : 0.5f);
+    HostBlock(host, {{cutoff, relative ? 60.0f / 127.0f : 0.5f}}, true);
+    settle();
+    // One step up; scaled by the room left, 0.5 + 10/127 x 0.8 x 0.5 / (97/127).
+    turn(relative ? kPlusOne : 30.0f / 127.0f, true);
+    const float expected = relative ? 61.0f / 127.0f : 0.5412371f;
+    EXPECT_NEAR(Processor(kFirstCurrent + kCutoff), expected, 1e-5f) << "the processor";
+    EXPECT_NEAR(Controller(cutoff), expected, 1e-5f) << "the panel";
+}
+
+INSTANTIATE_TEST_SUITE_P(RelativeOrScaled, HostingControllerDerivedAfterReadBackTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Relative" : "Scaled");
                          });
 
 // A relative knob learnt on the Steiner Cutoff, a blended value, with its layers set at Morph 0.5.

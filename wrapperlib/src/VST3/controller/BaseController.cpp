@@ -1144,6 +1144,10 @@ bool BaseController::SetParamValue(uint32_t origin, uint32_t id, ParamValue& val
 bool BaseController::ApplyParamValue(uint32_t origin, uint32_t id, const ParamValue& value, BaseParameter* parameter,
                                      uint32_t slot)
 {
+    // The user's or the host's edit takes the parameter from a controller turn whose read-back
+    // waits for the host's change of the helper: that change then finds no turn taken already.
+    if (origin == kOriginUser || origin == kOriginHostAutomation || origin == kOriginSingleHostEdit)
+        mReadBackTurns.erase(id);
     return mEditPath->Apply(origin, id, value, parameter, slot);
 }
 

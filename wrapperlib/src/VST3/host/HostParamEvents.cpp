@@ -410,7 +410,10 @@ Steinberg::tresult HostParamEvents::HandleMidiHelperChange(uint32_t id, double v
     if (parameter == nullptr)
         return kResultFalse;
     float result = scaled;
-    // The processor's read-back of a turn of this parameter's host controller that came first.
+    // The processor's read-back of a turn of this parameter's host controller that came first:
+    // kept for that turn until this change of the helper takes it, whatever the parameter holds
+    // now (a morph link derives the value again from the layers the turn moved, which rounds;
+    // an edit of another hand drops it, see HostParamEventsHost::TakeReadBackTurn).
     const std::optional<std::pair<float, float>> readBack = mHost.TakeReadBackTurn(targetId);
     if (relative)
     {
@@ -421,6 +424,10 @@ Steinberg::tresult HostParamEvents::HandleMidiHelperChange(uint32_t id, double v
             const float stepped = from + (v - kRelativeCentre) * (max - min);
             return stepped < min ? min : std::min(stepped, max);
         };
+        // The read-back is this turn: the processor took this step from the value before it
+        // (its value comes back through its own units).
+        const bool readBackIsThisStep =
+            readBack && std::fabs(step(readBack->first) - readBack->second) <= kSameStep * std::fabs(max - min);
         if (!control && mHost.ProcessorStepsRelativeTurns(targetId))
         {
             // The processor steps the parameter once for each of the controller's messages, in
@@ -430,8 +437,7 @@ Steinberg::tresult HostParamEvents::HandleMidiHelperChange(uint32_t id, double v
             // handed to the processor as the controller's edit, set it back. The processor's
             // read-back of each step is the step's edit here (the panel, the host's value, the
             // layers derived from it, the undo step: see ApplyActiveSlotOutput).
-            const bool readBackFirst = readBack && current == readBack->second
-                && std::fabs(step(readBack->first) - current) <= kSameStep * std::fabs(max - min);
+            const bool readBackFirst = readBackIsThisStep;
             // Taken here before its read-back: that read-back, when it comes, is this turn, not
             // one that a later change of the helper brings (as the same step from the same value
             // it would look like one): `awaited` below.
@@ -455,12 +461,11 @@ Steinberg::tresult HostParamEvents::HandleMidiHelperChange(uint32_t id, double v
         }
         result = step(current);
         // The processor steps from its mirror of the value and reads its result back, which may
-        // reach the parameter before this change of the helper: when the parameter still holds
-        // that read-back and it is this step from the value before it, this change is the same
-        // turn, taken already (stepping again from the read-back would take the step twice, and
-        // the synthesizer keeps the processor's value).
-        if (readBack && current == readBack->second
-            && std::fabs(step(readBack->first) - current) <= kSameStep * std::fabs(max - min))
+        // reach the parameter before this change of the helper: when that read-back waits and it
+        // is this step from the value before it, this change is the same turn, taken already
+        // (stepping again from the read-back, or from the value the layers derive from it, would
+        // take the step twice, and the synthesizer keeps the processor's value).
+        if (readBackIsThisStep)
             result = current;
     }
     else if (takeover != JuceKorvaneLib::kTakeoverLegacyRelative)
@@ -471,10 +476,9 @@ Steinberg::tresult HostParamEvents::HandleMidiHelperChange(uint32_t id, double v
         float current = parameter->GetValue().GetFloat();
         // The processor decided this turn first, from the value before its read-back: a pick-up
         // still approaching decides it here from that same value, not as a second turn from the
-        // value read back (a caught one has followed the read-back and drives the parameter; one
-        // the read-back let go, the parameter having moved by another hand, approaches).
-        if (readBack && current == readBack->second
-            && !mHost.IsCaught(number, channel))
+        // value read back, nor from the value the layers derive from it (a caught one has
+        // followed the read-back and drives the parameter; one the read-back let go approaches).
+        if (readBack && !mHost.IsCaught(number, channel))
             current = readBack->first;
         const bool changed = mHost.ApplyTakeover(number, channel, takeover, current, scaled);
         mHost.SetParamValue(kOriginNotify, targetId, scaled);

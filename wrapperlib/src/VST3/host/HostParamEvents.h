@@ -50,7 +50,9 @@ public:
     virtual float GetParamFloatValue(uint32_t id) const = 0;
     /// The processor's read-back of a host controller's turn that reached the parameter before
     /// the host's change of the helper: the parameter's value before it and the value read back.
-    /// Used up; empty when none waits.
+    /// It stands for that turn whatever the parameter holds since (a value derived again from the
+    /// layers the turn moved), until an edit of another hand (the user's, the host's automation)
+    /// drops it. Used up; empty when none waits.
     virtual std::optional<std::pair<float, float>> TakeReadBackTurn(uint32_t id) = 0;
     /// Whether the processors step a relative controller of `id` themselves: they run, and each
     /// host block that carries the controller's message steps the parameter from the processor's
