@@ -23,6 +23,7 @@
 #include "widgets/text/TextBox.h"
 
 #include <gtest/gtest.h>
+#include <testing/LogCapture.h>
 
 #include <boost/any.hpp>
 
@@ -803,6 +804,63 @@ TEST_F(InfoViewerElsewhereTest, ThePanelOfAPresetDeletedElsewhereSaysTheLibraryN
     EXPECT_TRUE(viewer->GetShownRecord().presetKeys.empty());
     EXPECT_EQ(viewer->GetNameEditor()->GetEditor().getText(), juce::String(shown));
     EXPECT_FALSE(viewer->IsEditOn());
+}
+
+TEST_F(InfoViewerElsewhereTest, DeleteDeletesThePresetsItAskedForWhateverTheListReadSince)
+{
+    // Two presets selected and the Delete question open; meanwhile another program deletes one of
+    // them and imports a preset that takes its key (and its row), and the list is read again. Ok
+    // deletes the one still there, and nothing else.
+    QnxTest::LogCapture log({"preset"});
+    MakeCurrent("Warm Glass");
+    ASSERT_TRUE(Build(kPanel + kViewer,
+                      "<connect src=\"Library\" signal=\"ResultListSelectionChanged\" dest=\"Info\" slot=\"UpdateInfo\"/>"));
+    PresetInfoViewer* viewer = Viewer();
+    auto* popup = Find<MessagePopup>("MessagePopup");
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_NE(popup, nullptr);
+    mController->RunFilterQuery(1, true);
+    const std::string goneElsewhere = LastAddedPreset(mController->GetDatabase());
+    ASSERT_NE(goneElsewhere, "Deep Sub");
+    const auto rowOf = [this](const std::string& name) {
+        const std::vector<std::string> names = ShownNames();
+        return static_cast<int>(std::find(names.begin(), names.end(), name) - names.begin());
+    };
+    std::map<std::string, std::string> files;
+    for (const PresetResultRow& row : mController->GetResultRows())
+        files[row.mId.mName] = row.mFilePath;
+    const int goneRow = rowOf(goneElsewhere);
+    mRows->SetSelection({rowOf("Deep Sub"), goneRow}, false);
+    viewer->UpdateInfo();
+    ASSERT_EQ(viewer->GetShownRecord().presetKeys.size(), 2u);
+    viewer->DeletePreset();
+    ASSERT_EQ(popup->GetMessageComponent()->GetText(), "Are you sure you want to delete 2 presets?");
+
+    PresetDataId choir = MakeId("Imported", "Choir", "Pad", "Atmosphere", "Di");
+    const fs::path choirFile = UserFolder() / "Imported" / "Choir";
+    (void)DeleteAndImportElsewhere(goneElsewhere, choirFile, choir);
+    mController->timerCallback(0);
+    ASSERT_NE(ShownNames().at(static_cast<std::size_t>(goneRow)), goneElsewhere)
+        << "the rows listed hold other presets than when the question was asked";
+    popup->OnButtonClicked(popup->GetButton(0));
+
+    EXPECT_FALSE(fs::exists(files["Deep Sub"]));
+    EXPECT_TRUE(fs::exists(choirFile)) << "the preset that took the deleted one's key stays";
+    std::vector<std::string> kept;
+    for (const auto& [name, file] : files)
+    {
+        if (name == "Deep Sub" || name == goneElsewhere)
+            continue;
+        EXPECT_TRUE(fs::exists(file)) << name;
+        kept.push_back(name);
+    }
+    kept.push_back("Choir");
+    std::sort(kept.begin(), kept.end());
+    std::vector<std::string> listed = Texts(mController->GetDatabase(), "SELECT name FROM Preset_Id");
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, kept);
+    EXPECT_TRUE(log.Contains(goneElsewhere + " (" + files[goneElsewhere] + ") is no longer in the library"))
+        << log.All();
 }
 
 TEST_F(InfoViewerElsewhereTest, TextTypedForAPresetDeletedElsewhereGoesWhenItsKeyShowsAnotherPreset)

@@ -753,9 +753,17 @@ public:
     /// Removes a preset's rows and its file (a file outside the library is refused); false, logged
     /// "DeletePreset", on failure.
     bool DeletePreset(const std::string& presetKey, const std::string& path);
-    /// Deletes the presets of the result rows (factory ones only in sound-design mode) and
-    /// refreshes.
+    /// Deletes the presets of the result rows as listed now (factory ones only in sound-design
+    /// mode) and refreshes.
     void DeleteSelectedPresets(const std::vector<int32_t>& rows);
+    /// The result rows listed now at `rows` (unknown rows skipped): what a question about them
+    /// keeps until its answer, since the list may be read again meanwhile.
+    std::vector<PresetResultRow> GetResultRowsAt(const std::vector<int32_t>& rows) const;
+    /// Deletes the presets `targets` name that the library still holds, each by its key and file
+    /// together (factory ones only in sound-design mode), and refreshes. A key whose row holds no
+    /// longer that file (the preset deleted elsewhere, its key reused for one added since) is
+    /// passed over and logged.
+    void DeletePresets(const std::vector<PresetResultRow>& targets);
     /// Stores now as the time the preset file was last opened.
     void UpdateTimeLastOpen(const std::string& path);
     /// The preset manager's current preset id.

@@ -357,16 +357,39 @@ bool PresetBrowserController::DeletePreset(const std::string& presetKey, const s
 
 void PresetBrowserController::DeleteSelectedPresets(const std::vector<int32_t>& rows)
 {
+    DeletePresets(GetResultRowsAt(rows));
+}
+
+std::vector<PresetResultRow> PresetBrowserController::GetResultRowsAt(const std::vector<int32_t>& rows) const
+{
     std::vector<PresetResultRow> chosen;
     for (const int32_t row : rows)
         if (row >= 0 && static_cast<std::size_t>(row) < mModel.GetResultRows().size())
             chosen.push_back(mModel.GetResultRows()[static_cast<std::size_t>(row)]);
+    return chosen;
+}
+
+void PresetBrowserController::DeletePresets(const std::vector<PresetResultRow>& targets)
+{
     const bool soundDesign = mHooks.mIsSoundDesignMode && mHooks.mIsSoundDesignMode();
-    for (const PresetResultRow& row : chosen)
+    for (const PresetResultRow& target : targets)
     {
-        if (row.mId.mIsFactory && !soundDesign)
+        // What the library holds under the key now: the key of a preset deleted elsewhere names
+        // the next preset added, which is not the one the user chose.
+        const std::vector<std::string> now =
+            HasDatabase() ? GetDatabase().QueryTexts({"SELECT pi.file_path, p.factory FROM Preset_Id pi INNER JOIN "
+                                                      "Packs p ON p.key_id = pi.pack WHERE pi.key_id = ?",
+                                                      {target.mKey}})
+                          : std::vector<std::string> {};
+        if (now.size() != 2 || now[0] != target.mFilePath)
+        {
+            KLOG("preset", kLogWarning, "DeletePresets ", target.mId.mName, " (", target.mFilePath,
+                 ") is no longer in the library: not deleted");
             continue;
-        DeletePreset(std::to_string(row.mKey), row.mFilePath);
+        }
+        if ((target.mId.mIsFactory || now[1] == "1") && !soundDesign)
+            continue;
+        DeletePreset(std::to_string(target.mKey), target.mFilePath);
     }
     if (HasDatabase())
         GetDatabase().DeleteUnusedLookupRows(false);

@@ -883,7 +883,8 @@ void PresetInfoViewer::DeletePreset()
         return;
     popup->SetMessage("Are you sure you want to delete " + std::to_string(n) + " preset" + (n >= 2 ? "s" : "") + "?");
     popup->FitToText();
-    // The rows are those shown now; the panel may be rebuilt before the answer.
+    // The presets of the rows selected now, each by its key and file: the list may be read again
+    // before the answer (another instance's change), and its rows then hold other presets.
     std::vector<int32_t> rows;
     for (const int row : panel->GetSelectedRows())
         rows.push_back(row);
@@ -891,9 +892,9 @@ void PresetInfoViewer::DeletePreset()
         rows.push_back(controller.GetModel().GetSelectedRow());
     PresetBrowserController* target = &controller;
     juce::Component::SafePointer<PresetInfoViewer> alive(this);
-    popup->SetButton(0, "Ok", [alive, target, rows] {
+    popup->SetButton(0, "Ok", [alive, target, presets = controller.GetResultRowsAt(rows)] {
         if (alive != nullptr)
-            target->DeleteSelectedPresets(rows);
+            target->DeletePresets(presets);
         return true;
     }, true, true);
     popup->SetButton(1, "Cancel", [] { return true; }, true, true);
