@@ -158,6 +158,39 @@ TEST(PerformedCopies, TakesAHandOverForACopyOnlyWhenItCarriesAnOwedEditsValue)
 
 // Only the latest edits are remembered as owed: an edit the ring's later edits took the place of
 // is forgotten by count (its copy, should it still come, is the host's word), the latest owed.
+// The host hands its told edits on in the order it told them. A told edit whose value the host
+// handed on before the controller took the tell (Morph 1), followed by the host's word of another
+// value (Morph 0, its tell not yet taken): the told copy is never to come, and the host's later
+// move back (Morph 1 again) is its word, applied, not that copy, which would leave the processor
+// at 0 while the host and the controller hold 1. A copy of the controller's own edit stays owed
+// past a word (the host may hand it on later).
+TEST(PerformedCopies, AToldCopyGivesWayToTheHostsLaterWordOfAnotherValue)
+{
+    using HandOver = PerformedCopies::HandOver;
+    const struct
+    {
+        const char* what;
+        bool told;
+        std::vector<std::pair<float, HandOver>> hands; // after the edit of 1: the host's hand-overs
+    } cases[] = {
+        {"told, its copy handed on", true, {{1.f, HandOver::kCopy}, {1.f, HandOver::kHostsWord}}},
+        {"told, passed by a word of another value", true,
+         {{0.f, HandOver::kHostsWord}, {1.f, HandOver::kHostsWord}}},
+        {"performed, a word of another value between", false,
+         {{0.f, HandOver::kHostsWord}, {1.f, HandOver::kCopy}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        PerformedCopies copies;
+        const uint32_t id = 9;
+        copies.Expect(id, 1.f, c.told);
+        int index = 0;
+        for (const auto& [value, what] : c.hands)
+            EXPECT_EQ(copies.Take(id, value), what) << "hand-over " << index++;
+    }
+}
+
 TEST(PerformedCopies, RemembersTheLatestEditsByCount)
 {
     PerformedCopies copies;

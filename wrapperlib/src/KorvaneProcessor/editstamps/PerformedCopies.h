@@ -89,6 +89,12 @@ public:
             turn->store(kTaken | BitsOf(last), std::memory_order_release);
             return HandOver::kCopy;
         }
+        // The host hands its told edits on in the order it told them: past a word of another
+        // value, the copies of those told before are never to come (their values came before the
+        // controller took the tells, or gave way to a later edit). A copy still owed would take
+        // the host's next hand-over of its value, a later edit back to it, and the processor
+        // would keep the word it has now.
+        HandBack(paramId, UINT64_MAX, false, true);
         return (before & kStateMask) == kSentAgain ? HandOver::kHostsWordAgain : HandOver::kHostsWord;
     }
     /// Controller threads: the host told its own edit `value` of `paramId`. Its hand-overs after
@@ -148,15 +154,16 @@ private:
         return edit;
     }
     /// The owed edits of `paramId` numbered up to `last` are handed back (owed no more), the
-    /// host's told ones kept when `keepTold`.
-    void HandBack(uint32_t paramId, uint64_t last, bool keepTold = false)
+    /// host's told ones kept when `keepTold`, only those when `toldOnly`.
+    void HandBack(uint32_t paramId, uint64_t last, bool keepTold = false, bool toldOnly = false)
     {
         for (Entry& entry : *mEntries)
         {
             uint64_t number = 0;
             uint64_t stamp = 0;
             const uint64_t edit = ReadOwed(entry, number, &stamp);
-            if (edit == UINT64_MAX || edit >> 32 != paramId || number > last || (keepTold && (stamp & kToldBit) != 0))
+            if (edit == UINT64_MAX || edit >> 32 != paramId || number > last || (keepTold && (stamp & kToldBit) != 0)
+                || (toldOnly && (stamp & kToldBit) == 0))
                 continue;
             // Fails when the entry was handed back or written anew meanwhile: nothing to do.
             entry.mStamp.compare_exchange_strong(stamp, stamp & ~kOwedBit, std::memory_order_acq_rel);
