@@ -858,6 +858,34 @@ TEST_F(PresetLibraryPopulationTest, EachChangeOfOneInstanceIsListedByTheOthersAt
     EXPECT_EQ(ResultNames(*other), (std::vector<std::string> {"Airy", "Warm Glass"}));
 }
 
+// Another instance deletes a preset, then this one changes the library (a like) before its watch
+// looked: its own change must not take the other's as read. Its list drops the deleted preset at
+// its next look, and the other's list follows the like.
+TEST_F(PresetLibraryPopulationTest, AnOwnChangeBeforeTheWatchLooksKeepsTheOthersChangeToList)
+{
+    SeedPadsAndBass();
+    auto first = MakeBrowser();
+    first->Initialize(true, false, false);
+    first->CompleteInitialization();
+    auto other = MakeBrowser();
+    other->Initialize(true, false, false);
+    other->CompleteInitialization();
+    for (auto* browser : {first.get(), other.get()})
+    {
+        browser->timerCallback(0); // the start's own look
+        browser->GetPacksController().SetItemSelected("Pads", false, true, false);
+        ASSERT_EQ(ResultNames(*browser), (std::vector<std::string> {"Airy", "Warm Glass"}));
+    }
+    other->DeleteSelectedPresets({0}); // Airy
+    const int64_t warm = first->GetResultRows().at(1).mKey;
+    first->SetFavoriteOfKeys({warm}, true);
+    first->timerCallback(0);
+    other->timerCallback(0);
+    EXPECT_EQ(ResultNames(*first), std::vector<std::string> {"Warm Glass"});
+    ASSERT_EQ(ResultNames(*other), std::vector<std::string> {"Warm Glass"});
+    EXPECT_TRUE(other->GetResultRows().front().mId.mIsLiked);
+}
+
 TEST_F(PresetLibraryPopulationTest, FeaturedPresetsDescriptionsAndTagsComeFromTheirFiles)
 {
     SeedPadsAndBass();

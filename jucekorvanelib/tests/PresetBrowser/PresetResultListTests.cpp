@@ -722,3 +722,71 @@ TEST(DatabaseGuard, RunsTheCallAndStopsOnlyADatabaseFailure)
     // Another failure is not the database's: it goes on.
     EXPECT_THROW(RunGuardingDatabase("test", DatabaseCaller::kUser, [] { throw std::logic_error("bug"); }), std::logic_error);
 }
+
+namespace
+{
+struct ClickListener : PresetsResultList::IListener
+{
+    void OnLikedChanged(const std::unordered_map<int, SBrowserRow>&) override {}
+    void OnRowClicked(int row, int kind) override
+    {
+        if (kind == ResultList::kDoubleClick)
+            opened.push_back(row);
+    }
+    std::vector<int> opened;
+};
+
+BrowserResultRow ListedRow(const std::string& name, int64_t key, const std::string& file)
+{
+    BrowserResultRow row;
+    row.mName = name;
+    row.mKey = key;
+    row.mFilePath = file;
+    return row;
+}
+} // namespace
+
+// The rows change between the two clicks of a double click (another instance changed the library):
+// the second click opens the preset of the first one only where that preset is listed now, never
+// the preset that took its row.
+TEST_F(ResultListTest, ADoubleClickAcrossARefreshOpensOnlyThePresetClickedFirst)
+{
+    PresetsResultList& list = BuildList();
+    ClickListener listener;
+    list.AddListener(&listener);
+    const std::vector<BrowserResultRow> before {ListedRow("Airy", 1, "/a"), ListedRow("Brass", 2, "/b"),
+                                                ListedRow("Choir", 3, "/c")};
+    struct Case
+    {
+        const char* what;
+        std::vector<BrowserResultRow> after;
+        int secondRow;
+        std::vector<int> opened;
+        int logged;
+    };
+    const std::vector<Case> cases {
+        {"the rows stay", before, 1, {1}, 0},
+        {"the clicked preset deleted, the next one in its row",
+         {ListedRow("Airy", 1, "/a"), ListedRow("Choir", 3, "/c")}, 1, {}, 1},
+        {"the clicked preset's key now names another file",
+         {ListedRow("Airy", 1, "/a"), ListedRow("Brass", 2, "/z"), ListedRow("Choir", 3, "/c")}, 1, {}, 1},
+        {"the clicked preset moved down, clicked there",
+         {ListedRow("Airy", 1, "/a"), ListedRow("Bell", 4, "/e"), ListedRow("Brass", 2, "/b")}, 2, {2}, 0},
+    };
+    const float h = static_cast<float>(list.GetRowHeight());
+    int64_t time = 10000;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        QnxTest::LogCapture log({"gui"});
+        listener.opened.clear();
+        list.SetBrowserRows(std::vector<BrowserResultRow>(before));
+        list.mouseUp(EventAt(list, 300.0f, h * 1.5f, {}, time));
+        list.SetBrowserRows(std::vector<BrowserResultRow>(c.after));
+        list.mouseUp(EventAt(list, 300.0f, h * (static_cast<float>(c.secondRow) + 0.5f), {}, time + 150));
+        EXPECT_EQ(listener.opened, c.opened);
+        EXPECT_EQ(log.Count("the rows changed between the clicks of a double click"), c.logged) << log.All();
+        time += 5000;
+    }
+    list.RemoveListener(&listener);
+}

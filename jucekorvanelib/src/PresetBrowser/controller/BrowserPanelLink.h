@@ -23,6 +23,9 @@ struct BrowserResultRow
     bool mFeatured = false;
     /// The preset's database key: which preset the row shows (0: none known).
     int64_t mKey = 0;
+    /// The file the preset lies in: with the key, which preset the row shows (the library gives a
+    /// deleted preset's key to the next one added).
+    std::string mFilePath;
     std::string GetText(int column) const
     {
         return column == 0 ? mName : column == 1 ? mTypeText : column == 2 ? mThirdText : std::string();

@@ -381,7 +381,17 @@ void PresetBrowserController::TellLibraryChangedToOthers()
         return;
     try
     {
-        mLastUpdateCounter = GetDatabase().AdvanceUpdateCounter();
+        std::string previous;
+        const std::string next = GetDatabase().AdvanceUpdateCounter(&previous);
+        // A count this instance has not read yet is another instance's change that its watch has
+        // not looked at: taking the new count alone would swallow it, and the lists here would
+        // keep what the other deleted or renamed. The next look lists the library as it is.
+        if (previous != mLastUpdateCounter)
+        {
+            KLOG("database", kLogNotice, "Another instance changed the library before this change: its lists are read again");
+            mLibraryChanged = true;
+        }
+        mLastUpdateCounter = next;
     }
     catch (const DatabaseError& e)
     {

@@ -1045,7 +1045,7 @@ int PresetDatabase::GetStatus(const std::string& name, std::string& value, int64
     }
 }
 
-std::string PresetDatabase::AdvanceUpdateCounter()
+std::string PresetDatabase::AdvanceUpdateCounter(std::string* previous)
 {
     std::string next;
     RunInTransaction([&] {
@@ -1053,7 +1053,10 @@ std::string PresetDatabase::AdvanceUpdateCounter()
         int64_t time = 0;
         if (const int code = GetStatus("UpdateCounter", value, time); code != SQLITE_OK)
             throw DatabaseError(code, "The update counter of " + mPath + " cannot be read");
-        next = std::to_string(std::strtoll(value.c_str(), nullptr, 10) + 1);
+        const long long count = std::strtoll(value.c_str(), nullptr, 10);
+        if (previous != nullptr)
+            *previous = std::to_string(count);
+        next = std::to_string(count + 1);
         if (const int code = SetStatus("UpdateCounter", next); code != SQLITE_OK)
             throw DatabaseError(code, "The update counter of " + mPath + " cannot be written");
     });

@@ -282,8 +282,9 @@ public:
     /// Whether the calling thread is the one whose changes run the listener.
     bool IsChangeListenerThread() const;
     /// Advances the Status row "UpdateCounter" by one, in one write transaction: how the other
-    /// instances on the library learn that it changed. Answers the new count; throws DatabaseError.
-    std::string AdvanceUpdateCounter();
+    /// instances on the library learn that it changed. Answers the new count, and in `previous`
+    /// (when given) the count it advanced from; throws DatabaseError.
+    std::string AdvanceUpdateCounter(std::string* previous = nullptr);
 
     // ----- "Status" rows shared by the instances on one library -----
 

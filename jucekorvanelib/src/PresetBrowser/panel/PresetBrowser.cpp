@@ -453,6 +453,7 @@ BrowserResultRow PresetBrowser::BuildRow(PresetBrowserController& controller, st
     row.mLiked = id.mIsLiked;
     row.mFeatured = result.mFeatured;
     row.mKey = result.mKey;
+    row.mFilePath = result.mFilePath;
     return row;
 }
 

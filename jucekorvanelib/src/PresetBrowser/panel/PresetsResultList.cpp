@@ -185,6 +185,20 @@ void PresetsResultList::RowsChanged()
 void PresetsResultList::SetBrowserRows(std::vector<BrowserResultRow>&& rows)
 {
     mSelection = FollowSelection(mBrowserRows, rows, mSelection);
+    // The first click of a double click named a preset, not a place: the second one opens it only
+    // where that preset (key and file) is listed now.
+    if (const int clicked = GetLastClickedRow(); clicked >= 0)
+    {
+        int followed = -1;
+        if (static_cast<std::size_t>(clicked) < mBrowserRows.size())
+        {
+            const BrowserResultRow& old = mBrowserRows[static_cast<std::size_t>(clicked)];
+            for (std::size_t i = 0; i < rows.size() && followed < 0; ++i)
+                if (rows[i].mKey == old.mKey && rows[i].mFilePath == old.mFilePath && rows[i].mName == old.mName)
+                    followed = static_cast<int>(i);
+        }
+        FollowLastClickedRow(followed);
+    }
     mBrowserRows = std::move(rows);
     std::vector<SBrowserRow> shown;
     shown.reserve(mBrowserRows.size());

@@ -6,11 +6,13 @@
 #include "Utils/XMLUtils.h"
 #include "widgets/lists/ListWidgetNames.h"
 
+#include <CLog.h>
 #include <xml/xml_tools.h>
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <utility>
 #include <cstdlib>
 
 namespace Korvane::JuceKorvaneLib
@@ -241,6 +243,14 @@ void ResultList::NotifyRowHovered(int row)
 {
     for (auto* listener : std::vector<IListener*>(mListeners.begin(), mListeners.end()))
         CallGuarded(GetComponentName(), [&] { listener->OnRowHovered(row); });
+}
+
+void ResultList::FollowLastClickedRow(int row)
+{
+    if (row == mLastClickedRow)
+        return;
+    mLastClickedRow = row;
+    mLastClickedRowMoved = true;
 }
 
 void ResultList::OnRowEvent(int kind, int row, int x, const juce::ModifierKeys& modifiers)
@@ -518,11 +528,15 @@ void ResultList::mouseUp(const juce::MouseEvent& e)
     const int64_t time = e.eventTime.toMilliseconds();
     const int64_t sinceLast = time - mLastMouseUpTime;
     mLastMouseUpTime = time;
+    const bool moved = std::exchange(mLastClickedRowMoved, false);
     if (sinceLast <= kDoubleClickMs && row == mLastClickedRow)
     {
         OnRowEvent(kDoubleClick, row, e.x, e.mods);
         return;
     }
+    if (sinceLast <= kDoubleClickMs && moved && !e.mods.isPopupMenu())
+        KLOG("gui", kLogNotice, GetComponentName(),
+             ": the rows changed between the clicks of a double click: nothing is opened");
     if (row >= count)
         return;
     const bool popup = e.mods.isPopupMenu();

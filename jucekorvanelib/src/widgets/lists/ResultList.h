@@ -257,6 +257,13 @@ protected:
     int mHoverRow = -1;
     int mMarkedRow = -1;
 
+    /// The row of the last click, or -1.
+    int GetLastClickedRow() const { return mLastClickedRow; }
+    /// Where the row of the last click went when the rows changed (-1: it is gone): a second
+    /// click then makes a double click only on the row of the same item, never on the item that
+    /// took its place.
+    void FollowLastClickedRow(int row);
+
 private:
     /// AddToSelection for a row known not to be selected: no search of the selection.
     void AppendToSelection(int row);
@@ -273,6 +280,8 @@ private:
     bool mLoaded = false;
     int64_t mLastMouseUpTime = 0;
     int mLastClickedRow = -1;
+    /// The rows changed since the last click and its item left its row.
+    bool mLastClickedRowMoved = false;
     juce::Colour mTextHoverColour, mTextActiveColour, mTextGreyColour, mBgHoverColour, mBgActiveColour;
     std::string mFontName;
     float mFontSize;
