@@ -1748,6 +1748,46 @@ TEST_F(SynthControllerTest, AConnectTheSynthesizerLeavesUnansweredReadsItsSoundO
     EXPECT_TRUE(WaitFor([&] { return status().empty(); }, 5000)) << status();
 }
 
+// A later Connect, in an instance another one took the synthesizer from, writes the panel's
+// sound: while the synthesizer stalls, the header says what the first Connect says while its
+// exchange runs, then that the synthesizer does not answer, never "Synthesizer connected" (no
+// text of its own) before the write is answered; once it answers, the connection's own text.
+TEST_F(SynthControllerTest, ATakeOverConnectIsConnectedOnlyOnceItsWriteIsAnswered)
+{
+    QuartonyxController* a = OpenActiveConnected();
+    ASSERT_NE(a, nullptr);
+    QuartonyxController* b = Open();
+    ASSERT_NE(b, nullptr);
+    Set(b, "Activate Instance", 1.0f, 11);
+    ASSERT_EQ(a->GetInstanceState(), InstanceState::Inactive);
+    ASSERT_TRUE(WaitFor([&] { return b->IsStartupExchangeDone(); }, 4000));
+    const auto status = [&] {
+        std::string text;
+        OnMessageThread([&] { text = a->GetExchangeStatus().GetText(); });
+        return text;
+    };
+    ASSERT_EQ(mSynth.Command("fault stall on"), "ok");
+    Set(a, "Activate Instance", 1.0f, 11);
+    ASSERT_EQ(a->GetInstanceState(), InstanceState::ActiveConnected);
+    const std::string notAnswering = SynthExchangeStatus::kNotAnsweringText;
+    std::vector<std::string> seen;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const std::string text = status();
+            if (seen.empty() || seen.back() != text)
+                seen.push_back(text);
+            return text.rfind(notAnswering, 0) == 0;
+        },
+        20000))
+        << status();
+    EXPECT_EQ(seen.front(), SynthExchangeStatus::kReadingText) << "said connected before the exchange";
+    for (const std::string& text : seen)
+        EXPECT_TRUE(text == SynthExchangeStatus::kReadingText || text.rfind(notAnswering, 0) == 0) << "'" << text << "'";
+
+    ASSERT_EQ(mSynth.Command("fault stall off"), "ok");
+    EXPECT_TRUE(WaitFor([&] { return status().empty(); }, 20000)) << status();
+}
+
 // Connect while the synthesizer stalls, then a library preset loaded before it answers: once it
 // answers, the preset's write reaches it whole, and the panel keeps the preset as the library's
 // (its bank and type) while the synthesizer holds it. The read asked again after the write once

@@ -275,9 +275,11 @@ QuartonyxController::QuartonyxController()
     AddUndoListener(mUndoStepSender.get());
     SynthExchangeStatus::Host status;
     status.connected = [this] { return GetInstanceState() == InstanceState::ActiveConnected; };
-    // From the connection until the start-up exchange has read the synthesizer's sound.
+    // From the connection until the start-up exchange has read the synthesizer's sound, or, where
+    // the exchange sends the panel's sound instead (a later Connect, a restored session), until
+    // the synthesizer has answered that write: the connection is not told before.
     status.readingSound = [this] {
-        return mStartupFetchWaiting || (!mStartupExchangeDone && !SendsOwnPresetOnExchange());
+        return mStartupFetchWaiting || mStartupWriteOwed || (!mStartupExchangeDone && !SendsOwnPresetOnExchange());
     };
     status.ask = [this](SynthAnswerWatch::Exchange exchange) { return AskAgain(exchange); };
     status.component = [this]() -> JuceKorvaneLib::DeclarativeUI::SmartComponent* {
@@ -437,7 +439,10 @@ void QuartonyxController::CreatePresetBrowserController(const std::string& datab
     // unanswered is sent again, with the panel's values then, once it answers.
     browser->SetWriteAnsweredListener([this](bool answered) {
         if (answered)
+        {
+            mStartupWriteOwed = false;
             EndStartupExchangeByWrite();
+        }
         ExchangeEnded(SynthAnswerWatch::Exchange::WriteEditBuffer, answered);
     });
     // So does every read of a sound the synthesizer reported it loaded: one it left unanswered is
@@ -856,6 +861,9 @@ void QuartonyxController::SetInstanceState(InstanceState state)
     mInstanceState.store(state, std::memory_order_release);
     if (state == InstanceState::Inactive)
         mHeldByInactiveRestore = false;
+    // A connection whose exchange will send the panel's sound is connected once that write is
+    // answered; the write of an earlier connection is not this one's.
+    mStartupWriteOwed = state == InstanceState::ActiveConnected && SendsOwnPresetOnExchange();
     // What an earlier connection left unanswered is not asked of another one.
     if (state != InstanceState::ActiveConnected)
         mExchangeStatus->GetWatch().Reset();
@@ -1612,9 +1620,15 @@ bool QuartonyxController::RunStartupExchange()
         mStartupMode = 2;
         mStartupExchangeDone = true;
         AllowNrpnSending();
+        mStartupWriteOwed = true;
         // The keep-alive follows the exchange: its first ping after the write's last packet.
         if (!SendCurrentPresetToSynth("timerCallback", [this] { StartKeepAlive(); }))
+        {
+            // Nothing went out that the synthesizer could answer.
+            mStartupWriteOwed = false;
             StartKeepAlive();
+        }
+        mExchangeStatus->Show();
         return false;
     }
     // The read waits for the synthesizer's answers on the edit buffer's writer, the editor goes
@@ -1739,6 +1753,7 @@ void QuartonyxController::EndStartupFetch(bool received, JuceKorvaneLib::PresetD
     }
     mStartupExchangeDone = true;
     // The panel holds the synthesizer's sound now: an earlier write left unanswered is not owed.
+    mStartupWriteOwed = false;
     mExchangeStatus->GetWatch().Forget(SynthAnswerWatch::Exchange::WriteEditBuffer);
     mExchangeStatus->GetWatch().Forget(SynthAnswerWatch::Exchange::ReadReportedSound);
     ExchangeEnded(SynthAnswerWatch::Exchange::ReadEditBuffer, true);
