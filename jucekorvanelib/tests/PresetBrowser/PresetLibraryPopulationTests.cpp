@@ -40,6 +40,14 @@ protected:
         PresetDatabase(DatabasePath()).CreateTables();
         return std::make_unique<PresetBrowserController>(DatabasePath(), std::vector<std::string> {"Quartonyx Connect"});
     }
+    // An instance as an editor starts it: its library read and its start completed.
+    std::unique_ptr<PresetBrowserController> StartedBrowser()
+    {
+        auto browser = MakeBrowser();
+        browser->Initialize(true, false, false);
+        browser->CompleteInitialization();
+        return browser;
+    }
     std::string Status(PresetBrowserController& browser, const std::string& name)
     {
         std::string value;
@@ -808,12 +816,8 @@ TEST_F(PresetLibraryPopulationTest, TwoInstancesStartingTogetherOnOneDatabaseBot
 TEST_F(PresetLibraryPopulationTest, EachChangeOfOneInstanceIsListedByTheOthersAtTheirWatch)
 {
     SeedPadsAndBass();
-    auto first = MakeBrowser();
-    first->Initialize(true, false, false);
-    first->CompleteInitialization();
-    auto other = MakeBrowser();
-    other->Initialize(true, false, false);
-    other->CompleteInitialization();
+    auto first = StartedBrowser();
+    auto other = StartedBrowser();
     ASSERT_EQ(other->GetPacksController().mItems, (std::vector<std::string> {"Bass", "Pads"}));
     const auto keyOf = [&](const std::string& name) {
         return Column(*first, "SELECT key_id FROM Preset_Id WHERE name = '" + name + "'").at(0);
@@ -864,12 +868,8 @@ TEST_F(PresetLibraryPopulationTest, EachChangeOfOneInstanceIsListedByTheOthersAt
 TEST_F(PresetLibraryPopulationTest, AnOwnChangeBeforeTheWatchLooksKeepsTheOthersChangeToList)
 {
     SeedPadsAndBass();
-    auto first = MakeBrowser();
-    first->Initialize(true, false, false);
-    first->CompleteInitialization();
-    auto other = MakeBrowser();
-    other->Initialize(true, false, false);
-    other->CompleteInitialization();
+    auto first = StartedBrowser();
+    auto other = StartedBrowser();
     for (auto* browser : {first.get(), other.get()})
     {
         browser->timerCallback(0); // the start's own look
