@@ -1,16 +1,19 @@
 #!/usr/bin/env python3
 """The memory an editor adds to the test host and what stays after its closing, read from outside.
 
-Runs `qnx-testhost <bundle> wait 3000 info editor <shot.png> wait <open> close-editor wait
-<closed>` (under the X display of the caller; the screenshot, as the end-to-end checks take it, is
-the host's: its pictures are made and freed in the host's heap) and reads the host's /proc/<pid>/status every 100 ms. "Before" is the
-last reading before the editor is asked for; "open" the first reading at a steady state while it
-is open (the shared memory back to less than half a window-sized picture beyond "before": JUCE
-dropped its repaint pictures; the resident memory then still within 0.125 MiB for 6 s); "closed"
-the same after the closing. Prints one "name value" a line, in MiB (a state not reached within its
-stretch is said, and its last reading given).
+Runs `qnx-testhost <bundle> wait-until ready info editor <shot.png> wait-until opened close-editor
+wait-until closed` (under the X display of the caller; the screenshot, as the end-to-end checks take
+it, is the host's: its pictures are made and freed in the host's heap), reads the host's
+/proc/<pid>/status every 100 ms and makes each flag file once the memory it waits for holds still:
+"ready" once the host's start has settled (the resident memory still within 0.125 MiB for 6 s),
+"opened" and "closed" at the steady states below; the host waits for each at most 60 s. "Before" is
+the last reading before the editor is asked for; "open" the first reading at a steady state while
+it is open (the shared memory back to less than half a window-sized picture beyond "before": JUCE
+dropped its repaint pictures; the resident memory then still for 6 s); "closed" the same after the
+closing. Prints one "name value" a line, in MiB (a state not reached is said, and its last reading
+given).
 
-usage: testhost_memory.py <qnx-testhost> <bundle> [open_ms] [closed_ms]
+usage: testhost_memory.py <qnx-testhost> <bundle>
 """
 import os
 import subprocess
@@ -51,13 +54,13 @@ def steady(samples, start, end, before, picture):
 
 
 def main():
-    host, bundle = sys.argv[1], sys.argv[2]
-    open_ms = int(sys.argv[3]) if len(sys.argv) > 3 else 20000
-    closed_ms = int(sys.argv[4]) if len(sys.argv) > 4 else 20000
-    shot = os.path.join(tempfile.mkdtemp(), "editor.png")
+    host, bundle = sys.argv[1], os.path.abspath(sys.argv[2])
+    work = tempfile.mkdtemp()
+    shot = os.path.join(work, "editor.png")
     opening = ["window", "editor"] if os.environ.get("QNX_TESTHOST_MEMORY_NO_SHOT") == "1" else ["editor", shot]
-    process = subprocess.Popen(["stdbuf", "-oL", host, bundle, "wait", "3000", "info", *opening, "wait", str(open_ms),
-                                "close-editor", "wait", str(closed_ms)], stdout=subprocess.PIPE, text=True)
+    process = subprocess.Popen(["stdbuf", "-oL", host, bundle, "wait-until", "ready", "info", *opening,
+                                "wait-until", "opened", "close-editor", "wait-until", "closed"],
+                               stdout=subprocess.PIPE, text=True, cwd=work)
     marks = {}
     size = [0, 0]
 
@@ -73,13 +76,28 @@ def main():
             elif line.startswith("editor closed"):
                 marks.setdefault("closed", now)
 
+    def flag(name):
+        if not os.path.exists(os.path.join(work, name)):
+            open(os.path.join(work, name), "w").close()
+
     reader = threading.Thread(target=read)
     reader.start()
     samples = []
+    started = time.monotonic()
     while process.poll() is None:
         figures = status(process.pid)
         if figures is not None:
             samples.append((time.monotonic(), figures))
+        # Each flag once the memory the host waits for holds still (the reader sets the marks).
+        if "asked" not in marks and samples and steady(samples, started, float("inf"), samples[0][1], 0.0)[2]:
+            flag("ready")
+        elif "open" in marks and "closed" not in marks and samples:
+            base = [f for t, f in samples if t < marks["asked"]][-1]
+            picture = 4.0 * size[0] * size[1] / (1024.0 * 1024.0)
+            if steady(samples, marks["open"], float("inf"), base, picture)[2]:
+                flag("opened")
+        elif "closed" in marks and steady(samples, marks["closed"], float("inf"), samples[0][1], 0.0)[2]:
+            flag("closed")
         time.sleep(0.1)
     reader.join()
     if not {"asked", "open", "closed"} <= marks.keys():

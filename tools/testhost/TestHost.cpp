@@ -82,6 +82,7 @@ const char* TestHost::Usage()
            "  truncate <in> <out> <n> write the first n bytes of a file (for corrupt states)\n"
            "  reopen                  close the instance and create a new one\n"
            "  wait <ms>               run the host's message loop (deferred plug-in notifications)\n"
+           "  wait-until <file>       run the message loop until the file exists (at most 60 s)\n"
            "  sync                    run the message loop until a marker posted to it now has run (so has\n"
            "                          whatever the plug-in posted before it), within 20 s\n"
            "  expect-file-line <file> <regex>  a line of the file matches, within 20 s (the message\n"
@@ -279,7 +280,7 @@ int TestHost::Run(const std::vector<std::string>& commands)
         const int argCount = editorArgs >= 0 ? editorArgs
             : instanceArgs >= 0 ? instanceArgs
             : command == "set" || command == "expect" || command == "process" || command == "expect-peak" || command == "cc" || command == "note"
-                || command == "save" || command == "load" || command == "wait" || command == "stall" || command == "editor" || command == "expect-threads"
+                || command == "save" || command == "load" || command == "wait" || command == "wait-until" || command == "stall" || command == "editor" || command == "expect-threads"
                 || command == "sample-rate"
             ? 1
             : command == "expect-file-line"    ? 2
@@ -510,6 +511,21 @@ bool TestHost::RunCommand(const std::vector<std::string>& args, std::size_t&, co
     if (command == "wait")
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil(std::max(0, std::atoi(args[1].c_str())));
+        return true;
+    }
+    if (command == "wait-until")
+    {
+        const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile(juce::String(args[1]));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!file.existsAsFile())
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+            {
+                mErr << "wait-until: no file " << args[1] << " within 60 s\n";
+                return false;
+            }
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        }
         return true;
     }
     if (command == "sync")
