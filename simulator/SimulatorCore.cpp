@@ -794,6 +794,18 @@ std::string SimulatorCore::HandleCommand(const std::string& line)
             EmitNrpn(nrpn, value);
         return "ok";
     }
+    if (verb == "global")
+    {
+        // A global setting changed on the synthesizer's own front panel (nothing is announced).
+        int index = -1;
+        int value = -1;
+        in >> index >> value;
+        if (index < 0 || index >= PresetMemory::kGlobalSettings || value < 0 || value > 127)
+            return "error: bad setting or value";
+        mMemory.SetGlobal(index, static_cast<uint8_t>(value));
+        Persist();
+        return "ok";
+    }
     if (verb == "peek")
     {
         // The edit buffer's word of a parameter, as its NRPN would carry it (the top 14 bits):

@@ -121,23 +121,51 @@ TEST_F(AnswerWatchFixture, ResetAndForgetLeaveNothingToAsk)
 }
 
 // What the header says over "Synthesizer connected": nothing before or without the connection,
-// that the sound is being read until the start-up exchange has it, and, while the synthesizer
-// does not answer, what it still owes (the read first: the panel's sound is not its own yet).
+// what the connection's exchange does until it is over (the sound read or sent, then the
+// settings read), and, while the synthesizer does not answer, what it still owes (the read first:
+// the panel's sound is not its own yet).
 TEST_F(AnswerWatchFixture, TheHeaderSaysWhatTheSynthesizerStillOwes)
 {
-    EXPECT_EQ(SynthExchangeStatus::TextFor(false, true, watch), "");
-    EXPECT_EQ(SynthExchangeStatus::TextFor(true, false, watch), "");
-    EXPECT_EQ(SynthExchangeStatus::TextFor(true, true, watch), SynthExchangeStatus::kReadingText);
+    using Phase = SynthExchangeStatus::Phase;
+    const struct
+    {
+        bool connected;
+        Phase phase;
+        const char* text;
+    } answering[] = {
+        {false, Phase::ReadingSound, ""},
+        {true, Phase::None, ""},
+        {true, Phase::ReadingSound, SynthExchangeStatus::kReadingText},
+        {true, Phase::WritingSound, SynthExchangeStatus::kWritingText},
+        {true, Phase::ReadingSettings, SynthExchangeStatus::kReadingSettingsText},
+    };
+    for (const auto& row : answering)
+        EXPECT_EQ(SynthExchangeStatus::TextFor(row.connected, row.phase, watch), row.text)
+            << "connected " << row.connected << ", phase " << static_cast<int>(row.phase);
     watch.Unanswered(Exchange::GlobalSettings);
-    EXPECT_EQ(SynthExchangeStatus::TextFor(true, false, watch),
+    EXPECT_EQ(SynthExchangeStatus::TextFor(true, Phase::None, watch),
               "The synthesizer does not answer: its settings are not read yet");
+    // The settings' request ended unanswered while the connection's sound is still exchanged:
+    // that sound is owed first.
+    EXPECT_EQ(SynthExchangeStatus::TextFor(true, Phase::WritingSound, watch),
+              "The synthesizer does not answer: the panel's sound is not on it yet");
+    EXPECT_EQ(SynthExchangeStatus::TextFor(true, Phase::ReadingSound, watch),
+              "The synthesizer does not answer: its sound is not read yet");
     watch.Unanswered(Exchange::WriteEditBuffer);
-    EXPECT_EQ(SynthExchangeStatus::TextFor(true, false, watch),
+    EXPECT_EQ(SynthExchangeStatus::TextFor(true, Phase::None, watch),
               "The synthesizer does not answer: the panel's sound is not on it yet");
     watch.Unanswered(Exchange::ReadEditBuffer);
-    EXPECT_EQ(SynthExchangeStatus::TextFor(true, true, watch),
+    EXPECT_EQ(SynthExchangeStatus::TextFor(true, Phase::ReadingSound, watch),
               "The synthesizer does not answer: its sound is not read yet");
-    EXPECT_EQ(SynthExchangeStatus::TextFor(false, false, watch), "") << "another instance holds it now";
+    EXPECT_EQ(SynthExchangeStatus::TextFor(false, Phase::None, watch), "") << "another instance holds it now";
+    // Back: the sound's read is answered; the settings left unanswered are asked again and are
+    // not in yet: still connecting.
+    watch.Answered(Exchange::ReadEditBuffer);
+    watch.Answered(Exchange::WriteEditBuffer);
+    EXPECT_EQ(SynthExchangeStatus::TextFor(true, Phase::None, watch), SynthExchangeStatus::kReadingSettingsText);
+    watch.Answered(Exchange::GlobalSettings);
+    EXPECT_EQ(SynthExchangeStatus::TextFor(true, Phase::None, watch), "");
+    watch.Unanswered(Exchange::ReadEditBuffer);
     watch.Reset();
-    EXPECT_EQ(SynthExchangeStatus::TextFor(true, false, watch), "");
+    EXPECT_EQ(SynthExchangeStatus::TextFor(true, Phase::None, watch), "");
 }

@@ -3,6 +3,7 @@
 // synthesizer's knobs and preset reports, the split points.
 
 #include "SynthControllerFixture.h"
+#include "SynthLogCapture.h"
 
 #include "controller/QuartonyxController.h"
 #include "controller/QuartonyxOutputMidiManager.h"
@@ -1748,10 +1749,60 @@ TEST_F(SynthControllerTest, AConnectTheSynthesizerLeavesUnansweredReadsItsSoundO
     EXPECT_TRUE(WaitFor([&] { return status().empty(); }, 5000)) << status();
 }
 
+// Connect while the synthesizer stalls, then the stall ends: both the read of its sound and the
+// request of its settings went out unanswered during the stall and are asked again; the header
+// tells the connection (its own text) only once both are in, and then the panel holds the
+// synthesizer's sound and its settings. Through the stall, its first asks again included, it
+// says what runs or what is owed, never nothing.
+TEST_F(SynthControllerTest, AConnectIsToldOnlyOnceTheSoundAndTheSettingsAreIn)
+{
+    SynthLogCapture log;
+    QuartonyxController* a = Open();
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(mSynth.Connect());
+    ASSERT_EQ(mSynth.Command("poke 24 4096"), "ok");
+    ASSERT_EQ(mSynth.Command("global 0 5"), "ok"); // MIDI input channel 6 of 16
+    ASSERT_EQ(mSynth.Command("fault stall on"), "ok");
+    const auto status = [&] {
+        std::string text;
+        OnMessageThread([&] { text = a->GetExchangeStatus().GetText(); });
+        return text;
+    };
+    const auto watched = [&](auto read) {
+        decltype(read(a->GetExchangeStatus().GetWatch())) value {};
+        OnMessageThread([&] { value = read(a->GetExchangeStatus().GetWatch()); });
+        return value;
+    };
+    Set(a, "Activate Instance", 1.0f, 11);
+    EXPECT_EQ(status(), SynthExchangeStatus::kReadingText) << "said connected before the exchange";
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return watched([](const SynthAnswerWatch& w) { return w.IsKept(SynthAnswerWatch::Exchange::GlobalSettings); }) &&
+                   watched([](const SynthAnswerWatch& w) { return w.GetAskCount(); }) >= 2;
+        },
+        20000))
+        << "the read and the settings' request were not left unanswered and asked again";
+    EXPECT_EQ(status(), "The synthesizer does not answer: its sound is not read yet");
+
+    ASSERT_EQ(mSynth.Command("fault stall off"), "ok");
+    const std::string own = "[Exchange Status] (the connection's own)";
+    ASSERT_TRUE(log.WaitFor(own, std::chrono::seconds(20))) << status();
+    const std::vector<std::string> lines = log.Lines();
+    const auto first = [&](const std::string& text) {
+        return std::find_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    EXPECT_LT(first("The synthesizer answers again"), first(own)) << "said connected while the synthesizer stalled";
+    EXPECT_LT(first("[Global Settings] the synthesizer's settings are read"), first(own))
+        << "said connected before the synthesizer's settings were read";
+    EXPECT_FLOAT_EQ(a->GetParamFloatValue(Id(a, "Steiner_Cutoff_A")), 0.25f) << "the synthesizer's sound";
+    EXPECT_FLOAT_EQ(a->GetParamFloatValue(Id(a, "Midi_Input_Channel")), 5.0f / 15.0f) << "the synthesizer's settings";
+}
+
 // A later Connect, in an instance another one took the synthesizer from, writes the panel's
-// sound: while the synthesizer stalls, the header says what the first Connect says while its
-// exchange runs, then that the synthesizer does not answer, never "Synthesizer connected" (no
-// text of its own) before the write is answered; once it answers, the connection's own text.
+// sound: while the synthesizer stalls, the header says that it sends the panel's sound (not that
+// it reads the synthesizer's), then that the synthesizer does not answer, never "Synthesizer
+// connected" (no text of its own) before the write is answered; once it answers, the
+// connection's own text.
 TEST_F(SynthControllerTest, ATakeOverConnectIsConnectedOnlyOnceItsWriteIsAnswered)
 {
     QuartonyxController* a = OpenActiveConnected();
@@ -1780,9 +1831,9 @@ TEST_F(SynthControllerTest, ATakeOverConnectIsConnectedOnlyOnceItsWriteIsAnswere
         },
         20000))
         << status();
-    EXPECT_EQ(seen.front(), SynthExchangeStatus::kReadingText) << "said connected before the exchange";
+    EXPECT_EQ(seen.front(), SynthExchangeStatus::kWritingText) << "said connected, or reading, before the write";
     for (const std::string& text : seen)
-        EXPECT_TRUE(text == SynthExchangeStatus::kReadingText || text.rfind(notAnswering, 0) == 0) << "'" << text << "'";
+        EXPECT_TRUE(text == SynthExchangeStatus::kWritingText || text.rfind(notAnswering, 0) == 0) << "'" << text << "'";
 
     ASSERT_EQ(mSynth.Command("fault stall off"), "ok");
     EXPECT_TRUE(WaitFor([&] { return status().empty(); }, 20000)) << status();

@@ -94,6 +94,11 @@ TEST(SimulatorCore, AnswersIdentityAndGlobalSettings)
     const auto reply = Send(core, {0xF0, 0x00, 0x20, 0x6B, 0x07, 0x01, 0x1B, 0x02, 0x43, 5, 0xF7});
     const std::vector<uint8_t> expected = {0xF0, 0x00, 0x20, 0x6B, 0x07, 0x7F, 0x1B, 0x02, 0x42, 5, 3, 0xF7};
     EXPECT_EQ(reply, expected);
+    // A setting changed on the front panel is what the next request answers.
+    EXPECT_EQ(core.HandleCommand("global 5 9"), "ok");
+    EXPECT_EQ(Send(core, {0xF0, 0x00, 0x20, 0x6B, 0x07, 0x01, 0x1B, 0x02, 0x43, 5, 0xF7}).at(10), 9);
+    for (const char* bad : {"global 128 1", "global 5 128", "global -1 0", "global"})
+        EXPECT_EQ(core.HandleCommand(bad).rfind("error", 0), 0u) << bad;
 }
 
 TEST(SimulatorCore, NrpnAndMappedControlChangesSetEditBufferWordsAndPingsAreCounted)

@@ -277,9 +277,17 @@ QuartonyxController::QuartonyxController()
     status.connected = [this] { return GetInstanceState() == InstanceState::ActiveConnected; };
     // From the connection until the start-up exchange has read the synthesizer's sound, or, where
     // the exchange sends the panel's sound instead (a later Connect, a restored session), until
-    // the synthesizer has answered that write: the connection is not told before.
-    status.readingSound = [this] {
-        return mStartupFetchWaiting || mStartupWriteOwed || (!mStartupExchangeDone && !SendsOwnPresetOnExchange());
+    // the synthesizer has answered that write; then until its settings are read: the connection
+    // is not told before.
+    status.phase = [this] {
+        using Phase = SynthExchangeStatus::Phase;
+        if (mStartupFetchWaiting || (!mStartupExchangeDone && !SendsOwnPresetOnExchange()))
+            return Phase::ReadingSound;
+        if (mStartupWriteOwed)
+            return Phase::WritingSound;
+        if (mSettingsReadOwed)
+            return Phase::ReadingSettings;
+        return Phase::None;
     };
     status.ask = [this](SynthAnswerWatch::Exchange exchange) { return AskAgain(exchange); };
     status.component = [this]() -> JuceKorvaneLib::DeclarativeUI::SmartComponent* {
@@ -864,6 +872,8 @@ void QuartonyxController::SetInstanceState(InstanceState state)
     // A connection whose exchange will send the panel's sound is connected once that write is
     // answered; the write of an earlier connection is not this one's.
     mStartupWriteOwed = state == InstanceState::ActiveConnected && SendsOwnPresetOnExchange();
+    // So are its settings, which the connection's exchange reads once the sound is exchanged.
+    mSettingsReadOwed = state == InstanceState::ActiveConnected && mGlobalSettings != nullptr;
     // What an earlier connection left unanswered is not asked of another one.
     if (state != InstanceState::ActiveConnected)
         mExchangeStatus->GetWatch().Reset();
@@ -1602,6 +1612,13 @@ void QuartonyxController::NotifyInstanceListeners()
     const std::set<Utils::IInstanceStateListener*> listeners = mInstanceListeners;
     for (Utils::IInstanceStateListener* listener : listeners)
         listener->InstanceStateChanged(state);
+    // The settings asked for no pass (no usable port, or one ran for this connection already):
+    // nothing of them is owed; a pass that runs tells its end (ExchangeEnded).
+    if (mSettingsReadOwed && (mGlobalSettings == nullptr || !mGlobalSettings->IsPassPending()))
+    {
+        mSettingsReadOwed = false;
+        mExchangeStatus->Show();
+    }
 }
 
 bool QuartonyxController::RunStartupExchange()
@@ -1684,6 +1701,13 @@ void QuartonyxController::ExchangeEnded(SynthAnswerWatch::Exchange exchange, boo
 {
     if (GetInstanceState() != InstanceState::ActiveConnected)
         return;
+    // The connection's settings read is over, answered or kept to be asked again, once no pass
+    // of them is still to end (the end of an earlier pass may come after a newer one started).
+    if (exchange == SynthAnswerWatch::Exchange::GlobalSettings && mGlobalSettings != nullptr &&
+        !mGlobalSettings->IsPassPending())
+        mSettingsReadOwed = false;
+    if (exchange == SynthAnswerWatch::Exchange::GlobalSettings && answered)
+        KLOG("midi", kLogInfo, "[Global Settings] the synthesizer's settings are read");
     SynthAnswerWatch& watch = mExchangeStatus->GetWatch();
     if (answered)
         watch.Answered(exchange);

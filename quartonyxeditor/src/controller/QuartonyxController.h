@@ -343,6 +343,9 @@ private:
     /// Message thread: the connection's start-up exchange sends the panel's sound, and the
     /// synthesizer has not answered a write of it yet.
     bool mStartupWriteOwed = false;
+    /// Message thread: the connection's exchange has not read the synthesizer's global settings
+    /// yet (their first pass has not ended).
+    bool mSettingsReadOwed = false;
     /// Message thread: the start-up reads of the edit buffer asked for, and the last of them whose
     /// answer is not loaded (a write of the panel's sound was answered after it was asked).
     uint64_t mStartupReads = 0;

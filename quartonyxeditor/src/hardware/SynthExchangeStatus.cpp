@@ -15,7 +15,7 @@ SynthExchangeStatus::SynthExchangeStatus(Host host, SynthAnswerWatch::Clock cloc
 {
 }
 
-std::string SynthExchangeStatus::TextFor(bool connected, bool reading, const SynthAnswerWatch& watch)
+std::string SynthExchangeStatus::TextFor(bool connected, Phase phase, const SynthAnswerWatch& watch)
 {
     using Exchange = SynthAnswerWatch::Exchange;
     if (!connected)
@@ -23,24 +23,31 @@ std::string SynthExchangeStatus::TextFor(bool connected, bool reading, const Syn
     if (!watch.IsAnswering())
     {
         const std::string text = kNotAnsweringText;
-        if (watch.IsKept(Exchange::ReadEditBuffer) || watch.IsKept(Exchange::ReadReportedSound))
+        // What the connection's exchange still does is owed as well as what was left unanswered.
+        if (watch.IsKept(Exchange::ReadEditBuffer) || watch.IsKept(Exchange::ReadReportedSound) ||
+            phase == Phase::ReadingSound)
             return text + ": its sound is not read yet";
-        if (watch.IsKept(Exchange::WriteEditBuffer))
+        if (watch.IsKept(Exchange::WriteEditBuffer) || phase == Phase::WritingSound)
             return text + ": the panel's sound is not on it yet";
         if (watch.IsKept(Exchange::GlobalSettings))
             return text + ": its settings are not read yet";
         return text;
     }
-    if (reading || watch.IsKept(Exchange::ReadEditBuffer))
+    if (phase == Phase::ReadingSound || watch.IsKept(Exchange::ReadEditBuffer))
         return kReadingText;
+    if (phase == Phase::WritingSound)
+        return kWritingText;
+    // Settings left unanswered and asked again once the synthesizer is back are not in yet either.
+    if (phase == Phase::ReadingSettings || watch.IsKept(Exchange::GlobalSettings))
+        return kReadingSettingsText;
     return {};
 }
 
 std::string SynthExchangeStatus::GetText() const
 {
     const bool connected = mHost.connected && mHost.connected();
-    const bool reading = mHost.readingSound && mHost.readingSound();
-    return TextFor(connected, reading, mWatch);
+    const Phase phase = mHost.phase ? mHost.phase() : Phase::None;
+    return TextFor(connected, phase, mWatch);
 }
 
 void SynthExchangeStatus::Show()

@@ -16,24 +16,36 @@ namespace Korvane::QuartonyxEditor
 {
 /// Owns the watch of the synthesizer's answers and shows its state in the header's
 /// "Exchange Status" (over "Connection Status", which says "Synthesizer connected" as soon as
-/// the synthesizer is there): while the start-up exchange reads the synthesizer's sound, and
-/// while the synthesizer leaves exchanges unanswered, the header says so instead. Hidden
-/// otherwise. Owner: the synthesizer controller. Message thread only.
+/// the synthesizer is there): while a connection's exchange runs (the synthesizer's sound read,
+/// or the panel's sent, then its settings read), and while the synthesizer leaves exchanges
+/// unanswered, the header says so instead. Hidden otherwise. Owner: the synthesizer controller.
+/// Message thread only.
 class SynthExchangeStatus
 {
 public:
     static constexpr const char* kComponentName = "Exchange Status";
     static constexpr const char* kReadingText = "Connecting: reading the synthesizer's sound";
+    static constexpr const char* kWritingText = "Connecting: sending the panel's sound";
+    static constexpr const char* kReadingSettingsText = "Connecting: reading the synthesizer's settings";
     static constexpr const char* kNotAnsweringText = "The synthesizer does not answer";
     /// How long after an unanswered end an exchange is asked again.
     static constexpr std::chrono::milliseconds kAskAgainPeriod {2000};
+
+    /// What a connection's exchange does now, in its order; None once it is over.
+    enum class Phase
+    {
+        None,
+        ReadingSound,   ///< the synthesizer's sound is read into the panel (a first Connect)
+        WritingSound,   ///< the panel's sound is sent in place of the synthesizer's (a later Connect)
+        ReadingSettings ///< the synthesizer's global settings are read
+    };
 
     struct Host
     {
         /// The instance holds a connected synthesizer.
         std::function<bool()> connected;
-        /// The start-up exchange's read of the synthesizer's sound runs.
-        std::function<bool()> readingSound;
+        /// What the connection's exchange does now.
+        std::function<Phase()> phase;
         /// Asks an exchange again (SynthAnswerWatch::Ask).
         SynthAnswerWatch::Ask ask;
         /// The header's component, or null while no editor is open.
@@ -48,9 +60,9 @@ public:
     void Show();
     /// The present text; empty: nothing to say beside the connection's own.
     std::string GetText() const;
-    /// The text for a state: `connected` the instance holds a connected synthesizer, `reading`
-    /// its sound is being read, and what the watch keeps.
-    static std::string TextFor(bool connected, bool reading, const SynthAnswerWatch& watch);
+    /// The text for a state: `connected` the instance holds a connected synthesizer, `phase` what
+    /// its connection's exchange does, and what the watch keeps.
+    static std::string TextFor(bool connected, Phase phase, const SynthAnswerWatch& watch);
 
 private:
     Host mHost;

@@ -186,6 +186,12 @@ bool GlobalSettings::RequestAgain()
     return true;
 }
 
+bool GlobalSettings::IsPassPending() const
+{
+    std::lock_guard<std::mutex> lock(mLock);
+    return mPassWanted || mPassRunning;
+}
+
 void GlobalSettings::SetPassEndedListener(PassEnded listener)
 {
     std::lock_guard<std::mutex> lock(mLock);

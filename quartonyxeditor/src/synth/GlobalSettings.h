@@ -83,6 +83,8 @@ public:
     /// Starts the request pass again (message thread), as on the transition to the connected
     /// state: false (nothing asked) while the instance is not the connected one.
     bool RequestAgain();
+    /// A request pass was asked for and has not ended yet (any thread).
+    bool IsPassPending() const;
     /// Waits, up to `bound`, until no message waits to leave and no request pass runs; false
     /// (logged) when the bound passed. Not on the message thread while a pass may need it.
     bool WaitUntilIdle(std::chrono::milliseconds bound) const;
