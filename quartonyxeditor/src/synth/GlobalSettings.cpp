@@ -395,6 +395,8 @@ void GlobalSettings::ApplyReply(uint8_t setting, uint8_t item, uint64_t setGener
             return;
         }
     }
+    KLOG("preset", kLogInfo, "[Global Settings] the synthesizer's setting ", static_cast<int>(setting), " is ",
+         static_cast<int>(item));
     for (const auto& [id, number] : mSettings)
     {
         if (number != setting)

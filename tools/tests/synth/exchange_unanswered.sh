@@ -8,10 +8,17 @@
 #   library-drop   Connect; the synthesizer loses its next three answers (the acknowledgements of
 #                  the write's first frames); a Library double-click: the write sends its first
 #                  frames again and the synthesizer takes the preset.
-#   connect-stall  The synthesizer (its cutoff turned) stalls; Connect: the header says the sound
-#                  is being read, then that the synthesizer does not answer, never "Synthesizer
-#                  connected" before the read; the stall ends: the read goes again and the panel
-#                  takes the synthesizer's sound.
+#   connect-stall  The synthesizer (its cutoff turned, its MIDI input channel set to 6) stalls;
+#                  Connect: the header says the sound is being read, then that the synthesizer
+#                  does not answer, and keeps saying so while the read and the settings' request
+#                  are asked again and left unanswered; the stall ends: both go again, and only
+#                  once both are in does the header say "Synthesizer connected", the panel
+#                  holding the synthesizer's sound and its settings.
+#   takeover-stall Instance 1 takes the synthesizer from instance 0, whose sound the synthesizer
+#                  then loses (its cutoff turned); the synthesizer stalls; instance 0's Connect
+#                  takes it back and sends its sound: the header says so (not that it reads),
+#                  then that the synthesizer does not answer; the stall ends: the synthesizer
+#                  takes instance 0's sound.
 #   connect-stall-prev  The synthesizer stalls; Connect: its sound is not read; the header's
 #                  Previous loads a library preset; the stall ends: the synthesizer takes that
 #                  preset, and the panel keeps it as the library's (its bank, not the "User" of a
@@ -31,6 +38,8 @@ status='\[Exchange Status\] '
 # (600, 420) until it goes; the header's Next (279, 20) and Library button (643, 20); the library
 # page's row 8 (Radio Static) at (100, 579), 4A505C when current.
 welcome=(click 636,502 expect-pixel 600,420=1B1D22)
+# The welcome question, where an instance's editor asks it.
+welcome_if=(click-if-pixel 600,420=262A31/1B1D22 636,502)
 ready=(expect-file-line "$log" "The preset library is ready" editor open.png "${welcome[@]}")
 # The header's connection status (852, 4, 226 x 32) shows a new text since the last mark-screen.
 header_changed=(expect-changed 852,4,226,32)
@@ -48,11 +57,26 @@ case "$case_name" in
       sim-log "fault: dropped" sim-log "$written")
     ;;
   connect-stall)
-    steps=(sim "poke 24 3000" "${ready[@]}" sim "fault stall on" file-mark "$log" mark-screen click 1128,20
+    asked="\[SynthAnswerWatch\] the read of its sound is asked again"
+    steps=(sim "poke 24 3000" sim "global 0 5" "${ready[@]}" sim "fault stall on" file-mark "$log" mark-screen
+      click 1128,20
       expect-file-line "$log" "${status}Connecting: reading the synthesizer's sound" "${header_changed[@]}"
       mark-screen expect-file-line "$log" "${status}The synthesizer does not answer: its sound is not read yet"
-      "${header_changed[@]}" editor unanswered.png sim "fault stall off" file-mark "$log"
+      "${header_changed[@]}" editor unanswered.png
+      expect-file-line "$log" "does not answer: the request of its global settings is asked again"
+      file-mark "$log" expect-file-line "$log" "$asked" file-mark "$log" expect-file-line "$log" "$asked"
+      sim "fault stall off" file-mark "$log"
       expect-file-line "$log" "${status}\(the connection's own\)" expect-between Steiner_Cutoff=0.18:0.19)
+    ;;
+  takeover-stall)
+    steps=("${ready[@]}" click 1128,20 "${synth_ready[@]}" close-editor
+      add-instance use 1 editor second.png "${welcome_if[@]}" click 1128,20 "${synth_ready[@]}" close-editor
+      use 0 editor back.png "${welcome_if[@]}" expect-pixel 1100,12=E8A33D sim "poke 24 3000"
+      sim "fault stall on" file-mark "$log" mark-screen click 1128,20
+      expect-file-line "$log" "${status}Connecting: sending the panel's sound" "${header_changed[@]}"
+      mark-screen expect-file-line "$log" "${status}The synthesizer does not answer: the panel's sound is not on it yet"
+      "${header_changed[@]}" editor unanswered.png sim "fault stall off" sim-mark file-mark "$log"
+      sim-log "$written" expect-file-line "$log" "${status}\(the connection's own\)")
     ;;
   connect-stall-prev)
     steps=("${ready[@]}" sim "fault stall on" file-mark "$log" click 1128,20
@@ -90,11 +114,28 @@ case "$case_name" in
       "$lib" "$work/after.bin" || fail "the panel holds Acid Line as the synthesizer's copy (bank User), not the library's"
     ;;
   connect-stall)
-    # Nothing said "connected" (the status's own text) before the read came in.
-    first_own=$(grep -n "${status}(the connection's own)" "$log" | tail -n 1 | cut -d: -f1)
+    # Nothing said "connected" (the status's own text) before the read came in, nor before the
+    # settings did, although the stall outlasted the first asks again.
+    first_own=$(grep -n "${status}(the connection's own)" "$log" | head -n 1 | cut -d: -f1)
     reading=$(grep -n "${status}Connecting" "$log" | head -n 1 | cut -d: -f1)
+    back=$(grep -n "The synthesizer answers again" "$log" | head -n 1 | cut -d: -f1)
+    settings=$(grep -n "\[Global Settings\] the synthesizer's settings are read" "$log" | head -n 1 | cut -d: -f1)
     [ -n "$reading" ] && [ -n "$first_own" ] && [ "$reading" -lt "$first_own" ] \
       || fail "the header did not say the sound was being read before it said connected"
+    [ -n "$back" ] && [ "$back" -lt "$first_own" ] || fail "the header said connected while the synthesizer stalled"
+    [ -n "$settings" ] && [ "$settings" -lt "$first_own" ] \
+      || fail "the header said connected before the synthesizer's settings were read"
+    # The MIDI input channel the synthesizer holds (setting 0, item 5: channel 6) reached the panel.
+    channel=$(grep -n "\[Global Settings\] the synthesizer's setting 0 is 5$" "$log" | head -n 1 | cut -d: -f1)
+    [ -n "$channel" ] && [ "$channel" -lt "$first_own" ] \
+      || fail "the panel did not take the synthesizer's MIDI input channel before it said connected"
+    ;;
+  takeover-stall)
+    # From the take-over Connect on, the header never said that it reads the synthesizer's sound.
+    sending=$(grep -n "${status}Connecting: sending the panel's sound" "$log" | head -n 1 | cut -d: -f1)
+    if tail -n +"$sending" "$log" | grep -q "${status}Connecting: reading the synthesizer's sound"; then
+      fail "the take-over Connect said it reads the synthesizer's sound while it sends the panel's"
+    fi
     ;;
 esac
 echo "exchange_unanswered $case_name: the panel and the synthesizer agree"
