@@ -102,6 +102,8 @@ const char* TestHost::Usage()
            "  drag <x>,<y> <dx>,<dy>  drag with the left button in the editor (window pixels)\n"
            "  right-drag <x>,<y> <dx>,<dy>  the same with the right button\n"
            "  ctrl-drag <x>,<y> <dx>,<dy>  the same with the control key held\n"
+           "  focus-away              the display's keyboard focus leaves the editor's window (as when the\n"
+           "                          user goes to another program's window); a click brings it back\n"
            "  click <x>,<y>           click in the editor\n"
            "  ctrl-click <x>,<y>      click with the control key held\n"
            "  double-click <x>,<y>    double-click in the editor\n"

@@ -91,7 +91,7 @@ bool ParsePoint(const std::string& text, int& x, int& y)
 int TestHost::EditorCommandArgCount(const std::string& command)
 {
     if (command == "editor-window" || command == "wait-editor-closed" || command == "expect-popup" || command == "expect-no-popup"
-        || command == "mark-screen")
+        || command == "mark-screen" || command == "focus-away")
         return 0;
     if (command == "drag" || command == "right-drag" || command == "ctrl-drag" || command == "wheel" || command == "clicks"
         || command == "click-if-pixel")
@@ -194,6 +194,20 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
         return WaitForEditorClosed();
     if (command == "expect-popup" || command == "expect-no-popup")
         return WaitForPopup(command == "expect-popup");
+    if (command == "focus-away")
+    {
+        // The plug-in reads the focus change before any later input: the server queues its
+        // events in order.
+        if (!OpenEditor())
+            return false;
+        if (!TakeX11FocusAway())
+        {
+            mErr << "focus-away: the display's keyboard focus stayed on a window\n";
+            return false;
+        }
+        mOut << "focus-away\n";
+        return true;
+    }
     if (command == "mark-screen")
     {
         if (!GrabEditor(mMarkedScreen))

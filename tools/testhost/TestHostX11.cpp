@@ -126,6 +126,20 @@ bool PrepareX11ErrorHandler()
     return true;
 }
 
+bool TakeX11FocusAway()
+{
+    Display* display = OpenX11Display();
+    if (display == nullptr)
+        return false;
+    XSetInputFocus(display, None, RevertToNone, CurrentTime);
+    XSync(display, False);
+    Window focused = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focused, &revert);
+    XCloseDisplay(display);
+    return focused == None;
+}
+
 bool GrabX11Window(unsigned long window, int width, int height, std::vector<uint32_t>& pixels)
 {
     Display* display = OpenX11Display();

@@ -19,6 +19,9 @@ int X11DisplayAnswerSeconds();
 /// Installs an X error handler that logs instead of exiting (JUCE installs one only for
 /// stand-alone applications); false without a display.
 bool PrepareX11ErrorHandler();
+/// Takes the display's keyboard focus from every window (as another program's window takes it);
+/// the server has done so when it returns true. False without a display.
+bool TakeX11FocusAway();
 /// Reads the window as the X server shows it, child windows included, as 0xRRGGBB pixels row by
 /// row; false when the window cannot be read.
 bool GrabX11Window(unsigned long window, int width, int height, std::vector<uint32_t>& pixels);

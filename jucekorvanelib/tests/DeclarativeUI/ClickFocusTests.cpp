@@ -7,6 +7,7 @@
 
 #include "DeclarativeUI/SmartComponent.h"
 #include "actions/keyboard/AccessibilityLayer.h"
+#include "widgets/text/TextBox.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,8 @@ namespace
 /// A window of 400 x 300 on the desktop. Header (y 0 to 40): "Settings" (a button that takes no
 /// keyboard) at (100, 5), "Library" (in the Tab order) at (200, 5). Section (y 50 to 250): "Knob"
 /// and "Knob 2" (in the Tab order) at (15, 28) and (73, 28) of it, "Knob Label" below the first.
+/// "Name Box" (an editable text box in no Tab order, as the library's info panel's name) at
+/// (150, 100) of the section, 200 x 26.
 /// "List" (y 260 to 300) takes the keyboard itself; its "Row" does not. "Page" (hidden, opaque,
 /// y 40 to 260) lies in front of the section once opened, as the editor's pages lie over its panel.
 ///
@@ -42,6 +45,8 @@ protected:
         SmartComponent& knob = Child(section, "Knob", {15, 28, 44, 44});
         SmartComponent& knob2 = Child(section, "Knob 2", {73, 28, 44, 44});
         Child(section, "Knob Label", {8, 74, 60, 12});
+        nameBox.setBounds(150, 100, 200, 26);
+        section.addAndMakeVisible(nameBox);
         SmartComponent& list = Child(root, "List", {0, 260, 400, 40});
         list.setWantsKeyboardFocus(true);
         Child(list, "Row", {10, 5, 200, 20});
@@ -89,6 +94,11 @@ protected:
     AccessibilityLayer panelLayer {"Panel Layer", false, 1};
     Tests::ReturningWindow window;
     SmartComponent root {"Root"};
+    TextBox nameBox {"Name Box", [] {
+                         TextBox::STextBoxAttribute attributes;
+                         attributes.mEditable = true;
+                         return attributes;
+                     }()};
     Tests::PeerClicks mClicks;
 };
 } // namespace
@@ -155,6 +165,90 @@ struct KeyEffects : ISmartComponentListener
     int arrows = 0;
 };
 } // namespace
+
+// A single click on an editable text box gives its editor the keyboard, as the toolkit's own text
+// editor takes it, whatever held it before (the header's button, a knob, nothing): the name typed
+// then goes into the box and Return validates it there, not on the control that held the keys.
+TEST_F(ClickFocusTest, ASingleClickOnAnEditableBoxGivesItTheKeysAndReturnValidatesItsText)
+{
+    struct Case
+    {
+        const char* before;
+        int x, y; ///< The click that puts the keyboard where it was; none at (-1, -1).
+    };
+    auto* library = root.GetChildComponent("Library", true);
+    ASSERT_NE(library, nullptr);
+    KeyEffects effects;
+    library->AddListener(&effects);
+    const std::vector<Case> cases = {{"Library", 240, 20}, {"Knob", 37, 100}, {"Root", -1, -1}};
+    int round = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string("the keyboard on ") + c.before);
+        ASSERT_TRUE(WindowFocused()) << "the test window does not get the keyboard";
+        if (c.x >= 0)
+            Click(c.x, c.y);
+        ASSERT_EQ(FocusedName(), c.before);
+        const int clicksBefore = effects.clicks;
+        Click(250, 163);
+        EXPECT_TRUE(nameBox.GetEditor().hasKeyboardFocus(true)) << "the keyboard is on " << FocusedName();
+        const std::string typed = "Name " + std::to_string(++round);
+        Press(juce::KeyPress('a', juce::ModifierKeys::ctrlModifier, 0));
+        for (const char ch : typed)
+            Press(juce::KeyPress(ch, juce::ModifierKeys(), static_cast<juce::juce_wchar>(ch)));
+        Press(juce::KeyPress(juce::KeyPress::returnKey));
+        // The toolkit's editor tells its listeners of the text and of Return by messages.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(30);
+        EXPECT_EQ(nameBox.GetEditor().getText().toStdString(), typed);
+        EXPECT_EQ(nameBox.GetText(), typed);
+        EXPECT_FALSE(nameBox.IsEditing()) << "Return did not end the edit";
+        EXPECT_EQ(effects.clicks, clicksBefore) << "Return pressed the Library button";
+    }
+    library->RemoveListener(&effects);
+}
+
+// The window lost the display's focus (the user went to another window) and the click on the box
+// brings it back: the window's focus event, read after the click, gives the keyboard to the
+// control that had it when the window went (the header's button, the box itself) or to the
+// window's own component, and the box that the click started editing takes it back.
+TEST_F(ClickFocusTest, AClickThatBringsTheWindowBackKeepsTheKeysInTheBoxItStartedEditing)
+{
+    auto* library = root.GetChildComponent("Library", true);
+    ASSERT_NE(library, nullptr);
+    KeyEffects effects;
+    library->AddListener(&effects);
+    struct Case
+    {
+        const char* before;
+        int x, y; ///< The click that put the keyboard where it was; none at (-1, -1).
+    };
+    const std::vector<Case> cases = {{"Library", 240, 20}, {"the box", 250, 163}, {"Root", -1, -1}};
+    int round = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string("the keyboard on ") + c.before + " when the window went");
+        ASSERT_TRUE(WindowFocused()) << "the test window does not get the keyboard";
+        if (c.x >= 0)
+            Click(c.x, c.y);
+        window.getPeer()->handleFocusLoss();
+        Click(250, 163);
+        window.getPeer()->handleFocusGain();
+        // The desktop tells of the focus change by a message: a bounded number of rounds.
+        for (int i = 0; i < 100 && !nameBox.GetEditor().hasKeyboardFocus(true); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+        EXPECT_TRUE(nameBox.GetEditor().hasKeyboardFocus(true)) << "the keyboard is on " << FocusedName();
+        const int clicksBefore = effects.clicks;
+        const std::string typed = "Back " + std::to_string(++round);
+        Press(juce::KeyPress('a', juce::ModifierKeys::ctrlModifier, 0));
+        for (const char ch : typed)
+            Press(juce::KeyPress(ch, juce::ModifierKeys(), static_cast<juce::juce_wchar>(ch)));
+        Press(juce::KeyPress(juce::KeyPress::returnKey));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(30);
+        EXPECT_EQ(nameBox.GetText(), typed);
+        EXPECT_EQ(effects.clicks, clicksBefore) << "Return pressed the Library button";
+    }
+    library->RemoveListener(&effects);
+}
 
 TEST_F(ClickFocusTest, TabFromAControlOutsideTheLayersSkipsWhatAnOpenedPageCovers)
 {

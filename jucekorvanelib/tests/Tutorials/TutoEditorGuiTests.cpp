@@ -373,9 +373,11 @@ TEST_F(TutoEditorWindowTest, TheNameRowRefusesWrongAndTakenNamesAndCreatesTheOth
     EXPECT_TRUE(Toolbar().GetSaveButton().isVisible());
 }
 
-// "New" chosen in the menu while the menu's window holds the keyboard: the name field takes it as
-// its row shows, and takes it back when the window, getting it back, gives it to the menu button,
-// so the name typed at once goes into the field.
+// "New" chosen in the menu while the menu's window holds the keyboard, or while the menu button
+// holds it: the name field takes it as its row shows, and takes it back when the window gets it
+// itself (the window's focus event: the control that had it before, the menu button, is hidden
+// now, and the window's first focus event, read after the row opened, knows none), so the name
+// typed at once goes into the field.
 TEST_F(TutoEditorWindowTest, TheNameRowOpenedFromTheMenuHoldsTheKeyboardForItsField)
 {
     Open();
@@ -385,9 +387,6 @@ TEST_F(TutoEditorWindowTest, TheNameRowOpenedFromTheMenuHoldsTheKeyboardForItsFi
     juce::TextButton& menu = Toolbar().GetMenuButton();
     juce::TextEditor& field = Toolbar().GetNameEditor();
     menu.setWantsKeyboardFocus(true);
-    menu.grabKeyboardFocus();
-    ASSERT_TRUE(menu.hasKeyboardFocus(false)) << "the test window does not get the keyboard";
-    juce::Component::unfocusAllComponents();
     // The toolkit tells of focus changes asynchronously (the X server's focus first, on a busy
     // machine later): the field's focus is waited for, a bounded number of message rounds.
     const auto fieldFocused = [&] {
@@ -395,12 +394,22 @@ TEST_F(TutoEditorWindowTest, TheNameRowOpenedFromTheMenuHoldsTheKeyboardForItsFi
             Pump();
         return field.hasKeyboardFocus(false);
     };
-    ChooseInMenu({"New"});
-    ASSERT_TRUE(field.isShowing());
-    EXPECT_TRUE(fieldFocused()) << "the name row's field did not take the keyboard";
-
-    menu.grabKeyboardFocus();
-    EXPECT_TRUE(fieldFocused()) << "the window's return took the field's keyboard";
+    for (const bool menuWindowHeldIt : {true, false})
+    {
+        SCOPED_TRACE(menuWindowHeldIt ? "the menu's window held the keyboard" : "the menu button held the keyboard");
+        Toolbar().ShowRow(TutoEditorToolbar::kMainRow);
+        menu.grabKeyboardFocus();
+        ASSERT_TRUE(menu.hasKeyboardFocus(false)) << "the test window does not get the keyboard";
+        if (menuWindowHeldIt)
+            juce::Component::unfocusAllComponents();
+        ChooseInMenu({"New"});
+        ASSERT_TRUE(field.isShowing());
+        EXPECT_TRUE(fieldFocused()) << "the name row's field did not take the keyboard";
+        // What the window's focus event does when it knows no showing control that had the
+        // keyboard.
+        mWindow->grabKeyboardFocus();
+        EXPECT_TRUE(fieldFocused()) << "the window's focus event took the field's keyboard";
+    }
 }
 
 TEST_F(TutoEditorWindowTest, YesInTheDeleteRowDeletesTheFileAndEmptiesTheTitle)

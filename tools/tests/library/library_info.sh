@@ -67,8 +67,11 @@ XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" \
 # The panel's edits of My Lead1 reach its file, its database row and the list: the designer (its
 # box at (1000, 281), Return ends the edit), the comment ((1000, 358), ended by a click on the
 # panel's title at (900, 65)), the bank (Pads, from the menu of the bank's button at (1149, 181))
-# and the name ((1000, 131), Return: the edit ends, no row is loaded). The list shows the renamed
-# preset in row 1, current; the panel then shows what a click on that row shows.
+# and the name ((1000, 131), Return: the edit ends, no row is loaded). The name's box is clicked
+# once as the user comes back from another window (focus-away) while the header's Library button
+# holds the keyboard (the page closed and opened again by it): the click gives the box the keys,
+# and Return ends its edit rather than pressing that button. The list shows the renamed preset in
+# row 1, current; the panel then shows what a click on that row shows.
 # Then its characteristics and type: the preset's own chips (Acid, Bright, Techno at y = 435) and
 # below them the sets of every known characteristic, four a row: first those the library's presets
 # use, by name (Styles: Acid, Bizarre, Bright, ...), then the rest of the vocabulary. A click on the
@@ -89,7 +92,8 @@ XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" \
   click 1000,281 key End type " Two" key return expect-file-line "$lead1" "Korvane Two" \
   click 1000,358 key ctrl+End type " Again." click 900,65 expect-file-line "$lead1" "turn the resonance. Again." \
   menu-item Pads click 1149,181 expect-file-line "$user/Pads/My Lead1" "Again" \
-  click 1000,131 key ctrl+a type "My Lead2" key return expect-file-line "$lead2" "My Lead2" \
+  click 644,20 expect-not-pixel 100,68=323740 click 644,20 expect-pixel 100,68=323740 \
+  focus-away click 1000,131 key ctrl+a type "My Lead2" key return expect-file-line "$lead2" "My Lead2" \
   $(current 1) editor edited.png $(same_as_clicked edited.png 1 edited-ref.png) \
   click 965,435 expect-pixel 1100,646=2D323B click 878,552 expect-pixel 860,546=2D323B \
   click 960,552 expect-pixel 940,546=E8A33D expect-file-line "$lead2" "Styles,Bizarre[|]Bright;" \

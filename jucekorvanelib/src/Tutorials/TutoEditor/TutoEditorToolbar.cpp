@@ -187,6 +187,14 @@ void TutoEditorToolbar::buttonClicked(juce::Button* button)
         RunMigration();
 }
 
+bool TutoEditorToolbar::TakeKeyboardBack()
+{
+    if (!mNameEditor.isShowing())
+        return false;
+    mNameEditor.grabKeyboardFocus();
+    return true;
+}
+
 void TutoEditorToolbar::OnMenuChosen(int id)
 {
     switch (id)

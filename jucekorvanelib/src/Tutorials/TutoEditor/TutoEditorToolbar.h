@@ -61,6 +61,10 @@ public:
     /// Runs the outside parser for the dialog's id; the dialog shows how it ended and closes on
     /// success. Answers false: the dialog stays open while it runs.
     bool ParseTutorials(KorvaneDialog& dialog);
+    /// The window took the keyboard itself (its focus event, read after the name row's field had
+    /// taken it): the field takes it back while the name row shows. False when no row waits for
+    /// typing.
+    bool TakeKeyboardBack();
 
     juce::TextButton& GetMenuButton() { return mMenuButton; }
     juce::TextButton& GetMigrationButton() { return mMigrationButton; }

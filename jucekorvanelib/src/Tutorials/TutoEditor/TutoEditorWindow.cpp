@@ -25,4 +25,10 @@ void TutoEditorWindow::closeButtonPressed()
     if (mCloseCallback)
         mCloseCallback();
 }
+
+void TutoEditorWindow::focusGained(FocusChangeType cause)
+{
+    if (!mContent.GetToolbar().TakeKeyboardBack())
+        juce::DocumentWindow::focusGained(cause);
+}
 } // namespace Korvane::JuceKorvaneLib::TutoEditor

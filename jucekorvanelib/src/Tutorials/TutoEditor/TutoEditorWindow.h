@@ -36,6 +36,10 @@ public:
 
     /// Runs the close callback when there is one.
     void closeButtonPressed() override;
+    /// The window's focus event gives the keyboard to the window itself when it knows no control
+    /// that had it (its first focus), also when it is read after a control took the keyboard
+    /// already (the name row's field, opened at once from the menu): the content takes it back.
+    void focusGained(FocusChangeType cause) override;
 
     TutoEditorController& GetController() { return mController; }
     ContentWindow& GetContent() { return mContent; }

@@ -7,6 +7,7 @@
 #include "Utils/XMLUtils.h"
 #include "widgets/text/TextBoxControlled.h"
 #include "widgets/text/TextNames.h"
+#include "widgets/windows/KeyboardReturn.h"
 
 #include <CException.h>
 #include <CLog.h>
@@ -210,6 +211,7 @@ TextBox::~TextBox()
 {
     if (mWatchingClicksOutside)
         juce::Desktop::getInstance().removeGlobalMouseListener(&mGlobalMouseHandler);
+    ReleaseKeyboardClaim(mEditor);
     mEditor.removeListener(this);
     ReleaseLifeToken();
     DisconnectAll();
@@ -426,6 +428,7 @@ void TextBox::SetEditable(bool editing)
 void TextBox::LeaveEditing()
 {
     mEditing = false;
+    ReleaseKeyboardClaim(mEditor);
     WatchClicksOutside();
     SmartComponent::SetBorderColour(mNormalBorderColour);
     repaint();
@@ -461,12 +464,25 @@ void TextBox::StartEditing()
 {
     ForEachListener([this](ISmartComponentListener* l) { l->onSmartComponentTextEditStarted(this); });
     UpdateEditorTitle();
-    mEditor.setWantsKeyboardFocus(true);
-    if (mEditor.isShowing())
-        mEditor.grabKeyboardFocus();
-    mEditor.setWantsKeyboardFocus(false);
+    // The edit claims the keyboard: the window's focus event, read after the click that started
+    // it (a click that brought the window back from another one), gives it back to the editor
+    // rather than to the control that had it before or to the window.
+    if (GrabEditorKeyboard())
+        ClaimKeyboard(mEditor, [this] { GrabEditorKeyboard(); });
     WatchClicksOutside();
     SelectAll();
+}
+
+bool TextBox::GrabEditorKeyboard()
+{
+    // The editor takes the keyboard only when asked (the toolkit's order and its clicks never give
+    // it to the editor of a box that does not edit).
+    mEditor.setWantsKeyboardFocus(true);
+    const bool showing = mEditor.isShowing();
+    if (showing)
+        mEditor.grabKeyboardFocus();
+    mEditor.setWantsKeyboardFocus(false);
+    return showing;
 }
 
 void TextBox::StopEditing()
@@ -569,6 +585,14 @@ void TextBox::textEditorFocusLost(juce::TextEditor&)
 
 void TextBox::focusOfChildComponentChanged(FocusChangeType)
 {
+    // Another control took the keyboard from the editor (told here at once; the editor's own
+    // listeners hear of it by a message): the edit's claim ends. A loss to no control (the window
+    // lost the display's focus) or to the window's own component (its focus event) keeps it: the
+    // window's return gives the keyboard back to the editor.
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (!EditorHasFocus() && focused != nullptr && focused != this && !isParentOf(focused)
+        && focused != mEditor.getTopLevelComponent())
+        ReleaseKeyboardClaim(mEditor);
     WatchClicksOutside();
     if (IsEditable() && EditorHasFocus())
     {

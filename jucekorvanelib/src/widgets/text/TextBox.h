@@ -195,6 +195,8 @@ public:
 protected:
     /// Whether the inner editor or one of its children has keyboard focus.
     bool EditorHasFocus() const;
+    /// Gives the inner editor the keyboard when it shows (false otherwise).
+    bool GrabEditorKeyboard();
     /// Leaves the editing state (normal border, hide-editor rule).
     void LeaveEditing();
     /// Listens for clicks anywhere while the box edits or its editor has the focus, not otherwise.
