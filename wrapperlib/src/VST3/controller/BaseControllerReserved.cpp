@@ -283,7 +283,7 @@ bool HardwareOutputScreen::IsKeyboardSettingsOpen() const
 
 bool BaseController::Links::ReservedLink::HasProcessingMidiOutput()
 {
-    return mController.GetOutputMidiManagerForProcessing() != nullptr;
+    return mController.GetKeyboardOutput().HasProductOutput();
 }
 
 uint64_t BaseController::Links::ReservedLink::GetControllerCapabilities() const
