@@ -154,6 +154,24 @@ void KeyboardMidiOutput::Select(const std::string& name)
         keyboard->SelectController(name);
 }
 
+void KeyboardMidiOutput::SendCurrentValues()
+{
+    if (OutputMidiManager* keyboard = Current())
+        keyboard->SendCurrentValues();
+}
+
+std::pair<std::string, std::string> KeyboardMidiOutput::GetPortNames() const
+{
+    const OutputMidiManager* keyboard = Current();
+    if (keyboard == nullptr)
+        return {};
+    // No second name without a first.
+    std::string first = keyboard->GetFirstPortName();
+    if (first.empty())
+        return {};
+    return {std::move(first), keyboard->GetSecondPortName()};
+}
+
 ProcessingMidiOutput* KeyboardMidiOutput::ForProcessing() const
 {
     return mProductOutput();

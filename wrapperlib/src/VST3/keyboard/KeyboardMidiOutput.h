@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Korvane::JuceKorvaneLib
@@ -43,6 +44,10 @@ public:
     bool HasPort() const;
     /// Makes the keyboard definition of that name current.
     void Select(const std::string& name);
+    /// Sends the current value of every value-like action of the keyboard's definition.
+    void SendCurrentValues();
+    /// The names of the keyboard's first and second ports; empty while it has no first.
+    std::pair<std::string, std::string> GetPortNames() const;
 
     //--- The product's manager (the synthesizer's), which only this asks the product for
     /// Whether the product has a MIDI output manager.
