@@ -4,6 +4,7 @@
 
 #include "Midi/IMidiAssignmentLinks.h"
 #include "Midi/IOutputMidiOwner.h"
+#include "Midi/ProcessingMidiOutput.h"
 #include "Midi/SMidiController.h"
 #include "Params/IParamListener.h"
 
@@ -40,16 +41,6 @@ using MidiOutputRef = std::weak_ptr<MidiOutputPort>;
 /// Answers whether the message went out.
 bool SendMIDIMessage(const MidiOutputRef& port, const juce::MidiMessage& message);
 
-/// One parameter value for the MIDI output from the audio side: the packet and a channel or
-/// the note of a key-pressure message.
-struct OutputParameterEntry
-{
-    Processor::ParameterPacket mPacket;
-    uint8_t mChannelOrNote = 0;
-    uint8_t mFiller[3] = {0, 0, 0};
-};
-static_assert(sizeof(OutputParameterEntry) == 16, "entries are 16 bytes");
-
 /// One parameter value for the MIDI output from a non-audio thread.
 struct GuiParameterPacket
 {
@@ -58,7 +49,7 @@ struct GuiParameterPacket
     float mValue = 0.0f;
 };
 
-class OutputMidiManager : public IParamListener
+class OutputMidiManager : public IParamListener, public ProcessingMidiOutput
 {
 public:
     /// Usable entries of each queue.
@@ -179,8 +170,8 @@ public:
     void SetNrpnSendingAllowed(bool allowed);
     bool IsNrpnSendingAllowed() const { return mNrpnSendingAllowed.load(std::memory_order_acquire); }
     void SetForwardingActive(bool active) { mForwardingActive.store(active, std::memory_order_release); }
-    bool IsForwardingActive() const { return mForwardingActive.load(std::memory_order_acquire); }
-    int32_t GetMidiForwardMode() const { return mMidiForwardMode.load(std::memory_order_acquire); }
+    bool IsForwardingActive() const override { return mForwardingActive.load(std::memory_order_acquire); }
+    int32_t GetMidiForwardMode() const override { return mMidiForwardMode.load(std::memory_order_acquire); }
 
     bool GetOpenAllPorts() const { return mOpenAllPorts; }
     bool GetEnableMidiOutput() const { return mEnableMidiOutput; }
@@ -200,13 +191,13 @@ public:
 
     // Queue producers (each queue has one producing thread at a time) ----------------------
     /// Audio side; does not wake the send thread.
-    bool AddParameterPacketOnAudioMidiOutputQueue(const OutputParameterEntry& entry);
+    bool AddParameterPacketOnAudioMidiOutputQueue(const OutputParameterEntry& entry) override;
     bool AddParameterPacketOnGUIMidiOutputQueue(uint32_t paramId, float value);
     /// Audio side: one note; does not wake the send thread.
     bool AddMidiNoteOnAudioMidiOutputQueue(uint8_t note, uint8_t velocity, uint8_t typeNibble, uint32_t part,
                                            uint8_t channel);
     /// All-notes-off on the part's channel (forward mode 2 while forwarding), then wakes.
-    bool SendAllNotesOffOnAudioMidiOutputQueue(uint32_t part);
+    bool SendAllNotesOffOnAudioMidiOutputQueue(uint32_t part) override;
     /// Wakes the send thread after one or more pushes (starting it on first use). Any thread but
     /// the audio thread: it takes the send thread's mutex for the flag, so the wake cannot fall
     /// between the thread's test of the flag and its wait.
@@ -214,14 +205,14 @@ public:
     /// The audio side's wake: never blocks. When the send thread holds its mutex at that instant
     /// (it is testing the flag), the flag stays set and the thread finds it at its next look, at
     /// most kAudioWakeRecheck later. Starts no thread.
-    void NotifySendThreadFromAudio();
+    void NotifySendThreadFromAudio() override;
     /// How long the idle send thread waits before it looks at the flag again (the bound of an
     /// audio-side wake that met the mutex held; other wakes are seen at once).
     static constexpr std::chrono::milliseconds kAudioWakeRecheck {20};
     /// Audio side, note-output mode 1: one note on or off for the part, queued for the send thread.
-    virtual void SendNote(uint8_t note, uint8_t velocity, bool on, uint32_t part, uint8_t channel);
+    void SendNote(uint8_t note, uint8_t velocity, bool on, uint32_t part, uint8_t channel) override;
     /// True while the audio or the notes queue holds entries (audio side: then wake the thread).
-    bool HasQueuedAudioOutput() const { return mAudioQueue.read_available() > 0 || mNotesQueue.read_available() > 0; }
+    bool HasQueuedAudioOutput() const override { return mAudioQueue.read_available() > 0 || mNotesQueue.read_available() > 0; }
 
 protected:
     /// Names of the system's MIDI output devices, in list order.

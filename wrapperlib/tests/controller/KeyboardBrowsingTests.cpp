@@ -1,10 +1,12 @@
 // The keyboard's browsing on its own: fakes of what it reaches of the controller (its host, the
-// keyboard's screen, the presets and the parts of the mapping) write every call into one log, and
-// each case states the calls a keyboard action gives. No controller, no message thread.
+// keyboard's screen, the presets, the preset browser and the parts of the mapping) write every call
+// into one log, and each case states the calls a keyboard action gives. No controller, no message
+// thread.
 
 #include <Midi/ControllerModels.h>
 #include <Params/InternalParamIds.h>
 #include <Params/ParamDescriptor.h>
+#include <PresetBrowser/controller/KeyboardPresetBrowser.h>
 #include <VST3/controller/BaseControllerMessageListener.h>
 #include <VST3/host/ParamChangeOrigin.h>
 #include <VST3/keyboard/BrowsingScreen.h>
@@ -84,13 +86,113 @@ private:
     CallLog& mLog;
 };
 
-/// The presets without a browser controller: the parts and the editing state are set by a case.
+/// The preset browser as the keyboard browses it: the shift, the highlighted preset and the result
+/// rows are set by a case; every call that changes something goes into the log.
+class RecordingBrowser final : public JuceKorvaneLib::KeyboardPresetBrowser
+{
+public:
+    explicit RecordingBrowser(CallLog& log) : mLog(log) {}
+
+    void SetAnnounceIfUnset(const std::function<void(const std::string&)>&) override {}
+    void CompleteInitialization() override { mLog.push_back("CompleteInitialization"); }
+    void SetHardwareCapabilities(uint64_t capabilities) override { mLog.push_back(Line("SetHardwareCapabilities", capabilities)); }
+    bool IsShiftHeld() const override { return mShift; }
+    void SetShiftHeld(bool held) override { mShift = held; }
+    void SetValidateHeld(bool held) override { mLog.push_back(Line("SetValidateHeld", held)); }
+    void SetStepHeld(bool previous, bool held) override { mLog.push_back(Line("SetStepHeld", previous, held)); }
+    void SetPartButtonHeld(std::size_t button, bool held) override { mLog.push_back(Line("SetPartButtonHeld", button, held)); }
+    bool TakeAnnouncementPrefix(const std::string&) override { return false; }
+    void AnnounceBrowsing(const JuceKorvaneLib::BrowserDisplayRecord& record) override
+    {
+        mLog.push_back(Line("AnnounceBrowsing", record.mItem));
+    }
+    bool IsModalShowing() const override { return false; }
+    bool HasView() const override { return false; }
+    void RefreshViewIfHidden() override { mLog.push_back("RefreshViewIfHidden"); }
+    void RefreshShiftState() override { mLog.push_back("RefreshShiftState"); }
+    bool IsLibraryReady() const override { return true; }
+    bool IsPlaylistMode() const override { return false; }
+    bool IsBrowsingPlaylist() const override { return false; }
+    const std::vector<JuceKorvaneLib::PresetResultRow>& GetResultRows() const override { return mRows; }
+    void StandBeforeFirstResultIfNone() override { mLog.push_back("StandBeforeFirstResultIfNone"); }
+    JuceKorvaneLib::PresetData GetPresetAtOffset(int32_t offset) override
+    {
+        mLog.push_back(Line("GetPresetAtOffset", offset));
+        return {};
+    }
+    JuceKorvaneLib::PresetDataId GetHighlightedPresetId() const override { return mHighlighted; }
+    void SelectPreset(const JuceKorvaneLib::PresetData&) override { mLog.push_back("SelectPreset"); }
+    void LoadHighlightedPreset() override { mLog.push_back("LoadHighlightedPreset"); }
+    void StepAndLoad(int32_t step) override { mLog.push_back(Line("StepAndLoad", step)); }
+    int32_t SelectPrevious(bool force) override
+    {
+        mLog.push_back(Line("SelectPrevious", force));
+        return 0;
+    }
+    int32_t SelectNext(bool force) override
+    {
+        mLog.push_back(Line("SelectNext", force));
+        return 0;
+    }
+    void SetFavorite(int64_t key, bool liked, int32_t rowIndex, bool write) override
+    {
+        mLog.push_back(Line("SetFavorite", key, liked, rowIndex, write));
+    }
+    void SaveCurrentPresetFromToolbar() override { mLog.push_back("SaveCurrentPresetFromToolbar"); }
+    JuceKorvaneLib::BrowserDisplayRecord BrowseFilter(int32_t step) override
+    {
+        mLog.push_back(Line("BrowseFilter", step));
+        return {};
+    }
+    JuceKorvaneLib::BrowserDisplayRecord ValidateFilter(int32_t index, bool toggle) override
+    {
+        mLog.push_back(Line("ValidateFilter", index, toggle));
+        return {};
+    }
+    JuceKorvaneLib::BrowserDisplayRecord GetDisplayRecord() const override { return {}; }
+    int32_t GetCurrentFilterCategoryId() const override { return mFilterCategory; }
+    bool SetMultiFilter(bool on) override
+    {
+        mLog.push_back(Line("SetMultiFilter", on));
+        return false;
+    }
+    void SelectSnapshot(int32_t category, int32_t number) override { mLog.push_back(Line("SelectSnapshot", category, number)); }
+    void ClearFilters(bool withSearchText) override { mLog.push_back(Line("ClearFilters", withSearchText)); }
+    JuceKorvaneLib::BrowserPresetRecord ActivateFilterPreset(bool on) override
+    {
+        mLog.push_back(Line("ActivateFilterPreset", on));
+        return {};
+    }
+    void ActivateFilterCategory() override { mLog.push_back("ActivateFilterCategory"); }
+    void GoBack() override { mLog.push_back("GoBack"); }
+    bool SetTargetSlot(int32_t slot) override
+    {
+        mLog.push_back(Line("SetTargetSlot", slot));
+        return true;
+    }
+    bool AcceptSlotSwitch(int32_t from, int32_t to) override
+    {
+        mLog.push_back(Line("AcceptSlotSwitch", from, to));
+        return false;
+    }
+
+    bool mShift = false;
+    int32_t mFilterCategory = 0;
+    JuceKorvaneLib::PresetDataId mHighlighted;
+    std::vector<JuceKorvaneLib::PresetResultRow> mRows;
+
+private:
+    CallLog& mLog;
+};
+
+/// The presets, without a browser unless a case gives one: the parts and the editing state are set
+/// by a case.
 class RecordingPresets final : public PresetBrowsing
 {
 public:
     explicit RecordingPresets(CallLog& log) : mLog(log) {}
 
-    JuceKorvaneLib::PresetBrowserController* FindPresetBrowserController() const override { return nullptr; }
+    JuceKorvaneLib::KeyboardPresetBrowser* FindKeyboardBrowser() const override { return mBrowser; }
     void RecordUsage(const std::string& category, const std::string& action, const std::vector<std::string>&) override
     {
         mLog.push_back(Line("RecordUsage", category, action));
@@ -108,6 +210,7 @@ public:
     JuceKorvaneLib::IPresetManager::MultiEditingState mEditing;
     std::vector<int32_t> mPartIds;
     JuceKorvaneLib::PresetData mCurrent;
+    JuceKorvaneLib::KeyboardPresetBrowser* mBrowser = nullptr;
 
 private:
     CallLog& mLog;
@@ -187,6 +290,7 @@ public:
 
     CallLog mLog;
     RecordingBrowsingScreen mScreen {mLog};
+    RecordingBrowser mBrowser {mLog};
     RecordingPresets mPresets {mLog};
     RecordingParts mParts {mLog};
     bool mHasScreen = true;
@@ -401,5 +505,75 @@ TEST_F(KeyboardBrowsingAloneTest, PartButtonMovesTheControlledPartAndTheKeyboard
     mBrowsing.CyclePartControl();
     EXPECT_EQ(Take(), (CallLog {Line("SetParamValue", kOriginController, 27, 0.33333334f)}))
         << "another keyboard's screen is left alone";
+}
+// The browser's shift swaps the keyboard's preset and filter controls: clear, the filter controls
+// act on presets; held, the preset controls act on filters. Without a browser nothing is swapped.
+TEST_F(KeyboardBrowsingAloneTest, ShiftSwapsThePresetAndFilterBrowseControls)
+{
+    constexpr uint32_t kBrowsePreset = 11, kValidatePreset = 12, kBrowseFilter = 13, kValidateFilter = 14;
+    mHost.mIds = {{Names::kBrowsePreset, kBrowsePreset},
+                  {Names::kValidatePreset, kValidatePreset},
+                  {Names::kBrowseFilter, kBrowseFilter},
+                  {Names::kValidateFilter, kValidateFilter}};
+    struct Case
+    {
+        bool browser;
+        bool shift;
+        uint32_t id;
+        uint32_t redirected;
+    };
+    const Case cases[] = {
+        {true, false, kBrowseFilter, kBrowsePreset},   {true, false, kValidateFilter, kValidatePreset},
+        {true, false, kBrowsePreset, kBrowsePreset},   {true, false, kValidatePreset, kValidatePreset},
+        {true, true, kBrowsePreset, kBrowseFilter},    {true, true, kValidatePreset, kValidateFilter},
+        {true, true, kBrowseFilter, kBrowseFilter},    {true, true, 99, 99},
+        {false, false, kBrowseFilter, kBrowseFilter},  {false, true, kBrowsePreset, kBrowsePreset},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "browser " << c.browser << " shift " << c.shift << " id " << c.id);
+        mHost.mPresets.mBrowser = c.browser ? &mHost.mBrowser : nullptr;
+        mHost.mBrowser.mShift = c.shift;
+        uint32_t id = c.id;
+        mBrowsing.RedirectBrowseControl(id);
+        EXPECT_EQ(id, c.redirected);
+    }
+    EXPECT_TRUE(Take().empty());
+}
+
+// A like goes to the highlighted preset's row and, when it is the current preset, to the current
+// preset too; the screen shows it and it is announced. From the keyboard it also ends the browse
+// hold, so that the validation that follows loads nothing. No highlighted preset: nothing.
+TEST_F(KeyboardBrowsingAloneTest, LikeReachesTheHighlightedRowTheCurrentPresetAndTheScreen)
+{
+    mHost.mPresets.mBrowser = &mHost.mBrowser;
+    const auto id = [](const std::string& name, const std::string& pack, bool liked) {
+        JuceKorvaneLib::PresetDataId made;
+        made.mName = name;
+        made.mPackName = pack;
+        made.mIsLiked = liked;
+        return made;
+    };
+    mHost.mBrowser.mRows = {{id("Warm", "Other", false), 5, "a", false, false},
+                            {id("Warm", "Pads", false), 17, "b", false, false}};
+    mHost.mPresets.mCurrent.mId = id("Warm", "Pads", false);
+
+    mHost.mBrowser.mHighlighted = id("Warm", "Pads", false);
+    mBrowsing.LikeHighlightedPreset(true);
+    EXPECT_EQ(Take(), (CallLog {Line("SetFavorite", 17, true, 1, true), Line("SetCurrentPresetLiked", true),
+                                Line("StopTimer", 1), Line("ShowLikeChange", true, "Warm"), Line("Announce", "Liked Warm")}));
+    EXPECT_TRUE(mBrowsing.IsPressHandled());
+
+    mState.mPressHandled = false;
+    mHost.mBrowser.mHighlighted = id("Warm", "Other", true);
+    mBrowsing.LikeHighlightedPreset(false);
+    EXPECT_EQ(Take(), (CallLog {Line("SetFavorite", 5, false, 0, true), Line("ShowLikeChange", false, "Warm"),
+                                Line("Announce", "Unliked Warm")}))
+        << "another pack's preset is not the current one";
+    EXPECT_FALSE(mBrowsing.IsPressHandled());
+
+    mHost.mBrowser.mHighlighted = {};
+    mBrowsing.LikeHighlightedPreset(true);
+    EXPECT_TRUE(Take().empty());
 }
 } // namespace KeyboardBrowsingTest

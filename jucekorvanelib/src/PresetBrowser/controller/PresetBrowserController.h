@@ -9,6 +9,7 @@
 #include "PresetBrowser/filters/FilterControllers.h"
 #include "PresetBrowser/database/LibraryDatabaseFile.h"
 #include "PresetBrowser/controller/IPresetToolbarView.h"
+#include "PresetBrowser/controller/KeyboardPresetBrowser.h"
 #include "PresetBrowser/controller/PlaylistStepper.h"
 #include "PresetBrowser/database/PopulationPass.h"
 #include "PresetBrowser/controller/PresetBrowserModel.h"
@@ -66,7 +67,7 @@ struct TagRow;
 ///
 /// The browsing operations have neutral defaults (nothing selected, nothing loaded) so that a
 /// plug-in without a preset library answers hardware browsing quietly.
-class PresetBrowserController : public BrowserKeyboardState, public BrowseTreeNodes
+class PresetBrowserController : public BrowserKeyboardState, public BrowseTreeNodes, public KeyboardPresetBrowser
 {
 public:
     /// Mode of LoadPresetFile for a load from the undo history.
@@ -274,7 +275,18 @@ public:
     /// Set when the browse mode, playlist or stage view came from a state the host restored.
     bool mRestoredFromState = false;
     /// The keyboard's state and session: see BrowserKeyboardState.
-    using BrowserKeyboardState::AnnounceBrowsing;
+    void SetAnnounceIfUnset(const std::function<void(const std::string&)>& announce) override
+    {
+        BrowserKeyboardState::SetAnnounceIfUnset(announce);
+    }
+    void SetHardwareCapabilities(uint64_t capabilities) override { BrowserKeyboardState::SetHardwareCapabilities(capabilities); }
+    bool IsShiftHeld() const override { return mStateFlag; }
+    void SetShiftHeld(bool held) override { mStateFlag = held; }
+    void SetValidateHeld(bool held) override { BrowserKeyboardState::SetValidateHeld(held); }
+    void SetStepHeld(bool previous, bool held) override { BrowserKeyboardState::SetStepHeld(previous, held); }
+    void SetPartButtonHeld(std::size_t button, bool held) override { BrowserKeyboardState::SetPartButtonHeld(button, held); }
+    bool TakeAnnouncementPrefix(const std::string& prefix) override { return BrowserKeyboardState::TakeAnnouncementPrefix(prefix); }
+    void AnnounceBrowsing(const BrowserDisplayRecord& record) override { BrowserKeyboardState::AnnounceBrowsing(record); }
 
     // ----- Database and model -----
 

@@ -10,7 +10,7 @@
 #include "KorvaneProcessor/hosting/ProcessorParamViews.h"
 #include "Macros/ParamMappingMgr.h"
 #include "Midi/IMidiAssignmentManager.h"
-#include "Midi/OutputMidiManager.h"
+#include "Midi/ProcessingMidiOutput.h"
 
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/ParameterDescriptors.h"
@@ -162,7 +162,7 @@ void ProcessDataManager::LeaveMessageThread()
     mMessageThread.reset();
 }
 
-void ProcessDataManager::SetUp(IProcessingHost* host, PlugInsManager* manager, OutputMidiManager* midiOutput,
+void ProcessDataManager::SetUp(IProcessingHost* host, PlugInsManager* manager, ProcessingMidiOutput* midiOutput,
                                ParamMappingMgr* mapping)
 {
     if (host == nullptr)

@@ -48,7 +48,7 @@ class MessageThread;
 namespace Korvane::WrapperLib
 {
 class IProcessingHost;
-class OutputMidiManager;
+class ProcessingMidiOutput;
 class PlugInHandler;
 class PlugInsManager;
 struct SlotRunState;
@@ -83,7 +83,7 @@ public:
     ProcessDataManager& operator=(const ProcessDataManager&) = delete;
 
     /// Takes the controller's "MIDI Channel" setting as it is now (SetMidiInputChannel follows it).
-    void SetUp(IProcessingHost* host, PlugInsManager* manager, OutputMidiManager* midiOutput = nullptr,
+    void SetUp(IProcessingHost* host, PlugInsManager* manager, ProcessingMidiOutput* midiOutput = nullptr,
                ParamMappingMgr* mapping = nullptr);
     /// The input channel the host's MIDI is filtered by (0 every channel, n only channel n - 1),
     /// handed to the audio side whenever the controller's setting changes. Message thread; the
@@ -387,7 +387,7 @@ private:
     // From here to the note bases: what every block reads, in a few lines together.
     IProcessingHost* mHost = nullptr;
     PlugInsManager* mManager = nullptr;
-    OutputMidiManager* mMidiOutput = nullptr;
+    ProcessingMidiOutput* mMidiOutput = nullptr;
     ParamMappingMgr* mMapping = nullptr;
     std::shared_ptr<Platform::MessageThread> mMessageThread; ///< kToolkit, until LeaveMessageThread
     std::unique_ptr<ProcessDataStore> mStore;

@@ -43,8 +43,8 @@ protected:
     virtual void ShowSampleRateWarningInEditor() {}
     /// Whether the product plays preset audio previews (the player is made by initialise).
     virtual bool UsesPresetPreviewPlayer() const { return false; }
-    /// The product's MIDI output manager, handed to the processor hosting when the processors
-    /// start (none by default).
+    /// The product's MIDI output manager (none by default). Only the controller's MIDI outputs
+    /// (KeyboardMidiOutput) ask for it: the processing gets its audio side from them.
     virtual OutputMidiManager* GetOutputMidiManagerForProcessing() { return nullptr; }
 
     //--- After a preset load (RefreshSlots) and a slot exchange

@@ -763,7 +763,7 @@ bool BaseController::StartProcessors()
         mProcessors.SetManager(nullptr);
         return false;
     }
-    mProcessors.Build(*this, GetOutputMidiManagerForProcessing(), mParamMappingMgr.get(),
+    mProcessors.Build(*this, mKeyboardOutput.ForProcessing(), mParamMappingMgr.get(),
                       &mMixerPerformanceListener,
                       static_cast<float>(processSetup.sampleRate > 0 ? processSetup.sampleRate : 44100.0));
     if (PlugInHandler* handler = mProcessors.Manager()->GetHandler(0))
@@ -798,17 +798,7 @@ tresult PLUGIN_API BaseController::terminate()
                 // The send threads read the parameters' descriptions, which go with the slots
                 // below: they send the closing actions and end here (the next initialise's
                 // output port starts them again).
-                OutputMidiManager* productOutput = GetOutputMidiManagerForProcessing();
-                if (productOutput != nullptr)
-                {
-                    productOutput->CloseAndStopListening();
-                    productOutput->StopSendThread();
-                }
-                if (mKeyboardOutput.Own() != nullptr && mKeyboardOutput.Own() != productOutput)
-                {
-                    mKeyboardOutput.Own()->CloseAndStopListening();
-                    mKeyboardOutput.Own()->StopSendThread();
-                }
+                mKeyboardOutput.StopSending();
                 mParamMappingMgr->Terminate();
                 if (presetParts != nullptr)
                     presetParts->WriteSessionStatistics();

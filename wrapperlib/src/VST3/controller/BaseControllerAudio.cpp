@@ -366,7 +366,7 @@ void ControllerProcessors::SetManager(std::unique_ptr<PlugInsManager> manager)
     mPlugInsManager = std::move(manager);
 }
 
-void ControllerProcessors::Build(IProcessingHost& host, OutputMidiManager* output, ParamMappingMgr* mappings,
+void ControllerProcessors::Build(IProcessingHost& host, ProcessingMidiOutput* output, ParamMappingMgr* mappings,
                                  IMixerStatisticsListener* statistics, float sampleRate)
 {
     mProcessDataManager = std::make_unique<ProcessDataManager>(ProcessDataManager::TimerMode::kToolkit);

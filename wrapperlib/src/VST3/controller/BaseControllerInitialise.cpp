@@ -4,7 +4,7 @@
 
 #include "VST3/controller/BaseController.h"
 
-#include "Midi/KeyboardOutputMidiManager.h"
+#include "Midi/OutputMidiManager.h"
 #include "Params/ParamDescriptor.h"
 #include "VST3/keyboard/MidiControllerChoice.h"
 
@@ -55,45 +55,8 @@ void BaseController::SetUpMidiControllers()
     LoadFallbackMIDIConfigs(mControllersXML, resolver, false);
     LoadUserMIDILayouts(resolver);
 
-    std::vector<std::string> connected;
-    OutputMidiManager* output = GetOutputMidiManagerForProcessing();
-    if (output != nullptr)
-    {
-        // A definitions file that does not read leaves the manager without definitions (the
-        // loader logged why): the plug-in opens without them.
-        try
-        {
-            output->LoadControllersFile(mControllersXML, resolver);
-        }
-        catch (const std::exception& e)
-        {
-            KLOG("controllers", kLogError, "The MIDI controller definitions cannot be read: ", e.what());
-        }
-        output->MatchAssignmentConfig(*this);
-        output->RebuildParamLookup();
-    }
-    // The keyboard's own manager reads the same definitions; only keyboards count as connected
-    // (the synthesizer's definition stays current on the product's manager).
-    auto* keyboard = dynamic_cast<KeyboardOutputMidiManager*>(mKeyboardOutput.Own());
-    if (keyboard != nullptr && static_cast<OutputMidiManager*>(keyboard) != output)
-    {
-        // A definitions file the keyboard's manager cannot read leaves it without keyboards; the
-        // synthesizer's manager reports the file's faults.
-        try
-        {
-            keyboard->LoadControllersFile(mControllersXML, resolver);
-            keyboard->MatchAssignmentConfig(*this);
-            keyboard->RebuildParamLookup();
-            connected = keyboard->GetConnectedKeyboardNames();
-        }
-        catch (const std::exception& e)
-        {
-            KLOG("controllers", kLogError, "The controller keyboards' definitions cannot be read: ", e.what());
-        }
-    }
-    else if (output != nullptr)
-        output->GetConnectedControllerNames(connected);
-    output = mKeyboardOutput.Current();
+    const std::vector<std::string> connected = mKeyboardOutput.LoadDefinitions(mControllersXML, resolver, *this);
+    const OutputMidiManager* output = mKeyboardOutput.Current();
 
     const std::string current = output != nullptr ? output->GetCurrentControllerName() : std::string();
     bool selected = false;

@@ -153,4 +153,87 @@ void KeyboardMidiOutput::Select(const std::string& name)
     if (OutputMidiManager* keyboard = Current())
         keyboard->SelectController(name);
 }
+
+void KeyboardMidiOutput::SendCurrentValues()
+{
+    if (OutputMidiManager* keyboard = Current())
+        keyboard->SendCurrentValues();
+}
+
+std::pair<std::string, std::string> KeyboardMidiOutput::GetPortNames() const
+{
+    const OutputMidiManager* keyboard = Current();
+    if (keyboard == nullptr)
+        return {};
+    // No second name without a first.
+    std::string first = keyboard->GetFirstPortName();
+    if (first.empty())
+        return {};
+    return {std::move(first), keyboard->GetSecondPortName()};
+}
+
+ProcessingMidiOutput* KeyboardMidiOutput::ForProcessing() const
+{
+    return mProductOutput();
+}
+
+std::vector<std::string> KeyboardMidiOutput::LoadDefinitions(const std::string& path,
+                                                             const std::function<int32_t(const std::string&)>& resolver,
+                                                             JuceKorvaneLib::MidiConfigManager& assignment)
+{
+    std::vector<std::string> connected;
+    OutputMidiManager* output = mProductOutput();
+    if (output != nullptr)
+    {
+        // A definitions file that does not read leaves the manager without definitions (the
+        // loader logged why): the plug-in opens without them.
+        try
+        {
+            output->LoadControllersFile(path, resolver);
+        }
+        catch (const std::exception& e)
+        {
+            KLOG("controllers", kLogError, "The MIDI controller definitions cannot be read: ", e.what());
+        }
+        output->MatchAssignmentConfig(assignment);
+        output->RebuildParamLookup();
+    }
+    // The keyboard's own manager reads the same definitions; only keyboards count as connected
+    // (the synthesizer's definition stays current on the product's manager).
+    auto* keyboard = dynamic_cast<KeyboardOutputMidiManager*>(mManager.get());
+    if (keyboard != nullptr && static_cast<OutputMidiManager*>(keyboard) != output)
+    {
+        // A definitions file the keyboard's manager cannot read leaves it without keyboards; the
+        // synthesizer's manager reports the file's faults.
+        try
+        {
+            keyboard->LoadControllersFile(path, resolver);
+            keyboard->MatchAssignmentConfig(assignment);
+            keyboard->RebuildParamLookup();
+            connected = keyboard->GetConnectedKeyboardNames();
+        }
+        catch (const std::exception& e)
+        {
+            KLOG("controllers", kLogError, "The controller keyboards' definitions cannot be read: ", e.what());
+        }
+    }
+    else if (output != nullptr)
+        output->GetConnectedControllerNames(connected);
+    return connected;
+}
+
+void KeyboardMidiOutput::StopSending()
+{
+    OutputMidiManager* productOutput = mProductOutput();
+    if (productOutput != nullptr)
+    {
+        productOutput->CloseAndStopListening();
+        productOutput->StopSendThread();
+    }
+    if (mManager != nullptr && mManager.get() != productOutput)
+    {
+        mManager->CloseAndStopListening();
+        mManager->StopSendThread();
+    }
+}
 } // namespace Korvane::WrapperLib

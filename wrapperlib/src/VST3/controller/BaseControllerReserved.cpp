@@ -253,26 +253,17 @@ bool BaseController::Links::ReservedLink::HasKeyboardOutput() const
 
 void BaseController::Links::ReservedLink::SendCurrentValuesToKeyboard()
 {
-    if (OutputMidiManager* output = mController.GetKeyboardOutput().Current())
-        output->SendCurrentValues();
+    mController.GetKeyboardOutput().SendCurrentValues();
 }
 
 void BaseController::Links::ReservedLink::SelectKeyboardController(const std::string& name)
 {
-    if (OutputMidiManager* output = mController.GetKeyboardOutput().Current())
-        output->SelectController(name);
+    mController.GetKeyboardOutput().Select(name);
 }
 
 std::pair<std::string, std::string> BaseController::Links::ReservedLink::GetKeyboardPortNames() const
 {
-    OutputMidiManager* output = mController.GetKeyboardOutput().Current();
-    if (output == nullptr)
-        return {};
-    // No second name without a first.
-    std::string first = output->GetFirstPortName();
-    if (first.empty())
-        return {};
-    return {std::move(first), output->GetSecondPortName()};
+    return mController.GetKeyboardOutput().GetPortNames();
 }
 
 bool HardwareOutputScreen::IsKeyboardSettingsOpen() const
@@ -283,7 +274,7 @@ bool HardwareOutputScreen::IsKeyboardSettingsOpen() const
 
 bool BaseController::Links::ReservedLink::HasProcessingMidiOutput()
 {
-    return mController.GetOutputMidiManagerForProcessing() != nullptr;
+    return mController.GetKeyboardOutput().HasProductOutput();
 }
 
 uint64_t BaseController::Links::ReservedLink::GetControllerCapabilities() const

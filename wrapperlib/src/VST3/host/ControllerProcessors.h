@@ -15,11 +15,11 @@ namespace Korvane::WrapperLib
 class ControllerSlotSwitch;
 class IMixerStatisticsListener;
 class IProcessingHost;
-class OutputMidiManager;
 class ParamListenerRegistry;
 class ParamMappingMgr;
 class PlugInsManager;
 class ProcessDataManager;
+class ProcessingMidiOutput;
 
 /// The hosting of one controller's processors, handed the slot switches that its blocks serve
 /// and the listener registry that asks its engine for values.
@@ -42,7 +42,7 @@ public:
     /// Installs a processor manager that is not running yet (null drops it).
     void SetManager(std::unique_ptr<PlugInsManager> manager);
     /// Makes the process data manager and the mixer around the installed manager, at `sampleRate`.
-    void Build(IProcessingHost& host, OutputMidiManager* output, ParamMappingMgr* mappings,
+    void Build(IProcessingHost& host, ProcessingMidiOutput* output, ParamMappingMgr* mappings,
                IMixerStatisticsListener* statistics, float sampleRate);
     /// Sends slot 0's parameters of `instrumentId` to the engine and opens the mixer to blocks.
     void Run(uint32_t instrumentId);

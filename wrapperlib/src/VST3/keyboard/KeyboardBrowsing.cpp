@@ -7,7 +7,7 @@
 #include "Midi/ControllerModels.h"
 #include "Params/InternalParamIds.h"
 #include "Preset/manager/IPresetManager.h"
-#include "PresetBrowser/controller/PresetBrowserController.h"
+#include "PresetBrowser/controller/KeyboardPresetBrowser.h"
 #include "VST3/controller/BaseControllerMessageListener.h"
 #include "VST3/presets/ControllerPresetManager.h"
 #include "VST3/host/ParamChangeOrigin.h"
@@ -49,7 +49,7 @@ bool KeyboardBrowsing::IsHardwareBrowsingBlocked(int32_t origin) const
 {
     if (PresetBrowsing* presets = mHost.GetPresetBrowsing(); presets != nullptr)
     {
-        const JuceKorvaneLib::PresetBrowserController* browser = presets->FindPresetBrowserController();
+        const JuceKorvaneLib::KeyboardPresetBrowser* browser = presets->FindKeyboardBrowser();
         if (browser == nullptr)
         {
             KLOG("controllers", kLogError, "IsHardwareBrowsingBlocked: ", PresetBrowsing::kNoBrowserText);
@@ -66,11 +66,11 @@ bool KeyboardBrowsing::IsHardwareBrowsingBlocked(int32_t origin) const
 void KeyboardBrowsing::RedirectBrowseControl(uint32_t& id) const
 {
     PresetBrowsing* presets = mHost.GetPresetBrowsing();
-    const JuceKorvaneLib::PresetBrowserController* browser =
-        presets != nullptr ? presets->FindPresetBrowserController() : nullptr;
+    const JuceKorvaneLib::KeyboardPresetBrowser* browser =
+        presets != nullptr ? presets->FindKeyboardBrowser() : nullptr;
     if (browser == nullptr)
         return;
-    const bool shift = browser->mStateFlag;
+    const bool shift = browser->IsShiftHeld();
     const uint32_t browsePreset = mHost.FindReservedId(Names::kBrowsePreset);
     const uint32_t validatePreset = mHost.FindReservedId(Names::kValidatePreset);
     const uint32_t browseFilter = mHost.FindReservedId(Names::kBrowseFilter);
@@ -99,11 +99,11 @@ void KeyboardBrowsing::BrowseHardwarePreset(int32_t step)
     PresetBrowsing* presets = mHost.GetPresetBrowsing();
     if (presets == nullptr || step == 0)
         return;
-    JuceKorvaneLib::PresetBrowserController* ready =
-        ReservedReactions::ReadyBrowser(presets->FindPresetBrowserController(), [this](const std::string& t) { mHost.Announce(t); }, __func__);
+    JuceKorvaneLib::KeyboardPresetBrowser* ready =
+        ReservedReactions::ReadyBrowser(presets->FindKeyboardBrowser(), [this](const std::string& t) { mHost.Announce(t); }, __func__);
     if (ready == nullptr)
         return;
-    JuceKorvaneLib::PresetBrowserController& browser = *ready;
+    JuceKorvaneLib::KeyboardPresetBrowser& browser = *ready;
     if (KeepStepUntilLibraryReady(step, false, false))
         return;
     presets->RecordUsage(kBrowsingUsageCategory, "Browse Preset", {});
@@ -131,11 +131,11 @@ void KeyboardBrowsing::SetHardwarePresetBrowsing(bool pressed)
     PresetBrowsing* presets = mHost.GetPresetBrowsing();
     if (presets == nullptr)
         return;
-    JuceKorvaneLib::PresetBrowserController* ready =
-        ReservedReactions::ReadyBrowser(presets->FindPresetBrowserController(), [this](const std::string& t) { mHost.Announce(t); }, __func__);
+    JuceKorvaneLib::KeyboardPresetBrowser* ready =
+        ReservedReactions::ReadyBrowser(presets->FindKeyboardBrowser(), [this](const std::string& t) { mHost.Announce(t); }, __func__);
     if (ready == nullptr)
         return;
-    JuceKorvaneLib::PresetBrowserController& browser = *ready;
+    JuceKorvaneLib::KeyboardPresetBrowser& browser = *ready;
     browser.SetValidateHeld(pressed);
     if (pressed)
     {
@@ -161,11 +161,11 @@ void KeyboardBrowsing::BrowseHardwareFilter(int32_t step)
     PresetBrowsing* presets = mHost.GetPresetBrowsing();
     if (presets == nullptr || step == 0)
         return;
-    JuceKorvaneLib::PresetBrowserController* ready =
-        ReservedReactions::ReadyBrowser(presets->FindPresetBrowserController(), [this](const std::string& t) { mHost.Announce(t); }, __func__);
+    JuceKorvaneLib::KeyboardPresetBrowser* ready =
+        ReservedReactions::ReadyBrowser(presets->FindKeyboardBrowser(), [this](const std::string& t) { mHost.Announce(t); }, __func__);
     if (ready == nullptr)
         return;
-    JuceKorvaneLib::PresetBrowserController& browser = *ready;
+    JuceKorvaneLib::KeyboardPresetBrowser& browser = *ready;
     presets->RecordUsage(kBrowsingUsageCategory, "Browse Filter", {});
     const JuceKorvaneLib::BrowserDisplayRecord display = browser.BrowseFilter(step);
     if (browser.HasView())
@@ -179,11 +179,11 @@ void KeyboardBrowsing::SetHardwareFilterBrowsing(bool on)
     PresetBrowsing* presets = mHost.GetPresetBrowsing();
     if (presets == nullptr)
         return;
-    JuceKorvaneLib::PresetBrowserController* ready =
-        ReservedReactions::ReadyBrowser(presets->FindPresetBrowserController(), [this](const std::string& t) { mHost.Announce(t); }, __func__);
+    JuceKorvaneLib::KeyboardPresetBrowser* ready =
+        ReservedReactions::ReadyBrowser(presets->FindKeyboardBrowser(), [this](const std::string& t) { mHost.Announce(t); }, __func__);
     if (ready == nullptr)
         return;
-    JuceKorvaneLib::PresetBrowserController& browser = *ready;
+    JuceKorvaneLib::KeyboardPresetBrowser& browser = *ready;
     if (on)
     {
         mHost.StartControllerTimer(kHoldTimer, kHoldMs);
@@ -205,10 +205,10 @@ void KeyboardBrowsing::ShowBrowsedPresetOnHardware(int32_t result)
     PresetBrowsing* presets = mHost.GetPresetBrowsing();
     if (presets == nullptr)
         return;
-    JuceKorvaneLib::PresetBrowserController* found = presets->FindPresetBrowserController();
+    JuceKorvaneLib::KeyboardPresetBrowser* found = presets->FindKeyboardBrowser();
     if (found == nullptr)
         return;
-    JuceKorvaneLib::PresetBrowserController& browser = *found;
+    JuceKorvaneLib::KeyboardPresetBrowser& browser = *found;
     const JuceKorvaneLib::BrowserDisplayRecord display = browser.GetDisplayRecord();
     if (display.mCategory.empty())
         return;
@@ -224,7 +224,7 @@ void KeyboardBrowsing::LikeHighlightedPreset(bool fromHardware)
     PresetBrowsing* presets = mHost.GetPresetBrowsing();
     if (presets == nullptr)
         return;
-    JuceKorvaneLib::PresetBrowserController* browser = presets->FindPresetBrowserController();
+    JuceKorvaneLib::KeyboardPresetBrowser* browser = presets->FindKeyboardBrowser();
     if (browser == nullptr)
     {
         KLOG("controllers", kLogError, "LikeHighlightedPreset: ", PresetBrowsing::kNoBrowserText);
@@ -288,8 +288,8 @@ bool KeyboardBrowsing::IsHardwareFilterBrowseDone() const
 bool KeyboardBrowsing::KeepStepUntilLibraryReady(int32_t steps, bool autoLoad, bool throughOutput)
 {
     PresetBrowsing* presets = mHost.GetPresetBrowsing();
-    const JuceKorvaneLib::PresetBrowserController* browser =
-        presets != nullptr ? presets->FindPresetBrowserController() : nullptr;
+    const JuceKorvaneLib::KeyboardPresetBrowser* browser =
+        presets != nullptr ? presets->FindKeyboardBrowser() : nullptr;
     if (browser == nullptr || browser->IsLibraryReady() || !browser->GetResultRows().empty()
         || browser->IsBrowsingPlaylist() || (steps == 0 && !autoLoad))
         return false;
@@ -372,15 +372,15 @@ void KeyboardBrowsing::OnTimer(int32_t timer)
 void KeyboardBrowsing::OnValidateHold()
 {
     PresetBrowsing* presets = mHost.GetPresetBrowsing();
-    JuceKorvaneLib::PresetBrowserController* browser =
-        presets != nullptr ? presets->FindPresetBrowserController() : nullptr;
+    JuceKorvaneLib::KeyboardPresetBrowser* browser =
+        presets != nullptr ? presets->FindKeyboardBrowser() : nullptr;
     if (browser == nullptr)
     {
         mHost.StopControllerTimer(kHoldTimer);
         return;
     }
     // While shift is held the hold waits for the release, except on the filter category 4.
-    if (browser->mStateFlag && browser->GetCurrentFilterCategoryId() != 4)
+    if (browser->IsShiftHeld() && browser->GetCurrentFilterCategoryId() != 4)
         return;
     const JuceKorvaneLib::PresetData record = browser->GetPresetAtOffset(0);
     if ((mHost.GetControllerCapabilities() & 128u) != 0)

@@ -7,7 +7,7 @@
 #include "Params/InternalParamIds.h"
 #include "Params/ParamDescriptor.h"
 #include "Preset/manager/IPresetManager.h"
-#include "PresetBrowser/controller/PresetBrowserController.h"
+#include "PresetBrowser/controller/KeyboardPresetBrowser.h"
 #include "VST3/host/ParamChangeOrigin.h"
 #include "VST3/keyboard/BrowsingScreen.h"
 #include "VST3/keyboard/KeyboardPartMapping.h"
@@ -144,7 +144,7 @@ void KeyboardBrowsing::CyclePartControl()
             && !screen->IsAddingOrReplacingPart())
             screen->SwitchToPartControl(next != 0);
     }
-    JuceKorvaneLib::PresetBrowserController* found = presets->FindPresetBrowserController();
+    JuceKorvaneLib::KeyboardPresetBrowser* found = presets->FindKeyboardBrowser();
     if (IsMultiPartCondition())
     {
         if (found != nullptr)

@@ -1,15 +1,24 @@
 #pragma once
-// The controller keyboard's MIDI output beside the synthesizer's: its own manager on its own port
-// and the owner that manager asks.
+// The controller keyboard's MIDI output beside the synthesizer's: its own manager on its own port,
+// the owner that manager asks, and what the controller does with the product's manager.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
+
+namespace Korvane::JuceKorvaneLib
+{
+class MidiConfigManager;
+}
 
 namespace Korvane::WrapperLib
 {
 class IOutputMidiOwner;
 class OutputMidiManager;
+class ProcessingMidiOutput;
 
 /// The keyboard's own MIDI output manager (the product's manager keeps the synthesizer's
 /// definition), handed the product's manager, which holds the keyboard's definition while the
@@ -35,6 +44,26 @@ public:
     bool HasPort() const;
     /// Makes the keyboard definition of that name current.
     void Select(const std::string& name);
+    /// Sends the current value of every value-like action of the keyboard's definition.
+    void SendCurrentValues();
+    /// The names of the keyboard's first and second ports; empty while it has no first.
+    std::pair<std::string, std::string> GetPortNames() const;
+
+    //--- The product's manager (the synthesizer's), which only this asks the product for
+    /// Whether the product has a MIDI output manager.
+    bool HasProductOutput() const { return mProductOutput() != nullptr; }
+    /// The product's manager as the processing forwards to it; null without one.
+    ProcessingMidiOutput* ForProcessing() const;
+    /// Reads the controller definitions file `path` into the product's manager and the keyboard's
+    /// own, matches both to `assignment` and answers the names of the connected controllers (the
+    /// keyboards only while the keyboard has a manager of its own). A file that does not read is
+    /// logged and leaves that manager without definitions.
+    std::vector<std::string> LoadDefinitions(const std::string& path,
+                                             const std::function<int32_t(const std::string&)>& resolver,
+                                             JuceKorvaneLib::MidiConfigManager& assignment);
+    /// Closes the ports of the product's manager and the keyboard's own and stops their send
+    /// threads (the next initialise's output port starts them again).
+    void StopSending();
 
 private:
     std::function<OutputMidiManager*()> mProductOutput;

@@ -1,7 +1,8 @@
 #pragma once
-// What the reserved reactions and the keyboard's browsing do with the presets: find the browser,
-// record the keyboard's use, set the filter list's hardware mode, read the parts' editing state and
-// whether a save may run, like the current preset and send the browser's result list.
+// What the reserved reactions and the keyboard's browsing do with the presets: find the browser as
+// the keyboard browses it, record the keyboard's use, set the filter list's hardware mode, read the
+// parts' editing state and whether a save may run, like the current preset and send the browser's
+// result list.
 
 #include "Preset/manager/IPresetManager.h"
 
@@ -11,7 +12,7 @@
 
 namespace Korvane::JuceKorvaneLib
 {
-class PresetBrowserController;
+class KeyboardPresetBrowser;
 }
 
 namespace Korvane::WrapperLib
@@ -28,8 +29,8 @@ public:
 
     virtual ~PresetBrowsing() = default;
 
-    /// The preset browser's controller, or null while the manager has none.
-    virtual JuceKorvaneLib::PresetBrowserController* FindPresetBrowserController() const = 0;
+    /// The preset browser as the keyboard browses it, or null while the manager has none.
+    virtual JuceKorvaneLib::KeyboardPresetBrowser* FindKeyboardBrowser() const = 0;
     /// Records a usage-statistics event (category "HW" for the controller keyboard).
     virtual void RecordUsage(const std::string& category, const std::string& action,
                              const std::vector<std::string>& values) = 0;

@@ -20,7 +20,7 @@
 #include "Params/ParamDescriptor.h"
 #include "Params/ParamListenerRegistry.h"
 #include "Preset/manager/IPresetManager.h"
-#include "PresetBrowser/controller/PresetBrowserController.h"
+#include "PresetBrowser/controller/KeyboardPresetBrowser.h"
 #include "VST3/host/HostMidiInput.h"
 #include "VST3/keyboard/ReservedReactionNames.h"
 #include "VST3/keyboard/ReservedReactionState.h"
@@ -472,20 +472,20 @@ void ReservedReactions::SelectControllerModel(uint32_t id, float value, int32_t 
 
     if (c.GetPresetBrowsing() == nullptr)
         return;
-    JuceKorvaneLib::PresetBrowserController* browser = c.GetPresetBrowsing()->FindPresetBrowserController();
+    JuceKorvaneLib::KeyboardPresetBrowser* browser = c.GetPresetBrowsing()->FindKeyboardBrowser();
     if (browser == nullptr)
         return;
     const uint64_t capabilities = c.GetControllerCapabilities();
     browser->SetHardwareCapabilities(capabilities);
     if ((capabilities & 2u) != 0)
-        c.GetPresetBrowsing()->SetHardwareFilterMode(browser->mStateFlag ? 0.0f : 1.0f);
+        c.GetPresetBrowsing()->SetHardwareFilterMode(browser->IsShiftHeld() ? 0.0f : 1.0f);
 }
 
 // ----- Browsing and the parts ---------------------------------------------------------------
 
-JuceKorvaneLib::PresetBrowserController* ReservedReactions::ReadyBrowser(JuceKorvaneLib::PresetBrowserController* browser,
-                                                                         const std::function<void(const std::string&)>& announce,
-                                                                         const char* where)
+JuceKorvaneLib::KeyboardPresetBrowser* ReservedReactions::ReadyBrowser(JuceKorvaneLib::KeyboardPresetBrowser* browser,
+                                                                       const std::function<void(const std::string&)>& announce,
+                                                                       const char* where)
 {
     if (browser == nullptr)
     {
@@ -502,10 +502,10 @@ void ReservedReactions::SelectPresetByTimeoutControl(uint32_t id, float value)
     ReservedReactionHost& c = mHost;
     if (c.GetPresetBrowsing() == nullptr || value == kEncoderCentreValue || value == 0.0f)
         return;
-    JuceKorvaneLib::PresetBrowserController* ready = ReadyBrowser(c.GetPresetBrowsing()->FindPresetBrowserController(), [&c](const std::string& t) { c.Announce(t); }, __func__);
+    JuceKorvaneLib::KeyboardPresetBrowser* ready = ReadyBrowser(c.GetPresetBrowsing()->FindKeyboardBrowser(), [&c](const std::string& t) { c.Announce(t); }, __func__);
     if (ready == nullptr)
         return;
-    JuceKorvaneLib::PresetBrowserController& browser = *ready;
+    JuceKorvaneLib::KeyboardPresetBrowser& browser = *ready;
     const int32_t g = std::min(static_cast<int32_t>(std::lround(value * 127.0f)), 65);
     browser.StepAndLoad(g < 64 ? -1 : g - 64);
     c.SetParamValue(kOriginController, id, kEncoderCentreValue);
@@ -516,10 +516,10 @@ void ReservedReactions::HandleBrowsingControl(const std::string& name, uint32_t 
     ReservedReactionHost& c = mHost;
     if (c.GetPresetBrowsing() == nullptr)
         return;
-    JuceKorvaneLib::PresetBrowserController* ready = ReadyBrowser(c.GetPresetBrowsing()->FindPresetBrowserController(), [&c](const std::string& t) { c.Announce(t); }, __func__);
+    JuceKorvaneLib::KeyboardPresetBrowser* ready = ReadyBrowser(c.GetPresetBrowsing()->FindKeyboardBrowser(), [&c](const std::string& t) { c.Announce(t); }, __func__);
     if (ready == nullptr)
         return;
-    JuceKorvaneLib::PresetBrowserController& browser = *ready;
+    JuceKorvaneLib::KeyboardPresetBrowser& browser = *ready;
     PresetBrowsing& manager = *c.GetPresetBrowsing();
     if (name == Names::kSelectMultiFilter)
     {
@@ -553,7 +553,7 @@ void ReservedReactions::HandleBrowsingControl(const std::string& name, uint32_t 
             return;
         manager.RecordUsage(kUsageCategory, previous ? "Previous" : "Next", {});
         const bool stepping = (c.GetControllerCapabilities() & 2u) != 0;
-        if (stepping && browser.mStateFlag)
+        if (stepping && browser.IsShiftHeld())
             if (BaseParameter* parameter = c.FindParamInterface(id))
                 parameter->SetValue(ParamValue(0.0f), kOriginController, kAlwaysNotify);
         const int32_t result = previous ? browser.SelectPrevious(!stepping) : browser.SelectNext(!stepping);
@@ -563,10 +563,10 @@ void ReservedReactions::HandleBrowsingControl(const std::string& name, uint32_t 
     {
         KLOG("midi", kLogWarning, "[MidiController] SHIFT ", value);
         if (value != 0.0f)
-            browser.mStateFlag = true;
+            browser.SetShiftHeld(true);
         else
         {
-            browser.mStateFlag = false;
+            browser.SetShiftHeld(false);
             if (browser.HasView())
             {
                 browser.RefreshShiftState();
@@ -627,7 +627,7 @@ void ReservedReactions::HandlePartButton(int32_t button, float value)
     ReservedReactionHost& c = mHost;
     if (c.GetPresetBrowsing() == nullptr || button < 0 || button > 2)
         return;
-    JuceKorvaneLib::PresetBrowserController* found = c.GetPresetBrowsing()->FindPresetBrowserController();
+    JuceKorvaneLib::KeyboardPresetBrowser* found = c.GetPresetBrowsing()->FindKeyboardBrowser();
     if (found == nullptr)
     {
         KLOG("controllers", kLogError, "HandlePartButton: ", PresetBrowsing::kNoBrowserText);
@@ -699,7 +699,7 @@ void ReservedReactions::HandleSaveButton(float value, int32_t origin)
     if (c.GetKeyboardScreen() != nullptr)
         c.GetKeyboardScreen()->SetHardwareButtonLed(value > 0.5f);
     if (origin == kOriginHostMidi && value > 0.5f)
-        if (auto* browser = c.GetPresetBrowsing()->FindPresetBrowserController())
+        if (auto* browser = c.GetPresetBrowsing()->FindKeyboardBrowser())
             browser->SaveCurrentPresetFromToolbar();
 }
 

@@ -18,7 +18,7 @@
 
 namespace Korvane::JuceKorvaneLib
 {
-class PresetBrowserController;
+class KeyboardPresetBrowser;
 } // namespace Korvane::JuceKorvaneLib
 
 namespace Korvane::WrapperLib
@@ -116,14 +116,14 @@ public:
     const std::string& GetHardwareDisplayText() const { return mState.mHardwareDisplayText; }
     /// Entry index of a normalised value over `count` entries (clamped; 0 for none).
     static int32_t EntryIndex(float value, std::size_t count);
-    /// The preset browser `browser` (the preset manager's, see FindPresetBrowserController), ready
-    /// for hardware browsing: its announcements reach the screen reader through the controller, and
-    /// a pending initialisation is completed. Null (logged with `where`) when the manager has no
-    /// browser controller yet: the keyboard's reactions run in parameter callbacks, which nothing
-    /// may leave with an exception.
-    static JuceKorvaneLib::PresetBrowserController* ReadyBrowser(JuceKorvaneLib::PresetBrowserController* browser,
-                                                                 const std::function<void(const std::string&)>& announce,
-                                                                 const char* where);
+    /// The preset browser `browser` (see PresetBrowsing::FindKeyboardBrowser), ready for hardware
+    /// browsing: its announcements reach the screen reader through the controller, and a pending
+    /// initialisation is completed. Null (logged with `where`) when the manager has no browser
+    /// controller yet: the keyboard's reactions run in parameter callbacks, which nothing may
+    /// leave with an exception.
+    static JuceKorvaneLib::KeyboardPresetBrowser* ReadyBrowser(JuceKorvaneLib::KeyboardPresetBrowser* browser,
+                                                               const std::function<void(const std::string&)>& announce,
+                                                               const char* where);
 
 private:
     /// The reserved names of the instrument that slot 0 looks up, resolved once per instrument.

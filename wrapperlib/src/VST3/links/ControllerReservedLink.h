@@ -85,7 +85,7 @@ class PresetManagerBrowsing final : public PresetBrowsing
 public:
     explicit PresetManagerBrowsing(const BaseController& controller) : mController(controller) {}
 
-    JuceKorvaneLib::PresetBrowserController* FindPresetBrowserController() const override
+    JuceKorvaneLib::KeyboardPresetBrowser* FindKeyboardBrowser() const override
     {
         return Presets().FindPresetBrowserController();
     }

@@ -809,8 +809,7 @@ void BaseController::Links::StateLink::SelectControllerConfig(const std::string&
 
 void BaseController::Links::StateLink::SelectKeyboardController(const std::string& model)
 {
-    if (OutputMidiManager* output = mController.GetKeyboardOutput().Current())
-        output->SelectController(model);
+    mController.GetKeyboardOutput().Select(model);
 }
 
 std::optional<uint32_t> BaseController::Links::StateLink::GetReservedParamId(uint32_t slot, const std::string& name) const
