@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <sstream>
 
 #include <fcntl.h>
@@ -19,10 +20,11 @@ namespace Korvane::IPC
 namespace
 {
 constexpr int kWaitMs = 50;
-/// The longest an idle worker sleeps: everything it has to act on (a message queued, the socket
-/// readable or closed, a stop) wakes it through its pipe or its socket at once, so an idle
-/// connection costs its process no clock of its own; the bound only backs that up.
-constexpr int kIdleWaitMs = 2000;
+/// An idle worker sleeps without a clock: everything it has to act on (a message queued, the
+/// socket readable or closed, a close, a stop) wakes it through its pipe or its socket at once,
+/// so that an idle connection never wakes its process (500 idle clients with a 2 s bound woke it
+/// 250 times a second). Only a message waiting for a connection bounds the wait, by its timeout.
+constexpr int kIdleWait = -1;
 /// The pause between two tries of a connection that the server's full queue refused.
 constexpr int kConnectRetryMs = 5;
 
@@ -241,7 +243,7 @@ void SocketClient::WorkerLoop()
         if (again)
             continue;
         std::lock_guard<std::mutex> socketLock(mSocketLock);
-        WaitForWake(mSocket.load(), kIdleWaitMs);
+        WaitForWake(mSocket.load(), kIdleWait);
     }
     if (mPendingSend.exchange(false))
         mPromise.set_value(IPCErrorCode::Rejected);
@@ -276,10 +278,10 @@ void SocketClient::WaitForWake(int socket, int boundMs)
 int SocketClient::WaitingMessageBound() const
 {
     if (!mPendingSend.load())
-        return kIdleWaitMs;
+        return kIdleWait;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         mOutgoingQueued + std::chrono::milliseconds(mTimeoutMs) - Clock::now());
-    return static_cast<int>(std::clamp<long long>(left.count() + 1, 1, kIdleWaitMs));
+    return static_cast<int>(std::clamp<long long>(left.count() + 1, 1, std::numeric_limits<int>::max()));
 }
 
 void SocketClient::ExpireWaitingMessage()

@@ -53,10 +53,10 @@ private:
     /// A message that waited for a connection longer than the timeout is given up (Rejected).
     void ExpireWaitingMessage();
     /// How long the worker may wait without a connection: until the waiting message's time is
-    /// up, or the idle bound when none waits (under the operation lock).
+    /// up, or without a bound (-1) when none waits (under the operation lock).
     int WaitingMessageBound() const;
-    /// Waits for the wake pipe (and the socket, when not negative) for up to `boundMs`, then
-    /// empties the pipe.
+    /// Waits for the wake pipe (and the socket, when not negative) for up to `boundMs` (negative:
+    /// until one of them wakes it), then empties the pipe.
     void WaitForWake(int socket, int boundMs);
     /// Reads what else has arrived: notifications go to the handler, other frames are dropped.
     void DrainIncoming();

@@ -572,13 +572,16 @@ TEST_F(SocketClientTest, AnIdleClientsWorkerSleepsUntilItHasSomethingToDo)
         long long sleepsBefore = 0;
         for (const int worker : workers)
             sleepsBefore += Sleeps(worker);
-        // Not an order of events: the stretch of time the workers are watched in.
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        // Not an order of events: the stretch of time the workers are watched in, longer than any
+        // clock an idle worker might keep (a 2 s one wakes each of them once in it). A worker still
+        // on its way to its wait may sleep once more.
+        constexpr int kStretchMs = 2500;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kStretchMs));
         long long sleepsAfter = 0;
         for (const int worker : workers)
             sleepsAfter += Sleeps(worker);
-        EXPECT_LE(sleepsAfter - sleepsBefore, kClients) << "the idle workers woke " << sleepsAfter - sleepsBefore
-                                                        << " times in 600 ms";
+        EXPECT_LT(sleepsAfter - sleepsBefore, kClients) << "the idle workers woke " << sleepsAfter - sleepsBefore
+                                                        << " times in " << kStretchMs << " ms";
         // Still served at once after the stretch.
         if (c.connected)
         {

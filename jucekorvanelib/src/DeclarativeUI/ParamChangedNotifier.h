@@ -24,7 +24,12 @@ public:
     ~ParamChangedNotifier() override;
 
     void UpdateViewFromModel(uint32_t paramId) override;
-    void timerCallback() override { mPending = false; }
+    /// The burst is over: the next change is announced again, and nothing is left to time.
+    void timerCallback() override
+    {
+        stopTimer();
+        mPending = false;
+    }
     void onSmartComponentClicked(SmartComponent*, const juce::MouseEvent&) override {}
 
     bool IsPending() const { return mPending; }

@@ -296,6 +296,7 @@ TEST_F(ParamBindingTest, NotifierAnnouncesTheFirstChangeOfABurst)
     EXPECT_TRUE(notifier.IsPending());
     juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
     EXPECT_FALSE(notifier.IsPending());
+    EXPECT_FALSE(notifier.isTimerRunning()) << "a quiet notifier keeps no timer running";
     manager.Param(12).SetValue(WrapperLib::ParamValue(0.5f), 2, WrapperLib::kAlwaysNotify);
     EXPECT_EQ(emitted, 2);
 }

@@ -351,6 +351,11 @@ void JucedBaseView::SetNativeViewFrame(int width, int height)
 
 bool JucedBaseView::IsHostWindowVisible() const
 {
+    // In the host's window the view's own window is a child window, which no window manager marks
+    // minimised (it marks the host's top-level window): isShowing would ask the X server about it,
+    // a round trip on every tick of an idle editor, for an answer that is always no there.
+    if (mParentWindow != 0)
+        return isVisible() && getPeer() != nullptr;
     return isShowing();
 }
 
@@ -450,10 +455,9 @@ void JucedBaseView::timerCallback()
     const bool visible = IsHostWindowVisible();
     const bool focused = HasHostWindowFocus();
     {
-        // Whether the window shows is asked of the X server: the round trip reads the events that
-        // came in meanwhile into Xlib's queue, where nothing wakes the event loop for them (nor for
-        // those that the render thread's buffer swaps read the same way). They are dispatched
-        // here; one of them may close the view.
+        // Events that another reader's round trip (the toolkit's own, the render thread's buffer
+        // swaps) took into Xlib's queue wake nothing in the event loop: they are dispatched here
+        // (the tick itself asks the X server nothing); one of them may close the view.
         const juce::Component::SafePointer<juce::Component> self(this);
         try
         {

@@ -2,6 +2,7 @@
 // the suite runs under Xvfb).
 
 #include "editor/EditorTestSupport.h"
+#include "editor/XRequests.h"
 
 #include "GUI/JucedBaseView.h"
 #include "GUI/JucedViewComp.h"
@@ -493,6 +494,44 @@ TEST(JucedBaseView, TheTickAsksTheHostTypeOnlyUnderTheAuWrapper)
         EXPECT_EQ(asked, c.asked ? 3 : 0) << c.hostName;
         session.Close();
     }
+}
+
+// An idle editor's tick asks the X server nothing: in the host's window the view's own window is
+// a child window, whose being minimised is never asked (no window manager marks a child so),
+// while hiding and showing the view are told to the owner as before.
+TEST(JucedBaseView, AnIdleViewsTickInTheHostWindowSendsTheXServerNoRequest)
+{
+    if (!EditorTests::PrepareDisplay())
+        GTEST_SKIP() << "no X display";
+    EditorSession session;
+    FakeFrame frame;
+    std::thread hostUi([&] {
+        auto* view = session.view;
+        view->setFrame(&frame);
+        ASSERT_EQ(view->attached(session.HostWindowId(), kPlatformTypeX11EmbedWindowID), kResultOk);
+        frame.RunFor(300);
+        ASSERT_NE(EditorTests::NextXRequest(), 0u);
+        // The view's timer is a private base: the cast of the C kind reaches it.
+        auto& timer = (juce::Timer&)*view;
+        timer.timerCallback();
+        const unsigned long before = EditorTests::NextXRequest();
+        for (int tick = 0; tick < 3; ++tick)
+            timer.timerCallback();
+        EXPECT_EQ(EditorTests::NextXRequest() - before, 0u) << "requests sent by three ticks of an idle view";
+        EXPECT_TRUE(view->IsWindowVisible());
+        view->setVisible(false);
+        timer.timerCallback();
+        EXPECT_FALSE(view->IsWindowVisible());
+        ASSERT_FALSE(session.owner.visibility.empty());
+        EXPECT_FALSE(session.owner.visibility.back());
+        view->setVisible(true);
+        timer.timerCallback();
+        EXPECT_TRUE(view->IsWindowVisible());
+        EXPECT_TRUE(session.owner.visibility.back());
+        EXPECT_EQ(view->removed(), kResultOk);
+    });
+    hostUi.join();
+    session.Close();
 }
 
 namespace
