@@ -317,3 +317,18 @@ TEST(HostOutputChanges, ALateTellingOfAnEditHandedBeforeANoteKeepsTheNote)
     Changes none;
     EXPECT_EQ(outputs.Write(&none), 0);
 }
+
+// The same for the value the host handed the processor last: after the host's edit of another
+// value, its edit back to it is no late telling of that hand-over, though the plug-in noted a
+// value since (Morph told 0 and handed on, the cutoff derived, Morph told 1, then 0 again).
+TEST(HostOutputChanges, AnEditBackToAValueHandedOnBeforeAnotherEditIsNoLateTelling)
+{
+    HostOutputChanges outputs;
+    EXPECT_FALSE(outputs.Forget(0, 0.0));
+    Changes block = HandOver({{0, 0.0}});
+    outputs.NoteHandOvers(&block);
+    outputs.Note(25, 0.5f);
+    outputs.Note(0, 0.25f);
+    EXPECT_FALSE(outputs.Forget(0, 1.0)) << "the host's edit";
+    EXPECT_FALSE(outputs.Forget(0, 0.0)) << "the host's edit back";
+}
