@@ -135,8 +135,6 @@ public:
         const LastPost before = tLastPost;
         tLastPost = {mNumber, sequence};
         std::atomic<uint64_t>& word = mHostChanges[id];
-        // Counted before the word is written: the message thread never sees the word without it.
-        ++mTells[id];
         uint64_t old = word.load();
         for (;;)
         {
@@ -148,18 +146,23 @@ public:
             // edit never meets the first move). The new value then waits behind them, as a call.
             const bool lastOfThread = before.mailbox == mNumber && ShortSequence(before.sequence) == kept;
             if (waiting && (!lastOfThread || WholeSequence(kept, sequence) < mLastCall.load()))
+            {
+                ++mTells[id]; // before the call is seen: a change that runs meanwhile is older
                 return PostTell(self, id, value, changed);
+            }
             const bool merged = changed || (waiting && (old & kMailboxChanged) != 0);
             if (word.compare_exchange_weak(old, PackHostChange(ShortSequence(sequence), value, merged)))
                 break;
         }
         if ((old & kMailboxPending) == 0)
         {
+            // Counted once written: counted before, an older change running meanwhile could hear
+            // of a later one that the merge then folds into the word it has taken. Counted late,
+            // the word taken at once only sees the count short by itself for a moment.
+            ++mTells[id];
             ++mWaiting;
             mDirty[id / 64].fetch_or(1ull << (id % 64));
         }
-        else
-            --mTells[id]; // merged: no change of its own
         return EnsureDrainPosted(self);
     }
 
@@ -346,7 +349,8 @@ private:
     std::atomic<Node*> mHead {nullptr};
     std::unique_ptr<std::atomic<uint64_t>[]> mHostChanges;
     std::unique_ptr<std::atomic<uint64_t>[]> mDirty;
-    /// For each coalesced id, how many of its changes wait: its word and its calls.
+    /// For each coalesced id, how many of its changes wait: its word and its calls (never more
+    /// than wait; for a moment one fewer, which the handler's look at the value makes up for).
     std::unique_ptr<std::atomic<int32_t>[]> mTells;
     /// Calls taken out of the list that belong to a later round (message thread).
     std::vector<Due> mHeld;
