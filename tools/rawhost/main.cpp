@@ -452,14 +452,43 @@ bool RoundTrip(IPluginFactory& factory, Instance& first)
     std::cout << "round-trip\t" << first.Ids().size() << " parameters alike\n";
     return true;
 }
+
+const char* const kUsage
+    = "usage: qnx-rawhost <bundle.vst3> [command]...\n"
+      "A host of the SDK's interfaces alone: no run loop of its own and none offered to the plug-in.\n"
+      "commands:\n"
+      "  set <name>=<value>      the host's edit: setParamNormalized, and the value goes in the next block\n"
+      "  process <blocks>        run blocks of 512 samples (the first one prepares processing)\n"
+      "  play-until <name>=<lo>:<hi>\n"
+      "                          blocks at the pace of real time until the host's own table shows the\n"
+      "                          parameter within the range (within 10 s)\n"
+      "  expect-told             every parameter the host holds in its table is what the plug-in answers\n"
+      "  round-trip              the state into a new instance: every parameter the new instance answers\n"
+      "                          is what the first answers (and the first's table), within 10 s\n"
+      "  expect <name>=<value>   the plug-in answers the value (within 1e-4)\n"
+      "  print <name>            the value the plug-in answers\n"
+      "  ignore-restarts         from now on a restart request reads nothing again\n"
+      "  help                    this text\n"
+      "'_' in a name matches a space. Exit status 1 at the first failed command, 2 for a command it\n"
+      "does not know.\n";
+
+bool IsHelp(const std::string& word)
+{
+    return word == "--help" || word == "-h" || word == "help";
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 2)
     {
-        std::cerr << "usage: qnx-rawhost <bundle.vst3> [command]...\n";
+        std::cerr << kUsage;
         return 2;
+    }
+    if (IsHelp(argv[1]))
+    {
+        std::cout << kUsage;
+        return 0;
     }
     const std::filesystem::path bundle = argv[1];
     const std::filesystem::path library
@@ -571,9 +600,11 @@ int main(int argc, char** argv)
                 if (!RoundTrip(*factory, instance))
                     status = 1;
             }
+            else if (IsHelp(command))
+                std::cout << kUsage;
             else
             {
-                std::cerr << "unknown command: " << command << "\n";
+                std::cerr << "unknown command: " << command << "\n" << kUsage;
                 status = 2;
             }
         }

@@ -56,6 +56,11 @@ bool HostOutputChanges::Forget(uint32_t id, double value)
     mTold[id].store(kWaiting | bits, std::memory_order_release);
     DropHostWord(id);
     mValues[id].store(0, std::memory_order_release);
+    // The host's own edit: an echo of the value handed before, or a late telling of the value it
+    // handed the processor, comes before it, never after; a host that hands nothing back (one with
+    // no loop) may then edit the parameter back to either value.
+    mHanded[id].store(0, std::memory_order_release);
+    mLastHandOver[id].store(0, std::memory_order_release);
     return false;
 }
 

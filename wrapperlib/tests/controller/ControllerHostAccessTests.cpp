@@ -764,6 +764,40 @@ TEST_F(ControllerHostAccessTest, AHostValueFromItsThreadAndAWriteOfTheMessageThr
     }
 }
 
+TEST_F(ControllerHostAccessTest, HostValuesFromItsThreadReachTheParametersInTheHostsOrderAcrossParameters)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    const uint32_t morph = Id("Morph");
+    const uint32_t pw = Id("Vco1_Pw");
+    RecordingGuiController gui(c);
+    OnMessageThread([&] {
+        c->SetParamValue(kOriginUser, morph, 0.0f);
+        c->SetParamValue(kOriginUser, pw, 0.5f);
+        c->RegisterController(morph, &gui);
+        c->RegisterController(pw, &gui);
+    });
+    // The message thread is held while the host's thread tells a move, an edit, the move back
+    // and the edit again: each reaches the controller in its place, none merged over another.
+    OnMessageThread([&] {
+        std::thread host([&] {
+            for (const auto& [id, value] : std::vector<std::pair<uint32_t, double>> {
+                     {morph, 1.0}, {pw, 0.375}, {morph, 0.0}, {pw, 0.25}, {pw, 0.125}})
+                EXPECT_EQ(c->setParamNormalized(id, value), kResultOk);
+            EXPECT_DOUBLE_EQ(c->getParamNormalized(morph), 0.0) << "the host reads its latest value back";
+        });
+        host.join();
+    });
+    Drain();
+    OnMessageThread([&] {
+        c->UnregisterController(morph, &gui);
+        c->UnregisterController(pw, &gui);
+    });
+    EXPECT_EQ(gui.mSeen, (std::vector<std::pair<uint32_t, float>> {
+                             {morph, 1.0f}, {pw, 0.375f}, {morph, 0.0f}, {pw, 0.25f}, {pw, 0.125f}}));
+    EXPECT_DOUBLE_EQ(c->getParamNormalized(pw), 0.125);
+}
+
 TEST_F(ControllerHostAccessTest, TheHostsThreadAndTheMessageThreadWriteOneParameterAtOnceWithoutARace)
 {
     TestController* c = Open();

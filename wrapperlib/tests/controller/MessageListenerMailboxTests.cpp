@@ -28,8 +28,9 @@ protected:
     {
         mThread = Korvane::Platform::MessageThread::Acquire();
         mListener = std::make_unique<BaseControllerMessageListener>(mThread);
-        mListener->SetHostChangeHandler([this](uint32_t id, float value, bool changed) {
+        mListener->SetHostChangeHandler([this](uint32_t id, float value, bool changed, bool later) {
             mEvents.push_back("change " + std::to_string(id) + "=" + std::to_string(value) + (changed ? "" : " same"));
+            mTold.push_back(std::to_string(id) + "=" + std::to_string(value).substr(0, 3) + (later ? " later" : ""));
             mLast[id] = value;
             ++mHandled[id];
         });
@@ -66,6 +67,8 @@ protected:
     std::unique_ptr<BaseControllerMessageListener> mListener;
     // Message thread only.
     std::vector<std::string> mEvents;
+    /// "id=value" of each change handled ("5=0.6"), with " later" when a later one of the id waited.
+    std::vector<std::string> mTold;
     std::map<uint32_t, float> mLast;
     std::map<uint32_t, int> mHandled;
 };
@@ -73,6 +76,8 @@ protected:
 
 TEST_F(MailboxTest, ABurstFromFourThreadsPostsOneMessageAndEachParameterTakesItsLatestValue)
 {
+    // Each thread moves its parameters one after the other, each through many values (as the
+    // automation of one parameter floods).
     constexpr uint32_t kIds = 500;
     constexpr int kRounds = 200;
     std::promise<void> release = HoldMessageThread();
@@ -80,8 +85,8 @@ TEST_F(MailboxTest, ABurstFromFourThreadsPostsOneMessageAndEachParameterTakesIts
     std::vector<std::thread> hosts;
     for (uint32_t t = 0; t < 4; ++t)
         hosts.emplace_back([&, t] {
-            for (int round = 0; round < kRounds; ++round)
-                for (uint32_t i = 0; i < kIds; ++i)
+            for (uint32_t i = 0; i < kIds; ++i)
+                for (int round = 0; round < kRounds; ++round)
                 {
                     EXPECT_TRUE(mListener->PostHostChange(t * kIds + i, static_cast<float>(round), true));
                     const int pending = mListener->GetPendingCount();
@@ -133,6 +138,51 @@ TEST_F(MailboxTest, ACallSeesTheChangesPostedBeforeItAndNoneAfter)
                                                   "change 8=0.500000 same",
                                                   "change " + farName + "=0.250000", "change " + farName + "=0.750000"}));
 }
+
+// The host's changes of one thread, posted while the message thread is busy: each runs in its place
+// among the others (a Morph move, an edit, the move back: the edit meets the first move), and the
+// changes of one parameter in a row run as one. Parameter 5 plays Morph, 6 and 7 edits.
+struct TellOrderCase
+{
+    const char* name;
+    std::vector<std::pair<uint32_t, float>> posts;
+    std::vector<std::string> told;
+};
+
+void PrintTo(const TellOrderCase& order, std::ostream* out)
+{
+    *out << order.name;
+}
+
+class MailboxTellOrderTest : public MailboxTest, public ::testing::WithParamInterface<TellOrderCase>
+{
+};
+
+TEST_P(MailboxTellOrderTest, EachChangeRunsInItsPlaceAndARunOfOneParameterRunsAsOne)
+{
+    const TellOrderCase& order = GetParam();
+    std::promise<void> release = HoldMessageThread();
+    for (const auto& [id, value] : order.posts)
+        ASSERT_TRUE(mListener->PostHostChange(id, value, true));
+    release.set_value();
+    WaitUntilEmpty();
+    EXPECT_EQ(mTold, order.told);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, MailboxTellOrderTest,
+    ::testing::Values(
+        TellOrderCase {"MoveEditMoveBack", {{5, 1.0f}, {6, 0.6f}, {5, 0.0f}}, {"5=1.0 later", "6=0.6", "5=0.0"}},
+        TellOrderCase {"RunsOfOneParameter",
+                       {{5, 0.1f}, {5, 0.2f}, {5, 0.3f}, {6, 0.4f}, {6, 0.5f}, {7, 0.6f}},
+                       {"5=0.3", "6=0.5", "7=0.6"}},
+        TellOrderCase {"RunAfterAnotherParameter",
+                       {{5, 1.0f}, {6, 0.5f}, {5, 0.2f}, {5, 0.3f}, {6, 0.7f}},
+                       {"5=1.0 later", "6=0.5 later", "5=0.2 later", "5=0.3", "6=0.7"}},
+        TellOrderCase {"BackAndForthOverTwoEdits",
+                       {{5, 1.0f}, {6, 0.6f}, {7, 0.2f}, {5, 0.0f}, {6, 0.9f}, {5, 1.0f}},
+                       {"5=1.0 later", "6=0.6 later", "7=0.2", "5=0.0 later", "6=0.9", "5=1.0"}}),
+    [](const ::testing::TestParamInfo<TellOrderCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MailboxTest, WhatEachThreadPostsRunsInItsOrderWhileOthersPostToo)
 {

@@ -182,6 +182,19 @@ TEST(HostOutputChanges, TheHostsEchoOfAHandedValueKeepsANewerNote)
     EXPECT_EQ(outputs.Write(&third), 0);
 }
 
+// A host that hands nothing back (one with no loop): after its edit of another value, its edit
+// back to the value it was handed once is its own edit, not an echo (Morph moved on, then moved
+// back to where a block had told it).
+TEST(HostOutputChanges, AnEditBackToAValueHandedBeforeAnotherEditIsTheHostsOwn)
+{
+    HostOutputChanges outputs;
+    outputs.Note(0, 0.0f);
+    Changes handed;
+    ASSERT_EQ(outputs.Write(&handed), 1);
+    EXPECT_FALSE(outputs.Forget(0, 1.0)) << "the host's edit";
+    EXPECT_FALSE(outputs.Forget(0, 0.0)) << "the host's edit back";
+}
+
 // A block without an output list, or one without room, tells nothing and loses nothing: the
 // values wait for a block that can take them.
 TEST(HostOutputChanges, ValuesWaitForABlockThatHasRoomForThem)
@@ -303,4 +316,19 @@ TEST(HostOutputChanges, ALateTellingOfAnEditHandedBeforeANoteKeepsTheNote)
     EXPECT_FALSE(outputs.Forget(25, 0.25));
     Changes none;
     EXPECT_EQ(outputs.Write(&none), 0);
+}
+
+// The same for the value the host handed the processor last: after the host's edit of another
+// value, its edit back to it is no late telling of that hand-over, though the plug-in noted a
+// value since (Morph told 0 and handed on, the cutoff derived, Morph told 1, then 0 again).
+TEST(HostOutputChanges, AnEditBackToAValueHandedOnBeforeAnotherEditIsNoLateTelling)
+{
+    HostOutputChanges outputs;
+    EXPECT_FALSE(outputs.Forget(0, 0.0));
+    Changes block = HandOver({{0, 0.0}});
+    outputs.NoteHandOvers(&block);
+    outputs.Note(25, 0.5f);
+    outputs.Note(0, 0.25f);
+    EXPECT_FALSE(outputs.Forget(0, 1.0)) << "the host's edit";
+    EXPECT_FALSE(outputs.Forget(0, 0.0)) << "the host's edit back";
 }

@@ -200,7 +200,7 @@ BaseController::BaseController()
         });
     mMessages.Listener()->SetTimerHandler([this](int timerId) { OnListenerTimer(timerId); });
     mMessages.Listener()->SetHostChangeHandler(
-        [this](uint32_t id, float, bool) { mHostEvents->ApplyWaitingHostValue(id); });
+        [this](uint32_t id, float value, bool, bool later) { mHostEvents->ApplyPostedHostValue(id, value, later); });
     mUndoSystem.SetPoster([listener = mMessages.Listener()](std::function<void()> call) {
         listener->PostMessageToMessageQueue(BaseControllerMessageListener::kDeferredAction, std::move(call));
     });

@@ -58,6 +58,15 @@ uint64_t PackHostChange(uint32_t sequence, float value, bool changed)
     return kMailboxPending | (changed ? kMailboxChanged : 0) | (static_cast<uint64_t>(sequence) << 32) | bits;
 }
 
+/// What the thread posted last: the mailbox's number and the post's sequence number.
+struct LastPost
+{
+    uint64_t mailbox = 0;
+    uint64_t sequence = 0;
+};
+thread_local LastPost tLastPost;
+std::atomic<uint64_t> gMailboxNumbers {0};
+
 void LogFailedCall(int32_t kind, const char* what)
 {
     if (what != nullptr)
@@ -68,9 +77,10 @@ void LogFailedCall(int32_t kind, const char* what)
 } // namespace
 
 /// What waits for the message thread: posted calls in a lock-free list (many producers, the
-/// message thread the one consumer), the latest host change of each coalesced id in one word,
-/// and a sequence number for each so that the message thread runs them in their order. One
-/// message of the toolkit's queue empties it; it is posted when none is pending.
+/// message thread the one consumer), the latest host change of each coalesced id in one word
+/// (while its thread posted nothing after it), and a sequence number for each so that the
+/// message thread runs them in their order. One message of the toolkit's queue empties it; it is
+/// posted when none is pending.
 class BaseControllerMessageListener::Mailbox
 {
 public:
@@ -78,6 +88,7 @@ public:
         : mThread(std::move(thread))
         , mHostChanges(std::make_unique<std::atomic<uint64_t>[]>(kCoalescedIdCount))
         , mDirty(std::make_unique<std::atomic<uint64_t>[]>(kDirtyWords))
+        , mTells(std::make_unique<std::atomic<int32_t>[]>(kCoalescedIdCount))
     {
         mHead.store(mTail);
     }
@@ -94,7 +105,7 @@ public:
     Mailbox& operator=(const Mailbox&) = delete;
 
     std::atomic<bool> mAlive {true};
-    std::function<void(uint32_t, float, bool)> mHostChangeHandler;
+    std::function<void(uint32_t, float, bool, bool)> mHostChangeHandler;
 
     bool PostCall(const std::shared_ptr<Mailbox>& self, Kind kind, std::function<void()> call)
     {
@@ -103,6 +114,7 @@ public:
         node->call = std::move(call);
         const uint64_t sequence = mSequence.fetch_add(1) + 1;
         node->sequence = sequence;
+        tLastPost = {mNumber, sequence};
         ++mWaiting;
         Node* previous = mHead.exchange(node);
         previous->next.store(node);
@@ -118,26 +130,36 @@ public:
     bool PostHostChange(const std::shared_ptr<Mailbox>& self, uint32_t id, float value, bool changed)
     {
         if (id >= kCoalescedIdCount)
-            return PostCall(self, kParamChange, [mailbox = this, id, value, changed] {
-                mailbox->RunHostChange(id, value, changed);
-            });
+            return PostTell(self, id, value, changed);
         const uint64_t sequence = mSequence.fetch_add(1) + 1;
+        const LastPost before = tLastPost;
+        tLastPost = {mNumber, sequence};
         std::atomic<uint64_t>& word = mHostChanges[id];
         uint64_t old = word.load();
         for (;;)
         {
             const bool waiting = (old & kMailboxPending) != 0;
-            if (waiting && WholeSequence(static_cast<uint32_t>(old >> 32) & kMailboxSequenceMask, sequence)
-                               < mLastCall.load())
-                return PostCall(self, kParamChange, [mailbox = this, id, value, changed] {
-                    mailbox->RunHostChange(id, value, changed);
-                });
+            const uint32_t kept = static_cast<uint32_t>(old >> 32) & kMailboxSequenceMask;
+            // A waiting change is merged over only when it is what this thread posted last and
+            // no call came after it: else the new value would run before what was posted between
+            // them (a Morph move and the move back merged over an edit told between them: the
+            // edit never meets the first move). The new value then waits behind them, as a call.
+            const bool lastOfThread = before.mailbox == mNumber && ShortSequence(before.sequence) == kept;
+            if (waiting && (!lastOfThread || WholeSequence(kept, sequence) < mLastCall.load()))
+            {
+                ++mTells[id]; // before the call is seen: a change that runs meanwhile is older
+                return PostTell(self, id, value, changed);
+            }
             const bool merged = changed || (waiting && (old & kMailboxChanged) != 0);
             if (word.compare_exchange_weak(old, PackHostChange(ShortSequence(sequence), value, merged)))
                 break;
         }
         if ((old & kMailboxPending) == 0)
         {
+            // Counted once written: counted before, an older change running meanwhile could hear
+            // of a later one that the merge then folds into the word it has taken. Counted late,
+            // the word taken at once only sees the count short by itself for a moment.
+            ++mTells[id];
             ++mWaiting;
             mDirty[id / 64].fetch_or(1ull << (id % 64));
         }
@@ -207,13 +229,24 @@ private:
         return true;
     }
 
+    /// A host change that waits as a call of its own, behind everything posted before it (a
+    /// coalesced id's count includes it already).
+    bool PostTell(const std::shared_ptr<Mailbox>& self, uint32_t id, float value, bool changed)
+    {
+        return PostCall(self, kParamChange,
+                        [mailbox = this, id, value, changed] { mailbox->RunHostChange(id, value, changed); });
+    }
+
+    /// Runs the handler for one waiting change of the parameter, telling it whether a later change
+    /// of the same parameter still waits (ids above the coalesced ones: never said).
     void RunHostChange(uint32_t id, float value, bool changed)
     {
+        const bool later = id < kCoalescedIdCount && mTells[id].fetch_sub(1) > 1;
         if (!mAlive || !mHostChangeHandler)
             return;
         try
         {
-            mHostChangeHandler(id, value, changed);
+            mHostChangeHandler(id, value, changed, later);
         }
         catch (const std::exception& e)
         {
@@ -303,6 +336,8 @@ private:
     }
 
     std::weak_ptr<Platform::MessageThread> mThread;
+    /// This mailbox's own number among those of the process (a thread's last post names it).
+    const uint64_t mNumber = ++gMailboxNumbers;
     std::atomic<uint64_t> mSequence {0};
     /// The highest sequence number of a call in the list.
     std::atomic<uint64_t> mLastCall {0};
@@ -314,6 +349,9 @@ private:
     std::atomic<Node*> mHead {nullptr};
     std::unique_ptr<std::atomic<uint64_t>[]> mHostChanges;
     std::unique_ptr<std::atomic<uint64_t>[]> mDirty;
+    /// For each coalesced id, how many of its changes wait: its word and its calls (never more
+    /// than wait; for a moment one fewer, which the handler's look at the value makes up for).
+    std::unique_ptr<std::atomic<int32_t>[]> mTells;
     /// Calls taken out of the list that belong to a later round (message thread).
     std::vector<Due> mHeld;
 };
@@ -419,7 +457,7 @@ bool BaseControllerMessageListener::PostHostChange(uint32_t id, float value, boo
     return mMailbox->PostHostChange(mMailbox, id, value, changed);
 }
 
-void BaseControllerMessageListener::SetHostChangeHandler(std::function<void(uint32_t, float, bool)> handler)
+void BaseControllerMessageListener::SetHostChangeHandler(std::function<void(uint32_t, float, bool, bool)> handler)
 {
     mMailbox->mHostChangeHandler = std::move(handler);
 }

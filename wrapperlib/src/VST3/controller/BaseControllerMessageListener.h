@@ -19,9 +19,11 @@ namespace Korvane::WrapperLib
 ///
 /// Everything posted waits in one mailbox that a single posted message empties: a burst of
 /// posts from any number of threads costs one message of the toolkit's queue, and posting takes
-/// no lock. What one thread posts runs in its order. Host changes are coalesced: each parameter
-/// keeps only its latest value until the message thread takes it, unless a call was posted
-/// after an earlier value was kept (that call then still sees the earlier value).
+/// no lock. What one thread posts runs in its order. Host changes keep their place among what
+/// their thread posted: the changes of a parameter that a thread posts in a row wait as one (its
+/// latest value); a change posted after another parameter's change of the same thread, or after
+/// any thread's call, waits behind them, so each of them sees the values told before it and none
+/// told after.
 class BaseControllerMessageListener
 {
 public:
@@ -49,13 +51,15 @@ public:
     static bool IsMessageThread();
 
     /// A host's change of one of its parameters, from any thread, in constant time and without a
-    /// lock. On the message thread the host-change handler then takes the parameter's latest
-    /// value; `changed` says that the host's value differed from the parameter's (the merged
-    /// changes of a parameter count as changed when one of them was). False when there is no
-    /// message queue.
+    /// lock (a change that waits behind others takes one allocation). On the message thread the
+    /// host-change handler then gets it in its place; `changed` says that the host's value
+    /// differed from the parameter's (the merged changes of a parameter count as changed when
+    /// one of them was). False when there is no message queue.
     bool PostHostChange(uint32_t id, float value, bool changed);
-    /// The message thread's handler of host changes; set before the first one.
-    void SetHostChangeHandler(std::function<void(uint32_t id, float value, bool changed)> handler);
+    /// The message thread's handler of host changes; set before the first one. `later` says that
+    /// a later change of the same parameter still waits (never said of ids from
+    /// kCoalescedIdCount on).
+    void SetHostChangeHandler(std::function<void(uint32_t id, float value, bool changed, bool later)> handler);
     /// Messages posted to the toolkit's queue and not yet begun: at most one at a time.
     int32_t GetPendingCount() const;
     /// Calls and parameters whose changes wait for the message thread.

@@ -204,6 +204,32 @@ void HostParamEvents::ApplyWaitingHostValue(uint32_t id)
         now->Settle();
 }
 
+// A posted change runs in its place among the host's other changes and the posted calls, which
+// may depend on it (a Morph move before an edit told after it). When a later value of the host's
+// waits beside the parameter, this one is applied in its place and the later one keeps waiting
+// for its own turn (the host reads it meanwhile). No waiting value: a state or preset read took
+// the host's latest, or a write of the message thread came after it; this one is older.
+void HostParamEvents::ApplyPostedHostValue(uint32_t id, float value, bool later)
+{
+    VstParam* parameter = mHost.FindHostParam(id);
+    if (parameter == nullptr || !parameter->HasHostValue())
+        return;
+    const float told = std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f);
+    if (!later && static_cast<double>(told) == parameter->GetSharedNormalized())
+    {
+        ApplyWaitingHostValue(id);
+        return;
+    }
+    if (mHost.GetParamFloatValue(id) == told)
+    {
+        mHost.NoteHostValueHeld(id); // as in ApplyHostChange
+        return;
+    }
+    ForgetAssignedHelperValues(id); // as in ApplyHostChange
+    ParamValue v(told);
+    mHost.SetParamValue(kOriginHostAutomation, id, v);
+}
+
 // Applies every value the host set from its own thread that still waits for the message
 // thread, as the posted change would. Message thread: a state or a preset read right after
 // the host's call holds the host's values.

@@ -140,6 +140,10 @@ public:
     void ApplyHandedOverHostValue(uint32_t id, float value);
     /// The same for a change another thread posted: the host's latest waiting value, if one still waits.
     void ApplyWaitingHostValue(uint32_t id);
+    /// A change another thread posted, in its place among the others: `value` when a later value
+    /// of the host's waits (`later`, or the waiting value differs), else the waiting one; nothing
+    /// when no value waits. Message thread.
+    void ApplyPostedHostValue(uint32_t id, float value, bool later);
     /// Applies every host value that still waits for the message thread.
     void ApplyWaitingHostValues();
     /// Whether the host may only read the parameter (read-only in its host flags).
