@@ -233,6 +233,12 @@ public:
     }
     void Release() override
     {
+        // As the real one: a waiting take ends, unanswered.
+        if (auto ended = std::move(mScript.waiting))
+        {
+            mScript.waiting = nullptr;
+            ended(false);
+        }
         mScript.held = false;
         mScript.released = true;
     }
@@ -342,6 +348,22 @@ TEST_F(SynthMachineHoldTest, AnotherProgramsConnectMakesTheHolderHereInactiveFor
     EXPECT_TRUE(registry.IsHeldByAnother(&a));
     EXPECT_FALSE(registry.AddInstance(&standalone, true));
     EXPECT_EQ(standalone.state, InstanceState::Inactive);
+}
+
+// An instance removed while its Connect waits for another program to let go ends that take (the
+// other program keeps the synthesizer), and its program holds nothing for the instances left. Once the take went on and, met, left this program holding
+// the synthesizer for no instance: the other programs left it to none of them.
+TEST_F(SynthMachineHoldTest, AnInstanceRemovedWhileItsConnectWaitsEndsTheTake)
+{
+    script.elsewhere = true;
+    registry.ActivateInstance(&a);
+    ASSERT_TRUE(script.waiting);
+    registry.RemoveInstance(&a);
+    EXPECT_FALSE(script.waiting) << "the take of a removed instance goes on";
+    EXPECT_TRUE(script.released);
+    EXPECT_FALSE(script.held);
+    EXPECT_EQ(registry.GetActiveInstance(), nullptr);
+    EXPECT_EQ(b.state, InstanceState::Inactive);
 }
 
 // The hold goes with the last active instance here: removed, its program lets the synthesizer go.
