@@ -233,6 +233,12 @@ public:
     }
     void Release() override
     {
+        // As the real one: a waiting take ends, unanswered.
+        if (auto ended = std::move(mScript.waiting))
+        {
+            mScript.waiting = nullptr;
+            ended(false);
+        }
         mScript.held = false;
         mScript.released = true;
     }
@@ -344,6 +350,22 @@ TEST_F(SynthMachineHoldTest, AnotherProgramsConnectMakesTheHolderHereInactiveFor
     EXPECT_EQ(standalone.state, InstanceState::Inactive);
 }
 
+// An instance removed while its Connect waits for another program to let go ends that take (the
+// other program keeps the synthesizer), and its program holds nothing for the instances left. Once the take went on and, met, left this program holding
+// the synthesizer for no instance: the other programs left it to none of them.
+TEST_F(SynthMachineHoldTest, AnInstanceRemovedWhileItsConnectWaitsEndsTheTake)
+{
+    script.elsewhere = true;
+    registry.ActivateInstance(&a);
+    ASSERT_TRUE(script.waiting);
+    registry.RemoveInstance(&a);
+    EXPECT_FALSE(script.waiting) << "the take of a removed instance goes on";
+    EXPECT_TRUE(script.released);
+    EXPECT_FALSE(script.held);
+    EXPECT_EQ(registry.GetActiveInstance(), nullptr);
+    EXPECT_EQ(b.state, InstanceState::Inactive);
+}
+
 // The hold goes with the last active instance here: removed, its program lets the synthesizer go.
 TEST_F(SynthMachineHoldTest, RemovingTheActiveInstanceLetsTheSynthesizerGo)
 {
@@ -402,6 +424,40 @@ TEST_F(SynthesizerHoldTest, ATakeElsewhereHoldsOnlyOnceTheHolderHasLetGo)
     EXPECT_TRUE(*taken);
     EXPECT_TRUE(first.IsHeld());
     EXPECT_FALSE(second.IsHeld());
+}
+
+// A take that ends unmet withdraws its request: a holder whose message thread comes to the
+// request only afterwards (a host that held its message thread up past the take's bound) keeps
+// the synthesizer. Once it let go all the same, and neither program held the synthesizer.
+TEST_F(SynthesizerHoldTest, AHolderKeepsTheSynthesizerWhenTheTakeEndedBeforeItCameToTheRequest)
+{
+    SynthesizerHold holder(endpoint);
+    SynthesizerHold asker(endpoint);
+    bool lost = false;
+    holder.SetLostHandler([&] { lost = true; });
+    ASSERT_TRUE(holder.TryTake());
+    std::optional<bool> taken;
+    asker.Take([&](bool t) { taken = t; });
+    ASSERT_TRUE(asker.IsWaiting());
+    // The take ends unmet before any message ran (the holder's look at the request among them),
+    // as when its bound passed: here it is let go.
+    asker.Release();
+    EXPECT_EQ(taken, std::optional<bool>(false));
+    // Messages run in their order: once this one has run, the holder has looked at the request.
+    bool looked = false;
+    juce::MessageManager::callAsync([&] { looked = true; });
+    ASSERT_TRUE(RunMessagesUntil([&] { return looked; }, std::chrono::seconds(10)));
+    EXPECT_FALSE(lost) << "the holder let the synthesizer go to nobody";
+    EXPECT_TRUE(holder.IsHeld());
+    EXPECT_FALSE(asker.IsHeld());
+    EXPECT_TRUE(asker.IsHeldElsewhere());
+
+    // A take that is met still takes it (the holder's count of requests starts again).
+    asker.Take([&](bool t) { taken = t; });
+    ASSERT_TRUE(RunMessagesUntil([&] { return taken == std::optional<bool>(true); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(lost);
+    EXPECT_TRUE(asker.IsHeld());
+    EXPECT_FALSE(holder.IsHeld());
 }
 
 // A holder that does not let go (its program holds the lock and answers nothing) keeps the

@@ -3,6 +3,7 @@
 // request, featured presets, descriptions and tags, and the end of a pass that failed.
 
 #include "Preset/manager/UserNotices.h"
+#include "PresetBrowser/controller/LibraryChangeNotice.h"
 #include "PresetBrowser/controller/PresetBrowserController.h"
 #include "PresetBrowser/controller/PresetInfoModel.h"
 #include "PresetBrowser/database/PresetDatabase.h"
@@ -665,6 +666,80 @@ TEST_F(PresetLibraryPopulationTest, AChangeOnTheMessageThreadIsToldWhicheverThre
         database.CloseConnection();
     }).join();
     EXPECT_EQ(Status(*browser, "UpdateCounter"), after);
+}
+
+// Another program's change of the library (a preset deleted there) is listed here once the
+// database file's watch tells of the write: the write brings the watch's next look forward to
+// within the notice's delay, from the period's five seconds. The poll stays: a watch that is not
+// told looks at the period's end all the same. Once the lists followed only at the period's end.
+TEST_F(PresetLibraryPopulationTest, AnotherProgramsChangeBringsTheNextLookForward)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    SeedPadsAndBass();
+    auto browser = MakeBrowser();
+    browser->Initialize(true, true, false);
+    ASSERT_TRUE(QnxTest::WaitUntil([&] { return !browser->IsUpdateRunning(); }, std::chrono::seconds(10)));
+    browser->timerCallback(0);
+    browser->CompleteInitialization();
+    ASSERT_EQ(browser->GetWatchTimerInterval(), 5000);
+    ASSERT_EQ(ResultNames(*browser).size(), 3u);
+    const auto runMessagesUntil = [](const std::function<bool()>& condition) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!condition() && std::chrono::steady_clock::now() < end)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+        return condition();
+    };
+    // The other program deletes "Airy" and tells the other instances, as its panel's delete does.
+    PresetDatabase other(DatabasePath());
+    other.RunInTransaction([&] {
+        other.DeletePresetRow(other.QueryInteger(SqlText("SELECT key_id FROM Preset_Id WHERE name = 'Airy'")));
+    });
+    other.AdvanceUpdateCounter();
+    EXPECT_TRUE(runMessagesUntil([&] { return browser->GetWatchTimerInterval() == LibraryChangeNotice::kLookDelayMs; }))
+        << "the write to the library was not told: the next look waits for the period's end";
+    EXPECT_TRUE(runMessagesUntil([&] {
+        const auto names = ResultNames(*browser);
+        return names.size() == 2 && std::find(names.begin(), names.end(), "Airy") == names.end();
+    })) << "the other program's delete is not listed";
+    EXPECT_EQ(browser->GetWatchTimerInterval(), 5000) << "after the look the period is the fallback again";
+    other.CloseConnection();
+}
+
+// The notice is told of the database file and its companions only, on the message thread, and
+// tells nothing once it went (its watch's thread ended with it); a folder it cannot watch leaves
+// it silent, never throwing.
+TEST_F(PresetLibraryPopulationTest, TheLibraryNoticeWatchesTheDatabaseFilesOnly)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    stdfs::create_directories(mRoot / "notice");
+    const stdfs::path database = mRoot / "notice" / "library.db";
+    int told = 0;
+    auto notice = std::make_unique<LibraryChangeNotice>(database.string(), [&] {
+        EXPECT_TRUE(juce::MessageManager::existsAndIsCurrentThread());
+        ++told;
+    });
+    ASSERT_TRUE(notice->IsWatching());
+    struct Case
+    {
+        std::string name;
+        bool watched;
+    };
+    for (const Case& c : std::vector<Case> {{"library.db", true}, {"library.db-wal", true}, {"library.db-journal", true},
+                                            {"library.db-shm", false}, {"other.db", false}, {"library.dbx", false}})
+        EXPECT_EQ(notice->IsDatabaseFile(c.name), c.watched) << c.name;
+    WriteText(database.string() + "-wal", "a write");
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (told == 0 && std::chrono::steady_clock::now() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    EXPECT_GT(told, 0) << "the write to the database's log was not told";
+    // A write just before the notice goes is not told after it.
+    WriteText(database, "another write");
+    notice.reset();
+    told = 0;
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    EXPECT_EQ(told, 0);
+    LibraryChangeNotice missing((mRoot / "no such folder" / "library.db").string(), [] {});
+    EXPECT_FALSE(missing.IsWatching());
 }
 
 TEST_F(PresetLibraryPopulationTest, APassThatFailsStillMarksItsEndForTheOtherInstances)

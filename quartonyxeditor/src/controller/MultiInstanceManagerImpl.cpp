@@ -110,7 +110,12 @@ void MultiInstanceManagerImpl::ActivateInstance(IInstanceController* controller)
     KLOG("midi", kLogInfo, "The synthesizer is held by an instance of another program: asking it to let go");
     mHold->Take([this, id, take](bool taken) {
         if (take != mTakeCount || mWaitingId != id)
+        {
+            // Nobody here waits for this take any more: what it took is let go again.
+            if (taken)
+                ReleaseHoldWhenUnused();
             return;
+        }
         mWaitingId = -1;
         if (!taken)
         {
@@ -161,7 +166,13 @@ void MultiInstanceManagerImpl::RemoveInstance(IInstanceController* controller)
     if (id >= 0)
         mInstances.erase(id);
     if (id >= 0 && id == mWaitingId)
+    {
+        // Its Connect waits for another program to let go: the take ends here (the other program
+        // keeps the synthesizer), unless another instance here is the active one.
         mWaitingId = -1;
+        if (!mHasActive && mHold != nullptr && !mInstances.empty())
+            mHold->Release();
+    }
     if (mInstances.empty())
     {
         mNextId = 0;

@@ -109,7 +109,12 @@ SynthesizerHold::SynthesizerHold(std::string endpoint)
 SynthesizerHold::~SynthesizerHold()
 {
     stopTimer();
-    mWaiting = nullptr;
+    if (mWaiting)
+    {
+        mWaiting = nullptr;
+        StopServing();
+        WithdrawRequest();
+    }
     mHolderWatch.Stop();
     if (mWatchServer != nullptr)
         mWatchServer->StopServer();
@@ -211,16 +216,30 @@ void SynthesizerHold::Serve()
         mServer = std::make_unique<IPC::IPCServer>(mEndpoint, IPC::TransportKind::Socket);
     if (mServer->IsRunning())
         return;
-    mReleaseAsked = false;
+    mReleasesAsked = 0;
     mServer->RunServer([this](std::shared_ptr<IPC::IMessageServer::Session> session, const std::string& text,
                               bool expectsReply) {
-        // The server's thread: the message thread lets the synthesizer go, then stops serving.
+        // The server's thread: the message thread lets the synthesizer go, then stops serving. A
+        // withdrawal is counted before it is answered: once its asker has the answer, a let-go
+        // that comes later sees it.
+        if (text == kKeepRequest)
+        {
+            int asked = mReleasesAsked.load();
+            while (asked > 0 && !mReleasesAsked.compare_exchange_weak(asked, asked - 1))
+            {
+            }
+            if (expectsReply && session != nullptr)
+                session->Reply(kKeepReply);
+            return;
+        }
         if (text != kReleaseRequest)
             return;
+        // Counted and posted before the answer: the asker's later withdrawal, and what the
+        // message thread runs after it, come after this look.
+        ++mReleasesAsked;
+        triggerAsyncUpdate();
         if (expectsReply && session != nullptr)
             session->Reply(kReleaseReply);
-        mReleaseAsked = true;
-        triggerAsyncUpdate();
     });
 }
 
@@ -280,12 +299,27 @@ void SynthesizerHold::EndWaiting(bool taken)
     std::function<void(bool)> done = std::move(mWaiting);
     mWaiting = nullptr;
     if (!taken)
+    {
         StopServing();
+        WithdrawRequest();
+    }
     else
         TellOthers();
     WatchHolder();
     if (done)
         done(taken);
+}
+
+void SynthesizerHold::WithdrawRequest() const
+{
+    IPC::IPCClient client("Quartonyx Connect", mEndpoint, IPC::TransportKind::Socket, {}, kNoteTimeoutMs, false,
+                          false);
+    std::string reply;
+    const IPC::IPCErrorCode told = client.Request(kKeepRequest, reply);
+    // Nobody serving (the holder let go meanwhile, or ended) has nothing to keep.
+    if (told.code != 0 || reply != kKeepReply)
+        KLOG("midi", kLogInfo, "The program that holds the synthesizer was not told that the request to let it go "
+             "is withdrawn (", told.code, ")");
 }
 
 void SynthesizerHold::timerCallback()
@@ -322,7 +356,9 @@ void SynthesizerHold::Release()
 void SynthesizerHold::handleAsyncUpdate()
 {
     const bool changedElsewhere = mChangeTold.exchange(false);
-    if (mReleaseAsked.exchange(false) && mServer != nullptr && mServer->IsListening() && !mWaiting)
+    // A request withdrawn before this look (its take ended unmet) lets nothing go: nobody would
+    // take the synthesizer.
+    if (mReleasesAsked.exchange(0) > 0 && mServer != nullptr && mServer->IsListening() && !mWaiting)
     {
         // The instances here let go first; then the lock goes, and the asking process takes it.
         if (mLost)

@@ -32,14 +32,20 @@ namespace Korvane::QuartonyxEditor
 /// The machine-wide hold of the synthesizer over the local message transport. The holder asked to
 /// let go runs its lost handler on the message thread (its instance goes Inactive), then stops
 /// serving, which lets the lock go: the asking process holds the synthesizer only once the holder
-/// has let it go, whatever the order the messages arrive in. Message thread, except the server's
-/// handler.
+/// has let it go, whatever the order the messages arrive in. A take that ends unmet (its bound
+/// passed, or it was let go or replaced) withdraws its request, so that a holder whose message
+/// thread comes to it only later keeps the synthesizer rather than leaving it to nobody. Message
+/// thread, except the server's handler.
 class SynthesizerHold final : public IMachineHold, private juce::Timer, private juce::AsyncUpdater
 {
 public:
     static constexpr const char* kEndpoint = "Quartonyx Connect.synthesizer";
     static constexpr const char* kReleaseRequest = "release";
     static constexpr const char* kReleaseReply = "releasing";
+    /// What a take that ended unmet tells the holder: the one request of that take is withdrawn.
+    /// A holder that has not let go yet keeps the synthesizer then (nobody would take it).
+    static constexpr const char* kKeepRequest = "keep";
+    static constexpr const char* kKeepReply = "keeping";
     /// What a program whose hold changed tells the other programs' watch endpoints.
     static constexpr const char* kChangedNote = "holder changed";
     static constexpr const char* kWatchInfix = ".watch-";
@@ -77,8 +83,10 @@ private:
     /// Serves the endpoint (the server takes the lock as soon as it is free).
     void Serve();
     void StopServing();
-    /// Ends a waiting take with its answer.
+    /// Ends a waiting take with its answer (an unmet one withdraws its request).
     void EndWaiting(bool taken);
+    /// Tells the holder that this program's request to let go is withdrawn (bounded, logged).
+    void WithdrawRequest() const;
     /// Tells every other program's watch endpoint that this program took the synthesizer or let
     /// it go (the one that did not answer within the bound is logged and left).
     void TellOthers() const;
@@ -89,8 +97,9 @@ private:
 
     const std::string mEndpoint;
     std::unique_ptr<IPC::IPCServer> mServer;
-    /// Set by the server's thread when another process asked for the synthesizer.
-    std::atomic<bool> mReleaseAsked {false};
+    /// The requests to let go that other processes made and did not withdraw (the server's thread
+    /// counts them; the message thread takes them).
+    std::atomic<int> mReleasesAsked {0};
     std::function<void(bool)> mWaiting;
     std::chrono::steady_clock::time_point mWaitEnd;
     std::function<void()> mLost;

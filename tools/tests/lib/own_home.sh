@@ -9,6 +9,11 @@
 # Usage: own_home.sh <command> [argument]...
 set -u
 root=$(mktemp -d "${TMPDIR:-/tmp}/qnx-home.XXXXXX") || exit 1
+# The folder goes on every way out, a signal to the process group included.
+trap 'rm -rf "$root"' EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 mkdir -p "$root/home" "$root/run" "$root/tmp" "$root/mesa"
 chmod 700 "$root" "$root/run"
 unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME
@@ -20,6 +25,4 @@ if [ "${QNX_TEST_OWN_DISPLAY:-}" = 1 ]; then
 else
   "$@"
 fi
-status=$?
-rm -rf "$root"
-exit $status
+exit $?

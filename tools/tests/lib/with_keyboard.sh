@@ -17,7 +17,30 @@ if [ $# -gt 1 ] && [ "$1" = "--port" ]; then
 fi
 [ $# -gt 0 ] && [ "$1" = "--" ] && shift
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/qnx-kbd.XXXXXX")
+work=$(mktemp -d "${TMPDIR:-/tmp}/qnx-kbd.XXXXXX") || exit 1
+pid=
+status=1
+# Every way out, a signal to the process group included (the command and the keyboard end with
+# it), stops the keyboard and removes the folder.
+finish() {
+  trap - EXIT
+  if [ -n "$pid" ]; then
+    kill "$pid" 2> /dev/null
+    wait "$pid" 2> /dev/null
+  fi
+  local log=${QNX_KBD_LOG:-}
+  if [ -n "$log" ] && [ -e "$log" ]; then
+    if [ $status -ne 0 ] || grep -q MALFORMED "$log"; then
+      echo "--- last lines of the keyboard's log:" >&2
+      tail -n 80 "$log" >&2
+    fi
+  fi
+  rm -rf "$work"
+}
+trap finish EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 chmod 700 "$work"
 if [ -z "${QUARTONYX_VIRTUAL_MIDI_DIR:-}" ]; then
   export QUARTONYX_VIRTUAL_MIDI_DIR="$work/ports"
@@ -34,15 +57,8 @@ start_stand_in keyboard "$work/keyboard.out" "$keyboard" --folder "$QUARTONYX_VI
 
 "$@"
 status=$?
-kill "$pid" 2> /dev/null
-wait "$pid" 2> /dev/null
-if [ $status -ne 0 ] || grep -q MALFORMED "$QNX_KBD_LOG"; then
-  echo "--- last lines of the keyboard's log:" >&2
-  tail -n 80 "$QNX_KBD_LOG" >&2
-fi
 if grep -q MALFORMED "$QNX_KBD_LOG"; then
   echo "the keyboard received malformed SysEx" >&2
   status=1
 fi
-rm -rf "$work"
 exit $status

@@ -14,7 +14,27 @@ while [ $# -gt 0 ] && [ "$1" != "--" ]; do
 done
 [ $# -gt 0 ] && shift
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/qnx-sim.XXXXXX")
+work=$(mktemp -d "${TMPDIR:-/tmp}/qnx-sim.XXXXXX") || exit 1
+pid=
+status=1
+# Every way out, a signal to the process group included (the command and the simulator end with
+# it), stops the simulator and removes the folder: ports, socket and log go with the run.
+finish() {
+  trap - EXIT
+  if [ -n "$pid" ]; then
+    kill "$pid" 2> /dev/null
+    wait "$pid" 2> /dev/null
+  fi
+  if [ $status -ne 0 ] && [ -s "${QNX_SIM_LOG:-}" ]; then
+    echo "--- last lines of the simulator's log:" >&2
+    tail -n 60 "$QNX_SIM_LOG" >&2
+  fi
+  rm -rf "$work"
+}
+trap finish EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 chmod 700 "$work"
 export QUARTONYX_VIRTUAL_MIDI_DIR="$work/ports"
 export QNX_SIM_LOG="$work/simulator.log"
@@ -27,11 +47,4 @@ start_stand_in simulator "$work/simulator.out" "$simulator" --folder "$QUARTONYX
 
 "$@"
 status=$?
-kill "$pid" 2> /dev/null
-wait "$pid" 2> /dev/null
-if [ $status -ne 0 ]; then
-  echo "--- last lines of the simulator's log:" >&2
-  tail -n 60 "$QNX_SIM_LOG" >&2
-fi
-rm -rf "$work"
 exit $status

@@ -6,6 +6,7 @@
 #include "Preset/vocabulary/PresetVocabulary.h"
 #include "PresetBrowser/database/DatabaseGuard.h"
 #include "PresetBrowser/database/PresetDatabase.h"
+#include "PresetBrowser/controller/LibraryChangeNotice.h"
 #include "PresetBrowser/controller/SearchFilters.h"
 
 #include <CLog.h>
@@ -52,12 +53,32 @@ int64_t SecondsNow()
 }
 } // namespace
 
-/// Timer 0 of the browser: the database watch, on the message thread.
+/// Timer 0 of the browser: the database watch, on the message thread. Beside it the notice of
+/// the database file's writes brings the next look forward to within LibraryChangeNotice's delay
+/// (another program's change is listed at once, not at the next period).
 struct PresetBrowserController::WatchTimer : juce::Timer
 {
     explicit WatchTimer(PresetBrowserController& owner) : mOwner(owner) {}
     void timerCallback() override { mOwner.timerCallback(0); }
+    /// Watches the database file from now on (once).
+    void WatchFile(const std::string& databasePath)
+    {
+        if (mNotice != nullptr || databasePath.empty())
+            return;
+        mNotice = std::make_unique<LibraryChangeNotice>(databasePath, [this] { LookSoon(); });
+    }
+    void StopWatchingFile() { mNotice.reset(); }
+    /// A write to the database: the look comes within the delay, unless it comes sooner anyway
+    /// or the watch was stopped.
+    void LookSoon()
+    {
+        if (mOwner.mWatchTimerInterval <= LibraryChangeNotice::kLookDelayMs)
+            return;
+        mOwner.mWatchTimerInterval = LibraryChangeNotice::kLookDelayMs;
+        startTimer(LibraryChangeNotice::kLookDelayMs);
+    }
     PresetBrowserController& mOwner;
+    std::unique_ptr<LibraryChangeNotice> mNotice;
 };
 
 PresetBrowserController::PresetBrowserController() : mScan(std::make_unique<LibraryScan>(*this)) {}
@@ -105,13 +126,18 @@ void PresetBrowserController::StartWatchTimer(int32_t intervalMs)
     if (mWatchTimer == nullptr)
         mWatchTimer = std::make_unique<WatchTimer>(*this);
     mWatchTimer->startTimer(intervalMs);
+    if (HasDatabase())
+        mWatchTimer->WatchFile(mModel.GetDatabasePath());
 }
 
 void PresetBrowserController::StopWatchTimer()
 {
-    if (mWatchTimer != nullptr)
-        mWatchTimer->stopTimer();
     mWatchTimerInterval = 0;
+    if (mWatchTimer != nullptr)
+    {
+        mWatchTimer->stopTimer();
+        mWatchTimer->StopWatchingFile();
+    }
 }
 
 std::string PresetBrowserController::GetLibraryFolder() const
