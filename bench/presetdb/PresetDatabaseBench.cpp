@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <mutex>
 #include <set>
@@ -630,7 +631,8 @@ BENCHMARK(BM_ImportBoundSqlite3)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 /// The first scan and its bound, five pairs, each side on a library of its own: the first pair
 /// is the first scan of its library, its files on the disk and not in memory (a user's first
-/// start after a restart of the machine), beside a bound that reads the same files of its own
+/// start after a restart of the machine), run as the start-up task's pass runs it (on a thread
+/// of its own, not the browser's), beside a bound that reads the same files of its own
 /// copy, as cold, and writes their rows: the files listed, asked for ahead and read whole on two
 /// threads as the scan reads them (FileFeed), the rows imported straight through SQLite as they
 /// arrive (ImportRows, the lookup rows of a group's names before its first row, as the scan). The bound reads no more of a file than its bytes and parses nothing: what
@@ -687,20 +689,63 @@ void BM_FirstScanOverImportBound(benchmark::State& state)
         double ms = 0.0;
         double processor_ms = 0.0;
     };
+    std::string failure;
     const auto runScan = [&] {
         RemoveDatabase(scanned);
         auto browser = NewBrowser(scanned);
         PresetFileTimes times;
+        // As the start-up task's pass scans: on a thread of its own with a connection of its own
+        // (opened before the timing starts, as the bound's is), not on the browser's thread,
+        // whose change listener would otherwise advance the library's update counter in a
+        // transaction of its own after every commit (31 more for 1,000 presets): a pass tells
+        // its change once, at its end.
+        std::promise<void> opened, go, done;
+        std::shared_future<void> started = go.get_future().share();
+        std::string passFailure; // the pass thread's, read once it is joined
+        double processorEnd = 0.0;
+        Clock::time_point end;
+        std::thread pass([&] {
+            try
+            {
+                browser->GetDatabase().InTransaction(); // this thread's connection
+            }
+            catch (const std::exception& e)
+            {
+                passFailure = e.what();
+            }
+            opened.set_value();
+            started.wait();
+            if (passFailure.empty())
+                try
+                {
+                    benchmark::DoNotOptimize(browser->processPresetsFiles(instrument, times, "", false));
+                }
+                catch (const std::exception& e)
+                {
+                    passFailure = e.what();
+                }
+            end = Clock::now();
+            processorEnd = ProcessProcessorMs();
+            done.set_value();
+        });
+        if (opened.get_future().wait_for(std::chrono::minutes(1)) != std::future_status::ready)
+            std::fprintf(stderr, "presetdb_bench: the scan's thread did not open its connection within a minute\n");
         SettleDisk(library);
         const double processor = ProcessProcessorMs();
         const Clock::time_point start = Clock::now();
-        benchmark::DoNotOptimize(browser->processPresetsFiles(instrument, times, "", false));
-        const Timed timed {std::chrono::duration<double, std::milli>(Clock::now() - start).count(),
-                           ProcessProcessorMs() - processor};
+        go.set_value();
+        if (done.get_future().wait_for(std::chrono::minutes(1)) != std::future_status::ready)
+        {
+            std::fprintf(stderr, "presetdb_bench: the first scan did not end within a minute\n");
+            failure = "the first scan did not end within a minute";
+        }
+        pass.join();
+        if (!passFailure.empty())
+            failure = passFailure;
+        const Timed timed {std::chrono::duration<double, std::milli>(end - start).count(), processorEnd - processor};
         browser.reset();
         return timed;
     };
-    std::string failure;
     const auto runBound = [&] {
         RemoveDatabase(imported);
         PresetDatabase(imported.string()).CreateTables();
