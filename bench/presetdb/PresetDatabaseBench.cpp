@@ -697,8 +697,8 @@ void BM_FirstScanOverImportBound(benchmark::State& state)
         // As the start-up task's pass scans: on a thread of its own with a connection of its own
         // (opened before the timing starts, as the bound's is), not on the browser's thread,
         // whose change listener would otherwise advance the library's update counter in a
-        // transaction of its own after every commit (31 more for 1,000 presets): a pass tells
-        // its change once, at its end.
+        // transaction of its own after every commit (31 more for 1,000 presets): the pass
+        // advances the counter itself, once per instrument folder and at its end.
         std::promise<void> opened, go, done;
         std::shared_future<void> started = go.get_future().share();
         std::string passFailure; // the pass thread's, read once it is joined
