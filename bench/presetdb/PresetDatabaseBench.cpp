@@ -1,6 +1,6 @@
 // The preset library's database on a large generated library: the first population of 10,000
-// preset files beside the bound SQLite itself sets (the same rows imported straight through its
-// interface, in the same commits; the first scan from the disk, at 1,000 too, beside that import
+// preset files beside the bound SQLite itself sets (the same rows, lookup rows included, imported
+// straight through its interface, in the same commits; the first scan from the disk, at 1,000 too, beside that import
 // fed by the same files read from a copy of its own as cold), the re-scan of an unchanged library, the check of the file on opening, one filter
 // query with three characteristics over the 10,000 rows, the info panel's record of a large
 // selection, the same per row over selections of up to 50,000 presets beside SQLite reading their
@@ -27,8 +27,10 @@
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -398,13 +400,116 @@ std::vector<ImportRow> RowsOfFirstPresets(int count)
     return rows;
 }
 
-/// Writes `rows` into the empty tables of `connection` as the bound does; answers the rows written.
+/// A row of a lookup table (an instrument, a type, a subtype, a sound designer, an artist, a pack,
+/// a characteristic or its type) as the scan wrote it: its table and every column, its key first.
+struct LookupRow
+{
+    std::string mTable;
+    std::vector<std::variant<std::monostate, int64_t, std::string>> mColumns;
+};
+
+/// The lookup tables a first scan writes (from empty: the schema gives them no row), in the order
+/// it writes a group's names into them.
+const std::vector<std::string> kLookupTables {"Instruments", "Types_V2", "Types", "Subtypes_V2", "Sound_Designers",
+                                              "Artists", "Packs", "Characteristics_Types", "Characteristics"};
+
+/// The rows of the lookup tables of ScannedRows' database, by table and key.
+const std::map<std::pair<std::string, int64_t>, LookupRow>& ScannedLookupRows()
+{
+    static const std::map<std::pair<std::string, int64_t>, LookupRow> rows = [] {
+        ScannedRows();
+        sqlite3* connection = OpenLikeTheProduct(Library() / "import-source.db3");
+        std::map<std::pair<std::string, int64_t>, LookupRow> read;
+        for (const std::string& table : kLookupTables)
+        {
+            sqlite3_stmt* statement = nullptr;
+            Check(connection, sqlite3_prepare_v2(connection, ("SELECT * FROM " + table).c_str(), -1, &statement, nullptr));
+            while (sqlite3_step(statement) == SQLITE_ROW)
+            {
+                LookupRow row {table, {}};
+                for (int c = 0; c < sqlite3_column_count(statement); ++c)
+                {
+                    const int type = sqlite3_column_type(statement, c);
+                    if (type == SQLITE_INTEGER)
+                        row.mColumns.emplace_back(static_cast<int64_t>(sqlite3_column_int64(statement, c)));
+                    else if (type == SQLITE_NULL)
+                        row.mColumns.emplace_back(std::monostate {});
+                    else
+                        row.mColumns.emplace_back(std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, c))));
+                }
+                read.emplace(std::make_pair(table, sqlite3_column_int64(statement, 0)), std::move(row));
+            }
+            sqlite3_finalize(statement);
+        }
+        sqlite3_close_v2(connection);
+        return read;
+    }();
+    return rows;
+}
+
+std::size_t CountLookupRows(const std::vector<std::vector<const LookupRow*>>& groups)
+{
+    std::size_t count = 0;
+    for (const auto& group : groups)
+        count += group.size();
+    return count;
+}
+
+/// The lookup rows that the preset rows `rows` refer to, each in the group of 33 rows of the first
+/// row that refers to it (the legacy types in the first group): a scan writes a group's new names
+/// just before the group's first preset, in its transaction.
+std::vector<std::vector<const LookupRow*>> LookupRowsByGroup(const std::vector<ImportRow>& rows)
+{
+    const auto& lookups = ScannedLookupRows();
+    std::vector<std::vector<const LookupRow*>> groups((rows.size() + FileFeed::kGroup - 1) / FileFeed::kGroup);
+    std::set<std::pair<std::string, int64_t>> seen;
+    const auto take = [&](std::size_t group, const std::string& table, const std::variant<int64_t, std::string>& key) {
+        const auto* number = std::get_if<int64_t>(&key);
+        if (number == nullptr || !seen.emplace(table, *number).second)
+            return;
+        if (const auto found = lookups.find({table, *number}); found != lookups.end())
+            groups[group].push_back(&found->second);
+    };
+    if (!groups.empty())
+        for (const auto& [key, row] : lookups)
+            if (key.first == "Types")
+                groups.front().push_back(&row);
+    // Preset row columns (kImportColumns) that hold a lookup key.
+    const std::vector<std::pair<std::size_t, std::string>> references {
+        {3, "Instruments"}, {1, "Types_V2"}, {2, "Subtypes_V2"}, {4, "Sound_Designers"}, {17, "Artists"}, {5, "Packs"}};
+    for (std::size_t i = 0; i < rows.size(); ++i)
+    {
+        const std::size_t group = i / FileFeed::kGroup;
+        for (const auto& [column, table] : references)
+            take(group, table, rows[i].mColumns[column]);
+        for (const int64_t characteristic : rows[i].mCharacteristics)
+        {
+            const auto found = lookups.find({"Characteristics", characteristic});
+            if (found != lookups.end() && found->second.mColumns.size() > 2)
+                if (const auto* type = std::get_if<int64_t>(&found->second.mColumns[2]))
+                    take(group, "Characteristics_Types", *type);
+            take(group, "Characteristics", characteristic);
+        }
+    }
+    return groups;
+}
+
+/// Writes `rows` into the empty tables of `connection` as the bound does, each group's lookup rows
+/// (`lookups`, LookupRowsByGroup) before its first row; answers the rows written.
 /// With a `feed`, each group of 33 rows is written once the feed has read as many files (one file
 /// a row); throws when they are not read within a minute.
-std::size_t ImportRows(sqlite3* connection, const std::vector<ImportRow>& rows, FileFeed* feed = nullptr)
+std::size_t ImportRows(sqlite3* connection, const std::vector<ImportRow>& rows,
+                       const std::vector<std::vector<const LookupRow*>>& lookups, FileFeed* feed = nullptr)
 {
     sqlite3_stmt* preset = nullptr;
     sqlite3_stmt* link = nullptr;
+    std::map<std::string, sqlite3_stmt*> lookupInserts; // prepared once per table, at its first row
+    const auto finalize = [&] {
+        sqlite3_finalize(preset);
+        sqlite3_finalize(link);
+        for (auto& [table, statement] : lookupInserts)
+            sqlite3_finalize(statement);
+    };
     Check(connection, sqlite3_prepare_v2(connection,
                                          (std::string("INSERT INTO Preset_Id (") + kImportColumns +
                                           ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").c_str(),
@@ -414,15 +519,45 @@ std::size_t ImportRows(sqlite3* connection, const std::vector<ImportRow>& rows, 
                                          "VALUES (?, ?)",
                                          -1, &link, nullptr));
     std::size_t written = 0;
+    const auto writeLookups = [&](std::size_t group) {
+        if (group >= lookups.size())
+            return;
+        for (const LookupRow* lookup : lookups[group])
+        {
+            sqlite3_stmt*& insert = lookupInserts[lookup->mTable];
+            if (insert == nullptr)
+            {
+                std::string text = "INSERT OR IGNORE INTO " + lookup->mTable + " VALUES (?";
+                for (std::size_t c = 1; c < lookup->mColumns.size(); ++c)
+                    text += ", ?";
+                Check(connection, sqlite3_prepare_v2(connection, (text + ")").c_str(), -1, &insert, nullptr));
+            }
+            for (std::size_t c = 0; c < lookup->mColumns.size(); ++c)
+            {
+                const int index = static_cast<int>(c) + 1;
+                if (const auto* number = std::get_if<int64_t>(&lookup->mColumns[c]))
+                    sqlite3_bind_int64(insert, index, *number);
+                else if (const auto* text = std::get_if<std::string>(&lookup->mColumns[c]))
+                    sqlite3_bind_text(insert, index, text->data(), static_cast<int>(text->size()), SQLITE_STATIC);
+                else
+                    sqlite3_bind_null(insert, index);
+            }
+            Check(connection, sqlite3_step(insert));
+            sqlite3_reset(insert);
+            ++written;
+        }
+    };
     Check(connection, sqlite3_exec(connection, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
     for (std::size_t i = 0; i < rows.size(); ++i)
     {
-        if (feed != nullptr && i % FileFeed::kGroup == 0 &&
-            !feed->WaitForRead(i + FileFeed::kGroup, std::chrono::minutes(1)))
+        if (i % FileFeed::kGroup == 0)
         {
-            sqlite3_finalize(preset);
-            sqlite3_finalize(link);
-            throw std::runtime_error("the files of rows " + std::to_string(i) + " on were not read within a minute");
+            if (feed != nullptr && !feed->WaitForRead(i + FileFeed::kGroup, std::chrono::minutes(1)))
+            {
+                finalize();
+                throw std::runtime_error("the files of rows " + std::to_string(i) + " on were not read within a minute");
+            }
+            writeLookups(i / FileFeed::kGroup);
         }
         const ImportRow& row = rows[i];
         for (std::size_t c = 0; c < row.mColumns.size(); ++c)
@@ -455,18 +590,23 @@ std::size_t ImportRows(sqlite3* connection, const std::vector<ImportRow>& rows, 
         }
     }
     Check(connection, sqlite3_exec(connection, "COMMIT", nullptr, nullptr, nullptr));
-    sqlite3_finalize(preset);
-    sqlite3_finalize(link);
+    finalize();
     return written;
 }
 
-/// The bound of the first scan: the rows it writes (10,000 presets and their characteristic
-/// links) inserted straight through SQLite into the same empty tables, with the product's
-/// connection settings, two statements prepared once and a commit every 33 presets, as the
-/// scan commits. No file is read.
+/// The bound of the first scan: the rows it writes (10,000 presets, their characteristic links
+/// and the lookup rows of their names) inserted straight through SQLite into the same empty
+/// tables, with the product's connection settings, each statement prepared once and a commit
+/// every 33 presets, as the scan commits. No file is read. The lookup tables start empty, so a
+/// first scan must write each pack, sound designer, type, subtype and characteristic the
+/// library names (some 150 rows and their indexes at 1,000 presets, in the transactions of the
+/// groups that first name them): a bound without them met fewer pages in those transactions
+/// (counted with strace: the scan wrote about half again the bound's frames to the
+/// write-ahead log) for work the product cannot leave out.
 void BM_ImportBoundSqlite3(benchmark::State& state)
 {
     const std::vector<ImportRow>& rows = ScannedRows();
+    const std::vector<std::vector<const LookupRow*>> lookups = LookupRowsByGroup(rows);
     const fs::path database = Library() / "import.db3";
     std::size_t written = 0;
     for (auto _ : state)
@@ -477,12 +617,13 @@ void BM_ImportBoundSqlite3(benchmark::State& state)
         sqlite3* connection = OpenLikeTheProduct(database);
         SettleDisk(Library());
         state.ResumeTiming();
-        written = ImportRows(connection, rows);
+        written = ImportRows(connection, rows, lookups);
         state.PauseTiming();
         sqlite3_close_v2(connection);
         state.ResumeTiming();
     }
     state.counters["rows"] = static_cast<double>(written);
+    state.counters["lookup_rows"] = static_cast<double>(CountLookupRows(lookups));
     state.counters["files/s"] = benchmark::Counter(static_cast<double>(rows.size()) * static_cast<double>(state.iterations()),
                                                    benchmark::Counter::kIsRate);
 }
@@ -490,10 +631,11 @@ BENCHMARK(BM_ImportBoundSqlite3)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 /// The first scan and its bound, five pairs, each side on a library of its own: the first pair
 /// is the first scan of its library, its files on the disk and not in memory (a user's first
-/// start after a restart of the machine), beside a bound that reads the same files of its own
+/// start after a restart of the machine), run as the start-up task's pass runs it (on a thread
+/// of its own, not the browser's), beside a bound that reads the same files of its own
 /// copy, as cold, and writes their rows: the files listed, asked for ahead and read whole on two
 /// threads as the scan reads them (FileFeed), the rows imported straight through SQLite as they
-/// arrive (ImportRows). The bound reads no more of a file than its bytes and parses nothing: what
+/// arrive (ImportRows, the lookup rows of a group's names before its first row, as the scan). The bound reads no more of a file than its bytes and parses nothing: what
 /// a first scan cannot do without. The later pairs find their files in memory. Before each timed
 /// run the disk is settled (nothing of the libraries' writing or an earlier run's database
 /// pending), and the side that runs first alternates, pair by pair and from one repetition to
@@ -521,6 +663,7 @@ void BM_FirstScanOverImportBound(benchmark::State& state)
         QnxBench::FailRow(state, row, "no rows to import");
         return;
     }
+    const std::vector<std::vector<const LookupRow*>> lookups = LookupRowsByGroup(rows);
     // Each library is written and put out of memory before the next is written, so that each
     // lies on the disk as a library written alone.
     const fs::path library = WriteLibrary("-pair", count);
@@ -546,20 +689,63 @@ void BM_FirstScanOverImportBound(benchmark::State& state)
         double ms = 0.0;
         double processor_ms = 0.0;
     };
+    std::string failure;
     const auto runScan = [&] {
         RemoveDatabase(scanned);
         auto browser = NewBrowser(scanned);
         PresetFileTimes times;
+        // As the start-up task's pass scans: on a thread of its own with a connection of its own
+        // (opened before the timing starts, as the bound's is), not on the browser's thread,
+        // whose change listener would otherwise advance the library's update counter in a
+        // transaction of its own after every commit (31 more for 1,000 presets): the pass
+        // advances the counter itself, once per instrument folder and at its end.
+        std::promise<void> opened, go, done;
+        std::shared_future<void> started = go.get_future().share();
+        std::string passFailure; // the pass thread's, read once it is joined
+        double processorEnd = 0.0;
+        Clock::time_point end;
+        std::thread pass([&] {
+            try
+            {
+                browser->GetDatabase().InTransaction(); // this thread's connection
+            }
+            catch (const std::exception& e)
+            {
+                passFailure = e.what();
+            }
+            opened.set_value();
+            started.wait();
+            if (passFailure.empty())
+                try
+                {
+                    benchmark::DoNotOptimize(browser->processPresetsFiles(instrument, times, "", false));
+                }
+                catch (const std::exception& e)
+                {
+                    passFailure = e.what();
+                }
+            end = Clock::now();
+            processorEnd = ProcessProcessorMs();
+            done.set_value();
+        });
+        if (opened.get_future().wait_for(std::chrono::minutes(1)) != std::future_status::ready)
+            std::fprintf(stderr, "presetdb_bench: the scan's thread did not open its connection within a minute\n");
         SettleDisk(library);
         const double processor = ProcessProcessorMs();
         const Clock::time_point start = Clock::now();
-        benchmark::DoNotOptimize(browser->processPresetsFiles(instrument, times, "", false));
-        const Timed timed {std::chrono::duration<double, std::milli>(Clock::now() - start).count(),
-                           ProcessProcessorMs() - processor};
+        go.set_value();
+        if (done.get_future().wait_for(std::chrono::minutes(1)) != std::future_status::ready)
+        {
+            std::fprintf(stderr, "presetdb_bench: the first scan did not end within a minute\n");
+            failure = "the first scan did not end within a minute";
+        }
+        pass.join();
+        if (!passFailure.empty())
+            failure = passFailure;
+        const Timed timed {std::chrono::duration<double, std::milli>(end - start).count(), processorEnd - processor};
         browser.reset();
         return timed;
     };
-    std::string failure;
     const auto runBound = [&] {
         RemoveDatabase(imported);
         PresetDatabase(imported.string()).CreateTables();
@@ -571,7 +757,7 @@ void BM_FirstScanOverImportBound(benchmark::State& state)
         {
             const std::vector<std::string> files = LibraryFiles(boundInstrument);
             FileFeed feed(files);
-            benchmark::DoNotOptimize(ImportRows(connection, rows, &feed));
+            benchmark::DoNotOptimize(ImportRows(connection, rows, lookups, &feed));
         }
         catch (const std::exception& e)
         {
@@ -646,6 +832,7 @@ void BM_FirstScanOverImportBound(benchmark::State& state)
     const double readProcessor_ms = ProcessProcessorMs() - readProcessor;
     fs::remove_all(library);
     state.SetLabel(pairs);
+    state.counters["bound_lookup_rows"] = static_cast<double>(CountLookupRows(lookups));
     state.counters["first_scan_cpu_ms"] = firstScan.processor_ms;
     state.counters["first_bound_cpu_ms"] = firstBound.processor_ms;
     state.counters["cold_read_ms"] = read_ms;
