@@ -268,7 +268,7 @@ bool PresetManager::Load(PresetData& preset, const PresetToLoadInfo& asked)
             CancelPresetChange();
         return applied == AsyncPresetLoader::kSkipped;
     }
-    StepTwoRecord record {preset, info, ++mLoadGeneration, loader.GetRequestNumber()};
+    StepTwoRecord record {preset, info, ++mLoadGeneration, loader.GetRequestNumber(info.mSlot)};
     if (synchronous)
     {
         lock.unlock();
@@ -303,13 +303,16 @@ bool PresetManager::RunStepTwo(StepTwoRecord& record, bool posted)
     const bool async = info.mAsync != 0;
     if (mStep2Running)
         return false;
-    // Only the newest load completes: a newer load was admitted, the loader began a newer
-    // request, or a request that takes this one's place was asked for, since this one was
-    // handed over. The ask counts whether or not the worker has begun it yet: a step 2 that ran
-    // ahead of a slow worker made live, and reported, a preset the user had already moved on from.
+    // Only the newest load completes: a newer load was admitted, or the loader began, or was
+    // asked for, a request that takes this one's place since this one was handed over. The ask
+    // counts whether or not the worker has begun it yet: a step 2 that ran ahead of a slow worker
+    // made live, and reported, a preset the user had already moved on from. A request for a part
+    // takes the place of a load of the whole preset or of the other part neither at its ask nor
+    // once begun: it goes on top of this one, whose step 2 it waits for (dropped, the part went
+    // out on top of the sound before it and this load was never sent nor reported).
     if (posted
-        && (record.generation != mLoadGeneration.load() || record.requestNumber != GetLoader().GetRequestNumber()
-            || GetLoader().IsNewerRequestAsked(info)))
+        && (record.generation != mLoadGeneration.load()
+            || record.requestNumber != GetLoader().GetRequestNumber(info.mSlot) || GetLoader().IsNewerRequestAsked(info)))
     {
         EndPendingStepTwo(record.generation);
         return false;

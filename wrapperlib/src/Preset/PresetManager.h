@@ -180,6 +180,7 @@ private:
         JuceKorvaneLib::PresetData preset;
         JuceKorvaneLib::PresetToLoadInfo info;
         uint64_t generation = 0;
+        /// The loader's request number for the load's slot (PresetLoader::GetRequestNumber).
         uint64_t requestNumber = 0;
     };
     /// Step 2 on the message thread; false when it did not complete (superseded, re-entered or

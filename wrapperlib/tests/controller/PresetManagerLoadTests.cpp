@@ -430,6 +430,70 @@ TEST_F(PresetManagerLoadTest, ARequestTakesTheOlderOnesPlaceFromItsAskWhetherOrN
     OnMessageThread([&] { Manager(c).GetLoader().SetLoadFinishedHandler(nullptr); });
 }
 
+// A request for a part goes on top of the load before it: begun by the worker while that load's
+// step 2 waits on the message thread, it waits for that step 2, which runs, makes its preset live
+// and is reported, whether the earlier load was of the whole preset or of the other part. Once the
+// step 2 gave way to any request the worker began: the whole preset never went out nor was
+// reported, and the part went on top of the sound before it.
+TEST_F(PresetManagerLoadTest, APartRequestBegunWhileAStepTwoWaitsLetsThatStepTwoRun)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    const uint32_t morph = Id("Morph");
+    const fs::path earlier = SaveWithMorph(c, morph, 0.75f, "Earlier");
+    const fs::path part = SaveWithMorph(c, morph, 0.5f, "Part");
+    struct Case
+    {
+        int32_t earlier;
+        int32_t part;
+    };
+    const Case cases[] = {{0, 1}, {0, 2}, {1, 2}};
+    std::mutex lock;
+    std::vector<std::string> reports;
+    OnMessageThread([&] {
+        Manager(c).GetLoader().SetLoadFinishedHandler([&](const PresetToLoadInfo& info, int result) {
+            std::lock_guard<std::mutex> guard(lock);
+            (void)result; // a part of this single instrument's preset does not load whole
+            reports.push_back(fs::path(info.mPath).filename().string());
+        });
+    });
+    for (const Case& step : cases)
+    {
+        const std::string label = std::to_string(step.earlier) + " then " + std::to_string(step.part);
+        Set(c, morph, 0.25f);
+        OnMessageThread([&] { Manager(c).GetCurrentPreset().mId.mName = "Before"; });
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            reports.clear();
+        }
+        PresetToLoadInfo first = Request(earlier, 1);
+        first.mSlot = step.earlier;
+        PresetToLoadInfo second = Request(part, 1);
+        second.mSlot = step.part;
+        {
+            std::promise<void> release = BlockMessageThread();
+            Manager(c).RequestPresetLoad(first);
+            ASSERT_TRUE(QnxTest::WaitUntil([&] { return Manager(c).IsLoadPending(); })) << label;
+            Manager(c).RequestPresetLoad(second);
+            // The worker has begun the part's request and waits for the earlier step 2.
+            ASSERT_TRUE(QnxTest::WaitUntil([&] { return Manager(c).IsWaitingForStepTwo(); })) << label;
+            EXPECT_EQ(Manager(c).GetLoader().GetExecutingPath(), part.string()) << label;
+            release.set_value();
+        }
+        ASSERT_TRUE(WaitFor([&] {
+            std::lock_guard<std::mutex> guard(lock);
+            return reports.size() == 2;
+        })) << label;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            EXPECT_EQ(reports, (std::vector<std::string> {"Earlier", "Part"})) << label;
+        }
+        if (step.earlier == 0)
+            EXPECT_FLOAT_EQ(Value(c, morph), 0.75f) << label << ": the whole preset's values are not live";
+    }
+    OnMessageThread([&] { Manager(c).GetLoader().SetLoadFinishedHandler(nullptr); });
+}
+
 TEST_F(PresetManagerLoadTest, AManagerGoingWithALoadQueuedAndAStepTwoPostedNeitherHangsNorRunsIt)
 {
     TestController* c = Open();

@@ -39,7 +39,16 @@ void PresetLoader::KeepRequest(const PresetToLoadInfo& info)
     std::lock_guard<std::mutex> lock(mPresetToLoadLock);
     mPresetToLoad = info;
     mExecutingAsync = info.mAsync;
-    ++mRequestNumber;
+    if (info.mSlot == 1 || info.mSlot == 2)
+        ++mPartRequests[info.mSlot - 1];
+    else
+        ++mWholeRequests;
+}
+
+uint64_t PresetLoader::GetRequestNumber(int32_t slot) const
+{
+    std::lock_guard<std::mutex> lock(mPresetToLoadLock);
+    return mWholeRequests + (slot == 1 || slot == 2 ? mPartRequests[slot - 1] : 0);
 }
 
 void PresetLoader::ResetKeptRequest()

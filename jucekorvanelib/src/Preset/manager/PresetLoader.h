@@ -102,9 +102,12 @@ public:
     /// The path and the asynchronous flag of the request being executed. Any thread.
     std::string GetExecutingPath() const;
     int32_t GetExecutingLoadMode() const { return mExecutingAsync.load(); }
-    /// Counts the requests kept so far (a reset counts): a load whose number is no longer the
-    /// last was replaced by a newer request.
-    uint64_t GetRequestNumber() const { return mRequestNumber.load(); }
+    /// Counts the requests kept so far that take the place of a load of `slot` (0 the whole
+    /// preset, 1 and 2 its parts): every request for the whole preset (a reset counts) and every
+    /// one for that same part. A load whose number is no longer the last was replaced by a newer
+    /// request; a request for a part leaves a load of the whole preset, or of the other part, as
+    /// it is (it goes on top of it). Any thread.
+    uint64_t GetRequestNumber(int32_t slot) const;
 
     /// The file of the last whole-preset load that was handed to the manager; empty from the
     /// moment a newer whole-preset request passed its checks. Any thread.
@@ -136,7 +139,9 @@ private:
     std::string mLastLoadedPath;
     std::set<uint32_t> mExcludedInstruments;
     std::atomic<int32_t> mExecutingAsync {0};
-    std::atomic<uint64_t> mRequestNumber {0};
+    /// The requests kept for the whole preset, and for each part (under mPresetToLoadLock).
+    uint64_t mWholeRequests = 0;
+    uint64_t mPartRequests[2] = {0, 0};
     /// From the moment a request is kept until it is refused or the manager's `Load` returned.
     std::atomic<bool> mIsLoading {false};
 };
