@@ -5,6 +5,7 @@
 #include "Midi/KeyboardOutputMidiManager.h"
 #include "Midi/MidiControllerFileReader.h"
 #include "Midi/MidiConfigManager.h"
+#include "VST3/keyboard/KeyboardMidiOutput.h"
 
 #include "testing/LogCapture.h"
 
@@ -725,6 +726,49 @@ TEST(MidiOutAuthoredDefinitions, AMutedKeyboardOutputSendsTheKeyboardNothing)
     manager.SelectController("");
     EXPECT_FALSE(manager.HasOpenOutput());
     EXPECT_EQ(ports.mBackend->mCapture->Take(), std::vector<Bytes> {}) << "muted, the closing message went out";
+}
+
+// The keyboard's output answers from the keyboard's own manager while it has one, else from the
+// product's, which holds the keyboard's definition until then; with neither it answers nothing.
+// Choosing through it moves only the manager it answers from.
+TEST(MidiOutAuthoredDefinitions, TheKeyboardOutputAnswersFromItsOwnManagerElseTheProducts)
+{
+    MidiOutTest::CaptureFixtureBase ports({"Quartonyx VST", "Clavix mk3 MIDI 1"});
+    ShippedDefinitions shipped;
+    OutputMidiManager product(&shipped.owner, 1);
+    ASSERT_TRUE(shipped.LoadInto(product));
+    product.SelectController("Quartonyx VST");
+    OutputMidiManager* productOutput = nullptr;
+    KeyboardMidiOutput output([&productOutput] { return productOutput; });
+
+    EXPECT_FALSE(output.HasOutput());
+    EXPECT_EQ(output.GetCurrentName(), "");
+    EXPECT_EQ(output.GetCurrentCapabilities(), 0u);
+    EXPECT_FALSE(output.SelectByInputName("Clavix mk3 MIDI 1"));
+    EXPECT_FALSE(output.GetPortChoices().has_value());
+    EXPECT_EQ(output.GetPortNames(), (std::pair<std::string, std::string> {}));
+
+    productOutput = &product;
+    EXPECT_TRUE(output.HasOutput());
+    EXPECT_EQ(output.GetCurrentName(), "Quartonyx VST");
+    EXPECT_EQ(output.GetCurrentCapabilities(), 0u);
+    EXPECT_TRUE(output.GetPortChoices().has_value());
+
+    auto own = std::make_unique<KeyboardOutputMidiManager>(&shipped.owner, nullptr);
+    ASSERT_TRUE(shipped.LoadInto(*own));
+    const KeyboardOutputMidiManager& keyboard = *own;
+    output.Replace(std::move(own));
+    EXPECT_EQ(output.GetCurrentName(), "") << "the keyboard's own manager has chosen nothing yet";
+    ASSERT_TRUE(output.SelectByInputName("Clavix mk3 MIDI 1"));
+    EXPECT_EQ(output.GetCurrentName(), "Clavix mk3");
+    EXPECT_EQ(keyboard.GetCurrentControllerName(), "Clavix mk3");
+    EXPECT_EQ(product.GetCurrentControllerName(), "Quartonyx VST") << "the product's choice moved";
+    EXPECT_EQ(output.GetCurrentCapabilities(), kMidiFlagDisplayValues);
+    EXPECT_EQ(output.GetPortNames().first, keyboard.GetFirstPortName());
+
+    output.Replace(nullptr);
+    EXPECT_EQ(output.GetCurrentName(), "Quartonyx VST");
+    EXPECT_EQ(output.GetCurrentCapabilities(), 0u);
 }
 
 namespace

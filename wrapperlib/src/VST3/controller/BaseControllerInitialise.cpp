@@ -56,9 +56,7 @@ void BaseController::SetUpMidiControllers()
     LoadUserMIDILayouts(resolver);
 
     const std::vector<std::string> connected = mKeyboardOutput.LoadDefinitions(mControllersXML, resolver, *this);
-    const OutputMidiManager* output = mKeyboardOutput.Current();
-
-    const std::string current = output != nullptr ? output->GetCurrentControllerName() : std::string();
+    const std::string current = mKeyboardOutput.GetCurrentName();
     bool selected = false;
     if (const auto id = GetReservedParamId(0, kMidiControllerParam); id && FindParamInterface(*id) != nullptr)
     {

@@ -148,10 +148,30 @@ bool KeyboardMidiOutput::HasPort() const
     return keyboard != nullptr && (!keyboard->GetCurrentInputName().empty() || !keyboard->GetCurrentOutputName().empty());
 }
 
+std::string KeyboardMidiOutput::GetCurrentName() const
+{
+    const OutputMidiManager* keyboard = Current();
+    return keyboard != nullptr ? keyboard->GetCurrentControllerName() : std::string();
+}
+
+uint64_t KeyboardMidiOutput::GetCurrentCapabilities() const
+{
+    const OutputMidiManager* keyboard = Current();
+    if (keyboard == nullptr)
+        return 0;
+    return keyboard->FindController(keyboard->GetCurrentControllerName()).mFlags & 0xFFFFu;
+}
+
 void KeyboardMidiOutput::Select(const std::string& name)
 {
     if (OutputMidiManager* keyboard = Current())
         keyboard->SelectController(name);
+}
+
+bool KeyboardMidiOutput::SelectByInputName(const std::string& inputName)
+{
+    OutputMidiManager* keyboard = Current();
+    return keyboard != nullptr && keyboard->SelectControllerByInputName(inputName);
 }
 
 void KeyboardMidiOutput::SendCurrentValues()
@@ -170,6 +190,15 @@ std::pair<std::string, std::string> KeyboardMidiOutput::GetPortNames() const
     if (first.empty())
         return {};
     return {std::move(first), keyboard->GetSecondPortName()};
+}
+
+std::optional<KeyboardMidiOutput::PortChoices> KeyboardMidiOutput::GetPortChoices() const
+{
+    const OutputMidiManager* keyboard = Current();
+    if (keyboard == nullptr)
+        return std::nullopt;
+    return PortChoices {keyboard->GetExcludedMidiInputs(), keyboard->GetExcludedMidiOutputs(),
+                        keyboard->GetEnableMidiOutput(), keyboard->GetOpenAllPorts()};
 }
 
 ProcessingMidiOutput* KeyboardMidiOutput::ForProcessing() const

@@ -37,16 +37,12 @@ ReservedReactionState::~ReservedReactionState() = default;
 // flags); 0 without a MIDI output manager.
 uint64_t BaseController::GetControllerCapabilities() const
 {
-    const OutputMidiManager* output = mKeyboardOutput.Current();
-    if (output == nullptr)
-        return 0;
-    return output->FindController(output->GetCurrentControllerName()).mFlags & 0xFFFFu;
+    return mKeyboardOutput.GetCurrentCapabilities();
 }
 
 std::string BaseController::GetControllerModelName() const
 {
-    const OutputMidiManager* output = mKeyboardOutput.Current();
-    return output != nullptr ? output->GetCurrentControllerName() : std::string();
+    return mKeyboardOutput.GetCurrentName();
 }
 
 // ----- The keyboard's browsing, parts and timers (KeyboardBrowsing) --------------------------
@@ -248,7 +244,7 @@ PresetBrowsing* BaseController::Links::ReservedLink::GetPresetBrowsing()
 
 bool BaseController::Links::ReservedLink::HasKeyboardOutput() const
 {
-    return mController.GetKeyboardOutput().Current() != nullptr;
+    return mController.GetKeyboardOutput().HasOutput();
 }
 
 void BaseController::Links::ReservedLink::SendCurrentValuesToKeyboard()

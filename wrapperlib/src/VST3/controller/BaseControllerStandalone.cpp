@@ -72,28 +72,27 @@ void BaseController::SendTextToStandaloneHost(const std::string& text)
 void BaseController::SetListener(IStandaloneHostReceiver* receiver)
 {
     StandaloneHostNotifier::SetListener(receiver);
-    OutputMidiManager* output = mKeyboardOutput.Current();
-    if (output == nullptr)
+    const std::optional<KeyboardMidiOutput::PortChoices> choices = mKeyboardOutput.GetPortChoices();
+    if (!choices)
         return;
-    for (const std::string& name : output->GetExcludedMidiInputs())
+    for (const std::string& name : choices->mExcludedInputs)
         NotifyText(*this, kExcludedInput, name);
-    for (const std::string& name : output->GetExcludedMidiOutputs())
+    for (const std::string& name : choices->mExcludedOutputs)
         NotifyText(*this, kExcludedOutput, name);
-    if (output->GetEnableMidiOutput())
+    if (choices->mOutputEnabled)
     {
         const uint8_t one = 1;
         Notify(kMidiOutputEnabled, &one, 1);
     }
-    if (output->GetOpenAllPorts())
+    if (choices->mOpenAllPorts)
     {
         Notify(kOpenAllPorts, nullptr, 0);
         return;
     }
-    const std::string first = output->GetFirstPortName();
+    const auto [first, second] = mKeyboardOutput.GetPortNames();
     if (first.empty())
         return;
     SendTextToStandaloneHost(first);
-    const std::string second = output->GetSecondPortName();
     if (!second.empty() && second != first)
         SendTextToStandaloneHost(second);
 }
@@ -103,10 +102,9 @@ void BaseController::OnStandaloneHostEvent(int32_t kind, const void* data)
     if (kind == kEventDeviceName)
     {
         const std::string device = data != nullptr ? std::string(static_cast<const char*>(data)) : std::string();
-        OutputMidiManager* output = mKeyboardOutput.Current();
-        if (device.empty() || output == nullptr || !output->SelectControllerByInputName(device))
+        if (device.empty() || !mKeyboardOutput.SelectByInputName(device))
             return;
-        const std::string current = output->GetCurrentControllerName();
+        const std::string current = mKeyboardOutput.GetCurrentName();
         const uint32_t id = FindReservedId(Names::kMidiController);
         if (id == kNoParamId)
             return;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,16 +39,34 @@ public:
     void Replace(std::unique_ptr<OutputMidiManager> manager);
     /// The owner the keyboard's manager asks, made by `make` the first time.
     IOutputMidiOwner* Owner(const std::function<std::unique_ptr<IOutputMidiOwner>()>& make);
-    /// The manager that holds the keyboard's definition: the keyboard's own, else the product's.
-    OutputMidiManager* Current() const;
+    /// Whether a manager holds the keyboard's definition (the keyboard's own, else the product's).
+    bool HasOutput() const { return Current() != nullptr; }
     /// Whether the keyboard's definition found a port (its input or output name is known).
     bool HasPort() const;
+    /// The name of the current keyboard definition; empty without a manager.
+    std::string GetCurrentName() const;
+    /// The capability bytes of the current keyboard definition (bits 0-15 of its flags); 0
+    /// without a manager.
+    uint64_t GetCurrentCapabilities() const;
     /// Makes the keyboard definition of that name current.
     void Select(const std::string& name);
+    /// Makes current the keyboard definition whose input port is `inputName`; false when none
+    /// is, or without a manager.
+    bool SelectByInputName(const std::string& inputName);
     /// Sends the current value of every value-like action of the keyboard's definition.
     void SendCurrentValues();
     /// The names of the keyboard's first and second ports; empty while it has no first.
     std::pair<std::string, std::string> GetPortNames() const;
+    /// The user's port choices, which the standalone host opens the keyboard's ports by.
+    struct PortChoices
+    {
+        std::vector<std::string> mExcludedInputs;
+        std::vector<std::string> mExcludedOutputs;
+        bool mOutputEnabled = false;
+        bool mOpenAllPorts = false;
+    };
+    /// The port choices of the manager that holds the keyboard's definition; none without one.
+    std::optional<PortChoices> GetPortChoices() const;
 
     //--- The product's manager (the synthesizer's), which only this asks the product for
     /// Whether the product has a MIDI output manager.
@@ -66,6 +85,9 @@ public:
     void StopSending();
 
 private:
+    /// The manager that holds the keyboard's definition: the keyboard's own, else the product's.
+    OutputMidiManager* Current() const;
+
     std::function<OutputMidiManager*()> mProductOutput;
     std::unique_ptr<IOutputMidiOwner> mOwner;
     std::unique_ptr<OutputMidiManager> mManager;
