@@ -38,3 +38,23 @@ told() { # log pattern
   n=$(grep -c "The editor tells the user: .*$2" "$1" 2> /dev/null) || true
   echo "${n:-0}"
 }
+
+# Host A ran in the foreground (its status in a_status) beside host B (pid b_pid), which waits for
+# a-done.txt: tells B when A failed, waits for B, and succeeds when both ended well; otherwise
+# prints what each printed (a.out, b.out) and the end of its log where log_a / log_b name one.
+hosts_ended_well() {
+  local b_status=0 side l
+  [ "$a_status" -eq 0 ] || echo 1 > a-done.txt
+  wait "$b_pid" || b_status=$?
+  [ "$a_status" -eq 0 ] && [ "$b_status" -eq 0 ] && return 0
+  for side in a b; do
+    echo "--- host ${side^^}" >&2
+    cat "$side.out" >&2 || true
+    l="log_$side"
+    if [ -n "${!l:-}" ]; then
+      echo "--- log of host ${side^^}" >&2
+      tail -n 40 "${!l}" >&2 || true
+    fi
+  done
+  return 1
+}

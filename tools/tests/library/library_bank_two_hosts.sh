@@ -31,14 +31,6 @@ a_status=0
 "$host" "$bundle" "${page[@]}" expect-pixel 420,150=262A31 write a-ready.txt 1 \
   expect-file-line b-saved.txt 1 expect-pixel 420,150=2D323B editor a-listed.png write a-done.txt 1 \
   close-editor > a.out 2>&1 || a_status=$?
-[ $a_status -eq 0 ] || echo 1 > a-done.txt
-b_status=0
-wait "$b_pid" || b_status=$?
-if [ $a_status -ne 0 ] || [ $b_status -ne 0 ]; then
-  echo "--- host A" >&2
-  cat a.out >&2
-  echo "--- host B" >&2
-  cat b.out >&2
+hosts_ended_well ||
   fail "the bank saved by host B was not listed by host A (or a host's commands failed)"
-fi
 echo "library_bank_two_hosts: host A listed the bank host B saved into, without a restart"

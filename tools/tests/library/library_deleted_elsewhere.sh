@@ -56,22 +56,9 @@ a_status=0
   click 700,387 expect-pixel 700,387=4A505C click 700,411 expect-pixel 700,411=4A505C \
   editor clicked.png expect-same loaded.png clicked.png $panel \
   write a-done.txt 1 close-editor > a.out 2>&1 || a_status=$?
-[ $a_status -eq 0 ] || echo 1 > a-done.txt
-b_status=0
-wait "$b_pid" || b_status=$?
-if [ $a_status -ne 0 ] || [ $b_status -ne 0 ]; then
-  echo "--- host A" >&2
-  cat a.out >&2
-  echo "--- host B" >&2
-  cat b.out >&2
-  for side in a b; do
-    l="log_$side"
-    echo "--- log of host ${side^^}" >&2
-    tail -n 40 "${!l}" >&2 || true
-  done
+hosts_ended_well ||
   fail "after host B deleted the preset host A had loaded and edited, host A's panel did not show the next" \
     "preset loaded as a click on its row does (or a host's commands failed)"
-fi
 [ ! -e "$user/Old/A Gone" ] || fail "host B's Delete left A Gone's file"
 [ -e "$user/Pads/C Keep" ] || fail "C Keep's file went"
 echo "library_deleted_elsewhere: after another host program deleted the loaded, edited preset, the" \
