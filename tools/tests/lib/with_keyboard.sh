@@ -17,17 +17,8 @@ if [ $# -gt 1 ] && [ "$1" = "--port" ]; then
 fi
 [ $# -gt 0 ] && [ "$1" = "--" ] && shift
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/qnx-kbd.XXXXXX") || exit 1
-pid=
-status=1
-# Every way out, a signal to the process group included (the command and the keyboard end with
-# it), stops the keyboard and removes the folder.
-finish() {
-  trap - EXIT
-  if [ -n "$pid" ]; then
-    kill "$pid" 2> /dev/null
-    wait "$pid" 2> /dev/null
-  fi
+. "$(dirname "$0")/stand_in.sh"
+report_stand_in() {
   local log=${QNX_KBD_LOG:-}
   if [ -n "$log" ] && [ -e "$log" ]; then
     if [ $status -ne 0 ] || grep -q MALFORMED "$log"; then
@@ -35,13 +26,8 @@ finish() {
       tail -n 80 "$log" >&2
     fi
   fi
-  rm -rf "$work"
 }
-trap finish EXIT
-trap 'exit 129' HUP
-trap 'exit 130' INT
-trap 'exit 143' TERM
-chmod 700 "$work"
+stand_in_folder qnx-kbd
 if [ -z "${QUARTONYX_VIRTUAL_MIDI_DIR:-}" ]; then
   export QUARTONYX_VIRTUAL_MIDI_DIR="$work/ports"
   mkdir -m 700 "$QUARTONYX_VIRTUAL_MIDI_DIR"
@@ -52,7 +38,6 @@ export QNX_KBD_LOG="$work/keyboard.log"
 export XDG_DATA_HOME="$work/data"
 export QNX_KBD_SOCKET="$QUARTONYX_VIRTUAL_MIDI_DIR/kbd.sock"
 
-. "$(dirname "$0")/stand_in.sh"
 start_stand_in keyboard "$work/keyboard.out" "$keyboard" --folder "$QUARTONYX_VIRTUAL_MIDI_DIR" --id kbd --model "$model" --name "$port" --log "$QNX_KBD_LOG"
 
 "$@"

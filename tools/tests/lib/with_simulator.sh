@@ -14,34 +14,20 @@ while [ $# -gt 0 ] && [ "$1" != "--" ]; do
 done
 [ $# -gt 0 ] && shift
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/qnx-sim.XXXXXX") || exit 1
-pid=
-status=1
-# Every way out, a signal to the process group included (the command and the simulator end with
-# it), stops the simulator and removes the folder: ports, socket and log go with the run.
-finish() {
-  trap - EXIT
-  if [ -n "$pid" ]; then
-    kill "$pid" 2> /dev/null
-    wait "$pid" 2> /dev/null
-  fi
+. "$(dirname "$0")/stand_in.sh"
+report_stand_in() {
   if [ $status -ne 0 ] && [ -s "${QNX_SIM_LOG:-}" ]; then
     echo "--- last lines of the simulator's log:" >&2
     tail -n 60 "$QNX_SIM_LOG" >&2
   fi
-  rm -rf "$work"
 }
-trap finish EXIT
-trap 'exit 129' HUP
-trap 'exit 130' INT
-trap 'exit 143' TERM
-chmod 700 "$work"
+# Ports, socket and log go with the run.
+stand_in_folder qnx-sim
 export QUARTONYX_VIRTUAL_MIDI_DIR="$work/ports"
 export QNX_SIM_LOG="$work/simulator.log"
 export QNX_SIM_SOCKET="$QUARTONYX_VIRTUAL_MIDI_DIR/qnx.sock"
 mkdir -m 700 "$QUARTONYX_VIRTUAL_MIDI_DIR"
 
-. "$(dirname "$0")/stand_in.sh"
 start_stand_in simulator "$work/simulator.out" "$simulator" --folder "$QUARTONYX_VIRTUAL_MIDI_DIR" --id qnx --controllers "$controllers" --log "$QNX_SIM_LOG" \
   "${options[@]}"
 
