@@ -1794,8 +1794,14 @@ TEST_F(SynthControllerTest, AConnectIsToldOnlyOnceTheSoundAndTheSettingsAreIn)
     EXPECT_LT(first("The synthesizer answers again"), first(own)) << "said connected while the synthesizer stalled";
     EXPECT_LT(first("[Global Settings] the synthesizer's settings are read"), first(own))
         << "said connected before the synthesizer's settings were read";
-    EXPECT_FLOAT_EQ(a->GetParamFloatValue(Id(a, "Steiner_Cutoff_A")), 0.25f) << "the synthesizer's sound";
-    EXPECT_FLOAT_EQ(a->GetParamFloatValue(Id(a, "Midi_Input_Channel")), 5.0f / 15.0f) << "the synthesizer's settings";
+    float cutoff = 0.0f;
+    float channel = 0.0f;
+    OnMessageThread([&] {
+        cutoff = a->GetParamFloatValue(Id(a, "Steiner_Cutoff_A"));
+        channel = a->GetParamFloatValue(Id(a, "Midi_Input_Channel"));
+    });
+    EXPECT_FLOAT_EQ(cutoff, 0.25f) << "the synthesizer's sound";
+    EXPECT_FLOAT_EQ(channel, 5.0f / 15.0f) << "the synthesizer's settings";
 }
 
 // A later Connect, in an instance another one took the synthesizer from, writes the panel's
