@@ -482,11 +482,16 @@ TEST_F(PanelTest, ModesAndPackSelectionFollowTheSlots)
     for (const char* line : {"ShowHideBanksPanel 1", "ShowHideSearchAndFiltersPanel 0", "SetBankName Pads"})
         expected.push_back(line);
     EXPECT_EQ(told, expected);
-    // The user's presets only, then back: the filters stay.
+    // The user's presets only, then back: the filters stay, and so does the user filter, which
+    // only its own button ends.
     mPanel->ToggleUserMode(1);
-    EXPECT_EQ(mController->GetModel().GetBrowseMode(), 3);
+    EXPECT_TRUE(mController->IsUserOnly());
     mPanel->SetHomeMode();
     EXPECT_EQ(mController->GetModel().GetBrowseMode(), 0);
+    EXPECT_TRUE(mController->IsUserOnly());
+    EXPECT_EQ(ShownNames(), (std::vector<std::string> {"Airy_1", "Warm Glass"}));
+    mPanel->ToggleUserMode(0);
+    EXPECT_FALSE(mController->IsUserOnly());
     EXPECT_EQ(ShownNames(), (std::vector<std::string> {"Airy_1", "Warm Glass"}));
     // From the liked presets, the mode reset clears every filter.
     mController->SetBrowseMode(1, true);
@@ -497,6 +502,87 @@ TEST_F(PanelTest, ModesAndPackSelectionFollowTheSlots)
     EXPECT_EQ(mPanel->mCurrentTagTitle->GetText(), "Liked Presets");
     mPanel->SetCurrentTag("Pads");
     EXPECT_EQ(mPanel->mCurrentTagTitle->GetText(), "Pads");
+}
+
+namespace
+{
+/// The panel over the four user presets and a factory one, a user and a factory preset liked,
+/// its Liked and User buttons connected as the product's layout connects them.
+class FilterButtonsTest : public PanelTest
+{
+protected:
+    void WriteFactoryPresets() override
+    {
+        PresetDataId brass = MakeId("Factory", "Old Brass", "Brass & Winds");
+        brass.mIsFactory = true;
+        WriteLibraryPreset("Factory", brass);
+    }
+    bool BuildConnected()
+    {
+        const bool built =
+            Build(kPanel + kViewer,
+                  "<connect src=\"Liked Sounds Button\" signal=\"ToggleOn\" dest=\"Library\" slot=\"SetLikedMode\"/>"
+                  "<connect src=\"Liked Sounds Button\" signal=\"ToggleOff\" dest=\"Library\" slot=\"SetHomeMode\"/>"
+                  "<connect src=\"User Filter Button\" signal=\"ToggleStateChanged\" dest=\"Library\" "
+                  "slot=\"ToggleUserMode\"/>");
+        mController->RunFilterQuery(1, false);
+        for (const PresetResultRow& row : mController->GetResultRows())
+            if (row.mId.mName == "Deep Sub" || row.mId.mName == "Old Brass")
+                mController->GetDatabase().SetFavoriteOfKeys({row.mKey}, true);
+        mController->RunFilterQuery(1, true);
+        return built;
+    }
+    std::vector<std::string> SortedShownNames() const
+    {
+        std::vector<std::string> names = ShownNames();
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+} // namespace
+
+TEST_F(FilterButtonsTest, WhatIsLitIsWhatTheListShowsInEveryOrderOfLikedAndUser)
+{
+    const std::vector<std::string> all {"Airy_1", "Deep Sub", "It's 50% Off", "Old Brass", "Warm Glass"};
+    const std::vector<std::string> user {"Airy_1", "Deep Sub", "It's 50% Off", "Warm Glass"};
+    const std::vector<std::string> liked {"Deep Sub", "Old Brass"};
+    const std::vector<std::string> likedUser {"Deep Sub"};
+    const struct
+    {
+        const char* clicks; // L: Liked, U: User
+        bool likedLit;
+        bool userLit;
+        const std::vector<std::string>& shown;
+    } cases[] = {
+        {"U", false, true, user},      {"UL", true, true, likedUser},  {"ULL", false, true, user},
+        {"ULU", true, false, liked},   {"LU", true, true, likedUser},  {"LUL", false, true, user},
+        {"LUU", true, false, liked},   {"UU", false, false, all},      {"LL", false, false, all},
+        {"ULLUU", false, true, user},  {"LULL", true, true, likedUser},
+    };
+    ASSERT_TRUE(BuildConnected());
+    Button* likedButton = Find<Button>("Liked Sounds Button");
+    Button* userButton = Find<Button>("User Filter Button");
+    ASSERT_NE(likedButton, nullptr);
+    ASSERT_NE(userButton, nullptr);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.clicks);
+        // Each order starts from nothing lit: Liked, then User, clicked off where lit.
+        for (Button* button : {likedButton, userButton})
+            if (button->GetToggleState())
+                button->SetToggleState(false);
+        ASSERT_EQ(SortedShownNames(), all);
+        for (const char* click = c.clicks; *click != '\0'; ++click)
+        {
+            Button* button = *click == 'L' ? likedButton : userButton;
+            button->SetToggleState(!button->GetToggleState()); // as a click's release does
+        }
+        EXPECT_EQ(likedButton->GetToggleState(), c.likedLit);
+        EXPECT_EQ(userButton->GetToggleState(), c.userLit);
+        EXPECT_EQ(mController->GetModel().GetBrowseMode() == 1, c.likedLit) << "the query's liked condition";
+        EXPECT_EQ(mController->IsUserOnly(), c.userLit) << "the query's user condition";
+        EXPECT_EQ(SortedShownNames(), c.shown);
+    }
 }
 
 TEST_F(PanelTest, ImportedPacksShowTheirBankOnlyWhenThereIsOne)

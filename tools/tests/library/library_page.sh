@@ -8,7 +8,8 @@
 # - the header's Library button shows the page (screenshot) over the panel, with every row listed;
 # - typing in the search bar narrows the list once typing pauses (two rows for "Deep");
 # - a click on a row selects it; Ctrl+L likes it and Ctrl+1 gives it the first tag;
-# - the like outlives the host: a new host's Liked list holds that one row;
+# - the like outlives the host: a new host's Liked list holds that one row; Liked and User
+#   combine in either order of clicks, and either one clicked off leaves the other applied;
 # - a click on the Pads bank in the banks list narrows the rows to its four presets and shows its
 #   chip among the active filters; a click on the chip takes the filter away again;
 # - a double click on a row loads its preset (the toolbar shows its name, its values are live in
@@ -95,13 +96,20 @@ tagged=$(sqlite3 "$db" "SELECT p.name FROM Preset_Tags_V2 pt JOIN Preset_Id p ON
 [ "$(legacy_state)" = "0 1.000000" ] || fail "legacy bank and setting after ticking: '$(legacy_state)'"
 
 # A new host: the legacy bank is listed at once (the setting outlived the host) until the entry is
-# unticked; the Liked list holds the liked preset alone.
+# unticked; the Liked list holds the liked preset alone. Liked and User (665, 68) combine, and
+# each click off leaves the other's filter applied while it stays lit: User shows the five user
+# rows, User and Liked none (the liked preset is a factory one), Liked off again the five user
+# rows; then Liked, User, User off: the liked row alone again.
 # shellcheck disable=SC2046
 XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$bundle" expect-pixel 905,79=4A505C \
   click 644,20 expect-pixel 905,79=262A31 expect-pixel 500,$((397 + 24 * 18))=393E44 \
   click 200,68 type Old $(rows 0 1) editor library-legacy.png "${legacy_toggle[@]}" expect-pixel 506,156=262A31 \
   click 200,68 key ctrl+a key backspace expect-pixel 500,$((397 + 24 * 18))=393E44 \
   click 569,68 $(rows 0 1) editor library-liked.png \
+  click 569,68 expect-pixel 500,$((397 + 24 * 18))=393E44 \
+  click 665,68 $(rows 4 5) click 569,68 $(norows) click 569,68 $(rows 4 5) editor library-user.png \
+  click 665,68 expect-pixel 500,$((397 + 24 * 18))=393E44 \
+  click 569,68 $(rows 0 1) click 665,68 $(norows) click 665,68 $(rows 0 1) \
   close-editor
 [ "$(legacy_state)" = "1 0.000000" ] || fail "legacy bank and setting after unticking: '$(legacy_state)'"
 # Every shipped preset shown all along.

@@ -243,11 +243,14 @@ public:
     virtual void FocusSearchField() {}
     /// The search text and the search results are cleared.
     virtual void ResetSearch() {}
-    /// The browse mode (0 all presets, 1 the liked ones, 2 the current tag's, 3 the user's own);
-    /// `keepFilters` in mode 0 clears the filters. Setting the current mode does nothing.
+    /// The browse mode (0 all presets, 1 the liked ones, 2 the current tag's); `keepFilters` in
+    /// mode 0 clears the filters. Setting the current mode does nothing; it leaves the user filter.
     virtual void SetBrowseMode(int32_t mode, bool keepFilters);
     /// The browse mode last set; 0 until one is.
     virtual int32_t GetBrowseMode() const { return mModel.GetBrowseMode(); }
+    /// Only the user's own presets (the "User" button), with whatever browse mode is set.
+    void SetUserOnly(bool on);
+    bool IsUserOnly() const { return mModel.IsUserOnly(); }
     /// The stage view; this system has none: never shown, and setting it changes nothing.
     virtual bool IsStageView() const { return false; }
     virtual void SetStageView(bool shown) { (void)shown; }

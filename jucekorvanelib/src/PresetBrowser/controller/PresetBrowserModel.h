@@ -53,9 +53,12 @@ public:
     const std::string& GetSearchText() const { return mSearchText; }
     void SetSearchText(std::string text) { mSearchText = std::move(text); }
     void ClearSearchText() { mSearchText.clear(); }
-    /// 0 all, 1 favourites, 2 current tag, 3 user presets.
+    /// 0 all, 1 favourites, 2 current tag.
     int32_t GetBrowseMode() const { return mBrowseMode; }
     void SetBrowseMode(int32_t mode) { mBrowseMode = mode; }
+    /// Only the user's own presets; it combines with every browse mode, which leaves it as it is.
+    bool IsUserOnly() const { return mUserOnly; }
+    void SetUserOnly(bool on) { mUserOnly = on; }
 
     // ----- Order of the results -----
     int32_t GetSortColumn() const { return mSortColumn; }
@@ -157,6 +160,7 @@ private:
 
     std::string mSearchText;
     int32_t mBrowseMode = 0;
+    bool mUserOnly = false;
     bool mFavoritesFirst = false;
     bool mFeaturedFirst = false;
     int32_t mSortColumn = 1;

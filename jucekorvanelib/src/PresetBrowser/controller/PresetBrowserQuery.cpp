@@ -379,7 +379,7 @@ SqlText PresetBrowserController::BuildPresetConditions(const SmartFilledControll
         AppendWhereCondition(conditions, SqlText(" (pi.favorite = 1) "), first);
     else if (model.GetBrowseMode() == 2)
         AppendWhereCondition(conditions, SqlText(" (tags.name = ").Bind(mCurrentTagName) + SqlText(") "), first);
-    else if (model.GetBrowseMode() == 3)
+    if (model.IsUserOnly())
         AppendWhereCondition(conditions, SqlText(" (p.factory = 0) "), first);
     if (mVariationFilterActive)
         AppendWhereCondition(conditions, SqlText("pi.instrument_variation_key_id = " + std::to_string(mVariationKey)),
@@ -547,11 +547,10 @@ void PresetBrowserController::SetBrowseMode(int32_t mode, bool keepFilters)
 {
     if (mode == mModel.GetBrowseMode())
         return;
-    const int32_t previous = mModel.GetBrowseMode();
     mModel.SetBrowseMode(mode);
     if (mode == 0)
     {
-        if (previous != 3 && keepFilters)
+        if (keepFilters)
             ClearAllFilters(true);
         else
             RunFilterQuery(1, true);
@@ -564,6 +563,17 @@ void PresetBrowserController::SetBrowseMode(int32_t mode, bool keepFilters)
             mBrowserView->ScrollResultsToTop();
         RunFilterQuery(1, true);
     }
+    SelectRowOfPath(mModel.GetSelectedPath());
+}
+
+void PresetBrowserController::SetUserOnly(bool on)
+{
+    if (on == mModel.IsUserOnly())
+        return;
+    mModel.SetUserOnly(on);
+    if (on && mBrowserView != nullptr)
+        mBrowserView->ScrollResultsToTop();
+    RunFilterQuery(1, true);
     SelectRowOfPath(mModel.GetSelectedPath());
 }
 

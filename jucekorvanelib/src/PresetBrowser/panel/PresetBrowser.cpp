@@ -834,10 +834,9 @@ void PresetBrowser::ResetMode(bool explore)
     PresetBrowserModel& model = mController->GetModel();
     if (model.GetBrowseMode() == 0)
         return;
-    const int previous = model.GetBrowseMode();
     model.SetBrowseMode(0);
     const bool banksShown = mSoundBanksButton != nullptr && mSoundBanksButton->GetToggleState();
-    if (previous == 3 || (explore && !banksShown))
+    if (explore && !banksShown)
         mController->RunFilterQuery(1, true);
     else
         mController->ClearAllFilters(true);
@@ -861,17 +860,11 @@ void PresetBrowser::SetExploreMode()
 void PresetBrowser::ToggleUserMode(int on)
 {
     EndFilterBrowsing();
-    std::string title;
-    if (on != 0)
-    {
-        mController->SetBrowseMode(3, true);
-        title = "User Filter: On. Currently filters only the user's presets. Press Enter to filter all presets.";
-    }
-    else
-    {
-        ResetMode(false);
-        title = "User Filter: Off. Currently filters all presets. Press Enter to filter only the user's presets.";
-    }
+    // The user filter is a condition of its own: Liked or a tag on or off leaves it as it is lit.
+    mController->SetUserOnly(on != 0);
+    const std::string title =
+        on != 0 ? "User Filter: On. Currently filters only the user's presets. Press Enter to filter all presets."
+                : "User Filter: Off. Currently filters all presets. Press Enter to filter only the user's presets.";
     if (mUserFilterButton != nullptr)
         mUserFilterButton->SetAccessibilityTexts(title, "", "", true);
 }

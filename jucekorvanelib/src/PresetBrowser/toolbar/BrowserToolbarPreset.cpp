@@ -927,7 +927,7 @@ void BrowserToolbarPreset::OnPresetListChoice(int32_t result)
     const PresetDataId chosen = mPresetPopupMenu.mCurrentId;
     const std::string path = controller.FindLibraryPresetFile(chosen);
     const auto& rows = controller.GetResultRows();
-    const bool listed = controller.GetBrowseMode() != 0 &&
+    const bool listed = (controller.GetBrowseMode() != 0 || controller.IsUserOnly()) &&
                         std::any_of(rows.begin(), rows.end(), [&](const PresetResultRow& row) { return row.mFilePath == path; });
     if (!listed)
     {

@@ -170,7 +170,7 @@ void MCBToolbarBrowser::SelectNode(TreeNode* node, bool preselect, bool third)
     PresetBrowserController& controller = Controller();
     const std::string path = controller.GetPresetFilePath(record);
     const auto& results = controller.GetResultRows();
-    const bool inResults = controller.GetBrowseMode() != 0 &&
+    const bool inResults = (controller.GetBrowseMode() != 0 || controller.IsUserOnly()) &&
                            std::any_of(results.begin(), results.end(),
                                        [&](const PresetResultRow& row) { return !path.empty() && row.mFilePath == path; });
     if (!inResults)
