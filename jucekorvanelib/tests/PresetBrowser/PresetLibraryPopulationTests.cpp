@@ -683,11 +683,16 @@ TEST_F(PresetLibraryPopulationTest, AnotherProgramsChangeBringsTheNextLookForwar
     browser->CompleteInitialization();
     ASSERT_EQ(browser->GetWatchTimerInterval(), 5000);
     ASSERT_EQ(ResultNames(*browser).size(), 3u);
+    // Within less than the fallback period: only the notice can bring the look that soon.
     const auto runMessagesUntil = [](const std::function<bool()>& condition) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(4000);
         while (!condition() && std::chrono::steady_clock::now() < end)
             juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
         return condition();
+    };
+    const auto listed = [&] {
+        const auto names = ResultNames(*browser);
+        return names.size() == 2 && std::find(names.begin(), names.end(), "Airy") == names.end();
     };
     // The other program deletes "Airy" and tells the other instances, as its panel's delete does.
     PresetDatabase other(DatabasePath());
@@ -695,12 +700,11 @@ TEST_F(PresetLibraryPopulationTest, AnotherProgramsChangeBringsTheNextLookForwar
         other.DeletePresetRow(other.QueryInteger(SqlText("SELECT key_id FROM Preset_Id WHERE name = 'Airy'")));
     });
     other.AdvanceUpdateCounter();
-    EXPECT_TRUE(runMessagesUntil([&] { return browser->GetWatchTimerInterval() == LibraryChangeNotice::kLookDelayMs; }))
+    // The shortened period is seen unless the look it brings already ran (a busy machine may run
+    // both in one turn of the loop).
+    EXPECT_TRUE(runMessagesUntil([&] { return browser->GetWatchTimerInterval() == LibraryChangeNotice::kLookDelayMs || listed(); }))
         << "the write to the library was not told: the next look waits for the period's end";
-    EXPECT_TRUE(runMessagesUntil([&] {
-        const auto names = ResultNames(*browser);
-        return names.size() == 2 && std::find(names.begin(), names.end(), "Airy") == names.end();
-    })) << "the other program's delete is not listed";
+    EXPECT_TRUE(runMessagesUntil(listed)) << "the other program's delete is not listed before the fallback look";
     EXPECT_EQ(browser->GetWatchTimerInterval(), 5000) << "after the look the period is the fallback again";
     other.CloseConnection();
 }
