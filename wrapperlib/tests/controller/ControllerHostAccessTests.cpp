@@ -707,6 +707,65 @@ TEST_F(ControllerHostAccessTest, AValueTheHostSetsFromItsThreadIsReadBackAndSave
     EXPECT_DOUBLE_EQ(c->getParamNormalized(morph), 0.25) << "the posted change applied nothing twice";
 }
 
+// A stepped parameter holds the item the host's value selects (the integer part of value × items,
+// as the processor plays it): the controller answers that item at once, from the host's thread
+// and from the message thread alike, and the state holds it; a continuous value stays as told.
+TEST_F(ControllerHostAccessTest, AHostValueOfASteppedParameterAnswersAndSavesTheItemItSelects)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    struct Case
+    {
+        const char* name;
+        double told;
+        double held;
+    };
+    const Case cases[] = {
+        {"Steiner_Slope", 0.5, 2.0 / 3.0},          // half-way between Band Pass and High Pass
+        {"Steiner_Slope", 0.45, 1.0 / 3.0},
+        {"Steiner_Slope", 1.0 / 6.0, 0.0},          // half-way between Low Pass and Band Pass
+        {"Steiner_Slope", 0.74, 2.0 / 3.0},
+        {"Steiner_Slope", 1.0, 1.0},
+        {"Steiner_Slope", 0.0, 0.0},
+        {"Master_BendRange", 0.45, 11.0 / 24.0},
+        {"Master_BendRange", 0.5, 0.5},
+        {"Master_BendRange", 23.5 / 24.0, 1.0},     // half-way between the last two items
+        {"Master_BendRange", 1.0 / 48.0, 0.0},
+        {"Master_BendRange", 1.0, 1.0},
+        {"Master_BendRange", 0.0, 0.0},
+        {"Steiner_Cutoff", 0.5964, 0.5964},         // continuous: untouched
+    };
+    std::vector<uint32_t> ids;
+    for (const Case& k : cases)
+        ids.push_back(Id(k.name));
+    TestController* restored = Open();
+    ASSERT_NE(restored, nullptr);
+    for (const bool fromHostThread : {true, false})
+        for (std::size_t i = 0; i < std::size(cases); ++i)
+        {
+            const Case& k = cases[i];
+            const std::string at = std::string(k.name) + " told " + std::to_string(k.told)
+                                   + (fromHostThread ? " from the host's thread" : " on the message thread");
+            const auto set = [&] {
+                EXPECT_EQ(c->setParamNormalized(ids[i], k.told), kResultOk) << at;
+                EXPECT_NEAR(c->getParamNormalized(ids[i]), k.held, 1e-6) << at << ": answered at once";
+            };
+            MemoryStream saved;
+            if (fromHostThread)
+                set();
+            OnMessageThread([&] {
+                if (!fromHostThread)
+                    set();
+                EXPECT_EQ(c->getState(&saved), kResultOk) << at;
+            });
+            saved.seek(0, IBStream::kIBSeekSet, nullptr);
+            OnMessageThread([&] { EXPECT_EQ(restored->setState(&saved), kResultOk) << at; });
+            EXPECT_NEAR(restored->getParamNormalized(ids[i]), k.held, 1e-6) << at << ": the state holds it";
+            Drain();
+            EXPECT_NEAR(c->getParamNormalized(ids[i]), k.held, 1e-6) << at << ": once the message thread took it";
+        }
+}
+
 TEST_F(ControllerHostAccessTest, AHostValueFromItsThreadAndAWriteOfTheMessageThreadEndOnTheLaterWhateverTheOrder)
 {
     TestController* c = Open();

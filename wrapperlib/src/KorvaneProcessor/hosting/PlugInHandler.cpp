@@ -4,6 +4,7 @@
 
 #include "KorvaneProcessor/hosting/MultiPlugInHandler.h"
 #include "KorvaneProcessor/hosting/PrePlugInHandler.h"
+#include "Params/ParamSteps.h"
 
 #include <CException.h>
 
@@ -696,8 +697,7 @@ bool PlugInHandler::ScaleItemToIProcessor(const ProcessorParamView& d, uint32_t 
     if (!d.mIsDiscrete)
         return true;
     const int64_t n = d.mHasItemList ? d.mLabelCount : 0;
-    int64_t i = n < 1 ? 0 : static_cast<int64_t>(value * static_cast<float>(n));
-    i = n < 1 ? 0 : std::clamp<int64_t>(i, 0, n - 1);
+    int64_t i = StepIndex(value, n); // the item the controller answers too
     int64_t c;
     if (!d.mHasItemList || d.mValuesFollowIndex)
     {
@@ -739,8 +739,7 @@ float PlugInHandler::ScaleIProcessorValueToParam(const ProcessorParamView& d, ui
         return processorValue;
     const int64_t labels = d.mHasItemList ? d.mLabelCount : 0;
     const int64_t c = processorValueCount != 0 ? processorValueCount : labels;
-    int64_t j = c < 1 ? 0 : static_cast<int64_t>(processorValue * static_cast<float>(c));
-    j = c < 1 ? 0 : std::clamp<int64_t>(j, 0, c - 1);
+    const int64_t j = StepIndex(processorValue, c);
     for (uint32_t p = 0; p < d.mProcessorValueCount; ++p)
         if (d.mProcessorValues[p] == j)
             return labels <= 1 ? 0.0f : static_cast<float>(p) / static_cast<float>(labels - 1);

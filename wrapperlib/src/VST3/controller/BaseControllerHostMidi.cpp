@@ -12,6 +12,7 @@
 #include "Midi/MidiConfigManager.h"
 #include "Preset/manager/IPresetManager.h"
 #include "Params/InstrumentParamDescArray.h"
+#include "Params/ParamSteps.h"
 #include "PresetBrowser/controller/PresetBrowserController.h"
 
 #include <CLog.h>
@@ -62,6 +63,24 @@ Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst:
         // than a value of the plug-in's still waiting to be told.
         if (mHostLink.Outputs().Forget(tag, value))
             return kResultOk;
+        // A stepped parameter holds the item the value selects, as the processor plays it: the
+        // host's half-way value answers, is saved and is handed on as that item at once, whatever
+        // the order of the blocks and of the messages that follow. The host, which holds its own
+        // value, is told the item as the plug-in's own change: the next block's output change at
+        // once, and the restart once the message thread holds the item. (Above, the host's word
+        // stays as told: it is what the host hands the processor.)
+        const double hostValue = value;
+        if (told != nullptr && told->IsDiscrete() && !mHostEvents->IsMidiHelperParam(tag))
+            value = SnapToStep(value, static_cast<int64_t>(told->GetNbItems()));
+        const bool corrected = value != hostValue;
+        const auto tellItem = [this, tag, item = static_cast<float>(value)] {
+            const VstParam* parameter = FindHostParam(tag);
+            if (parameter == nullptr || parameter->HasHostValue() || GetParamFloatValue(tag) != item)
+                return; // a later word of the host's, or the parameter moved on since
+            mHostLink.NoteValueChanged(tag, item);
+            if (ProcessDataManager* data = mProcessors.DataManager())
+                data->Wake();
+        };
         // Off the message thread a host change costs the same small work whatever the load: the
         // SDK value answers at once, the rest waits in the listener's mailbox, which keeps only
         // the latest value of a parameter until the message thread takes it (helpers excepted:
@@ -75,10 +94,15 @@ Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst:
                                                         [this, tag, value] { mHostEvents->HandleMidiHelperChange(tag, value); });
             return kResultOk;
         }
-        if (const auto result = mHostEvents->HandleProgramChange(tag, value))
+        if (const auto result = mHostEvents->HandleProgramChange(tag, hostValue))
             return *result;
         if (messageThread)
-            return mHostEvents->ApplyHostChange(tag, value);
+        {
+            const Steinberg::tresult result = mHostEvents->ApplyHostChange(tag, value);
+            if (corrected && GetSlot(tag) == 0 && !IsInternalParam(tag))
+                tellItem();
+            return result;
+        }
         // The value waits beside the parameter, which only the message thread writes: the host
         // reads it back at once, and a state or preset read before the posted change runs
         // applies it first.
@@ -88,6 +112,11 @@ Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst:
         const bool changed = parameter->GetSharedNormalized() != static_cast<double>(static_cast<float>(value));
         parameter->PutHostValue(value);
         mMessages.Listener()->PostHostChange(tag, static_cast<float>(value), changed);
+        if (corrected && GetSlot(tag) == 0 && !IsInternalParam(tag))
+        {
+            mHostLink.Outputs().Note(tag, static_cast<float>(value));
+            mMessages.Listener()->PostMessageToMessageQueue(BaseControllerMessageListener::kParamChange, tellItem);
+        }
         return kResultOk;
     }
     catch (const std::exception& e)

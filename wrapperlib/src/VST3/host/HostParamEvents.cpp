@@ -12,6 +12,7 @@
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/InternalParamIds.h"
 #include "Params/ParamDescriptor.h"
+#include "Params/ParamSteps.h"
 #include "Params/VstParam.h"
 #include "VST3/controller/BaseControllerMessageListener.h"
 #include "VST3/host/HostMidiInput.h"
@@ -168,6 +169,8 @@ void HostParamEvents::ApplyHandedOverHostValue(uint32_t id, float value)
     VstParam* parameter = mHost.FindHostParam(id);
     if (parameter == nullptr || parameter->HasHostValue())
         return;
+    if (parameter->IsDiscrete()) // the item the processor plays, as setParamNormalized takes it
+        value = static_cast<float>(SnapToStep(value, static_cast<int64_t>(parameter->GetNbItems())));
     if (mHost.GetParamFloatValue(id) == value)
     {
         mHost.NoteHostValueHeld(id); // as in ApplyHostChange

@@ -1,0 +1,31 @@
+#pragma once
+// The item a normalised value selects of a stepped (list) parameter, read the same way by the
+// processor, which plays the item, and by the controller, which answers the host with it.
+
+#include <algorithm>
+#include <cstdint>
+
+namespace Korvane::WrapperLib
+{
+
+/// The item of `items` that `normalized` selects: the integer part of normalized × items, kept
+/// to 0..items - 1 (at most 0 and NaN select the first). No items: 0.
+inline int64_t StepIndex(float normalized, int64_t items)
+{
+    if (items < 1 || !(normalized > 0.0f))
+        return 0;
+    const float scaled = std::min(normalized, 1.0f) * static_cast<float>(items);
+    return std::clamp<int64_t>(static_cast<int64_t>(scaled), 0, items - 1);
+}
+
+/// The normalised value of the item `normalized` selects among `items` (the value the processor
+/// holds and reports for it). Fewer than two items: `normalized` unchanged.
+inline double SnapToStep(double normalized, int64_t items)
+{
+    if (items < 2)
+        return normalized;
+    const auto index = StepIndex(static_cast<float>(normalized), items);
+    return static_cast<double>(static_cast<float>(index) / static_cast<float>(items - 1));
+}
+
+} // namespace Korvane::WrapperLib
