@@ -41,8 +41,10 @@ std::optional<HostKey> ToHostKey(const juce::KeyPress& key)
     return hostKey;
 }
 
-bool KeyGoesToHost(const juce::Component* focused)
+bool KeyGoesToHost(const juce::KeyPress& key, const juce::Component* focused)
 {
+    if (key.getKeyCode() == juce::KeyPress::tabKey)
+        return false;
     for (const juce::Component* c = focused; c != nullptr; c = c->getParentComponent())
         if (dynamic_cast<const juce::TextEditor*>(c) != nullptr)
             return false;

@@ -24,6 +24,7 @@ struct HostKey
 std::optional<HostKey> ToHostKey(const juce::KeyPress& key);
 
 /// Whether a key the editor did not use goes on to the host while `focused` holds the keyboard
-/// focus: not when that is a text box or inside one.
-bool KeyGoesToHost(const juce::Component* focused);
+/// focus: not when that is a text box or inside one, and never Tab (with or without Shift), which
+/// the toolkit then takes to move the focus to the next control.
+bool KeyGoesToHost(const juce::KeyPress& key, const juce::Component* focused);
 } // namespace Korvane::WrapperLib

@@ -900,7 +900,7 @@ bool JucedBaseView::DispatchKey(const juce::KeyPress& key)
     // (its window never sees the keys our window takes), unless a text box holds the focus. The
     // stand-alone host's window is the editor's own.
     if (mParentWindow == 0 || (mOwner != nullptr && mOwner->GetEditorHostName() == kStandaloneHostName)
-        || !KeyGoesToHost(juce::Component::getCurrentlyFocusedComponent()))
+        || !KeyGoesToHost(key, juce::Component::getCurrentlyFocusedComponent()))
         return false;
     // A parent window of this toolkit's own would hand the key straight back to the focused view.
     for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)

@@ -45,7 +45,8 @@ TEST(HostKeys, KeysBecomeTheXKeysTheHostBindsTo)
     }
 }
 
-TEST(HostKeys, ATextBoxKeepsItsKeysEverythingElsePassesThemOn)
+// A text box keeps its keys; Tab stays for the toolkit's move to the next control.
+TEST(HostKeys, ATextBoxAndTabKeepTheirKeysEverythingElsePassesThemOn)
 {
     juce::ScopedJuceInitialiser_GUI toolkit;
     juce::Component panel;
@@ -53,10 +54,26 @@ TEST(HostKeys, ATextBoxKeepsItsKeysEverythingElsePassesThemOn)
     juce::Component insideTextBox;
     panel.addAndMakeVisible(textBox);
     textBox.addAndMakeVisible(insideTextBox);
-    EXPECT_TRUE(KeyGoesToHost(nullptr));
-    EXPECT_TRUE(KeyGoesToHost(&panel));
-    EXPECT_FALSE(KeyGoesToHost(&textBox));
-    EXPECT_FALSE(KeyGoesToHost(&insideTextBox));
+    const KeyPress save('s', ModifierKeys::ctrlModifier, 0x13), space(KeyPress::spaceKey, 0, ' ');
+    const KeyPress tab(KeyPress::tabKey), shiftTab(KeyPress::tabKey, ModifierKeys::shiftModifier, 0);
+    struct Case
+    {
+        const char* name;
+        const KeyPress& key;
+        const juce::Component* focused;
+        bool goes;
+    };
+    const Case cases[] = {
+        {"ctrl+s, no focus", save, nullptr, true},
+        {"ctrl+s on the panel", save, &panel, true},
+        {"space on the panel", space, &panel, true},
+        {"ctrl+s in a text box", save, &textBox, false},
+        {"space inside a text box", space, &insideTextBox, false},
+        {"tab on the panel", tab, &panel, false},
+        {"shift+tab, no focus", shiftTab, nullptr, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(KeyGoesToHost(c.key, c.focused), c.goes) << c.name;
 }
 } // namespace
 } // namespace Korvane::WrapperLib
