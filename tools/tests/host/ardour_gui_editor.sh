@@ -20,6 +20,7 @@
 # the VST3 view had made Ardour's GUI thread (its run loop's) the plug-in's message thread, the
 # VST2 editor's open waited for that held thread ("CallSync: the message thread did not take the
 # call" twice) and the editor stayed empty. No line of that kind may show in the logs.
+# In each open editor, Ctrl+S with the keyboard focus on the plug-in's view saves the session.
 # Usage: ardour_gui_editor.sh <bundle> <work folder> [entries in the order opened: VST3 (the default), LXVST]
 set -euo pipefail
 . "$(dirname "$0")/../lib/e2e_start.sh"
@@ -352,10 +353,33 @@ close_editor() {
   fail_shown "$entry: its editor window was asked to close and is still shown after 30 s"
 }
 
+# save_from_editor <entry>: a click in the open editor's panel (its background), the keyboard focus
+# on the plug-in's view, then Ctrl+S: Ardour saves the session (its file's time changes) within
+# 30 s. A key the editor does not use goes on to the host's window; the view's own window took it
+# before, and Ardour's shortcuts went dead while the user worked in the editor.
+save_from_editor() {
+  local entry=$1 session="$work/gui/gui.ardour" before view
+  before=$(stat -c %.9Y "$session")
+  view=$(view_in "$opened")
+  view_corner "$opened"
+  xdotool mousemove $((view_x + 300)) $((view_y + 410)) click 1
+  timeout 10 xdotool windowfocus --sync "$view" || echo "$e2e_script: $entry: the view's window did not report the focus within 10 s"
+  xdotool key ctrl+s
+  for _ in $(seq 1 300); do
+    if [ "$(stat -c %.9Y "$session")" != "$before" ]; then
+      echo "$e2e_script: $entry: Ctrl+S in the plug-in's editor saved the session"
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail_shown "$entry: Ctrl+S with the keyboard focus in the plug-in's editor did not save the session within 30 s"
+}
+
 step=1
 for entry in "${order[@]}"; do
   [ "$step" -gt 1 ] && close_editor "$previous"
   open_and_check "$entry" "$step"
+  save_from_editor "$entry"
   previous=$entry
   step=$((step + 1))
 done

@@ -1,5 +1,6 @@
 #include "GUI/JucedBaseView.h"
 
+#include "GUI/HostKeys.h"
 #include "GUI/IEditorViewOwner.h"
 #include "GUI/JucedViewComp.h"
 #include "GUI/MacKeyCodes.h"
@@ -13,6 +14,7 @@
 #include "widgets/windows/KeyboardReturn.h"
 
 #include "vst3/DisplayConnection.h"
+#include "vst3/HostKeySender.h"
 #include "vst3/HostRunLoopAttachment.h"
 #include "vst3/MessageThread.h"
 
@@ -892,9 +894,23 @@ bool JucedBaseView::DispatchKey(const juce::KeyPress& key)
         return Zoom(true);
     if (flags == kCommand && (code == '-' || code == juce::KeyPress::numberPadSubtract))
         return Zoom(false);
-    if (onUnhandledKey)
-        return onUnhandledKey(key);
-    return false;
+    if (onUnhandledKey && onUnhandledKey(key))
+        return true;
+    // A key no part of the editor used goes on to the host's window, for the host's own shortcuts
+    // (its window never sees the keys our window takes), unless a text box holds the focus. The
+    // stand-alone host's window is the editor's own.
+    if (mParentWindow == 0 || (mOwner != nullptr && mOwner->GetEditorHostName() == kStandaloneHostName)
+        || !KeyGoesToHost(key, juce::Component::getCurrentlyFocusedComponent()))
+        return false;
+    // A parent window of this toolkit's own would hand the key straight back to the focused view.
+    for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+        if (reinterpret_cast<unsigned long>(juce::ComponentPeer::getPeer(i)->getNativeHandle()) == mParentWindow)
+            return false;
+    const std::optional<HostKey> hostKey = ToHostKey(key);
+    if (!hostKey || !Platform::SendKeyToHostWindow(mParentWindow, hostKey->keysym, hostKey->state))
+        return false;
+    KLOG("gui", kLogInfo, "Key passed on to the host: ", key.getTextDescription().toStdString());
+    return true;
 }
 
 bool JucedBaseView::Zoom(bool in)
