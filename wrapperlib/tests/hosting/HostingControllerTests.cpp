@@ -8,6 +8,8 @@
 
 #include <KorvaneProcessor/hosting/PlugInsManager.h>
 #include <KorvaneProcessor/datamanager/ProcessDataManager.h>
+#include <Midi/OutputHWManager.h>
+#include <PresetBrowser/controller/PresetBrowserController.h>
 #include <Processor/QuartonyxEditorMorph.h>
 #include <Processor/QuartonyxEditorParameterNames.h>
 
@@ -148,6 +150,67 @@ TEST_F(HostingControllerTest, HostMidiControllersReachTheAssignedParameterAndThe
 // A host hands every parameter its value at its first block (JUCE's hosting): the helpers come at
 // 0, the value the host reads from them, which is no controller position. The processor leaves
 // the assigned parameter where it is; a new position moves it.
+// The keyboard's browse encoder (controller 28, "+1" 65, "-1" 63) assigned to Browse Preset: the
+// host hands each block's message to the processor, and tells this side the helper's latest value
+// when its message thread comes to it: once for the messages of many blocks, before the block
+// that carries the message, or not at all before the delivery's tick. Every message is one step
+// of the keyboard's browsing, whatever the order.
+TEST_F(HostingControllerTest, EveryBrowseEncoderMessageIsOneStepHoweverTheHostTellsOfIt)
+{
+    class TurnKeyboard : public Korvane::WrapperLib::OutputHWManager
+    {
+    public:
+        void OnBrowsePresetTurn(int32_t steps, float) override { mTurns.push_back(steps); }
+        std::vector<int32_t> mTurns;
+    };
+    const uint32_t first = InstrumentParamDescArray::GetFirstMIDICCHelperVstIndex(mController->GetSlotInstrument(0));
+    ASSERT_NE(first, kNoParamId);
+    const uint32_t helper = first + 28;
+    constexpr float kMinusOne = 63.0f / 127.0f;
+    TurnKeyboard* keyboard = nullptr;
+    OnMessageThread([&] {
+        auto output = std::make_unique<TurnKeyboard>();
+        keyboard = output.get();
+        mController->SetOutputHWManager(std::move(output));
+        ASSERT_NE(mController->GetPresetManager(), nullptr);
+        mController->GetPresetManager()->SetPresetBrowserController(
+            std::make_unique<Korvane::JuceKorvaneLib::PresetBrowserController>());
+        ASSERT_TRUE(mController->SetMIDICCAssigned(static_cast<int32_t>(Id("Browse Preset")), 28, 0, false, true));
+    });
+    Tick();
+    // b / d: a block with a "+1" / "-1"; + / -: the host tells this side "+1" / "-1"; t: a tick.
+    struct Case
+    {
+        const char* events;
+        std::vector<int32_t> turns;
+    };
+    const Case cases[] = {
+        {"bb+", {1, 1}},         // two blocks told as one (the message thread was held)
+        {"b+b+", {1, 1}},        // two single turns: the second "+1" the value the helper had
+        {"+bt", {1}},            // told before the block that brings it
+        {"bbt", {1, 1}},         // never told: the tick takes them
+        {"d-b+", {-1, 1}},       // down, then up
+        {"bd+t", {}},            // up and down told as one: back on the row it was on
+    };
+    for (const Case& c : cases)
+    {
+        OnMessageThread([&] { keyboard->mTurns.clear(); });
+        for (const char* e = c.events; *e != '\0'; ++e)
+            switch (*e)
+            {
+            case 'b': Block({{helper, kPlusOne}}); break;
+            case 'd': Block({{helper, kMinusOne}}); break;
+            case '+': HostEdit(helper, kPlusOne); break;
+            case '-': HostEdit(helper, kMinusOne); break;
+            default: Tick(); break;
+            }
+        Tick();
+        std::vector<int32_t> turns;
+        OnMessageThread([&] { turns = keyboard->mTurns; });
+        EXPECT_EQ(turns, c.turns) << c.events;
+    }
+}
+
 TEST_F(HostingControllerTest, AHelperHandedAtItsValueMovesNoParameterOnTheAudioSide)
 {
     const uint32_t morph = Id("Morph");

@@ -1035,6 +1035,18 @@ void ProcessDataManager::TakeHostChange(Steinberg::Vst::IParamValueQueue& hostQu
             // and a picking-up one only takes the parameter once the position meets it. A
             // learning turn met before is the position the helper holds, and a move.
             const bool moved = helperTurn != HelperTurn::kHost || IsNewHelperPosition(slot, p - firstHelper, *queue);
+            // A browse encoder's message is a step whatever the helper held: a "+1" after a "+1"
+            // is the same position, yet another step. Each point is counted for the message
+            // thread, which the host may tell of many of them as one value, or of none.
+            const int32_t encoder = mEncoderSteps.EncoderOf(assigned);
+            if (encoder >= 0 && helperTurn == HelperTurn::kHost && !midi->LearnsAwayFrom(assigned))
+                for (int32_t i = 0; i < queue->getPointCount(); ++i)
+                {
+                    Steinberg::int32 offset = 0;
+                    Steinberg::Vst::ParamValue raw = 0.0;
+                    if (queue->getPoint(i, offset, raw) == Steinberg::kResultOk)
+                        mEncoderSteps.Count(encoder, static_cast<float>(raw));
+                }
             if (assigned < 0 || (!moved && !relative && takeover != JuceKorvaneLib::kTakeoverHook))
                 return;
             // While a MIDI learn waits for a controller, the controller's side learns the one

@@ -7,6 +7,7 @@
 #include <AudioBlockCode.h>
 #include "KorvaneProcessor/datamanager/AudioSideCounts.h"
 #include "KorvaneProcessor/datamanager/AudioSideStores.h"
+#include "KorvaneProcessor/datamanager/EncoderStepCount.h"
 #include "KorvaneProcessor/editstamps/ProcessDataEditAcks.h"
 #include "KorvaneProcessor/datamanager/ProcessDataMacros.h"
 #include "KorvaneProcessor/datamanager/ProcessDataStore.h"
@@ -265,6 +266,8 @@ public:
     /// What the audio side left undone: the processor manager's, or this object's own without
     /// one. OnTimer says what grew.
     AudioSideCounts& GetAudioSideCounts();
+    /// The browse encoders' steps taken from the host's blocks (see EncoderStepCount).
+    EncoderStepCount& GetEncoderSteps() { return mEncoderSteps; }
     PlugInsManager* GetPlugInsManager() const { return mManager; }
 
 private:
@@ -423,5 +426,6 @@ private:
     /// Per slot, the last value the host gave each MIDI controller helper (the slot's audio side).
     /// Last: only blocks with host changes of helpers read it.
     std::array<std::array<float, kMidiHelperCount>, ProcessDataStore::kSlotCount> mHostHelperValues {};
+    EncoderStepCount mEncoderSteps;
 };
 } // namespace Korvane::WrapperLib

@@ -313,4 +313,12 @@ void BaseController::Links::HostEventsLink::SelectSong(int32_t song)
     if (JuceKorvaneLib::IPresetManager* presets = mController.GetPresetManager())
         presets->GetPresetBrowserController().SelectSong(song);
 }
+
+EncoderStepCount* BaseController::Links::HostEventsLink::GetEncoderSteps()
+{
+    ProcessDataManager* data = mController.mProcessors.DataManager();
+    if (data == nullptr || !mController.mProcessors.State().mIsProcessing.load())
+        return nullptr;
+    return &data->GetEncoderSteps();
+}
 } // namespace Korvane::WrapperLib

@@ -175,6 +175,8 @@ void BaseController::ApplyProcessorOutputs()
         if (IsSlotActive(slot))
             apply(1);
     }
+    // The browse encoders' steps of blocks whose helper values the host told before them, or not.
+    mHostEvents->TakeCountedBrowseSteps();
     // Host parameters that the processors changed: the host reads them again.
     const bool noted = mHostLink.TakeValuesChanged();
     if ((hostValuesChanged || noted) && mLifecycle.IsRunning())

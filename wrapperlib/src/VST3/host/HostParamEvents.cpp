@@ -16,6 +16,7 @@
 #include "Params/VstParam.h"
 #include "VST3/controller/BaseControllerMessageListener.h"
 #include "VST3/host/HostMidiInput.h"
+#include "KorvaneProcessor/datamanager/EncoderStepCount.h"
 #include "VST3/host/ParamChangeOrigin.h"
 
 #include <CLog.h>
@@ -419,8 +420,14 @@ Steinberg::tresult HostParamEvents::HandleMidiHelperChange(uint32_t id, double v
     }
     const auto targetId = static_cast<uint32_t>(target);
     if (IsBrowseControl(targetId))
+    {
         if (VstParam* helper = mHost.GetMainHostParam(id))
             helper->setNormalized(0.5);
+        // The host tells this side only the helper's latest value, once for many steps, or
+        // before the block that brings the step: the steps are the audio side's count.
+        if (TakeCountedBrowseSteps(targetId))
+            return kResultOk;
+    }
     // The keyboard's own controls (the browse encoders' steps around their centre, the presses of
     // validate, undo, save, back and the display's buttons: parameters a host may not write) carry
     // no position: there is nothing to pick up, and under a pick-up mode (the one the editor's MIDI
@@ -520,6 +527,34 @@ Steinberg::tresult HostParamEvents::HandleMidiHelperChange(uint32_t id, double v
     mRelativeShown.erase(targetId);
     ShowOnKeyboard(targetId, number, takeover, result);
     return kResultOk;
+}
+
+bool HostParamEvents::TakeCountedBrowseSteps(std::optional<uint32_t> changed)
+{
+    EncoderStepCount* counts = mHost.GetEncoderSteps();
+    if (counts == nullptr)
+        return false;
+    static constexpr std::array<const char*, EncoderStepCount::kEncoders> kControls {"Browse Preset", "Browse Filter"};
+    static constexpr float kStepUp = 65.0f / 127.0f;
+    static constexpr float kStepDown = 63.0f / 127.0f;
+    bool counted = true;
+    for (std::size_t e = 0; e < kControls.size(); ++e)
+    {
+        const std::optional<uint32_t> id = mHost.GetReservedParamId(0, kControls[e]);
+        if (!id)
+            continue;
+        if (counts->EncoderOf(*id) != static_cast<int32_t>(e))
+        {
+            // From now on the audio side counts this encoder's steps; none before.
+            counts->SetEncoderParam(e, *id);
+            counts->TakeSteps(e);
+            counted = counted && changed != id;
+            continue;
+        }
+        for (int64_t steps = counts->TakeSteps(e); steps != 0; steps += steps > 0 ? -1 : 1)
+            mHost.SetParamValue(kOriginHostMidi, *id, steps > 0 ? kStepUp : kStepDown);
+    }
+    return counted;
 }
 
 // The keyboard's display shows the parameter a controller moved, when it shows values.

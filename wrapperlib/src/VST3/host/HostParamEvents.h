@@ -23,6 +23,7 @@
 namespace Korvane::WrapperLib
 {
 class BaseParameter;
+class EncoderStepCount;
 class VstParam;
 struct ParamDescriptor;
 
@@ -111,6 +112,9 @@ public:
     virtual void SelectProgram(int32_t program) = 0;
     virtual void SelectPlaylist(int32_t playlist) = 0;
     virtual void SelectSong(int32_t song) = 0;
+    /// The browse encoders' steps the audio side counts, while the processors run blocks; null
+    /// otherwise (the helper's own value is then the step).
+    virtual EncoderStepCount* GetEncoderSteps() { return nullptr; }
 };
 
 /// The host's changes of one controller's parameters. Message thread, except where a function
@@ -130,6 +134,10 @@ public:
     bool IsMidiHelperParam(uint32_t id) const;
     /// A MIDI helper parameter changed (selection, RPN/NRPN, MIDI learn, assignment).
     Steinberg::tresult HandleMidiHelperChange(uint32_t id, double value);
+    /// The browse encoders' steps that the audio side counted since the last call, each handed to
+    /// its browse control as a step of its own; false when no processor counts them, or it did
+    /// not count for `changed` yet (its helper's value is then the step).
+    bool TakeCountedBrowseSteps(std::optional<uint32_t> changed = std::nullopt);
     /// A host change of a program-change parameter selects the preset of that number; empty for other
     /// parameters.
     std::optional<Steinberg::tresult> HandleProgramChange(uint32_t id, double value);

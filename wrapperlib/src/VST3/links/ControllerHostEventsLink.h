@@ -57,6 +57,7 @@ public:
     void SelectProgram(int32_t program) override;
     void SelectPlaylist(int32_t playlist) override;
     void SelectSong(int32_t song) override;
+    EncoderStepCount* GetEncoderSteps() override;
 
 private:
     BaseController& mController;
