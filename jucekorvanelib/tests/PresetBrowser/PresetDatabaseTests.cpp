@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -202,6 +206,109 @@ TEST_F(PresetDatabaseTest, StatementsRunOnEachThreadsConnectionAndFailuresAreRep
     EXPECT_EQ(count, 1u);
 }
 
+
+namespace
+{
+/// Another process on the same database, as a second host is: at each request it opens a
+/// connection of its own, answers the number of Artists rows and closes the connection again.
+/// Forked before this process opens the database, so that it shares no SQLite state with it.
+class OtherProcess
+{
+public:
+    explicit OtherProcess(const std::string& path)
+    {
+        if (::pipe(mRequest) != 0 || ::pipe(mAnswer) != 0)
+            return;
+        mPid = ::fork();
+        if (mPid != 0)
+        {
+            ::close(mRequest[0]);
+            ::close(mAnswer[1]);
+            return;
+        }
+        ::close(mRequest[1]);
+        ::close(mAnswer[0]);
+        char request = 0;
+        while (::read(mRequest[0], &request, 1) == 1)
+        {
+            std::string count = "failed";
+            try
+            {
+                PresetDatabase database(path);
+                std::vector<std::string> texts;
+                database.execute("SELECT COUNT(*) FROM Artists", CollectColumnTexts, &texts);
+                if (texts.size() == 1)
+                    count = texts[0];
+            }
+            catch (const std::exception&)
+            {
+            }
+            count += '\n';
+            if (::write(mAnswer[1], count.data(), count.size()) != static_cast<ssize_t>(count.size()))
+                break;
+        }
+        ::_exit(0);
+    }
+    ~OtherProcess()
+    {
+        if (mPid <= 0)
+            return;
+        ::close(mRequest[1]);
+        ::close(mAnswer[0]);
+        if (mHung)
+            ::kill(mPid, SIGKILL);
+        ::waitpid(mPid, nullptr, 0);
+    }
+    /// The row count the other process reads now; "no answer" when it gives none within 10 s.
+    std::string Count()
+    {
+        if (mPid <= 0 || mHung || ::write(mRequest[1], "?", 1) != 1)
+            return "no process";
+        std::string answer;
+        char c = 0;
+        while (answer.empty() || answer.back() != '\n')
+        {
+            pollfd ready {mAnswer[0], POLLIN, 0};
+            if (::poll(&ready, 1, 10000) != 1 || ::read(mAnswer[0], &c, 1) != 1)
+            {
+                ADD_FAILURE() << "the other process gave no answer within 10 s";
+                mHung = true;
+                return "no answer";
+            }
+            answer += c;
+        }
+        answer.pop_back();
+        return answer;
+    }
+
+private:
+    pid_t mPid = -1;
+    int mRequest[2] = {-1, -1};
+    int mAnswer[2] = {-1, -1};
+    bool mHung = false;
+};
+} // namespace
+
+// A second thread's connection must not end the locks the first one holds: another process that
+// closes its connection would then take itself for the last one and remove the write-ahead log
+// this process still writes into, and its later rows would reach no other process.
+TEST_F(PresetDatabaseTest, AnotherProcessThatClosesItsConnectionLeavesThisOnesLogInPlace)
+{
+    const fs::path path = mFolder / "db.db3";
+    OtherProcess first(path.string());
+    OtherProcess later(path.string());
+    ASSERT_TRUE(SetUpBrowser(path));
+    PresetDatabase database(path.string());
+    database.execute("INSERT INTO Artists (name) VALUES ('Before')");
+    std::thread other([&] { Texts(database, "SELECT COUNT(*) FROM Artists"); });
+    other.join();
+
+    EXPECT_EQ(first.Count(), "1");
+    struct stat log {};
+    EXPECT_EQ(::stat((path.string() + "-wal").c_str(), &log), 0) << "the write-ahead log in use was removed";
+    database.execute("INSERT INTO Artists (name) VALUES ('After')");
+    EXPECT_EQ(later.Count(), "2") << "a row written after the other process closed reached no other process";
+}
 
 /// One value as a row reader reads it and as its text reads.
 struct ReadValue

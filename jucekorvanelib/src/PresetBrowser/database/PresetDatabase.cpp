@@ -184,17 +184,30 @@ void SleepBeforeRetry(int attempt)
     std::this_thread::sleep_for(std::chrono::milliseconds(5 * (attempt + 1)));
 }
 
-/// True for a missing or empty file and for a file that begins with the SQLite header.
-bool IsEmptyOrDatabaseFile(const std::string& path)
+/// True for an empty file and for a file that begins with the SQLite header, read through the
+/// connection's own descriptor. A file opened and closed beside SQLite's (an ifstream) would end
+/// every lock this process holds on the database: another process's connection that closes then
+/// takes itself for the last one and removes the write-ahead log and shared memory that this
+/// process's connections still write into.
+bool HoldsEmptyOrDatabaseFile(sqlite3* connection)
 {
     static constexpr char kHeader[] = "SQLite format 3";
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(connection, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || file == nullptr)
+        return false;
+    // An in-memory database has no file to look at.
+    if (file->pMethods == nullptr)
         return true;
+    sqlite3_int64 size = 0;
+    if (file->pMethods->xFileSize(file, &size) != SQLITE_OK)
+        return false;
     char start[sizeof(kHeader)] = {};
-    file.read(start, sizeof(start));
-    const std::streamsize read = file.gcount();
-    return read == 0 || (read == static_cast<std::streamsize>(sizeof(start)) && std::memcmp(start, kHeader, sizeof(start)) == 0);
+    const int read = file->pMethods->xRead(file, start, static_cast<int>(sizeof(start)), 0);
+    // A short read fills the rest with zeros. SQLite tells a one-byte file as empty: what that
+    // byte is tells the two apart.
+    if (read == SQLITE_IOERR_SHORT_READ)
+        return size == 0 && std::all_of(std::begin(start), std::end(start), [](char c) { return c == 0; });
+    return read == SQLITE_OK && std::memcmp(start, kHeader, sizeof(start)) == 0;
 }
 
 bool IsBusyCode(int code)
@@ -317,13 +330,6 @@ PresetDatabase::ConnectionState& PresetDatabase::State()
     std::unique_ptr<ConnectionState>& state = mConnections[std::this_thread::get_id()];
     if (state != nullptr)
         return *state;
-    // SQLite takes a short file of any content for an empty database and writes over it: a file
-    // that does not begin like a database is refused instead.
-    if (!IsEmptyOrDatabaseFile(mPath))
-    {
-        mConnections.erase(std::this_thread::get_id());
-        throw DatabaseError(SQLITE_NOTADB, mPath + " is not a database");
-    }
     sqlite3* connection = nullptr;
     const int opened = sqlite3_open_v2(mPath.c_str(), &connection,
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -333,6 +339,14 @@ PresetDatabase::ConnectionState& PresetDatabase::State()
         sqlite3_close(connection);
         mConnections.erase(std::this_thread::get_id());
         throw DatabaseError(opened, "cannot open " + mPath + " : " + message);
+    }
+    // SQLite takes a short file of any content for an empty database and writes over it: a file
+    // that does not begin like a database is refused instead (before anything is read or written).
+    if (!HoldsEmptyOrDatabaseFile(connection))
+    {
+        sqlite3_close(connection);
+        mConnections.erase(std::this_thread::get_id());
+        throw DatabaseError(SQLITE_NOTADB, mPath + " is not a database");
     }
     sqlite3_busy_timeout(connection, mBusyTimeoutMs);
     // Write-ahead logging lets the browser read while a scan writes. A database that cannot
