@@ -1794,12 +1794,18 @@ TEST_F(SynthControllerTest, AConnectIsToldOnlyOnceTheSoundAndTheSettingsAreIn)
     EXPECT_LT(first("The synthesizer answers again"), first(own)) << "said connected while the synthesizer stalled";
     EXPECT_LT(first("[Global Settings] the synthesizer's settings are read"), first(own))
         << "said connected before the synthesizer's settings were read";
+    // The values read reach the parameters through the message thread, after the lines above.
     float cutoff = 0.0f;
     float channel = 0.0f;
-    OnMessageThread([&] {
-        cutoff = a->GetParamFloatValue(Id(a, "Steiner_Cutoff_A"));
-        channel = a->GetParamFloatValue(Id(a, "Midi_Input_Channel"));
-    });
+    WaitFor(
+        [&] {
+            OnMessageThread([&] {
+                cutoff = a->GetParamFloatValue(Id(a, "Steiner_Cutoff_A"));
+                channel = a->GetParamFloatValue(Id(a, "Midi_Input_Channel"));
+            });
+            return cutoff == 0.25f && channel == 5.0f / 15.0f;
+        },
+        10000);
     EXPECT_FLOAT_EQ(cutoff, 0.25f) << "the synthesizer's sound";
     EXPECT_FLOAT_EQ(channel, 5.0f / 15.0f) << "the synthesizer's settings";
 }
