@@ -353,24 +353,28 @@ void SynthesizerHold::EndWaiting(bool taken, bool wanted)
         // meanwhile says so, and the lock it leaves is taken rather than left to nobody.
         const Withdrawal withdrawal = WithdrawRequest();
         const bool listening = mServer != nullptr && mServer->IsListening();
-        if (wanted && (withdrawal == Withdrawal::Released || listening))
+        // Unanswered with the lock free: the holder let go for this request and stopped serving
+        // before the withdrawal came (or it ended), and this server takes the lock next.
+        const bool letGo = withdrawal == Withdrawal::Released
+            || (withdrawal == Withdrawal::Unanswered && !listening && !IsHeldElsewhere());
+        if (wanted && (letGo || listening))
         {
             mWithdrawn = true;
             if (!listening)
             {
                 KLOG("midi", kLogInfo, "The program that held the synthesizer let it go for this take as its bound "
-                     "passed: waiting for the lock");
+                     "passed: waiting for the lock once more");
                 mWaitEnd = std::chrono::steady_clock::now() + kTakeBound;
                 return;
             }
             taken = true;
         }
-        else if (withdrawal == Withdrawal::Released || listening)
+        else if (letGo || listening || withdrawal == Withdrawal::Unanswered)
         {
-            // Nobody here wants it any more, and the holder let it go for this request: the
-            // watchers look again and see that nobody holds it.
-            KLOG("midi", kLogInfo, "The program that held the synthesizer let it go for a take that ended: nobody "
-                 "holds it now");
+            // Nobody here wants it any more, and the holder let it go for this request (or did
+            // not answer): the watchers, that holder's among them, look again who holds it.
+            KLOG("midi", kLogInfo, "The take ended as the program that held the synthesizer let it go: telling the "
+                 "others who holds it now");
             StopServing();
             TellOthers();
         }
