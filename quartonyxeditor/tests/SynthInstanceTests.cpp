@@ -6,6 +6,7 @@
 #include "controller/MultiInstanceManagerImpl.h"
 #include "controller/SynthesizerHold.h"
 
+#include "messaging/IPCClient.h"
 #include "messaging/SocketFrame.h"
 
 #include <gtest/gtest.h>
@@ -458,6 +459,60 @@ TEST_F(SynthesizerHoldTest, AHolderKeepsTheSynthesizerWhenTheTakeEndedBeforeItCa
     EXPECT_TRUE(lost);
     EXPECT_TRUE(asker.IsHeld());
     EXPECT_FALSE(holder.IsHeld());
+}
+
+// A withdrawal withdraws its own asker's request of that take only: one from a program whose request
+// went to an earlier holder (an older one naming no asker, or another asker) leaves a third
+// program's request standing, and the holder lets go for it.
+TEST_F(SynthesizerHoldTest, AWithdrawalLeavesTheRequestOfAnotherAskerStanding)
+{
+    SynthesizerHold holder(endpoint);
+    SynthesizerHold asker(endpoint);
+    bool lost = false;
+    holder.SetLostHandler([&] { lost = true; });
+    ASSERT_TRUE(holder.TryTake());
+    std::optional<bool> taken;
+    asker.Take([&](bool t) { taken = t; });
+    ASSERT_TRUE(asker.IsWaiting());
+    // Before the holder's look at the request (no message ran yet).
+    for (const std::string& source : {std::string(SynthesizerHold::kSource),
+                                     std::string(SynthesizerHold::kSource) + " 1-1 1"})
+    {
+        Korvane::IPC::IPCClient other(source, endpoint, Korvane::IPC::TransportKind::Socket, {}, 2000, false, false);
+        std::string reply;
+        EXPECT_EQ(other.Request(SynthesizerHold::kKeepRequest, reply).code, 0) << source;
+        EXPECT_EQ(reply, SynthesizerHold::kKeepReply) << source;
+    }
+    ASSERT_TRUE(RunMessagesUntil([&] { return taken.has_value(); }, SynthesizerHold::kTakeBound + std::chrono::seconds(5)));
+    EXPECT_TRUE(*taken) << "another program's withdrawal withdrew this one's request";
+    EXPECT_TRUE(lost);
+    EXPECT_TRUE(asker.IsHeld());
+    EXPECT_FALSE(holder.IsHeld());
+}
+
+// A holder that lets go for a request just as the take's bound passes (its look at the request came
+// before the withdrawal, its let-go after) answers the withdrawal that it lets go: the asker, whose
+// instance still wants the synthesizer, takes it then rather than leaving it to nobody.
+TEST_F(SynthesizerHoldTest, ATakeWhoseBoundPassedAsTheHolderLetGoTakesTheSynthesizer)
+{
+    SynthesizerHold holder(endpoint);
+    SynthesizerHold asker(endpoint);
+    std::optional<bool> taken;
+    bool withdrawn = false;
+    holder.SetLostHandler([&] {
+        // The holder's look let go for the request; its program stops serving only after the
+        // asker's bound passed and its withdrawal was answered.
+        withdrawn = RunMessagesUntil([&] { return asker.IsWithdrawn() || taken.has_value(); },
+                                     SynthesizerHold::kTakeBound + std::chrono::seconds(5));
+    });
+    ASSERT_TRUE(holder.TryTake());
+    asker.Take([&](bool t) { taken = t; });
+    ASSERT_TRUE(RunMessagesUntil([&] { return taken.has_value(); }, 2 * SynthesizerHold::kTakeBound + std::chrono::seconds(5)));
+    EXPECT_TRUE(withdrawn) << "the bound did not pass while the holder let go";
+    EXPECT_TRUE(*taken) << "the synthesizer was left to nobody";
+    EXPECT_TRUE(asker.IsHeld());
+    EXPECT_FALSE(holder.IsHeld());
+    EXPECT_TRUE(holder.IsHeldElsewhere());
 }
 
 // A holder that does not let go (its program holds the lock and answers nothing) keeps the

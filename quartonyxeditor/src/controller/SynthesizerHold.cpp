@@ -8,11 +8,13 @@
 #include "CLog.h"
 #include "IpcConstants.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -30,6 +32,37 @@ std::string WatchEndpointName(const std::string& endpoint)
 {
     static std::atomic<uint32_t> count {0};
     return endpoint + SynthesizerHold::kWatchInfix + std::to_string(::getpid()) + "-" + std::to_string(++count);
+}
+
+/// This hold's name as an asker: unique on the machine and in the process.
+std::string AskerName()
+{
+    static std::atomic<uint32_t> count {0};
+    return std::to_string(::getpid()) + "-" + std::to_string(++count);
+}
+
+/// The source of a request or a withdrawal: the asker and the number of its take.
+std::string AskerSource(const std::string& asker, uint64_t sequence)
+{
+    return std::string(SynthesizerHold::kSource) + " " + asker + " " + std::to_string(sequence);
+}
+
+/// The asker and take number in a source; both empty (an older asker's) when it names none.
+std::pair<std::string, uint64_t> ReadAsker(const std::string& source)
+{
+    const std::string prefix = std::string(SynthesizerHold::kSource) + " ";
+    if (source.size() <= prefix.size() || source.compare(0, prefix.size(), prefix) != 0)
+        return {};
+    const std::size_t space = source.find(' ', prefix.size());
+    if (space == std::string::npos || space == prefix.size())
+        return {};
+    uint64_t sequence = 0;
+    const char* begin = source.data() + space + 1;
+    const char* end = source.data() + source.size();
+    const auto [last, error] = std::from_chars(begin, end, sequence);
+    if (error != std::errc() || last != end || last == begin)
+        return {};
+    return {source.substr(prefix.size(), space - prefix.size()), sequence};
 }
 
 /// Whether a live server holds the lock file (it holds it while it serves; the kernel lets it go
@@ -102,7 +135,7 @@ void RemoveIfAbandoned(const std::string& endpoint, const std::string& watcher)
 } // namespace
 
 SynthesizerHold::SynthesizerHold(std::string endpoint)
-    : mEndpoint(std::move(endpoint)), mWatchEndpoint(WatchEndpointName(mEndpoint))
+    : mEndpoint(std::move(endpoint)), mAskerId(AskerName()), mWatchEndpoint(WatchEndpointName(mEndpoint))
 {
 }
 
@@ -113,7 +146,9 @@ SynthesizerHold::~SynthesizerHold()
     {
         mWaiting = nullptr;
         StopServing();
-        WithdrawRequest();
+        // A holder that let go for this take's request leaves the synthesizer to nobody.
+        if (WithdrawRequest() == Withdrawal::Released)
+            TellOthers();
     }
     mHolderWatch.Stop();
     if (mWatchServer != nullptr)
@@ -216,27 +251,42 @@ void SynthesizerHold::Serve()
         mServer = std::make_unique<IPC::IPCServer>(mEndpoint, IPC::TransportKind::Socket);
     if (mServer->IsRunning())
         return;
-    mReleasesAsked = 0;
+    {
+        const std::lock_guard<std::mutex> lock(mRequestsLock);
+        mAsked.clear();
+        mLetGoFor.clear();
+    }
     mServer->RunServer([this](std::shared_ptr<IPC::IMessageServer::Session> session, const std::string& text,
                               bool expectsReply) {
         // The server's thread: the message thread lets the synthesizer go, then stops serving. A
-        // withdrawal is counted before it is answered: once its asker has the answer, a let-go
-        // that comes later sees it.
+        // withdrawal is taken before it is answered: once its asker has the answer, a let-go
+        // that comes later sees it. Each withdraws its own asker's request of that take only (an
+        // older asker's, naming none, one of those of older askers).
+        const auto [asker, sequence] = ReadAsker(session != nullptr ? session->GetSource() : std::string());
+        const Request request {asker, sequence};
         if (text == kKeepRequest)
         {
-            int asked = mReleasesAsked.load();
-            while (asked > 0 && !mReleasesAsked.compare_exchange_weak(asked, asked - 1))
+            const char* answer = kKeepReply;
             {
+                const std::lock_guard<std::mutex> lock(mRequestsLock);
+                const auto asked = std::find(mAsked.begin(), mAsked.end(), request);
+                if (asked != mAsked.end())
+                    mAsked.erase(asked);
+                else if (std::find(mLetGoFor.begin(), mLetGoFor.end(), request) != mLetGoFor.end())
+                    answer = kReleasedReply;
             }
             if (expectsReply && session != nullptr)
-                session->Reply(kKeepReply);
+                session->Reply(answer);
             return;
         }
         if (text != kReleaseRequest)
             return;
-        // Counted and posted before the answer: the asker's later withdrawal, and what the
-        // message thread runs after it, come after this look.
-        ++mReleasesAsked;
+        // Kept and posted before the answer: the asker's later withdrawal, and what the message
+        // thread runs after it, come after this look.
+        {
+            const std::lock_guard<std::mutex> lock(mRequestsLock);
+            mAsked.push_back(request);
+        }
         triggerAsyncUpdate();
         if (expectsReply && session != nullptr)
             session->Reply(kReleaseReply);
@@ -280,8 +330,10 @@ void SynthesizerHold::Take(std::function<void(bool)> done)
     }
     // The holder answers at once and lets go once its instance is Inactive; this process's server
     // takes the lock as soon as it is free.
-    IPC::IPCClient client("Quartonyx Connect", mEndpoint, IPC::TransportKind::Socket, {}, kRequestTimeoutMs, false,
-                          false);
+    ++mSequence;
+    mWithdrawn = false;
+    IPC::IPCClient client(AskerSource(mAskerId, mSequence), mEndpoint, IPC::TransportKind::Socket, {},
+                          kRequestTimeoutMs, false, false);
     std::string reply;
     const IPC::IPCErrorCode asked = client.Request(kReleaseRequest, reply);
     if (asked.code != 0 || reply != kReleaseReply)
@@ -293,15 +345,51 @@ void SynthesizerHold::Take(std::function<void(bool)> done)
     startTimer(kPollMs);
 }
 
-void SynthesizerHold::EndWaiting(bool taken)
+void SynthesizerHold::EndWaiting(bool taken, bool wanted)
 {
+    if (!taken && !mWithdrawn)
+    {
+        // Withdrawn while this program still serves: a holder that let go for this request
+        // meanwhile says so, and the lock it leaves is taken rather than left to nobody.
+        const Withdrawal withdrawal = WithdrawRequest();
+        const bool listening = mServer != nullptr && mServer->IsListening();
+        // Unanswered with the lock free: the holder let go for this request and stopped serving
+        // before the withdrawal came (or it ended), and this server takes the lock next.
+        const bool letGo = withdrawal == Withdrawal::Released
+            || (withdrawal == Withdrawal::Unanswered && !listening && !IsHeldElsewhere());
+        if (wanted && (letGo || listening))
+        {
+            mWithdrawn = true;
+            if (!listening)
+            {
+                KLOG("midi", kLogInfo, "The program that held the synthesizer let it go for this take as its bound "
+                     "passed: waiting for the lock once more");
+                mWaitEnd = std::chrono::steady_clock::now() + kTakeBound;
+                return;
+            }
+            taken = true;
+        }
+        else if (letGo || listening || withdrawal == Withdrawal::Unanswered)
+        {
+            // Nobody here wants it any more, and the holder let it go for this request (or did
+            // not answer): the watchers, that holder's among them, look again who holds it.
+            KLOG("midi", kLogInfo, "The take ended as the program that held the synthesizer let it go: telling the "
+                 "others who holds it now");
+            StopServing();
+            TellOthers();
+        }
+    }
     stopTimer();
+    mWithdrawn = false;
     std::function<void(bool)> done = std::move(mWaiting);
     mWaiting = nullptr;
     if (!taken)
     {
+        // A lock that came free as the take ended was held for a moment: the others look again.
+        const bool held = mServer != nullptr && mServer->IsListening();
         StopServing();
-        WithdrawRequest();
+        if (held)
+            TellOthers();
     }
     else
         TellOthers();
@@ -310,16 +398,20 @@ void SynthesizerHold::EndWaiting(bool taken)
         done(taken);
 }
 
-void SynthesizerHold::WithdrawRequest() const
+SynthesizerHold::Withdrawal SynthesizerHold::WithdrawRequest() const
 {
-    IPC::IPCClient client("Quartonyx Connect", mEndpoint, IPC::TransportKind::Socket, {}, kNoteTimeoutMs, false,
-                          false);
+    IPC::IPCClient client(AskerSource(mAskerId, mSequence), mEndpoint, IPC::TransportKind::Socket, {},
+                          kNoteTimeoutMs, false, false);
     std::string reply;
     const IPC::IPCErrorCode told = client.Request(kKeepRequest, reply);
+    if (told.code == 0 && reply == kKeepReply)
+        return Withdrawal::Kept;
+    if (told.code == 0 && reply == kReleasedReply)
+        return Withdrawal::Released;
     // Nobody serving (the holder let go meanwhile, or ended) has nothing to keep.
-    if (told.code != 0 || reply != kKeepReply)
-        KLOG("midi", kLogInfo, "The program that holds the synthesizer was not told that the request to let it go "
-             "is withdrawn (", told.code, ")");
+    KLOG("midi", kLogInfo, "The program that holds the synthesizer was not told that the request to let it go "
+         "is withdrawn (", told.code, ")");
+    return Withdrawal::Unanswered;
 }
 
 void SynthesizerHold::timerCallback()
@@ -338,7 +430,7 @@ void SynthesizerHold::timerCallback()
     {
         KLOG("midi", kLogWarning, "The program that holds the synthesizer did not let it go within ",
              kTakeBound.count(), " ms");
-        EndWaiting(false);
+        EndWaiting(false, true);
     }
 }
 
@@ -358,7 +450,15 @@ void SynthesizerHold::handleAsyncUpdate()
     const bool changedElsewhere = mChangeTold.exchange(false);
     // A request withdrawn before this look (its take ended unmet) lets nothing go: nobody would
     // take the synthesizer.
-    if (mReleasesAsked.exchange(0) > 0 && mServer != nullptr && mServer->IsListening() && !mWaiting)
+    bool letGo = false;
+    {
+        const std::lock_guard<std::mutex> lock(mRequestsLock);
+        letGo = !mAsked.empty() && mServer != nullptr && mServer->IsListening() && !mWaiting;
+        if (letGo)
+            mLetGoFor.insert(mLetGoFor.end(), mAsked.begin(), mAsked.end());
+        mAsked.clear();
+    }
+    if (letGo)
     {
         // The instances here let go first; then the lock goes, and the asking process takes it.
         if (mLost)

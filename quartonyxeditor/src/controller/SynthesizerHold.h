@@ -19,7 +19,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace Korvane::IPC
 {
@@ -33,9 +35,11 @@ namespace Korvane::QuartonyxEditor
 /// let go runs its lost handler on the message thread (its instance goes Inactive), then stops
 /// serving, which lets the lock go: the asking process holds the synthesizer only once the holder
 /// has let it go, whatever the order the messages arrive in. A take that ends unmet (its bound
-/// passed, or it was let go or replaced) withdraws its request, so that a holder whose message
-/// thread comes to it only later keeps the synthesizer rather than leaving it to nobody. Message
-/// thread, except the server's handler.
+/// passed, or it was let go or replaced) withdraws its request (that asker's, of that take), so
+/// that a holder whose message thread comes to it only later keeps the synthesizer rather than
+/// leaving it to nobody; a holder that let go for it already says so, and the asker takes the
+/// synthesizer when it still wants it, or tells the others that nobody holds it. Message thread,
+/// except the server's handler.
 class SynthesizerHold final : public IMachineHold, private juce::Timer, private juce::AsyncUpdater
 {
 public:
@@ -46,6 +50,12 @@ public:
     /// A holder that has not let go yet keeps the synthesizer then (nobody would take it).
     static constexpr const char* kKeepRequest = "keep";
     static constexpr const char* kKeepReply = "keeping";
+    /// The answer to "keep" when the holder let go (or is letting go) for that very request: the
+    /// asker takes the synthesizer after all, or tells the others that nobody holds it.
+    static constexpr const char* kReleasedReply = "released";
+    /// The source of a request or a withdrawal names its asker and that take's number after this
+    /// (an older holder reads the text only; a request with neither is an older asker's).
+    static constexpr const char* kSource = "Quartonyx Connect";
     /// What a program whose hold changed tells the other programs' watch endpoints.
     static constexpr const char* kChangedNote = "holder changed";
     static constexpr const char* kWatchInfix = ".watch-";
@@ -74,6 +84,8 @@ public:
 
     /// Whether a take waits for the holder to let go.
     bool IsWaiting() const { return static_cast<bool>(mWaiting); }
+    /// Whether a waiting take's bound passed and the holder answered that it lets go for it.
+    bool IsWithdrawn() const { return mWithdrawn; }
     /// Whether this hold watches another program's holder for its end.
     bool IsWatchingHolder() const { return mHolderWatch.IsWatching(); }
 
@@ -84,9 +96,18 @@ private:
     void Serve();
     void StopServing();
     /// Ends a waiting take with its answer (an unmet one withdraws its request).
-    void EndWaiting(bool taken);
-    /// Tells the holder that this program's request to let go is withdrawn (bounded, logged).
-    void WithdrawRequest() const;
+    /// `wanted`: the take's bound passed (its instance still wants the synthesizer), rather than
+    /// it being let go or replaced.
+    void EndWaiting(bool taken, bool wanted = false);
+    /// What the holder answered to a withdrawal.
+    enum class Withdrawal
+    {
+        Kept,
+        Released,
+        Unanswered,
+    };
+    /// Tells the holder that this take's request to let go is withdrawn (bounded, logged).
+    Withdrawal WithdrawRequest() const;
     /// Tells every other program's watch endpoint that this program took the synthesizer or let
     /// it go (the one that did not answer within the bound is logged and left).
     void TellOthers() const;
@@ -97,9 +118,21 @@ private:
 
     const std::string mEndpoint;
     std::unique_ptr<IPC::IPCServer> mServer;
-    /// The requests to let go that other processes made and did not withdraw (the server's thread
-    /// counts them; the message thread takes them).
-    std::atomic<int> mReleasesAsked {0};
+    struct Request
+    {
+        std::string asker;
+        uint64_t sequence = 0;
+        bool operator==(const Request& other) const { return asker == other.asker && sequence == other.sequence; }
+    };
+    /// The requests to let go that other processes made and did not withdraw, and those the
+    /// holder let go for (the server's thread adds and withdraws; the message thread takes them).
+    std::mutex mRequestsLock;
+    std::vector<Request> mAsked;
+    std::vector<Request> mLetGoFor;
+    /// This hold's name as an asker, and its takes' count.
+    const std::string mAskerId;
+    uint64_t mSequence = 0;
+    bool mWithdrawn = false;
     std::function<void(bool)> mWaiting;
     std::chrono::steady_clock::time_point mWaitEnd;
     std::function<void()> mLost;
