@@ -150,7 +150,30 @@ int LinuxDeviceManager::HotplugCallback(libusb_context*, libusb_device* device, 
         return 0;
     if (self->IsWatched(descriptor.idVendor, descriptor.idProduct))
         self->Report(descriptor.idVendor, descriptor.idProduct, event == LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED, false);
+    self->ReportDevicesChanged();
     return 0;
+}
+
+uint64_t LinuxDeviceManager::AddDevicesChangedListener(std::function<void()> listener)
+{
+    std::lock_guard<std::mutex> lock(mChangedLock);
+    const uint64_t token = mNextChangedToken++;
+    mChangedListeners.emplace(token, std::move(listener));
+    return token;
+}
+
+void LinuxDeviceManager::RemoveDevicesChangedListener(uint64_t token)
+{
+    std::lock_guard<std::mutex> lock(mChangedLock);
+    mChangedListeners.erase(token);
+}
+
+void LinuxDeviceManager::ReportDevicesChanged()
+{
+    // Under the lock: a listener removed is not running once its removal returns.
+    std::lock_guard<std::mutex> lock(mChangedLock);
+    for (const auto& entry : mChangedListeners)
+        entry.second();
 }
 
 void LinuxDeviceManager::EventThread()
@@ -312,7 +335,10 @@ void LinuxDeviceManager::ReportVirtualDevice(const std::string& key, uint16_t ve
         auto it = mVirtualPresent.find(key);
         if (arrived)
         {
-            if (it != mVirtualPresent.end())
+            // A device first known without ids (its connection alone) may announce them later.
+            const bool idsLearnt = it != mVirtualPresent.end() && it->second == std::pair<uint16_t, uint16_t> {0, 0}
+                                   && (vendorId != 0 || productId != 0);
+            if (it != mVirtualPresent.end() && !idsLearnt)
                 return;
             mVirtualPresent[key] = {vendorId, productId};
         }
@@ -328,6 +354,7 @@ void LinuxDeviceManager::ReportVirtualDevice(const std::string& key, uint16_t ve
     CLog::GetInstance()->Log("usb", kLogInfo, "Virtual device ", key, arrived ? " arrived" : " left");
     if (IsWatched(vendorId, productId))
         Report(vendorId, productId, arrived, false);
+    ReportDevicesChanged();
 }
 
 } // namespace Korvane

@@ -8,6 +8,7 @@
 #include "midi/VirtualUsbWatcher.h"
 
 #include <atomic>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -35,6 +36,13 @@ public:
     void ReportVirtualDevice(const std::string& key, uint16_t vendorId, uint16_t productId, bool arrived);
     bool HasLibusb() const { return mContext != nullptr; }
 
+    /// Told, on the manager's threads, whenever any USB device or virtual device arrives or
+    /// leaves, watched ids or not: a controller keyboard, whose ids nobody registers, is looked
+    /// for then. Answers the token RemoveDevicesChangedListener takes.
+    uint64_t AddDevicesChangedListener(std::function<void()> listener);
+    /// When it returns, that listener is not running and will not be called again.
+    void RemoveDevicesChangedListener(uint64_t token);
+
     /// Names of an attached USB device of these ids: of the first whose manufacturer and product
     /// both read, the names that the generic USB MIDI driver gives ("Generic", "USB MIDI Device")
     /// in place of one that stays empty. False when no device of these ids is attached.
@@ -46,6 +54,7 @@ private:
     void EventThread();
     bool IsWatched(uint16_t vendorId, uint16_t productId);
     void Report(uint16_t vendorId, uint16_t productId, bool arrived, bool synchronous);
+    void ReportDevicesChanged();
 
     const USB::LibusbApi& mApi;
     libusb_context* mContext = nullptr;
@@ -59,6 +68,9 @@ private:
     std::set<uint32_t> mWatched;
     std::recursive_mutex mListenersLock;
     std::list<Listener*> mListeners;
+    std::mutex mChangedLock;
+    std::map<uint64_t, std::function<void()>> mChangedListeners;
+    uint64_t mNextChangedToken = 1;
     std::mutex mVirtualLock;
     std::map<std::string, std::pair<uint16_t, uint16_t>> mVirtualPresent;
 };

@@ -91,7 +91,13 @@ void VirtualUsbWatcher::Run()
                     continue;
                 const int fd = Connect(device.socketPath, kRoleUsb);
                 if (fd >= 0)
+                {
                     watches.emplace(device.id, Watch {fd, {}});
+                    // A device without a USB identity (a controller keyboard) announces nothing:
+                    // its connection is its arrival, reported with ids 0.
+                    if (device.vendorId < 0 || device.productId < 0)
+                        mReport(device.id, 0, 0, true);
+                }
                 else
                     refused = true;
             }

@@ -19,7 +19,8 @@ namespace Korvane::VirtualMidi
 /// SetProcessFolder changes the process's folder; while the folder cannot be watched or a listed
 /// device refuses the connection, every 100 ms as well. A device found there gets a watcher
 /// connection, whose announcements reach `report` (key: the device's id; vendor and product id;
-/// arrived). A connection that closes reports the device as gone with ids 0 (the receiver knows
+/// arrived); a device whose description gives no USB ids is reported arrived with ids 0 once
+/// connected. A connection that closes reports the device as gone with ids 0 (the receiver knows
 /// which ids it had). `report` runs on the watcher's thread. Between listings the thread sleeps
 /// until a connection has something to read, the folder changes, a due listing or the watcher
 /// goes. A change of the environment alone is seen at the next listing.

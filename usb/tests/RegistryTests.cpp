@@ -4,11 +4,17 @@
 
 #include <InProcessSimulatorBackend.h>
 #include <midi/LinuxDeviceManager.h>
+#include <midi/VirtualPortProtocol.h>
 
 #include <CLog.h>
 #include <CLogHolders.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cstring>
 #include <condition_variable>
 #include <mutex>
 
@@ -308,6 +314,52 @@ TEST(UsbMidiManager, ReportsWatchedDevicesOnlyAndListenersAsAdded)
         EXPECT_EQ(recorder.Arrivals().size(), 1u);
         manager.RemoveListener(&recorder);
     }
+    bus.Reset();
+}
+
+TEST(UsbMidiManager, AnyDeviceThatComesIsToldAsAChangeOfTheDevices)
+{
+    // A controller keyboard's ids are registered by nobody: a real one comes by hot-plug with ids
+    // the manager does not watch, a virtual one announces no ids at all. Either is a change its
+    // listeners hear of, so that an instance started before it looks for it.
+    auto& bus = FakeUsb::FakeBus::Get();
+    bus.Reset();
+    TempDir dir;
+    const std::string folder = dir.Path() + "/ports";
+    std::string error;
+    ASSERT_TRUE(VirtualMidi::EnsurePrivateFolder(folder, error)) << error;
+    VirtualMidi::SetProcessFolder(folder);
+    {
+        LinuxDeviceManager manager(bus.Api(), true);
+        std::atomic<int> changes {0};
+        const uint64_t token = manager.AddDevicesChangedListener([&] { ++changes; });
+        FakeUsb::FakeDevice keyboard;
+        keyboard.vid = 0x0A11;
+        keyboard.pid = 0x0001;
+        bus.Add(keyboard);
+        EXPECT_TRUE(WaitUntil([&] { return changes.load() >= 1; }, 5000))
+            << "a USB device of ids nobody watches was not told";
+
+        const int before = changes.load();
+        const std::string socketPath = folder + "/kbd.sock";
+        const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socketPath.c_str(), sizeof(address.sun_path) - 1);
+        ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        ASSERT_EQ(::listen(listening, 4), 0);
+        VirtualMidi::DeviceInfo info;
+        info.id = "kbd";
+        info.inputName = info.outputName = "Keyboard";
+        info.socketPath = socketPath;
+        ASSERT_TRUE(VirtualMidi::WriteDeviceInfo(folder, info));
+        EXPECT_TRUE(WaitUntil([&] { return changes.load() > before; }, 5000))
+            << "a virtual device without USB ids that appeared was not told";
+
+        manager.RemoveDevicesChangedListener(token);
+        ::close(listening);
+    }
+    VirtualMidi::SetProcessFolder("");
     bus.Reset();
 }
 

@@ -166,7 +166,11 @@ TEST_F(VirtualPortFolderTest, TheUsbWatcherListsTheFolderOnlyWhenItChanges)
         SCOPED_TRACE(withDevice ? "a silent device" : "no device");
         if (withDevice)
         {
-            ASSERT_TRUE(VirtualMidi::WriteDeviceInfo(folder, Device("silent")));
+            // With USB ids: a device without them is reported as it connects.
+            VirtualMidi::DeviceInfo silent = Device("silent");
+            silent.vendorId = 0x1C75;
+            silent.productId = 0x0406;
+            ASSERT_TRUE(VirtualMidi::WriteDeviceInfo(folder, silent));
         }
         std::atomic<int> reports {0};
         int peer = -1;

@@ -1,5 +1,6 @@
 #include "controller/QuartonyxController.h"
 
+#include "controller/KeyboardFollow.h"
 #include "controller/LayerReportGate.h"
 #include "controller/QuartonyxContentLoader.h"
 #include "controller/QuartonyxOutputMidiManager.h"
@@ -24,6 +25,8 @@
 #include "Params/VstParam.h"
 #include "VST3/controller/BaseControllerMessageListener.h"
 #include "VST3/undo/ControllerPresetUndo.h"
+#include "VST3/keyboard/KeyboardArrivalWatch.h"
+#include "VST3/keyboard/MidiControllerChoice.h"
 #include "VST3/host/HostParamEvents.h"
 #include "VST3/host/HostType.h"
 #include "KorvaneProcessor/hosting/PlugInsManager.h"
@@ -750,10 +753,13 @@ void QuartonyxController::OnInitialized()
                                                       : std::shared_ptr<WrapperLib::ProcessDataManager::WakeHandle>());
     if (!mDrainOnTicks)
         startTimer(kDrainTimer, kDrainPeriodMs);
+    // A keyboard plugged in (or started) after this instance is found as one at the start is.
+    mKeyboardArrival = std::make_unique<WrapperLib::KeyboardArrivalWatch>([this] { LookForLateKeyboard(); });
 }
 
 void QuartonyxController::OnBeforeTerminate()
 {
+    mKeyboardArrival.reset();
     {
         // Before the preset manager goes: the send thread asks it no more.
         std::lock_guard<std::mutex> lock(mPresetQueryLock);
@@ -1205,22 +1211,54 @@ void QuartonyxController::CreateOutputMidiManager()
         keyboard->SetMuted(KeyboardLeftToAnother());
 }
 
+void QuartonyxController::LookForLateKeyboard()
+{
+    WrapperLib::KeyboardMidiOutput& output = GetKeyboardOutput();
+    auto* keyboard = dynamic_cast<WrapperLib::KeyboardOutputMidiManager*>(output.Own());
+    if (keyboard == nullptr || output.HasPort())
+        return;
+    const std::vector<std::string> connected = keyboard->GetConnectedKeyboardNames();
+    if (connected.empty())
+        return;
+    const std::string name = WrapperLib::ChooseMidiController(connected, std::string(), output.GetCurrentName());
+    KLOG("controllers", kLogInfo, "A controller keyboard appeared: ", name);
+    // As at the start: the controller choice names it (its reaction selects the keyboard's
+    // definition, which opens its port), and its configuration becomes current.
+    if (const auto id = GetReservedParamId(0, "MIDI Controller"); id && FindParamInterface(*id) != nullptr)
+    {
+        const std::vector<std::string>& items = GetParamDescriptor(*id).GetItems();
+        const auto found = std::find(items.begin(), items.end(), name);
+        if (found != items.end())
+        {
+            const auto position = static_cast<float>(found - items.begin());
+            SetParamValue(WrapperLib::kOriginController, *id,
+                          items.size() > 1 ? position / static_cast<float>(items.size() - 1) : 0.0f);
+        }
+    }
+    // The choice held that name already (remembered from an earlier start): its port opens now.
+    if (!output.HasPort())
+        output.Select(name);
+    SelectControllerConfig(name);
+}
+
 void QuartonyxController::HolderChanged()
 {
     auto* keyboard = dynamic_cast<WrapperLib::KeyboardOutputMidiManager*>(GetKeyboardOutput().Own());
     if (keyboard == nullptr)
         return;
     const bool muted = KeyboardLeftToAnother();
-    const bool changed = keyboard->IsMuted() != muted;
-    // The first decision is logged even when it keeps the start's mute.
-    if (!changed && mKeyboardFollowTold)
+    const bool holding = GetInstanceState() != InstanceState::Inactive && !muted;
+    const KeyboardFollowStep step =
+        DecideKeyboardFollow(mKeyboardFollowTold, keyboard->IsMuted(), muted, mKeyboardFollowHolding, holding);
+    mKeyboardFollowHolding = holding;
+    if (!step.tell)
         return;
     mKeyboardFollowTold = true;
     keyboard->SetMuted(muted);
     KLOG("controllers", kLogInfo,
          muted ? "The controller keyboard follows the instance that holds the synthesizer"
                : "The controller keyboard follows this instance");
-    if (muted || !changed)
+    if (!step.showPreset)
         return;
     JuceKorvaneLib::IPresetManager* presets = GetPresetManager();
     if (WrapperLib::OutputHWManager* screen = GetOutputHWManager(); screen != nullptr && presets != nullptr)

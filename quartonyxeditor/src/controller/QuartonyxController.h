@@ -31,6 +31,10 @@ namespace Korvane
 {
 class MidiInputPort;
 }
+namespace Korvane::WrapperLib
+{
+class KeyboardArrivalWatch;
+}
 namespace juce
 {
 class MidiMessage;
@@ -244,6 +248,9 @@ private:
     /// Whether the keyboard's output stays muted: before the registry knows this instance, or
     /// while it is Inactive beside a holder (here or in another program).
     bool KeyboardLeftToAnother() const;
+    /// A device arrived or left: without a keyboard's port open, a connected keyboard is chosen
+    /// and opened as at the start (muted while another instance holds the synthesizer).
+    void LookForLateKeyboard();
     void SetUpOutput();
     void DrainIncomingMidi();
     /// Message thread, after the load of a read of the edit buffer or the write of an asked load:
@@ -354,6 +361,10 @@ private:
     bool mRegistered = false;
     /// Message thread: HolderChanged has decided once whom the keyboard follows.
     bool mKeyboardFollowTold = false;
+    /// Message thread: this instance held the synthesizer at HolderChanged's last decision.
+    bool mKeyboardFollowHolding = false;
+    /// Message thread: from the end of initialise to the start of terminate.
+    std::unique_ptr<WrapperLib::KeyboardArrivalWatch> mKeyboardArrival;
     /// Message thread; made by the constructor.
     std::unique_ptr<SynthExchangeStatus> mExchangeStatus;
     /// Message thread: the slot of the last report of the synthesizer whose read it left
