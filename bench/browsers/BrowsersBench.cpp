@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
 
 using namespace Korvane::JuceKorvaneLib;
@@ -32,7 +33,11 @@ namespace
 void EnsureJuce()
 {
     static auto* init = new juce::ScopedJuceInitialiser_GUI();
-    juce::ignoreUnused(init);
+    // The rows' look goes while the toolkit is still there, not among the statics at exit: a
+    // handler registered now runs before them. (Dropping it at the end of one benchmark was not
+    // enough: interleaved repetitions of the others made it again.)
+    static const bool lookDroppedAtExit = [] { return std::atexit([] { ALookAndFeel::DestroyInstance(); }) == 0; }();
+    juce::ignoreUnused(init, lookDroppedAtExit);
 }
 
 /// 100 folders of 10 leaves, every other folder followed by an empty one.
@@ -267,8 +272,6 @@ void BM_FolderOf1000OpenedAndClosed(benchmark::State& state)
             benchmark::DoNotOptimize(tree.GetItemCount());
         }
     }
-    // The rows' look goes while the toolkit is still there, not among the statics at exit.
-    ALookAndFeel::DestroyInstance();
     fs::remove_all(SampleBenchFolder());
 }
 BENCHMARK(BM_FolderOf1000OpenedAndClosed)->Unit(benchmark::kMillisecond);
