@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -22,6 +24,7 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -524,22 +527,23 @@ std::vector<int> ProcessThreads()
     return threads;
 }
 
-/// How often the thread has gone to sleep and been woken again (its voluntary switches).
-long long Sleeps(int thread)
+/// The bound of the poll the thread is blocked in, as the kernel shows its system call (poll's
+/// third argument, in ms; -1 for none); nothing while the thread is in no poll.
+std::optional<long long> PollBound(int thread)
 {
-    std::ifstream status("/proc/self/task/" + std::to_string(thread) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
-            return std::stoll(line.substr(line.find(':') + 1));
-    return 0;
+    std::ifstream call("/proc/self/task/" + std::to_string(thread) + "/syscall");
+    long long number = -1;
+    std::string fds, count, bound;
+    if (!(call >> number >> fds >> count >> bound) || number != SYS_poll)
+        return std::nullopt;
+    return static_cast<long long>(static_cast<int>(std::stoull(bound, nullptr, 16)));
 }
 } // namespace
 
 // A client's worker sleeps until it has something to do: a connection that stays idle (or a client
 // that has no connection and no message waiting) wakes it for nothing, so that a process holding
-// hundreds of idle connections, as the console's host may, pays no clock per connection. The
-// workers are watched over a stretch of time in which nothing is sent: each may wake at most once.
+// hundreds of idle connections, as the console's host may, pays no clock per connection: each
+// worker waits in a poll without a bound.
 TEST_F(SocketClientTest, AnIdleClientsWorkerSleepsUntilItHasSomethingToDo)
 {
     struct Case
@@ -569,20 +573,22 @@ TEST_F(SocketClientTest, AnIdleClientsWorkerSleepsUntilItHasSomethingToDo)
         const std::vector<int> after = ProcessThreads();
         std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(workers));
         ASSERT_EQ(workers.size(), static_cast<std::size_t>(kClients));
-        long long sleepsBefore = 0;
-        for (const int worker : workers)
-            sleepsBefore += Sleeps(worker);
-        // Not an order of events: the stretch of time the workers are watched in, longer than any
-        // clock an idle worker might keep (a 2 s one wakes each of them once in it). A worker still
-        // on its way to its wait may sleep once more.
-        constexpr int kStretchMs = 2500;
-        std::this_thread::sleep_for(std::chrono::milliseconds(kStretchMs));
-        long long sleepsAfter = 0;
-        for (const int worker : workers)
-            sleepsAfter += Sleeps(worker);
-        EXPECT_LT(sleepsAfter - sleepsBefore, kClients) << "the idle workers woke " << sleepsAfter - sleepsBefore
-                                                        << " times in " << kStretchMs << " ms";
-        // Still served at once after the stretch.
+        // Each worker comes to its wait (a bounded look, so that a worker still on its way is
+        // waited for) and waits there with no clock.
+        std::vector<std::optional<long long>> bounds;
+        const auto read = [&] {
+            bounds.clear();
+            for (const int worker : workers)
+                bounds.push_back(PollBound(worker));
+            return std::all_of(bounds.begin(), bounds.end(), [](const auto& b) { return b == -1; });
+        };
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!read() && std::chrono::steady_clock::now() < end)
+            std::this_thread::yield();
+        for (std::size_t i = 0; i < bounds.size(); ++i)
+            EXPECT_EQ(bounds[i], std::optional<long long>(-1))
+                << "idle worker " << i << (bounds[i] ? " waits with a bound (ms): " + std::to_string(*bounds[i]) : std::string(" is in no poll"));
+        // Still served at once after its wait.
         if (c.connected)
         {
             ASSERT_EQ(clients.front()->SendRequest("again", false), IPCErrorCode::Success);
