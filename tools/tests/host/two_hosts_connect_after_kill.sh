@@ -25,11 +25,12 @@ for case in beside lost; do
   fi
   ( wait_file b-inactive.txt && wait_file a.pid && kill -KILL "$(cat a.pid)" && echo 1 > a-killed.txt ) &
   killer=$!
-  # Host A, on a display of its own, as the process whose id is written: connects, then waits to
-  # be killed.
+  # Host A, on a display of its own, as the process whose id is written: connects, then runs its
+  # message loop until it is killed (a-killed.txt is written only after; its bound ends a run in
+  # which the kill never came).
   "${home_a[@]}" bash "$here/../lib/own_display.sh" bash -c 'echo $$ > a.pid; exec "$@"' host-a "$host" "$bundle_a" \
     editor a-open.png "${welcome[@]}" expect-file-line b-first.txt 1 click 1128,20 "${connected[@]}" \
-    "${synth_ready[@]}" write a-held.txt 1 wait 120000 > a.out 2>&1 &
+    "${synth_ready[@]}" write a-held.txt 1 wait-until a-killed.txt > a.out 2>&1 &
   a_runner=$!
   # Host N, host A started again once it was killed: inactive, it steps the keyboard and loads
   # while nobody holds the synthesizer, then waits for host B's Connect; its drag reaches nothing.
