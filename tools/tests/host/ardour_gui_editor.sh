@@ -20,7 +20,9 @@
 # the VST3 view had made Ardour's GUI thread (its run loop's) the plug-in's message thread, the
 # VST2 editor's open waited for that held thread ("CallSync: the message thread did not take the
 # call" twice) and the editor stayed empty. No line of that kind may show in the logs.
-# In each open editor, Ctrl+S with the keyboard focus on the plug-in's view saves the session.
+# In each open editor, Ctrl+S with the keyboard focus on the plug-in's view saves the session, and
+# Space starts Ardour's transport and Space again stops it (as Ardour tells it on its OSC surface,
+# which the session has on).
 # Usage: ardour_gui_editor.sh <bundle> <work folder> [entries in the order opened: VST3 (the default), LXVST]
 set -euo pipefail
 . "$(dirname "$0")/../lib/e2e_start.sh"
@@ -76,6 +78,10 @@ track_of() { if [ "$1" = VST3 ]; then echo Synth; else echo "Synth VST2"; fi; }
 config="$HOME/.config/ardour7"
 mkdir -p "$config"
 touch "$config/.a7"
+# Ardour's OSC surface writes its address (the first free port from 3819 on) into this file when
+# the file is there.
+osc_url="$config/osc_url"
+: > "$osc_url"
 cat > "$config/config" <<'XML'
 <?xml version="1.0" encoding="UTF-8"?>
 <Ardour>
@@ -198,6 +204,19 @@ timeout 300 ardour7-lua make-session.lua > make-session.txt 2>&1 \
   || { tail -n 20 make-session.txt; fail "the session was not made"; }
 [ "$(grep -c '^added.*Quartonyx Connect' make-session.txt)" = "${#entries[@]}" ] && grep -q '^saved' make-session.txt \
   || { tail -n 20 make-session.txt; fail "the session was not made with the plug-in"; }
+# The session's OSC surface on, as its Control Surfaces preferences put it, answering where it is
+# asked from ("address-only" off): it tells the transport's state.
+python3 - "$work/gui/gui.ardour" <<'PY' || fail "the session has no OSC surface to turn on"
+import sys
+path = sys.argv[1]
+with open(path, encoding="utf-8") as f:
+    text = f.read()
+off = '<Protocol name="Open Sound Control (OSC)" active="0"/>'
+if text.count(off) != 1:
+    sys.exit("no inactive OSC surface in " + path)
+with open(path, "w", encoding="utf-8") as f:
+    f.write(text.replace(off, '<Protocol name="Open Sound Control (OSC)" active="1" address-only="0"/>'))
+PY
 
 # Ardour's GUI on the session. No window manager: keys go to the window under the pointer.
 ardour -a -n "$work/gui" > "$work/ardour.txt" 2>&1 &
@@ -375,11 +394,30 @@ save_from_editor() {
   fail_shown "$entry: Ctrl+S with the keyboard focus in the plug-in's editor did not save the session within 30 s"
 }
 
+# transport_from_editor <entry>: with the keyboard focus still on the plug-in's view (Ctrl+S went
+# there last), Space starts Ardour's transport and Space again stops it, each within 30 s, as
+# Ardour tells it on its OSC surface. The transport stands before (a bounded wait too: the surface
+# starts with the session).
+transport_from_editor() {
+  local entry=$1 told
+  told=$(python3 "$lib/ardour_transport.py" "$osc_url" stopped 30) \
+    || fail_shown "$entry: before Space, Ardour's transport did not tell that it stands: $told"
+  xdotool key space
+  told=$(python3 "$lib/ardour_transport.py" "$osc_url" rolling 30) \
+    || fail_shown "$entry: Space with the keyboard focus in the plug-in's editor did not start Ardour's transport: $told"
+  echo "$e2e_script: $entry: Space in the plug-in's editor started Ardour's transport ($told)"
+  xdotool key space
+  told=$(python3 "$lib/ardour_transport.py" "$osc_url" stopped 30) \
+    || fail_shown "$entry: Space again in the plug-in's editor did not stop Ardour's transport: $told"
+  echo "$e2e_script: $entry: Space again stopped it ($told)"
+}
+
 step=1
 for entry in "${order[@]}"; do
   [ "$step" -gt 1 ] && close_editor "$previous"
   open_and_check "$entry" "$step"
   save_from_editor "$entry"
+  transport_from_editor "$entry"
   previous=$entry
   step=$((step + 1))
 done
