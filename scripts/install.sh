@@ -23,7 +23,54 @@
 # Environment: QNX_MAIN_JOB_DIR replaces <build-dir>/main-job; QNX_INTERACTIVE=0 never opens the
 # editor for a person (the shown part then uses $DISPLAY itself when it is set).
 set -euo pipefail
-build=$(cd "${1:?usage: install.sh <build-dir>}" && pwd)
+usage() {
+  cat <<'USAGE'
+Usage: scripts/install.sh [-h | --help] [--] <build-dir>
+
+Installs the plug-in built in <build-dir> for the current user:
+  ~/.vst3/Quartonyx Connect.vst3   the VST3 bundle (parameter XML and processor library in
+                                   Contents/Resources), replacing an installed one
+  ~/.vst/Quartonyx Connect.so      the VST2 entry, a link to the bundle's library
+Then shows the installed plug-in in the test host beside the simulated synthesizer (Connect, the
+start-up exchange, a knob's edit) and keeps the editor's screenshot, the simulator's log and the
+session in <build-dir>/main-job; on a desktop the editor then stays open until its window is
+closed.
+
+Options:
+  -h, --help   show this help and exit, installing nothing
+
+Environment:
+  QNX_MAIN_JOB_DIR   folder for the shown part's files instead of <build-dir>/main-job
+  QNX_INTERACTIVE=0  never open the editor for a person
+USAGE
+}
+# The options are read before anything is installed: a wrong one installs nothing.
+given=()
+options=1
+for argument in "$@"; do
+  if [ "$options" = 0 ]; then
+    given+=("$argument")
+    continue
+  fi
+  case $argument in
+    --) options=0 ;;
+    -h | --help)
+      usage
+      exit 0
+      ;;
+    -*)
+      echo "install.sh: unknown option $argument" >&2
+      usage >&2
+      exit 2
+      ;;
+    *) given+=("$argument") ;;
+  esac
+done
+if [ "${#given[@]}" != 1 ]; then
+  usage >&2
+  exit 2
+fi
+build=$(cd "${given[0]}" && pwd)
 bundle="$build/bundles/Quartonyx Connect.vst3"
 if [ ! -f "$bundle/Contents/x86_64-linux/Quartonyx Connect.so" ]; then
   echo "install.sh: no built bundle at $bundle" >&2
