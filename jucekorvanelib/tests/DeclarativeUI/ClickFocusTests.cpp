@@ -207,6 +207,64 @@ TEST_F(ClickFocusTest, ASingleClickOnAnEditableBoxGivesItTheKeysAndReturnValidat
     library->RemoveListener(&effects);
 }
 
+// A box that selects its text when it takes the keys (the info panel's name): the click that
+// starts its edit selects the whole name, which typing replaces; a click in the box it edits puts
+// the caret there. Any other box puts the caret under the first click too. Each click lies 8 or
+// more pixels from the one before, which the toolkit would take for a double click.
+TEST_F(ClickFocusTest, AClickThatStartsANameEditSelectsTheNameAndAClickInItPutsTheCaret)
+{
+    struct Case
+    {
+        bool selectAll;
+        const char* typedGives; ///< What "Pad" typed after the first click leaves; any other text at nullptr.
+        int x; ///< The first click's column (after the name's end); the second one at 200, in the name.
+    };
+    const juce::String name = "Warm Glass";
+    const auto type = [this](const std::string& text) {
+        for (const char ch : text)
+            Press(juce::KeyPress(ch, juce::ModifierKeys(), static_cast<juce::juce_wchar>(ch)));
+    };
+    // Return ends the edit by a message of the toolkit's editor: a bounded number of rounds.
+    const auto endEdit = [this] {
+        Press(juce::KeyPress(juce::KeyPress::returnKey));
+        for (int i = 0; i < 100 && nameBox.IsEditing(); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+        EXPECT_FALSE(nameBox.IsEditing()) << "Return did not end the edit";
+    };
+    for (const Case& c : {Case {true, "Pad", 260}, Case {false, nullptr, 300}})
+    {
+        SCOPED_TRACE(c.selectAll ? "a box that selects its text" : "a box that puts the caret");
+        nameBox.mSelectAllOnFocus = c.selectAll;
+        for (const bool typing : {false, true})
+        {
+            nameBox.SetTextBoxText(name.toStdString());
+            ASSERT_TRUE(WindowFocused()) << "the test window does not get the keyboard";
+            ASSERT_FALSE(nameBox.GetEditor().hasKeyboardFocus(true));
+            Click(c.x + (typing ? 15 : 0), 163);
+            ASSERT_TRUE(nameBox.GetEditor().hasKeyboardFocus(true)) << "the keyboard is on " << FocusedName();
+            if (typing)
+            {
+                type("Pad");
+                endEdit();
+                if (c.typedGives != nullptr)
+                    EXPECT_EQ(nameBox.GetText(), c.typedGives);
+                else
+                    EXPECT_EQ(nameBox.GetText(), name + "Pad") << "typed at the caret, after the name";
+                continue;
+            }
+            const juce::Range<int> selected = nameBox.GetEditor().getHighlightedRegion();
+            EXPECT_EQ(selected == juce::Range<int>(0, name.length()), c.selectAll)
+                << "selected " << selected.getStart() << " to " << selected.getEnd();
+            // A second click, in the name it edits: the caret under it, nothing selected.
+            Click(200, 163);
+            EXPECT_TRUE(nameBox.GetEditor().getHighlightedRegion().isEmpty());
+            EXPECT_GT(nameBox.GetEditor().getCaretPosition(), 0);
+            EXPECT_LT(nameBox.GetEditor().getCaretPosition(), name.length());
+            endEdit();
+        }
+    }
+}
+
 // The window lost the display's focus (the user went to another window) and the click on the box
 // brings it back: the window's focus event, read after the click, gives the keyboard to the
 // control that had it when the window went (the header's button, the box itself) or to the

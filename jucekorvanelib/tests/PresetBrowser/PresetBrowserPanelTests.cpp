@@ -768,6 +768,39 @@ TEST_F(InfoViewerTest, ShowsTheCurrentPresetAndRefusesABadBankWithoutLeavingItBe
     EXPECT_TRUE(Texts(mController->GetDatabase(), "SELECT name FROM Packs WHERE name = 'Factory' AND factory = 0").empty());
 }
 
+// The name box selects the name on the click that starts its edit, to be typed over, as the Save
+// form's name is selected; the other boxes put the caret under the click.
+TEST_F(InfoViewerTest, ASingleClickOnTheNameSelectsItToBeTypedOver)
+{
+    MakeCurrent("Deep Sub");
+    ASSERT_TRUE(Build());
+    PresetInfoViewer* viewer = Viewer();
+    ASSERT_NE(viewer, nullptr);
+    viewer->UpdateInfo();
+    Type(viewer->GetCommentsEditor(), "felt more than heard");
+    // Shown on the desktop: a box that is not shown starts no edit.
+    Tests::IgnoreXErrors();
+    mRoot->addToDesktop(0);
+    mRoot->setVisible(true);
+    struct Case
+    {
+        const char* box;
+        TextBox* editor;
+        bool selectsAll;
+    };
+    for (const Case& c : {Case {"name", viewer->GetNameEditor(), true}, Case {"comments", viewer->GetCommentsEditor(), false}})
+    {
+        ASSERT_TRUE(c.editor->isShowing() && c.editor->IsEditable()) << c.box;
+        c.editor->mouseDown(Tests::MouseEventOn(*c.editor));
+        c.editor->mouseUp(Tests::MouseEventOn(*c.editor));
+        const juce::Range<int> selected = c.editor->GetEditor().getHighlightedRegion();
+        const juce::Range<int> whole(0, c.editor->GetEditor().getTotalNumChars());
+        EXPECT_EQ(selected == whole, c.selectsAll)
+            << "the " << c.box << ": " << selected.getStart() << " to " << selected.getEnd() << " of " << whole.getEnd();
+    }
+    mRoot->removeFromDesktop();
+}
+
 TEST_F(InfoViewerTest, AnAcceptedEditMovesThePresetAndMakesItsNewBankAndSubtype)
 {
     MakeCurrent("Deep Sub");

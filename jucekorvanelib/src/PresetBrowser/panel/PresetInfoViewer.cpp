@@ -255,6 +255,8 @@ void PresetInfoViewer::UpdateAfterChildrenLoading()
         throw std::runtime_error("Mandatory component preset_viewer_characteristics for the characteristics not found");
     BindEditor(mCommentsEditor, InfoNames::kCommentsEditor, InfoNames::kTextSet, 250, true, false);
     BindEditor(mNameEditor, InfoNames::kNameEditor, InfoNames::kNameSet, 20, true, false);
+    // A click on the name selects it to be typed over, as the Save form's name is when it opens.
+    mNameEditor->mSelectAllOnFocus = true;
     BindEditor(mDesignerEditor, InfoNames::kDesignerEditor, InfoNames::kNameSet, 30, true, false);
     BindEditor(mArtistEditor, InfoNames::kArtistEditor, InfoNames::kNameSet, 30, mPresetManager.IsSoundDesignMode(), true);
     BindSelector(mTypeSelector, InfoNames::kTypeSelector, InfoNames::kTextSet, 20);

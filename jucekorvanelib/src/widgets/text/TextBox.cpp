@@ -649,14 +649,19 @@ void TextBox::mouseDown(const juce::MouseEvent& event)
     SmartComponent::mouseDown(event);
     if (!IsEditable())
         return;
+    // Whether this click starts the edit, read before it does.
+    const bool selectsAll = mSelectAllOnFocus && !EditorHasFocus();
     if (isShowing())
         StartEditing();
     if (mEllipsize)
         FilterInputText(mFullText);
     SetEditable(!mDontEditOnSimpleClick || mEditing);
-    if (mEditor.isShowing())
+    // The toolkit's editor puts the caret under the press, which would undo the edit's selection.
+    if (selectsAll)
+        SelectAll();
+    else if (mEditor.isShowing())
         mEditor.mouseDown(event.getEventRelativeTo(&mEditor));
-    mDragAnchor = mEditor.getCaretPosition();
+    mDragAnchor = selectsAll ? -1 : mEditor.getCaretPosition();
     repaint();
 }
 
@@ -674,7 +679,7 @@ void TextBox::mouseDoubleClick(const juce::MouseEvent& event)
 void TextBox::mouseDrag(const juce::MouseEvent& event)
 {
     SmartComponent::mouseDrag(event);
-    if (IsEditable() && mEditor.isCaretVisible() && !mEditor.isReadOnly() && mEditor.isEnabled())
+    if (mDragAnchor >= 0 && IsEditable() && mEditor.isCaretVisible() && !mEditor.isReadOnly() && mEditor.isEnabled())
     {
         const int index = mEditor.getTextIndexAt(event.getEventRelativeTo(&mEditor).getPosition());
         mEditor.setHighlightedRegion({std::min(mDragAnchor, index), std::max(mDragAnchor, index)});

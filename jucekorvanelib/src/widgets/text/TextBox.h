@@ -166,6 +166,10 @@ public:
 
     bool mStartEditingOnOpen = true;
     bool mStartEditingOnFocus = true;
+    /// A click that starts the edit (the editor did not hold the keyboard) leaves the whole text
+    /// selected, to be typed over, as the product's name fields do; a click in the box already
+    /// edited puts the caret where it is. Off: every click puts the caret where it is.
+    bool mSelectAllOnFocus = false;
 
     // juce::TextEditor::Listener
     void textEditorTextChanged(juce::TextEditor& editor) override;
@@ -207,6 +211,8 @@ protected:
 
     DataType mDataType;
     InnerEditor mEditor;
+    /// Where a drag's selection starts (the caret of the press); -1 after a press that selected
+    /// the whole text, which a drag leaves selected.
     int mDragAnchor = 0;
     bool mEditable = false;
     bool mShowScrollbar = false;
