@@ -115,9 +115,9 @@ constexpr int kViewWidth = 800;
 constexpr int kViewHeight = 600;
 constexpr int kRowStep = 28;
 
-/// A filled list shown as the library page shows it, in a viewport of 800 x 600 (a grid list
-/// keeps components for the rows in view and a view's height each side; a flow, or one navigated
-/// with Tab, for every item). The list goes first, then its viewport.
+/// A filled list shown as the library page shows it, in a viewport of 800 x 600 (a grid list, also
+/// one navigated with Tab, keeps components for the rows in view and a view's height each side).
+/// The list goes first, then its viewport.
 struct ShownList
 {
     std::unique_ptr<juce::Viewport> viewport = std::make_unique<juce::Viewport>();
@@ -379,7 +379,8 @@ void BM_FilledListFillAndLayoutAmongTen(benchmark::State& state)
 BENCHMARK(BM_FilledListFillAndLayoutAmongTen)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 /// The same refill of a list navigated with Tab through its items, in a navigation layer (as the
-/// bank and type lists are): each item refreshed keeps its place in the layer.
+/// bank and type lists are), from a vector of the names (as the `columns4_vector` rows): the
+/// layer holds the list's bound items, each refreshed keeping its place.
 void BM_FilledListTabFillAndLayout(benchmark::State& state)
 {
     EnsureJuceForViews();
@@ -519,8 +520,9 @@ BENCHMARK_CAPTURE(BM_FilledListItemMemory, plain, false)->Arg(2000)->Arg(20000)-
 BENCHMARK_CAPTURE(BM_FilledListItemMemory, tab, true)->Arg(2000)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 /// The first fill alone of a new list of `state.range(0)` items (the list made, and torn down,
-/// untimed): every item is made; with Tab navigation in a navigation layer (as the bank and type
-/// lists are), each is also put into the layer after the list, in item order.
+/// untimed): the components of the item window are made; with Tab navigation in a navigation
+/// layer (as the bank and type lists are), each is also put into the layer after the list, in
+/// row order.
 void BM_FilledListFirstFill(benchmark::State& state, bool tab)
 {
     EnsureJuceForViews();
