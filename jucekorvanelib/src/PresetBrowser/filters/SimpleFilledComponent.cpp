@@ -2548,7 +2548,8 @@ std::vector<uint32_t> SimpleFilledComponent::NavigationItems(std::optional<std::
     // items Tab may take, for Tab and Shift+Tab into the list from the widgets around it.
     std::vector<uint32_t> items;
     const std::size_t count = ShownCount();
-    if (count == 0)
+    // A disabled list gives Tab none of its items (nor a walk through all of them at each scroll).
+    if (count == 0 || !IsEnabledWithAncestors())
         return items;
     const auto add = [this, &items](std::optional<std::size_t> position) {
         if (position)
