@@ -379,21 +379,29 @@ void BM_FilledListFillAndLayoutAmongTen(benchmark::State& state)
 BENCHMARK(BM_FilledListFillAndLayoutAmongTen)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 /// The same refill of a list navigated with Tab through its items, in a navigation layer (as the
-/// bank and type lists are), from a vector of the names (as the `columns4_vector` rows): the
-/// layer holds the list's bound items, each refreshed keeping its place.
-void BM_FilledListTabFillAndLayout(benchmark::State& state)
+/// bank and type lists are): the layer holds the list's bound items, each refreshed keeping its
+/// place. The list is handed its caller's snapshot as the `columns4` rows; the `vector` rows
+/// refill from a plain vector of the names (as the `columns4_vector` rows), which the list
+/// compares with its texts.
+void BM_FilledListTabFillAndLayout(benchmark::State& state, bool vector)
 {
     EnsureJuceForViews();
     AccessibilityLayer layer("Library");
     auto list = MakeViewList(4);
     list->SetArrowKeyNavigation(false);
     layer.AddComponent(list.get(), 0);
-    const std::vector<std::string> names = ViewNames(static_cast<int>(state.range(0)));
+    const FilterItemNames names(ViewNames(static_cast<int>(state.range(0))));
+    const auto fill = [&] {
+        if (vector)
+            list->FillWithNames(names.Get());
+        else
+            list->FillWithNameSnapshot(names.Snapshot());
+    };
     // The first fill puts the items into the layer, untimed.
-    list->FillWithNames(names);
+    fill();
     for (auto _ : state)
     {
-        list->FillWithNames(names);
+        fill();
         benchmark::DoNotOptimize(list->getHeight());
     }
     state.counters["layer"] = static_cast<double>(layer.GetComponents().size());
@@ -402,8 +410,10 @@ void BM_FilledListTabFillAndLayout(benchmark::State& state)
     // The list goes first: its items leave the layer as they go.
     list.reset();
 }
-BENCHMARK(BM_FilledListTabFillAndLayout)
+BENCHMARK_CAPTURE(BM_FilledListTabFillAndLayout, snapshot, false)
     ->Arg(200)->Arg(2000)->Arg(20000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FilledListTabFillAndLayout, vector, true)
+    ->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 void BM_FilledListSelectAll(benchmark::State& state)
 {
