@@ -115,9 +115,9 @@ constexpr int kViewWidth = 800;
 constexpr int kViewHeight = 600;
 constexpr int kRowStep = 28;
 
-/// A filled list shown as the library page shows it, in a viewport of 800 x 600 (a grid list
-/// keeps components for the rows in view and a view's height each side; a flow, or one navigated
-/// with Tab, for every item). The list goes first, then its viewport.
+/// A filled list shown as the library page shows it, in a viewport of 800 x 600 (a grid list, also
+/// one navigated with Tab, keeps components for the rows in view and a view's height each side).
+/// The list goes first, then its viewport.
 struct ShownList
 {
     std::unique_ptr<juce::Viewport> viewport = std::make_unique<juce::Viewport>();
@@ -379,20 +379,29 @@ void BM_FilledListFillAndLayoutAmongTen(benchmark::State& state)
 BENCHMARK(BM_FilledListFillAndLayoutAmongTen)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 /// The same refill of a list navigated with Tab through its items, in a navigation layer (as the
-/// bank and type lists are): each item refreshed keeps its place in the layer.
-void BM_FilledListTabFillAndLayout(benchmark::State& state)
+/// bank and type lists are): the layer holds the list's bound items, each refreshed keeping its
+/// place. The list is handed its caller's snapshot as the `columns4` rows; the `vector` rows
+/// refill from a plain vector of the names (as the `columns4_vector` rows), which the list
+/// compares with its texts.
+void BM_FilledListTabFillAndLayout(benchmark::State& state, bool vector)
 {
     EnsureJuceForViews();
     AccessibilityLayer layer("Library");
     auto list = MakeViewList(4);
     list->SetArrowKeyNavigation(false);
     layer.AddComponent(list.get(), 0);
-    const std::vector<std::string> names = ViewNames(static_cast<int>(state.range(0)));
+    const FilterItemNames names(ViewNames(static_cast<int>(state.range(0))));
+    const auto fill = [&] {
+        if (vector)
+            list->FillWithNames(names.Get());
+        else
+            list->FillWithNameSnapshot(names.Snapshot());
+    };
     // The first fill puts the items into the layer, untimed.
-    list->FillWithNames(names);
+    fill();
     for (auto _ : state)
     {
-        list->FillWithNames(names);
+        fill();
         benchmark::DoNotOptimize(list->getHeight());
     }
     state.counters["layer"] = static_cast<double>(layer.GetComponents().size());
@@ -401,8 +410,10 @@ void BM_FilledListTabFillAndLayout(benchmark::State& state)
     // The list goes first: its items leave the layer as they go.
     list.reset();
 }
-BENCHMARK(BM_FilledListTabFillAndLayout)
+BENCHMARK_CAPTURE(BM_FilledListTabFillAndLayout, snapshot, false)
     ->Arg(200)->Arg(2000)->Arg(20000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FilledListTabFillAndLayout, vector, true)
+    ->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 void BM_FilledListSelectAll(benchmark::State& state)
 {
@@ -519,8 +530,9 @@ BENCHMARK_CAPTURE(BM_FilledListItemMemory, plain, false)->Arg(2000)->Arg(20000)-
 BENCHMARK_CAPTURE(BM_FilledListItemMemory, tab, true)->Arg(2000)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 /// The first fill alone of a new list of `state.range(0)` items (the list made, and torn down,
-/// untimed): every item is made; with Tab navigation in a navigation layer (as the bank and type
-/// lists are), each is also put into the layer after the list, in item order.
+/// untimed): the components of the item window are made; with Tab navigation in a navigation
+/// layer (as the bank and type lists are), each is also put into the layer after the list, in
+/// row order.
 void BM_FilledListFirstFill(benchmark::State& state, bool tab)
 {
     EnsureJuceForViews();

@@ -1446,14 +1446,19 @@ TEST_F(FilledListInAViewport, AHighlightOutOfViewScrollsTheContainerToTheItem)
     list->SetScrollContainer(nullptr);
 }
 
-// A list that cannot keep a window (Tab navigation puts every item into its layer, paging shows
-// a page of its own) keeps a component for every item, also in a viewport.
+// A list that cannot keep a window (separators between its rows) keeps a component for every
+// item, also in a viewport.
 TEST_F(FilledListInAViewport, ListsOfOtherKindsKeepAComponentForEveryItem)
 {
     const std::vector<std::string> names = Names(300);
     mList->FillWithNames(names);
     ASSERT_TRUE(mList->IsItemWindowInUse());
-    mList->SetArrowKeyNavigation(false);
+    auto separated = GridData(4);
+    separated.separator = true;
+    mViewport.setViewedComponent(nullptr, false);
+    mList = std::make_unique<SimpleFilledComponent>("Separated", separated);
+    mList->setSize(290, 20);
+    mViewport.setViewedComponent(mList.get(), false);
     mList->FillWithNames(names);
     EXPECT_FALSE(mList->IsItemWindowInUse());
     EXPECT_EQ(mList->GetItemComponentCount(), 300u);
@@ -1463,7 +1468,7 @@ TEST_F(FilledListInAViewport, ListsOfOtherKindsKeepAComponentForEveryItem)
 }
 
 // A paging grid ("max-rows") keeps components for its page only, in a viewport or not, and shows
-// each item where the same grid with a component for every item (navigated with Tab) shows it,
+// each item where the same grid with a component for every item (with separators) shows it,
 // page after page; showing all, it keeps the rows in view of its viewport.
 TEST_F(FilledListInAViewport, APagingGridKeepsComponentsForItsPageAndShowsEachItemAsTheGridOfEveryComponent)
 {
@@ -1474,9 +1479,11 @@ TEST_F(FilledListInAViewport, APagingGridKeepsComponentsForItsPageAndShowsEachIt
     // Asked for no item (an item asked for is given a component, kept for reuse).
     SimpleFilledComponent counted("Counted", data);
     counted.setSize(290, 20);
-    SimpleFilledComponent whole("Whole", data);
+    // Separators between its rows keep a component for every item, placed as without them.
+    auto separated = data;
+    separated.separator = true;
+    SimpleFilledComponent whole("Whole", separated);
     whole.setSize(290, 20);
-    whole.SetArrowKeyNavigation(false);
     mViewport.setViewedComponent(nullptr, false);
     mList = std::make_unique<SimpleFilledComponent>("Paged", data);
     mList->setSize(290, 20);
@@ -1700,5 +1707,222 @@ TEST_F(FilledListInAViewport, AFlowOfItemsWiderThanTheirTextsKeepsAComponentForE
         EXPECT_FALSE(list->IsItemWindowInUse()) << kind;
         EXPECT_GE(list->GetItemComponentCount(), 300u) << kind;
         mViewport.setViewedComponent(nullptr, false);
+    }
+}
+
+namespace
+{
+/// A window on the desktop (the focus needs one) holding a widget, a list navigated with Tab in a
+/// viewport of four rows, and another widget, the three in one navigation layer in that order.
+class TabListFocusTest : public ::testing::Test
+{
+protected:
+    static constexpr int kRowStep = 30;
+    static constexpr std::size_t kCount = 300;
+    static constexpr int kBefore = -1;
+    static constexpr int kAfter = -2;
+
+    TabListFocusTest()
+    {
+        Tests::EnsureJuce();
+        Tests::IgnoreXErrors();
+        mRoot.setBounds(0, 0, 320, 200);
+        mBefore.setBounds(0, 0, 20, 10);
+        mAfter.setBounds(0, 180, 20, 10);
+        mViewport.setBounds(0, 20, 300, 4 * kRowStep);
+        mRoot.addAndMakeVisible(mBefore);
+        mRoot.addAndMakeVisible(mViewport);
+        mRoot.addAndMakeVisible(mAfter);
+        mList = std::make_unique<SimpleFilledComponent>("List", GridData(4));
+        mList->setSize(290, 20);
+        mList->SetArrowKeyNavigation(false);
+        mViewport.setViewedComponent(mList.get(), false);
+        mLayer.AddComponent(&mBefore, 0);
+        mLayer.AddComponent(mList.get(), 1);
+        mLayer.AddComponent(&mAfter, 2);
+        mRoot.addToDesktop(0);
+        mRoot.setVisible(true);
+        for (std::size_t i = 0; i < kCount; ++i)
+            mNames.push_back("Name " + std::to_string(i));
+        mList->FillWithNames(mNames);
+    }
+    ~TabListFocusTest() override
+    {
+        mRoot.removeFromDesktop();
+        mViewport.setViewedComponent(nullptr, false);
+        mList.reset();
+    }
+
+    /// What holds the focus: kBefore, kAfter, the index of the list's item, or a text saying what
+    /// else (a component kept for reuse, none).
+    std::string Focused() const
+    {
+        const juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+        if (focused == &mBefore)
+            return std::to_string(kBefore);
+        if (focused == &mAfter)
+            return std::to_string(kAfter);
+        if (focused == nullptr)
+            return "(none)";
+        if (const auto* item = dynamic_cast<const EditableButton*>(focused);
+            item != nullptr && item->getParentComponent() == mList.get() && item->GetOwnerIndex() < kCount)
+            return std::to_string(item->GetOwnerIndex());
+        return "(a component that shows no item: " + focused->getName().toStdString() + ")";
+    }
+    /// The layer holds the widget before, the list, its bound items in row order (each showing its
+    /// own name), and the widget after.
+    void ExpectLayerInRowOrder() const
+    {
+        const auto& order = mLayer.GetComponents();
+        ASSERT_GE(order.size(), 3u);
+        EXPECT_EQ(order.front(), &mBefore);
+        EXPECT_EQ(order[1], mList.get());
+        EXPECT_EQ(order.back(), &mAfter);
+        std::size_t previous = 0;
+        for (std::size_t k = 2; k + 1 < order.size(); ++k)
+        {
+            const auto* item = dynamic_cast<const EditableButton*>(order[k]);
+            ASSERT_NE(item, nullptr) << k;
+            const std::size_t index = item->GetOwnerIndex();
+            ASSERT_LT(index, kCount) << "a component kept for reuse in the layer, at " << k;
+            EXPECT_EQ(item->GetFullText(), mNames[index]) << k;
+            EXPECT_TRUE(k == 2 || index > previous) << "row order at " << k;
+            previous = index;
+        }
+        EXPECT_LE(order.size(), 3u + 4u * (3 * 4 + 2) + 4u) << "the window's rows and the items Tab reaches";
+    }
+
+    SmartComponent mRoot {"Root"};
+    SmartComponent mBefore {"Before"};
+    SmartComponent mAfter {"After"};
+    AccessibilityLayer mLayer {"Main Layer"};
+    juce::Viewport mViewport;
+    std::unique_ptr<SimpleFilledComponent> mList;
+    std::vector<std::string> mNames;
+};
+
+/// One step of a user and what holds the focus after it.
+struct TabStep
+{
+    enum Action
+    {
+        kFocusBefore,
+        kFocusAfter,
+        kTab,
+        kShiftTab,
+        kScrollToRow,
+        kSelectAll
+    };
+    Action action;
+    int row;
+    int focused;
+};
+
+/// `action` pressed again and again, the focus on each of `from` to `to` in turn.
+std::vector<TabStep> Walk(TabStep::Action action, int from, int to)
+{
+    std::vector<TabStep> steps;
+    for (int i = from;; i += from <= to ? 1 : -1)
+    {
+        steps.push_back({action, 0, i});
+        if (i == to)
+            break;
+    }
+    return steps;
+}
+std::vector<TabStep> Then(std::vector<TabStep> steps, const std::vector<TabStep>& more)
+{
+    steps.insert(steps.end(), more.begin(), more.end());
+    return steps;
+}
+} // namespace
+
+// Tab and Shift+Tab walk the rows in order through the item window, from the widget before to the
+// one after and back; the focused row shows (the view scrolls by a row at its edge) and keeps its
+// component when the wheel scrolls it away, and Tab goes on from it; a selection of all stays.
+TEST_F(TabListFocusTest, TabAndShiftTabWalkTheRowsInOrderThroughTheWindowWhateverTheScroll)
+{
+    using S = TabStep;
+    const int last = static_cast<int>(kCount) - 1;
+    struct Case
+    {
+        const char* name;
+        std::vector<TabStep> steps;
+    };
+    const std::vector<Case> cases {
+        {"Tab from the widget before to the one after",
+         Then(Then({{S::kFocusBefore, 0, kBefore}}, Walk(S::kTab, 0, last)), {{S::kTab, 0, kAfter}})},
+        {"Shift+Tab from the widget after to the one before",
+         Then(Then({{S::kFocusAfter, 0, kAfter}}, Walk(S::kShiftTab, last, 0)), {{S::kShiftTab, 0, kBefore}})},
+        {"the wheel scrolls the focused row away, Tab and Shift+Tab go on from it",
+         Then(Then({{S::kFocusBefore, 0, kBefore}}, Walk(S::kTab, 0, 5)),
+              {{S::kScrollToRow, 60, 5}, {S::kTab, 0, 6}, {S::kScrollToRow, 71, 6}, {S::kShiftTab, 0, 5},
+               {S::kScrollToRow, 0, 5}, {S::kShiftTab, 0, 4}})},
+        {"into the list from either side whatever the view shows",
+         {{S::kFocusBefore, 0, kBefore}, {S::kScrollToRow, 40, kBefore}, {S::kTab, 0, 0}, {S::kShiftTab, 0, kBefore},
+          {S::kScrollToRow, 20, kBefore}, {S::kFocusAfter, 0, kAfter}, {S::kShiftTab, 0, last},
+          {S::kTab, 0, kAfter}}},
+        {"select all, then Tab across the window and past the margin",
+         Then(Then({{S::kFocusBefore, 0, kBefore}, {S::kSelectAll, 0, kBefore}}, Walk(S::kTab, 0, 60)),
+              {{S::kScrollToRow, 70, 60}, {S::kShiftTab, 0, 59}})},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        mList->SetSelectedNames({});
+        mViewport.setViewPosition(0, 0);
+        bool allSelected = false;
+        for (std::size_t n = 0; n < c.steps.size(); ++n)
+        {
+            const TabStep& step = c.steps[n];
+            SCOPED_TRACE("step " + std::to_string(n));
+            juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+            const juce::KeyPress tab(
+                juce::KeyPress::tabKey,
+                juce::ModifierKeys(step.action == S::kShiftTab ? juce::ModifierKeys::shiftModifier : 0), 0);
+            switch (step.action)
+            {
+            case S::kFocusBefore:
+                mBefore.grabKeyboardFocus();
+                ASSERT_TRUE(mBefore.hasKeyboardFocus(false)) << "the window does not hold the focus";
+                break;
+            case S::kFocusAfter:
+                mAfter.grabKeyboardFocus();
+                break;
+            case S::kTab:
+            case S::kShiftTab:
+                ASSERT_NE(focused, nullptr);
+                EXPECT_TRUE(focused->keyPressed(tab));
+                break;
+            case S::kScrollToRow:
+                mViewport.setViewPosition(0, step.row * kRowStep);
+                break;
+            case S::kSelectAll:
+                mList->SetSelectedNames(mNames, true);
+                allSelected = true;
+                break;
+            }
+            ASSERT_EQ(Focused(), std::to_string(step.focused));
+            if (step.focused >= 0)
+            {
+                const auto index = static_cast<std::size_t>(step.focused);
+                EXPECT_EQ(mList->GetFocusedIndex(), index);
+                const auto* item = dynamic_cast<const EditableButton*>(juce::Component::getCurrentlyFocusedComponent());
+                ASSERT_NE(item, nullptr);
+                EXPECT_EQ(item->GetFullText(), mNames[index]);
+                EXPECT_EQ(item->getY(), step.focused / 4 * kRowStep) << "at its row";
+                EXPECT_EQ(mList->GetItem(index), item) << "the item's own component";
+                EXPECT_EQ(item->GetToggleState(), allSelected);
+                if (step.action == S::kTab || step.action == S::kShiftTab)
+                {
+                    EXPECT_TRUE(mViewport.getViewArea().contains(item->getBounds()))
+                        << "the focused row shows: " << mViewport.getViewArea().toString();
+                }
+            }
+            EXPECT_EQ(mList->GetSelectedNames().size(), allSelected ? kCount : 0u);
+            ExpectLayerInRowOrder();
+            if (HasFatalFailure() || HasFailure())
+                return;
+        }
     }
 }

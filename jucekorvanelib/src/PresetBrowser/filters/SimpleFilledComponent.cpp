@@ -936,7 +936,14 @@ void SimpleFilledComponent::RefreshItem(std::size_t index)
     mItemShown[index] = item.isVisible() ? 1 : 0;
     item.repaint();
     if (!mArrowKeyNavigation && GetNavigationLayer() != nullptr)
-        InsertIntoNavigationLayer(item);
+    {
+        // In a window the layer holds the bound items in row order (see KeepLayerWithBoundItems):
+        // a refresh of many, or one inside the window's placing, leaves it to the end.
+        if (!mItemWindowInUse)
+            InsertIntoNavigationLayer(item);
+        else if (mItemsForLayer == nullptr && !mPlacingWindow)
+            KeepLayerWithBoundItems();
+    }
 }
 
 void SimpleFilledComponent::RefreshItemsInUse()
@@ -1109,10 +1116,12 @@ void SimpleFilledComponent::RefreshGatheringLayerItems(const std::function<void(
             // The items refreshed before the failure are in the layer, as each would be alone.
             mItemsForLayer = nullptr;
             InsertGatheredItemsIntoLayer(gathered);
+            KeepLayerWithBoundItems();
             throw;
         }
     }
     InsertGatheredItemsIntoLayer(gathered);
+    KeepLayerWithBoundItems();
 }
 
 void SimpleFilledComponent::InsertGatheredItemsIntoLayer(const std::vector<SmartComponent*>& items)
@@ -1771,7 +1780,17 @@ void SimpleFilledComponent::LayoutItems()
     int adaptedWidth = 0;
     const bool windowed = UsesItemWindow();
     if (!windowed)
-        BindAllItems();
+    {
+        const bool wasWindowed = mItemWindowInUse;
+        {
+            // Each item bound here would put the layer in order again: once for all, below.
+            const juce::ScopedValueSetter<bool> binding(mPlacingWindow, true);
+            BindAllItems();
+        }
+        mItemWindowInUse = false;
+        if (wasWindowed)
+            PutEveryItemIntoLayer();
+    }
     else if (!mItemWindowInUse)
     {
         mBoundIndices.clear();
@@ -2086,8 +2105,19 @@ void SimpleFilledComponent::MoveFocus(bool forward)
 
 void SimpleFilledComponent::OnItemFocusGained(SmartComponent* component)
 {
-    if (const int32_t index = IndexOfItem(component); index >= 0)
-        mFocusedIndex = static_cast<std::size_t>(index);
+    const int32_t index = IndexOfItem(component);
+    if (index < 0)
+        return;
+    mFocusedIndex = static_cast<std::size_t>(index);
+    // Tab through a window: the focused row shows, and its neighbours get components (and their
+    // places in the layer) before the next Tab asks the layer for them. A press of the mouse
+    // scrolls nothing: the row would leave the pointer before its release.
+    if (mItemWindowInUse && !mArrowKeyNavigation && !mLayingOut && !mPlacingWindow)
+    {
+        if (!juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
+            ScrollItemIntoView(mFocusedIndex);
+        PlaceItemWindow(false);
+    }
 }
 
 void SimpleFilledComponent::OnItemFocusLost(SmartComponent* component)
@@ -2179,7 +2209,7 @@ std::optional<juce::Rectangle<int>> SimpleFilledComponent::WindowArea() const
 bool SimpleFilledComponent::IsRecyclingKind() const
 {
     return !(!mRecyclesItems || (mData.elemByRow < 1 && !IsFlowWindowable()) || mData.adaptToChildrenWidth
-             || mData.titleOutOfElement || mData.elementResize || mData.separator || !mArrowKeyNavigation);
+             || mData.titleOutOfElement || mData.elementResize || mData.separator);
 }
 
 bool SimpleFilledComponent::IsPagingGrid() const
@@ -2447,15 +2477,30 @@ void SimpleFilledComponent::PlaceItemWindow(bool placeAll)
         const std::optional<std::size_t> k = PositionOf(index);
         return k && first <= *k && *k < end;
     };
+    // Tab walks the layer: beside the window, the items Tab may reach next keep components (see
+    // NavigationItems).
+    const bool tabbing = !mArrowKeyNavigation && GetNavigationLayer() != nullptr;
+    std::optional<std::size_t> focusedIndex;
+    if (tabbing)
+        for (const uint32_t index : mBoundIndices)
+            if (index < mItems.size() && mItems[index] && mItems[index]->hasKeyboardFocus(true))
+            {
+                focusedIndex = index;
+                break;
+            }
+    const std::vector<uint32_t> reachable = tabbing ? NavigationItems(focusedIndex) : std::vector<uint32_t> {};
+    const auto isReachable = [&reachable](uint32_t index) {
+        return std::find(reachable.begin(), reachable.end(), index) != reachable.end();
+    };
     std::vector<uint32_t> kept;
-    kept.reserve(end - first + 1);
+    kept.reserve(end - first + 1 + reachable.size());
     for (const uint32_t index : mBoundIndices)
     {
         if (index >= mItems.size() || !mItems[index])
             continue;
         // The item with the keyboard focus (or its editor) keeps its component wherever it is.
         const bool focused = mItems[index]->hasKeyboardFocus(true);
-        if (inWindow(index) || focused)
+        if (inWindow(index) || focused || isReachable(index))
         {
             kept.push_back(index);
             if (placeAll)
@@ -2473,6 +2518,116 @@ void SimpleFilledComponent::PlaceItemWindow(bool placeAll)
         BindItem(index);
         PlaceWindowItem(index);
     }
+    for (const uint32_t index : reachable)
+        if (!mItems[index])
+        {
+            BindItem(index);
+            PlaceWindowItem(index);
+        }
+    KeepLayerWithBoundItems();
+}
+
+std::optional<std::size_t> SimpleFilledComponent::FocusablePosition(std::size_t from, bool forward) const
+{
+    // As MoveFocus steps: a shown item that is enabled.
+    const std::size_t count = ShownCount();
+    for (std::size_t k = from; k < count; k = forward ? k + 1 : k - 1)
+    {
+        if (IsItemEnabled(ShownAt(k)))
+            return k;
+        if (!forward && k == 0)
+            break;
+    }
+    return std::nullopt;
+}
+
+std::vector<uint32_t> SimpleFilledComponent::NavigationItems(std::optional<std::size_t> focused) const
+{
+    // The layer answers Tab from the focused item with the next in its order: the next item Tab
+    // may take, when it has a component and a place in the layer. So do the first and the last
+    // items Tab may take, for Tab and Shift+Tab into the list from the widgets around it.
+    std::vector<uint32_t> items;
+    const std::size_t count = ShownCount();
+    // A disabled list gives Tab none of its items (nor a walk through all of them at each scroll).
+    if (count == 0 || !IsEnabledWithAncestors())
+        return items;
+    const auto add = [this, &items](std::optional<std::size_t> position) {
+        if (position)
+            items.push_back(ShownAt(*position));
+    };
+    add(FocusablePosition(0, true));
+    add(FocusablePosition(count - 1, false));
+    if (focused)
+        if (const std::optional<std::size_t> k = PositionOf(*focused))
+        {
+            if (*k + 1 < count)
+                add(FocusablePosition(*k + 1, true));
+            if (*k > 0)
+                add(FocusablePosition(*k - 1, false));
+        }
+    return items;
+}
+
+void SimpleFilledComponent::KeepLayerWithBoundItems()
+{
+    AccessibilityLayer* layer = GetNavigationLayer();
+    if (mArrowKeyNavigation || layer == nullptr || !mItemWindowInUse)
+        return;
+    // Only the bound items are in the layer, in row order, right after the list: Tab from one
+    // reaches the next row's (NavigationItems keeps it bound), never a component kept for reuse.
+    std::vector<uint32_t> bound;
+    bound.reserve(mBoundIndices.size());
+    for (const uint32_t index : mBoundIndices)
+        if (index < mItems.size() && mItems[index])
+            bound.push_back(index);
+    std::sort(bound.begin(), bound.end());
+    bound.erase(std::unique(bound.begin(), bound.end()), bound.end());
+    std::vector<SmartComponent*> run;
+    run.reserve(bound.size());
+    for (const uint32_t index : bound)
+        run.push_back(mItems[index].get());
+    std::vector<SmartComponent*> spare;
+    spare.reserve(mSpareItems.size());
+    for (auto& item : mSpareItems)
+        spare.push_back(item.get());
+    layer->PlaceRunAfter(this, run, spare);
+    mLayerInsertOffset = 1 + static_cast<int32_t>(run.size());
+}
+
+void SimpleFilledComponent::PutEveryItemIntoLayer()
+{
+    AccessibilityLayer* layer = GetNavigationLayer();
+    if (mArrowKeyNavigation || layer == nullptr)
+        return;
+    // Out of the window: every item has its component and its place, in item order.
+    std::vector<SmartComponent*> run;
+    run.reserve(mItems.size());
+    for (auto& item : mItems)
+        if (item)
+            run.push_back(item.get());
+    std::vector<SmartComponent*> spare;
+    for (auto& item : mSpareItems)
+        spare.push_back(item.get());
+    layer->PlaceRunAfter(this, run, spare);
+    mLayerInsertOffset = 1 + static_cast<int32_t>(run.size());
+}
+
+void SimpleFilledComponent::ScrollItemIntoView(std::size_t index)
+{
+    juce::Viewport* viewport = WindowViewport();
+    if (viewport == nullptr || index >= mItems.size() || !mItems[index])
+        return;
+    juce::Component* viewed = viewport->getViewedComponent();
+    const juce::Rectangle<int> item = viewed->getLocalArea(this, mItems[index]->getBounds());
+    const juce::Rectangle<int> view = viewport->getViewArea();
+    // The least scroll that shows the whole row: Tab off the row at an edge moves by one row.
+    int y = view.getY();
+    if (item.getY() < view.getY())
+        y = item.getY();
+    else if (item.getBottom() > view.getBottom())
+        y = std::min(item.getY(), item.getBottom() - view.getHeight());
+    if (y != view.getY())
+        viewport->setViewPosition(view.getX(), y);
 }
 
 std::optional<std::size_t> SimpleFilledComponent::PositionOf(std::size_t index) const

@@ -41,9 +41,12 @@ class SShared;
 ///
 /// Keyboard navigation: by default the list is one accessible element (button role) navigated
 /// with the arrow keys, Home and End. With tab navigation (`SetArrowKeyNavigation(false)`) the
-/// list hides itself from accessibility clients and each item is inserted into the list's
-/// navigation layer right after the list, in item order, so Tab walks the items. Message thread
-/// only.
+/// list hides itself from accessibility clients and each item with a component is inserted into
+/// the list's navigation layer right after the list, in item order, so Tab walks the items. In an
+/// item window (below) only the bound items are in the layer, and besides the window the first and
+/// last items Tab may take and the focused item's neighbours keep components: Tab and Shift+Tab
+/// from the focused item reach the next row's component, and an item that takes the focus
+/// scrolls the viewport by the least that shows it. Message thread only.
 ///
 /// Item window: a grid list shown in a viewport (`juce::Viewport`, the scroll container's own
 /// included) holds components only for the rows in the view and a view's height above and below
@@ -54,7 +57,7 @@ class SShared;
 /// shortened text, icon, cross or last element): their places are worked out from the texts
 /// measured in the list's font. A paging grid ("max-rows") keeps its page as its window, in a
 /// viewport or not, and showing all its items the rows in view as any grid. A list in an adapting
-/// row, navigated with Tab, with titles, element bounds or separators, without a parent (but a
+/// row, with titles, element bounds or separators, without a parent (but a
 /// paging one), or of a kind that reads its items by index (the preset browser's variants,
 /// `mRecyclesItems`) holds a component for every item. A list of a kind that
 /// keeps a window but shown in no viewport keeps the rows its parents leave uncut (and a view's
@@ -539,6 +542,19 @@ private:
     std::size_t LayoutFlowWindow();
     void PlaceFlowWindowItem(EditableButton& item, std::size_t index, std::size_t position);
     void ForgetFlowWidth(std::size_t index);
+    /// Tab navigation through a window: the position of the first item from position `from` in
+    /// that direction that Tab may take (shown and enabled, as MoveFocus steps); none past the end.
+    std::optional<std::size_t> FocusablePosition(std::size_t from, bool forward) const;
+    /// The items Tab may reach next, kept bound beside the window: the first and the last one Tab
+    /// may take, and those before and after the focused item.
+    std::vector<uint32_t> NavigationItems(std::optional<std::size_t> focused) const;
+    /// Puts the bound items, and only them, into the list's navigation layer right after the
+    /// list, in row order (the components kept for reuse leave it).
+    void KeepLayerWithBoundItems();
+    /// Leaving the window: every item into the layer, in item order.
+    void PutEveryItemIntoLayer();
+    /// Scrolls the viewport that shows the list by the least that shows item `index` whole.
+    void ScrollItemIntoView(std::size_t index);
     /// Follows the viewport that shows the list: its scrolls and its size.
     void WatchViewport();
     void componentMovedOrResized(juce::Component& component, bool wasMoved, bool wasResized) override;

@@ -256,6 +256,76 @@ void AccessibilityLayer::ForgetPlaces(const std::vector<const SmartComponent*>& 
                       mComponents.end());
 }
 
+void AccessibilityLayer::PlaceRunAfter(const SmartComponent* anchor, const std::vector<SmartComponent*>& run,
+                                       const std::vector<SmartComponent*>& leaving)
+{
+    const auto self = std::find(mComponents.begin(), mComponents.end(), anchor);
+    const std::size_t start = self != mComponents.end() ? static_cast<std::size_t>(self - mComponents.begin()) + 1 : 0;
+    // What a window scrolled by a row or refilled asks most: the run stands there already and
+    // none of the leaving ones is in the layer.
+    const bool inPlace = start + run.size() <= mComponents.size()
+        && std::equal(run.begin(), run.end(), mComponents.begin() + static_cast<std::ptrdiff_t>(start))
+        && std::none_of(leaving.begin(), leaving.end(),
+                        [this](const SmartComponent* c) { return c != nullptr && c->GetNavigationLayer() == this; });
+    if (inPlace)
+        return;
+    std::unordered_set<const SmartComponent*> inRun;
+    inRun.reserve(run.size());
+    std::vector<SmartComponent*> placed;
+    placed.reserve(run.size());
+    for (SmartComponent* component : run)
+        if (component != nullptr && inRun.insert(component).second)
+            placed.push_back(component);
+    std::unordered_set<const SmartComponent*> moving(inRun);
+    for (const SmartComponent* component : leaving)
+        if (component != nullptr)
+            moving.insert(component);
+    SmartComponent* const current = mCurrentComponent >= 0 && mCurrentComponent < static_cast<int32_t>(mComponents.size())
+        ? mComponents[static_cast<std::size_t>(mCurrentComponent)]
+        : nullptr;
+    std::unordered_set<const SmartComponent*> wasIn;
+    std::vector<SmartComponent*> order;
+    order.reserve(mComponents.size() + run.size());
+    for (SmartComponent* component : mComponents)
+    {
+        if (moving.count(component) != 0)
+            wasIn.insert(component);
+        else
+            order.push_back(component);
+    }
+    const auto at = std::find(order.begin(), order.end(), anchor);
+    const auto insertAt = at != order.end() ? at + 1 : order.begin();
+    const auto anchorIndex = static_cast<int32_t>(insertAt - order.begin()) - 1;
+    order.insert(insertAt, placed.begin(), placed.end());
+    for (SmartComponent* component : leaving)
+    {
+        if (component == nullptr || inRun.count(component) != 0 || wasIn.count(component) == 0)
+            continue;
+        // Out of the order, not deleted: it keeps the focus it has (its owner keeps in the run
+        // the one that holds it), and takes none from Tab.
+        component->RemoveListener(this);
+        component->setWantsKeyboardFocus(false);
+        if (component->GetNavigationLayer() == this)
+            component->SetNavigationLayer(nullptr);
+    }
+    for (SmartComponent* component : placed)
+    {
+        if (wasIn.count(component) != 0)
+            continue;
+        component->SetNavigationLayer(this);
+        component->AddListener(this);
+        component->setWantsKeyboardFocus(true);
+    }
+    mComponents = std::move(order);
+    // The cursor stays on its widget; on the list's place when its widget left.
+    if (current != nullptr)
+    {
+        const auto found = std::find(mComponents.begin(), mComponents.end(), current);
+        mCurrentComponent = found != mComponents.end() ? static_cast<int32_t>(found - mComponents.begin())
+                                                       : std::max(anchorIndex, 0);
+    }
+}
+
 std::string AccessibilityLayer::ShortcutToString(int keyCode, juce::ModifierKeys modifiers)
 {
     return JuceKorvaneLib::ShortcutToString(modifiers.getRawFlags(), keyCode);

@@ -62,6 +62,15 @@ public:
     /// a null widget or a wrong index, nothing inserted then; a widget already in the layer or
     /// given twice throws CException before any is inserted.
     bool AddComponents(const std::vector<SmartComponent*>& components, int index);
+    /// Puts the widgets of `run` right after `anchor` (at the front when the anchor is not in the
+    /// layer), in their order, moving those already in the layer, and takes out of the order each
+    /// of `leaving` that is in it and not in the run: it is no longer listened to, stops wanting
+    /// the keyboard focus and forgets this layer; nothing is deleted and no focus moves. For a
+    /// list that gives components to the rows in view only: the run is its bound rows in row
+    /// order, the leaving ones its components kept for reuse. Nulls and repeats of the run are
+    /// left out. The cursor stays on its widget, or on the anchor when its widget left.
+    void PlaceRunAfter(const SmartComponent* anchor, const std::vector<SmartComponent*>& run,
+                       const std::vector<SmartComponent*>& leaving);
     /// Appends a sub-layer (not owned) and becomes its parent.
     void AddSubLayer(AccessibilityLayer* layer);
     /// The next (or previous) widget in focus order from this layer's cursor; may leave the
