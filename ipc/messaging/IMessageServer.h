@@ -66,6 +66,9 @@ public:
     virtual bool HasPendingNotifications() const = 0;
     /// True while this server owns its endpoint.
     virtual bool IsListening() const = 0;
+    /// True while another server holds this one's endpoint. This server's own hold never counts,
+    /// also while it has taken the endpoint and does not listen yet (any thread).
+    virtual bool IsHeldElsewhere() const = 0;
     /// The number of sessions that are not closed.
     virtual std::size_t GetSessionCount() const = 0;
     /// Delivers a text to the handler on the server's thread as if a peer of that name had sent

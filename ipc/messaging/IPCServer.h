@@ -28,6 +28,7 @@ public:
     }
     bool HasPendingNotifications() const override { return mServer->HasPendingNotifications(); }
     bool IsListening() const override { return mServer->IsListening(); }
+    bool IsHeldElsewhere() const override { return mServer->IsHeldElsewhere(); }
     std::size_t GetSessionCount() const override { return mServer->GetSessionCount(); }
     void InjectMessage(const std::string& source, const std::string& text) override
     {

@@ -25,7 +25,25 @@ void Sleep50()
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
+
+std::mutex& LockTakenHookLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+SocketServer::LockTakenHook& LockTakenHookSlot()
+{
+    static SocketServer::LockTakenHook hook;
+    return hook;
+}
 } // namespace
+
+void SocketServer::SetLockTakenHook(LockTakenHook hook)
+{
+    const std::lock_guard<std::mutex> lock(LockTakenHookLock());
+    LockTakenHookSlot() = std::move(hook);
+}
 
 SocketServer::SocketServer(std::string endpointName)
     : IMessageServer(std::move(endpointName))
@@ -93,6 +111,26 @@ bool SocketServer::HasPendingNotifications() const
 bool SocketServer::IsListening() const
 {
     return mListener >= 0;
+}
+
+bool SocketServer::IsHeldElsewhere() const
+{
+    // This server's thread takes and lets go of the lock under the same lock as this look: a
+    // lock held now is this server's own (taken, listening or not yet), or another's.
+    const std::lock_guard<std::mutex> lock(mLockFileLock);
+    if (mLockFile >= 0)
+        return false;
+    const std::string socketPath = SocketFrame::SocketPath(name);
+    if (socketPath.empty())
+        return false;
+    const std::string lockPath = socketPath + ".lock";
+    // A look takes a free lock for a moment and lets it go at once.
+    const int file = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (file < 0)
+        return false;
+    const bool held = ::flock(file, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(file);
+    return held;
 }
 
 std::size_t SocketServer::GetSessionCount() const
@@ -185,8 +223,18 @@ void SocketServer::OpenListener()
     // The endpoint lives in the user's own runtime folder (found anew: the folder may come and
     // go with the user's session).
     mPath = SocketFrame::SocketPath(name);
-    if (mPath.empty() || !TakeLock(mPath + ".lock"))
-        return;
+    {
+        const std::lock_guard<std::mutex> lock(mLockFileLock);
+        if (mPath.empty() || !TakeLock(mPath + ".lock"))
+            return;
+    }
+    LockTakenHook hook;
+    {
+        const std::lock_guard<std::mutex> lock(LockTakenHookLock());
+        hook = LockTakenHookSlot();
+    }
+    if (hook)
+        hook(name);
     const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (listener < 0)
     {
@@ -217,6 +265,7 @@ void SocketServer::CloseListener()
     if (mListener >= 0)
         ::close(mListener);
     mListener = -1;
+    const std::lock_guard<std::mutex> lock(mLockFileLock);
     if (mLockFile >= 0)
     {
         // Socket and lock file go with the server; the file is removed while still locked, so a

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -35,6 +36,9 @@ public:
     void SendNotification(std::weak_ptr<Session> session, const std::string& text) override;
     bool HasPendingNotifications() const override;
     bool IsListening() const override;
+    /// Looks at the endpoint's lock while this server can neither take nor let go of it: a lock
+    /// this server holds, listening or about to, is its own, any other one is another's.
+    bool IsHeldElsewhere() const override;
     std::size_t GetSessionCount() const override;
     void InjectMessage(const std::string& source, const std::string& text) override;
 
@@ -43,6 +47,11 @@ public:
     /// starting meanwhile waits and makes its files anew). True when they were removed; false when
     /// a live server holds the endpoint or nothing was left.
     static bool RemoveAbandoned(const std::string& endpointName);
+
+    /// For tests: runs on the thread of every server from now on, with its endpoint's name, once
+    /// it has taken the endpoint's lock and before it listens (an empty hook ends that).
+    using LockTakenHook = std::function<void(const std::string& endpointName)>;
+    static void SetLockTakenHook(LockTakenHook hook);
 
 private:
     void ServerThread();
@@ -74,6 +83,9 @@ private:
     /// The connections touched since the last WatchSessions, each with the descriptor it had
     /// then (a connection that closed has none left to name its entry by). Server thread only.
     std::vector<std::pair<std::shared_ptr<SocketSession>, int>> mTouched;
+    /// The endpoint's lock file while this server holds it; taken and let go under
+    /// mLockFileLock, which a look at the lock holds too.
+    mutable std::mutex mLockFileLock;
     int mLockFile = -1;
     std::string mLockPath;
     /// The endpoint's socket path in the user's runtime folder, as last looked up.

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -287,6 +288,52 @@ TEST_F(SocketServerTest, ASecondServerWaitsForTheEndpointAndTakesItOverWhenFree)
     second.StopServer();
     EXPECT_FALSE(second.IsRunning());
     EXPECT_NE(::access(path.c_str(), F_OK), 0) << "the socket file goes with its server";
+}
+
+// A server that has taken the endpoint's lock and does not listen yet holds it as its own: it
+// never reads its own lock as another server's, and every other server reads it held.
+TEST_F(SocketServerTest, ALockTakenBeforeListeningIsTheServersOwnAndAnothersForTheRest)
+{
+    // The second server stops between taking the lock and listening, until told to go on
+    // (within a bound: the servers below stop before what the hook uses goes).
+    std::promise<void> taken;
+    std::promise<void> goOn;
+    const std::shared_future<void> told = goOn.get_future().share();
+    std::atomic<bool> armed {false};
+    struct Unhook
+    {
+        ~Unhook() { SocketServer::SetLockTakenHook(nullptr); }
+    } unhook;
+    SocketServer::SetLockTakenHook([&, endpoint = mEndpoint](const std::string& name) {
+        if (name != endpoint || !armed.exchange(false))
+            return;
+        taken.set_value();
+        if (told.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+            ADD_FAILURE() << "the server was not told to go on within 10 s";
+    });
+
+    auto first = std::make_unique<IPCServer>(mEndpoint, TransportKind::Socket);
+    first->RunServer(Recorder());
+    ASSERT_TRUE(Eventually([&] { return first->IsListening(); }));
+    IPCServer second(mEndpoint, TransportKind::Socket);
+    second.RunServer(Recorder());
+    IPCServer idle(mEndpoint, TransportKind::Socket);
+    EXPECT_TRUE(second.IsHeldElsewhere());
+    EXPECT_FALSE(first->IsHeldElsewhere());
+
+    armed = true;
+    first.reset();
+    ASSERT_EQ(taken.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready)
+        << "the second server did not take the free lock";
+    EXPECT_FALSE(second.IsListening());
+    EXPECT_FALSE(second.IsHeldElsewhere()) << "the server read its own lock as another's";
+    EXPECT_TRUE(idle.IsHeldElsewhere());
+    goOn.set_value();
+    ASSERT_TRUE(Eventually([&] { return second.IsListening(); }));
+    EXPECT_FALSE(second.IsHeldElsewhere());
+    EXPECT_TRUE(idle.IsHeldElsewhere());
+    second.StopServer();
+    EXPECT_FALSE(idle.IsHeldElsewhere());
 }
 
 TEST_F(SocketServerTest, SocketAndLockFileGoWithTheServerAndAForeignLockIsTakenOver)

@@ -8,6 +8,7 @@
 #include "controller/QuartonyxController.h"
 #include "controller/QuartonyxOutputMidiManager.h"
 #include "hardware/QuartonyxPresetBrowserController.h"
+#include "synth/GlobalSettings.h"
 
 #include "KorvaneProcessor/datamanager/ProcessDataManager.h"
 #include "KorvaneProcessor/content/ProcessorDescriptors.h"
@@ -1808,6 +1809,46 @@ TEST_F(SynthControllerTest, AConnectIsToldOnlyOnceTheSoundAndTheSettingsAreIn)
         10000);
     EXPECT_FLOAT_EQ(cutoff, 0.25f) << "the synthesizer's sound";
     EXPECT_FLOAT_EQ(channel, 5.0f / 15.0f) << "the synthesizer's settings";
+}
+
+// Two instances in one host, the synthesizer held by the second: a MIDI channel chosen on the
+// first one's (inactive) panel never reaches the synthesizer. The holder, reading its settings
+// again after that change, finds its channel unchanged, and both panels show it: the inactive one
+// hears the holder's replies and shows the synthesizer's own values, and asks, owes and counts
+// nothing of that exchange.
+TEST_F(SynthControllerTest, AnInactiveInstanceLeavesTheSynthesizersSettingsAloneAndShowsThem)
+{
+    QuartonyxController* a = OpenActiveConnected();
+    ASSERT_NE(a, nullptr);
+    QuartonyxController* b = Open();
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(mSynth.Command("global 0 5"), "ok"); // MIDI input channel 6 of 16
+    Set(b, "Activate Instance", 1.0f, 11);
+    ASSERT_EQ(a->GetInstanceState(), InstanceState::Inactive);
+    ASSERT_TRUE(WaitFor([&] { return b->IsStartupExchangeDone(); }, 4000));
+    const float six = 5.0f / 15.0f;
+    ASSERT_TRUE(WaitFor([&] { return b->GetParamFloatValue(Id(b, "Midi_Input_Channel")) == six; }, 10000))
+        << "the holder did not read the synthesizer's settings";
+
+    Set(a, "Midi_Input_Channel", 9.0f / 15.0f, 11);
+    ASSERT_NE(a->GetGlobalSettings(), nullptr);
+    ASSERT_TRUE(a->GetGlobalSettings()->WaitUntilIdle(std::chrono::seconds(5)));
+    // The holder's request leaves after whatever the inactive one sent: its reply tells the result.
+    bool asked = false;
+    OnMessageThread([&] { asked = b->GetGlobalSettings()->RequestAgain(); });
+    ASSERT_TRUE(asked);
+    ASSERT_TRUE(b->GetGlobalSettings()->WaitUntilIdle(std::chrono::seconds(10)));
+    uint8_t held = 0;
+    mSynth.core->WithMemory([&](Korvane::Simulator::PresetMemory& memory) { held = memory.GetGlobal(0); });
+    EXPECT_EQ(held, 5) << "the inactive instance changed the synthesizer's MIDI channel";
+    EXPECT_TRUE(WaitFor([&] { return a->GetParamFloatValue(Id(a, "Midi_Input_Channel")) == six; }, 5000))
+        << "the inactive panel does not show the synthesizer's channel";
+    EXPECT_FLOAT_EQ(Value(b, "Midi_Input_Channel"), six);
+    OnMessageThread([&] {
+        EXPECT_FALSE(a->GetGlobalSettings()->IsPassPending());
+        EXPECT_FALSE(a->GetGlobalSettings()->RequestAgain());
+        EXPECT_EQ(a->GetExchangeStatus().GetWatch().GetAskCount(), 0u);
+    });
 }
 
 // A later Connect, in an instance another one took the synthesizer from, writes the panel's

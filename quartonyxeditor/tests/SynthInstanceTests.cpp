@@ -8,6 +8,7 @@
 
 #include "messaging/IPCClient.h"
 #include "messaging/SocketFrame.h"
+#include "messaging/SocketServer.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -509,6 +511,58 @@ TEST_F(SynthesizerHoldTest, ATakeWhoseBoundPassedAsTheHolderLetGoTakesTheSynthes
     asker.Take([&](bool t) { taken = t; });
     ASSERT_TRUE(RunMessagesUntil([&] { return taken.has_value(); }, 2 * SynthesizerHold::kTakeBound + std::chrono::seconds(5)));
     EXPECT_TRUE(withdrawn) << "the bound did not pass while the holder let go";
+    EXPECT_TRUE(*taken) << "the synthesizer was left to nobody";
+    EXPECT_TRUE(asker.IsHeld());
+    EXPECT_FALSE(holder.IsHeld());
+    EXPECT_TRUE(holder.IsHeldElsewhere());
+}
+
+// The holder lets go for the request; the asker's own server has taken the lock it left and does
+// not listen yet when the take's bound passes and its "keep" finds nobody to answer. That lock is
+// the asker's own, not another program's: the take waits for its server to listen and holds the
+// synthesizer, rather than ending unmet and leaving it to nobody. The other program sees it held.
+TEST_F(SynthesizerHoldTest, ATakeWhoseServerHasTheLockAndDoesNotListenYetTakesTheSynthesizer)
+{
+    std::promise<void> lockTaken;
+    std::promise<void> goOn;
+    const std::shared_future<void> told = goOn.get_future().share();
+    std::atomic<bool> armed {false};
+    struct Unhook
+    {
+        ~Unhook() { Korvane::IPC::SocketServer::SetLockTakenHook(nullptr); }
+    } unhook;
+    Korvane::IPC::SocketServer::SetLockTakenHook([&, name = endpoint](const std::string& served) {
+        if (served != name || !armed.exchange(false))
+            return;
+        lockTaken.set_value();
+        if (told.wait_for(std::chrono::seconds(15)) != std::future_status::ready)
+            ADD_FAILURE() << "the asker's server was not told to listen within 15 s";
+    });
+
+    SynthesizerHold holder(endpoint);
+    SynthesizerHold asker(endpoint);
+    bool lost = false;
+    holder.SetLostHandler([&] { lost = true; });
+    ASSERT_TRUE(holder.TryTake());
+    // From now on the next server to take the lock is the asker's.
+    armed = true;
+    std::optional<bool> taken;
+    asker.Take([&](bool t) { taken = t; });
+    ASSERT_TRUE(asker.IsWaiting());
+    std::future<void> lockIsTaken = lockTaken.get_future();
+    ASSERT_TRUE(RunMessagesUntil(
+        [&] { return lockIsTaken.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+        std::chrono::seconds(10)))
+        << "the asker's server did not take the lock the holder let go";
+    EXPECT_TRUE(lost);
+    EXPECT_FALSE(asker.IsHeldElsewhere()) << "the asker read its own lock as another program's";
+    EXPECT_TRUE(holder.IsHeldElsewhere());
+    // The bound passes, the "keep" finds nobody; only then does the asker's server listen.
+    ASSERT_TRUE(RunMessagesUntil([&] { return asker.IsWithdrawn() || taken.has_value(); },
+                                 SynthesizerHold::kTakeBound + std::chrono::seconds(5)));
+    EXPECT_FALSE(taken.has_value()) << "the take ended while its server had the lock";
+    goOn.set_value();
+    ASSERT_TRUE(RunMessagesUntil([&] { return taken.has_value(); }, SynthesizerHold::kTakeBound + std::chrono::seconds(5)));
     EXPECT_TRUE(*taken) << "the synthesizer was left to nobody";
     EXPECT_TRUE(asker.IsHeld());
     EXPECT_FALSE(holder.IsHeld());

@@ -146,8 +146,9 @@ SynthesizerHold::~SynthesizerHold()
     {
         mWaiting = nullptr;
         StopServing();
-        // A holder that let go for this take's request leaves the synthesizer to nobody.
-        if (WithdrawRequest() == Withdrawal::Released)
+        // A holder that let go for this take's request leaves the synthesizer to nobody; so does
+        // one gone unanswering, whose lock this program's server may have held for a moment.
+        if (WithdrawRequest() != Withdrawal::Kept)
             TellOthers();
     }
     mHolderWatch.Stop();
@@ -239,9 +240,10 @@ bool SynthesizerHold::IsHeld() const
 
 bool SynthesizerHold::IsHeldElsewhere() const
 {
-    if (mServer != nullptr && mServer->IsListening())
-        return false;
-    // The lock is held while a holder's server listens.
+    // A lock that this program's own server has taken, listening on it or not yet, is no other
+    // program's: the server looks at the lock while it can neither take nor let go of it.
+    if (mServer != nullptr)
+        return mServer->IsHeldElsewhere();
     return LockIsHeld(IPC::SocketFrame::LockPath(mEndpoint));
 }
 
@@ -353,8 +355,9 @@ void SynthesizerHold::EndWaiting(bool taken, bool wanted)
         // meanwhile says so, and the lock it leaves is taken rather than left to nobody.
         const Withdrawal withdrawal = WithdrawRequest();
         const bool listening = mServer != nullptr && mServer->IsListening();
-        // Unanswered with the lock free: the holder let go for this request and stopped serving
-        // before the withdrawal came (or it ended), and this server takes the lock next.
+        // Unanswered with no other program on the lock: the holder let go for this request and
+        // stopped serving before the withdrawal came (or it ended), and this server takes the
+        // lock next, or has taken it and listens next.
         const bool letGo = withdrawal == Withdrawal::Released
             || (withdrawal == Withdrawal::Unanswered && !listening && !IsHeldElsewhere());
         if (wanted && (letGo || listening))
