@@ -16,9 +16,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iterator>
 #include <thread>
 
@@ -204,6 +206,43 @@ TEST_F(PresetDatabaseTest, StatementsRunOnEachThreadsConnectionAndFailuresAreRep
     uint64_t count = 0;
     database.execute("SELECT COUNT(*) FROM Instruments", ReadCountRow, &count);
     EXPECT_EQ(count, 1u);
+}
+
+// A connection is the thread's that opened it: a thread that ends closes its own (the message
+// thread goes from thread to thread as a host opens and closes the editor), and the last
+// connection's close removes the write-ahead log. A database gone before the thread ends is left
+// alone by the thread's end.
+TEST_F(PresetDatabaseTest, AThreadThatEndsClosesItsConnection)
+{
+    const fs::path path = mFolder / "db.db3";
+    ASSERT_TRUE(SetUpBrowser(path));
+    const fs::path wal = path.string() + "-wal";
+    PresetDatabase database(path.string());
+    for (int round = 0; round < 2; ++round)
+    {
+        std::thread worker([&] {
+            database.execute("INSERT INTO Artists (name) VALUES (?)", {"Worker " + std::to_string(round)});
+            EXPECT_TRUE(fs::exists(wal)) << round;
+        });
+        worker.join();
+        EXPECT_FALSE(fs::exists(wal)) << "round " << round << ": the ended thread's connection is still open";
+    }
+    EXPECT_EQ(Texts(database, "SELECT COUNT(*) FROM Artists"), std::vector<std::string> {"2"});
+
+    auto early = std::make_unique<PresetDatabase>(path.string());
+    std::promise<void> used, gone;
+    std::thread late([&] {
+        Texts(*early, "SELECT COUNT(*) FROM Artists");
+        used.set_value();
+        if (gone.get_future().wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+            ADD_FAILURE() << "the database was not dropped within 10 s";
+    });
+    if (used.get_future().wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+        ADD_FAILURE() << "the thread made no statement within 10 s";
+    early.reset();
+    gone.set_value();
+    late.join();
+    EXPECT_EQ(Texts(database, "SELECT COUNT(*) FROM Artists"), std::vector<std::string> {"2"});
 }
 
 

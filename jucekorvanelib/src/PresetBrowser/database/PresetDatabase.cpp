@@ -9,6 +9,7 @@
 #include <CLog.h>
 
 #include <juce_events/juce_events.h>
+#include <pthread.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -19,7 +20,10 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <set>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -308,13 +312,87 @@ struct PresetDatabase::ConnectionState
     }
 };
 
+namespace
+{
+/// The databases alive, for the ends of threads, and the thread key whose destructor tells a
+/// thread's end (made with the first database, deleted with the last: no thread's end calls
+/// into the module once no database is left, so the module may go while threads go on). A
+/// thread's end reaches only the databases in the set, under its lock, which a database's
+/// destructor takes to leave it. Never destroyed: a thread may end after the static objects.
+struct LiveDatabases
+{
+    std::mutex lock;
+    std::set<PresetDatabase*> databases;
+    pthread_key_t threadEnd {};
+    bool keyMade = false;
+};
+LiveDatabases& Live()
+{
+    static auto* live = new LiveDatabases();
+    return *live;
+}
+} // namespace
+
+/// The end of a thread that opened a connection closes it in each database still alive. A
+/// connection is the thread's alone and lives in the database's map by the thread's id, so that
+/// nothing else would ever close it: the message thread handed from thread to thread (a host's,
+/// then the module's own again) left one behind on each thread that ended. A key's destructor
+/// rather than a thread_local object's: the system keeps a module whose thread_local objects a
+/// thread still has to destroy loaded past its unloading.
+struct DatabaseThreadEndNotice
+{
+    static void Note(PresetDatabase& database)
+    {
+        LiveDatabases& live = Live();
+        std::lock_guard<std::mutex> liveLock(live.lock);
+        if (live.keyMade && live.databases.count(&database) != 0)
+            pthread_setspecific(live.threadEnd, &live);
+    }
+    static void ThreadEnds(void*)
+    {
+        LiveDatabases& live = Live();
+        std::lock_guard<std::mutex> liveLock(live.lock);
+        for (PresetDatabase* database : live.databases)
+        {
+            std::unique_ptr<PresetDatabase::ConnectionState> state;
+            std::lock_guard<std::mutex> lock(database->mConnectionsLock);
+            const auto found = database->mConnections.find(std::this_thread::get_id());
+            if (found == database->mConnections.end())
+                continue;
+            state = std::move(found->second);
+            database->mConnections.erase(found);
+        }
+    }
+    static void Arrives(PresetDatabase& database)
+    {
+        LiveDatabases& live = Live();
+        std::lock_guard<std::mutex> lock(live.lock);
+        if (!live.keyMade)
+            live.keyMade = pthread_key_create(&live.threadEnd, &DatabaseThreadEndNotice::ThreadEnds) == 0;
+        live.databases.insert(&database);
+    }
+    static void Leaves(PresetDatabase& database)
+    {
+        LiveDatabases& live = Live();
+        std::lock_guard<std::mutex> lock(live.lock);
+        live.databases.erase(&database);
+        if (live.databases.empty() && live.keyMade)
+        {
+            pthread_key_delete(live.threadEnd);
+            live.keyMade = false;
+        }
+    }
+};
+
 PresetDatabase::PresetDatabase(std::string path, int busyTimeoutMs)
     : mPath(std::move(path)), mBusyTimeoutMs(busyTimeoutMs)
 {
+    DatabaseThreadEndNotice::Arrives(*this);
 }
 
 PresetDatabase::~PresetDatabase()
 {
+    DatabaseThreadEndNotice::Leaves(*this);
     std::lock_guard<std::mutex> lock(mConnectionsLock);
     mConnections.clear();
 }
@@ -326,7 +404,7 @@ sqlite3* PresetDatabase::Connection()
 
 PresetDatabase::ConnectionState& PresetDatabase::State()
 {
-    std::lock_guard<std::mutex> lock(mConnectionsLock);
+    std::unique_lock<std::mutex> lock(mConnectionsLock);
     std::unique_ptr<ConnectionState>& state = mConnections[std::this_thread::get_id()];
     if (state != nullptr)
         return *state;
@@ -356,7 +434,12 @@ PresetDatabase::ConnectionState& PresetDatabase::State()
     sqlite3_exec(connection, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     state = std::make_unique<ConnectionState>();
     state->connection = connection;
-    return *state;
+    ConnectionState& made = *state;
+    // The thread's end closes it (outside this database's lock: a thread's end takes the live
+    // databases' lock first).
+    lock.unlock();
+    DatabaseThreadEndNotice::Note(*this);
+    return made;
 }
 
 void PresetDatabase::CloseConnection()

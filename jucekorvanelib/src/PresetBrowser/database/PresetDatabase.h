@@ -208,7 +208,8 @@ public:
     /// Checkpoints the write-ahead log of the calling thread's connection: mode 0 passive, 1 full.
     /// Answers SQLite's result code (a busy database is not an error here).
     int Checkpoint(int mode);
-    /// Closes and forgets the calling thread's connection (a worker thread before it ends).
+    /// Closes and forgets the calling thread's connection. A thread that ends closes its own on
+    /// its way out (its statements, its page cache and its files go with it).
     void CloseConnection();
 
     // ----- Schema -----
@@ -432,6 +433,8 @@ private:
     struct ConnectionState;
     ConnectionState& State();
     sqlite3* Connection();
+    /// Closes the connection of the thread that ends (its end notice calls this on it).
+    friend struct DatabaseThreadEndNotice;
     [[noreturn]] void Fail(sqlite3* connection, int code);
     /// Where a statement's rows go: as texts to `callback`, or typed to `reader` (one of them or
     /// neither).
