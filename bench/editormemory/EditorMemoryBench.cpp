@@ -9,10 +9,14 @@
 // bundle to measure beside it in the same run (before and after a change). The same children
 // tell the processor time the host's process takes while nothing happens, before the editor opens
 // and with it open (percent of one processor): what an idle editor polls and redraws.
-// Beside the editor's idle time: that of a bare JUCE window of the editor's size in the same host
-// (JUCE's own window and its repaint clock, no editor: the peer of the editor's own share), opened
-// once the editor has closed twice, and both with the polling loop (`runDispatchLoopUntil`, which
-// wakes every millisecond while nothing is pending) and a host's blocking loop (`_blocking`).
+// Beside the editor's idle time: that of a bare JUCE window of the editor's size in the same host,
+// embedded as the editor is (`bare_window`: the editor of a build of the test instrument that is a
+// plain JUCE window with its own JUCE, in a host's window, on the host's run loop: the two
+// windows' repaint clocks and nothing else, the peer of the editor's own share), and that of a
+// bare window of the host's standing alone (`lone_window`: one clock, the host's), both once the
+// editor has closed twice and the product's instance is gone, each with the polling loop
+// (`runDispatchLoopUntil`, which wakes every millisecond while nothing is pending) and a host's
+// blocking loop (`_blocking`).
 // For a heap profiler (heaptrack on the child: QNX_EDITOR_MEMORY_OUT, QNX_EDITOR_MEMORY_BUNDLE and
 // --benchmark_filter=^BM_HostedEditorMemoryChild/), QNX_EDITOR_MEMORY_WHERE=before, open or closed
 // ends the child before the first editor, with it open or right after its closing, with
@@ -234,6 +238,36 @@ Resident WaitForSteady(const Resident& before, double pictureMiB, const char* st
     std::_Exit(0);
 }
 
+/// The peer's idle time: the bare-window build of the test instrument, its editor (a plain JUCE
+/// window of `width` x `height`) open in a host's window as the product's is, in the polling and
+/// the blocking loop. Answers false when it could not be opened.
+bool MeasureBareView(QnxBench::HostEnvironment& host, int width, int height, double& polling, double& blocking)
+{
+    juce::OwnedArray<juce::PluginDescription> types;
+    host.format.findAllTypesForFile(types, QNX_BARE_VIEW_BUNDLE);
+    if (types.isEmpty())
+        return false;
+    juce::String error;
+    std::unique_ptr<juce::AudioPluginInstance> peer = host.format.createInstanceFromDescription(*types[0], 44100.0, 512, error);
+    if (peer == nullptr)
+        return false;
+    peer->enableAllBuses();
+    peer->prepareToPlay(44100.0, 512);
+    ::setenv("QNX_TEST_SYNTH_VIEW_SIZE", (std::to_string(width) + "x" + std::to_string(height)).c_str(), 1);
+    juce::AudioProcessorEditor* editor = peer->createEditor();
+    if (editor == nullptr)
+        return false;
+    {
+        const HostWindow window(editor);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(kOpenMs);
+        polling = IdleCpuPercent(IdleMs(), "bare window, embedded");
+        blocking = BlockingIdleCpuPercent(IdleMs(), "bare window, embedded");
+    }
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(kClosedMs);
+    peer->releaseResources();
+    return true;
+}
+
 /// The measurement in this process (the child): the bundle's instance, then its editor opened,
 /// closed, opened and closed again; the figures go to `path`, one "name value" a line.
 void MeasureInThisProcess(const std::string& bundle, const std::string& path)
@@ -314,17 +348,27 @@ void MeasureInThisProcess(const std::string& bundle, const std::string& path)
             closedSteadyMs = ms;
         }
     }
-    double idleBare = 0.0, idleBareBlocking = 0.0;
+    // The peers run with the product's instance gone: what it keeps for the next editor (its
+    // timers included) is its own, beside an instance of the peer that holds nothing else.
+    instance->releaseResources();
+    instance.reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(kClosedMs);
+    double idleLone = 0.0, idleLoneBlocking = 0.0;
     {
         const BareWindow bare(editorWidth, editorHeight);
         juce::MessageManager::getInstance()->runDispatchLoopUntil(kOpenMs);
-        idleBare = IdleCpuPercent(IdleMs(), "bare window");
-        idleBareBlocking = BlockingIdleCpuPercent(IdleMs(), "bare window");
+        idleLone = IdleCpuPercent(IdleMs(), "lone bare window");
+        idleLoneBlocking = BlockingIdleCpuPercent(IdleMs(), "lone bare window");
     }
     juce::MessageManager::getInstance()->runDispatchLoopUntil(kClosedMs);
-    instance->releaseResources();
-    instance.reset();
+    double idleBare = 0.0, idleBareBlocking = 0.0;
+    if (!MeasureBareView(host, editorWidth, editorHeight, idleBare, idleBareBlocking))
+    {
+        out << "error 4\n";
+        return;
+    }
     const auto over = [](double a, double b) { return b > 0.0 ? a / b : 0.0; };
+    out << "idle_cpu_lone_window_pct " << idleLone << "\nidle_cpu_lone_window_blocking_pct " << idleLoneBlocking << "\n";
     out << "idle_cpu_open_blocking_pct " << idleOpenBlocking << "\nidle_cpu_bare_window_pct " << idleBare
         << "\nidle_cpu_bare_window_blocking_pct " << idleBareBlocking << "\nidle_open_over_bare_window "
         << over(idleOpen, idleBare) << "\nidle_open_over_bare_window_blocking " << over(idleOpenBlocking, idleBareBlocking)
@@ -368,6 +412,7 @@ void BM_HostedEditorMemory(benchmark::State& state, const std::string& bundle)
             QnxBench::FailRow(state, row, why == 1.0   ? "the scan found no plug-in in the bundle"
                                 : why == 2.0 ? "the plug-in could not be instantiated"
                                 : why == 3.0 ? "the plug-in has no editor (or there is no display)"
+                                : why == 4.0 ? "the bare window's build of the test instrument could not be opened"
                                              : "the child measured nothing");
             break;
         }
