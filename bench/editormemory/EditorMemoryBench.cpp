@@ -135,6 +135,35 @@ double BlockingIdleCpuPercent(int ms, const char* stretch)
     return wall > 0.0 ? 100.0 * (ProcessCpuSeconds() - before) / wall : 0.0;
 }
 
+/// The X windows below `window`, at every depth.
+int CountXWindowsBelow(::Display* display, ::Window window)
+{
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0)
+        return 0;
+    int total = static_cast<int>(count);
+    for (unsigned int i = 0; i < count; ++i)
+        total += CountXWindowsBelow(display, children[i]);
+    if (children != nullptr)
+        XFree(children);
+    return total;
+}
+
+/// The X windows a host's window holds (its editor's embedding and the editor's own windows), as
+/// the X server tells them; -1 when it cannot be asked.
+int XWindowsIn(const juce::Component& hostWindow)
+{
+    const juce::ComponentPeer* peer = hostWindow.getPeer();
+    ::Display* display = peer != nullptr ? XOpenDisplay(nullptr) : nullptr;
+    if (display == nullptr)
+        return -1;
+    const int count = CountXWindowsBelow(display, reinterpret_cast<::Window>(peer->getNativeHandle()));
+    XCloseDisplay(display);
+    return count;
+}
+
 /// A bare JUCE window of the given size: what any editor's window costs its host.
 struct BareWindow : juce::Component
 {
@@ -240,8 +269,10 @@ Resident WaitForSteady(const Resident& before, double pictureMiB, const char* st
 
 /// The peer's idle time: the bare-window build of the test instrument, its editor (a plain JUCE
 /// window of `width` x `height`) open in a host's window as the product's is, in the polling and
-/// the blocking loop. Answers false when it could not be opened.
-bool MeasureBareView(QnxBench::HostEnvironment& host, int width, int height, double& polling, double& blocking)
+/// the blocking loop, and the X windows its host's window holds. Answers false when it could not
+/// be opened.
+bool MeasureBareView(QnxBench::HostEnvironment& host, int width, int height, double& polling, double& blocking,
+                     int& xWindows)
 {
     juce::OwnedArray<juce::PluginDescription> types;
     host.format.findAllTypesForFile(types, QNX_BARE_VIEW_BUNDLE);
@@ -262,6 +293,7 @@ bool MeasureBareView(QnxBench::HostEnvironment& host, int width, int height, dou
         juce::MessageManager::getInstance()->runDispatchLoopUntil(kOpenMs);
         polling = IdleCpuPercent(IdleMs(), "bare window, embedded");
         blocking = BlockingIdleCpuPercent(IdleMs(), "bare window, embedded");
+        xWindows = XWindowsIn(window);
     }
     juce::MessageManager::getInstance()->runDispatchLoopUntil(kClosedMs);
     peer->releaseResources();
@@ -303,7 +335,7 @@ void MeasureInThisProcess(const std::string& bundle, const std::string& path)
         EndHere(path);
     Resident open, closed, reclosed;
     double idleOpen = 0.0, idleOpenBlocking = 0.0;
-    int editorWidth = 0, editorHeight = 0;
+    int editorWidth = 0, editorHeight = 0, xWindowsOpen = -1, xWindowsBare = -1;
     double openPeak = before.total, openSteadyMs = 0.0, closedSteadyMs = 0.0, unused = 0.0;
     bool openSteady = false, closedSteady = false;
     for (int round = 0; round < 2; ++round)
@@ -334,6 +366,7 @@ void MeasureInThisProcess(const std::string& bundle, const std::string& path)
                 EndHere(path);
             idleOpen = IdleCpuPercent(IdleMs(), "open");
             idleOpenBlocking = BlockingIdleCpuPercent(IdleMs(), "open");
+            xWindowsOpen = XWindowsIn(*window);
             editorWidth = window->getWidth();
             editorHeight = window->getHeight();
         }
@@ -362,12 +395,13 @@ void MeasureInThisProcess(const std::string& bundle, const std::string& path)
     }
     juce::MessageManager::getInstance()->runDispatchLoopUntil(kClosedMs);
     double idleBare = 0.0, idleBareBlocking = 0.0;
-    if (!MeasureBareView(host, editorWidth, editorHeight, idleBare, idleBareBlocking))
+    if (!MeasureBareView(host, editorWidth, editorHeight, idleBare, idleBareBlocking, xWindowsBare))
     {
         out << "error 4\n";
         return;
     }
     const auto over = [](double a, double b) { return b > 0.0 ? a / b : 0.0; };
+    out << "x_windows_open " << xWindowsOpen << "\nx_windows_bare_window " << xWindowsBare << "\n";
     out << "idle_cpu_lone_window_pct " << idleLone << "\nidle_cpu_lone_window_blocking_pct " << idleLoneBlocking << "\n";
     out << "idle_cpu_open_blocking_pct " << idleOpenBlocking << "\nidle_cpu_bare_window_pct " << idleBare
         << "\nidle_cpu_bare_window_blocking_pct " << idleBareBlocking << "\nidle_open_over_bare_window "
