@@ -9,10 +9,14 @@
 // bundle to measure beside it in the same run (before and after a change). The same children
 // tell the processor time the host's process takes while nothing happens, before the editor opens
 // and with it open (percent of one processor): what an idle editor polls and redraws.
-// Beside the editor's idle time: that of a bare JUCE window of the editor's size in the same host
-// (JUCE's own window and its repaint clock, no editor: the peer of the editor's own share), opened
-// once the editor has closed twice, and both with the polling loop (`runDispatchLoopUntil`, which
-// wakes every millisecond while nothing is pending) and a host's blocking loop (`_blocking`).
+// Beside the editor's idle time: that of a bare JUCE window of the editor's size in the same host,
+// embedded as the editor is (`bare_window`: the editor of a build of the test instrument that is a
+// plain JUCE window with its own JUCE, in a host's window, on the host's run loop: the two
+// windows' repaint clocks and nothing else, the peer of the editor's own share), and that of a
+// bare window of the host's standing alone (`lone_window`: one clock, the host's), both once the
+// editor has closed twice and the product's instance is gone, each with the polling loop
+// (`runDispatchLoopUntil`, which wakes every millisecond while nothing is pending) and a host's
+// blocking loop (`_blocking`).
 // For a heap profiler (heaptrack on the child: QNX_EDITOR_MEMORY_OUT, QNX_EDITOR_MEMORY_BUNDLE and
 // --benchmark_filter=^BM_HostedEditorMemoryChild/), QNX_EDITOR_MEMORY_WHERE=before, open or closed
 // ends the child before the first editor, with it open or right after its closing, with
@@ -131,6 +135,35 @@ double BlockingIdleCpuPercent(int ms, const char* stretch)
     return wall > 0.0 ? 100.0 * (ProcessCpuSeconds() - before) / wall : 0.0;
 }
 
+/// The X windows below `window`, at every depth.
+int CountXWindowsBelow(::Display* display, ::Window window)
+{
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0)
+        return 0;
+    int total = static_cast<int>(count);
+    for (unsigned int i = 0; i < count; ++i)
+        total += CountXWindowsBelow(display, children[i]);
+    if (children != nullptr)
+        XFree(children);
+    return total;
+}
+
+/// The X windows a host's window holds (its editor's embedding and the editor's own windows), as
+/// the X server tells them; -1 when it cannot be asked.
+int XWindowsIn(const juce::Component& hostWindow)
+{
+    const juce::ComponentPeer* peer = hostWindow.getPeer();
+    ::Display* display = peer != nullptr ? XOpenDisplay(nullptr) : nullptr;
+    if (display == nullptr)
+        return -1;
+    const int count = CountXWindowsBelow(display, reinterpret_cast<::Window>(peer->getNativeHandle()));
+    XCloseDisplay(display);
+    return count;
+}
+
 /// A bare JUCE window of the given size: what any editor's window costs its host.
 struct BareWindow : juce::Component
 {
@@ -234,6 +267,39 @@ Resident WaitForSteady(const Resident& before, double pictureMiB, const char* st
     std::_Exit(0);
 }
 
+/// The peer's idle time: the bare-window build of the test instrument, its editor (a plain JUCE
+/// window of `width` x `height`) open in a host's window as the product's is, in the polling and
+/// the blocking loop, and the X windows its host's window holds. Answers false when it could not
+/// be opened.
+bool MeasureBareView(QnxBench::HostEnvironment& host, int width, int height, double& polling, double& blocking,
+                     int& xWindows)
+{
+    juce::OwnedArray<juce::PluginDescription> types;
+    host.format.findAllTypesForFile(types, QNX_BARE_VIEW_BUNDLE);
+    if (types.isEmpty())
+        return false;
+    juce::String error;
+    std::unique_ptr<juce::AudioPluginInstance> peer = host.format.createInstanceFromDescription(*types[0], 44100.0, 512, error);
+    if (peer == nullptr)
+        return false;
+    peer->enableAllBuses();
+    peer->prepareToPlay(44100.0, 512);
+    ::setenv("QNX_TEST_SYNTH_VIEW_SIZE", (std::to_string(width) + "x" + std::to_string(height)).c_str(), 1);
+    juce::AudioProcessorEditor* editor = peer->createEditor();
+    if (editor == nullptr)
+        return false;
+    {
+        const HostWindow window(editor);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(kOpenMs);
+        polling = IdleCpuPercent(IdleMs(), "bare window, embedded");
+        blocking = BlockingIdleCpuPercent(IdleMs(), "bare window, embedded");
+        xWindows = XWindowsIn(window);
+    }
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(kClosedMs);
+    peer->releaseResources();
+    return true;
+}
+
 /// The measurement in this process (the child): the bundle's instance, then its editor opened,
 /// closed, opened and closed again; the figures go to `path`, one "name value" a line.
 void MeasureInThisProcess(const std::string& bundle, const std::string& path)
@@ -269,7 +335,7 @@ void MeasureInThisProcess(const std::string& bundle, const std::string& path)
         EndHere(path);
     Resident open, closed, reclosed;
     double idleOpen = 0.0, idleOpenBlocking = 0.0;
-    int editorWidth = 0, editorHeight = 0;
+    int editorWidth = 0, editorHeight = 0, xWindowsOpen = -1, xWindowsBare = -1;
     double openPeak = before.total, openSteadyMs = 0.0, closedSteadyMs = 0.0, unused = 0.0;
     bool openSteady = false, closedSteady = false;
     for (int round = 0; round < 2; ++round)
@@ -300,6 +366,7 @@ void MeasureInThisProcess(const std::string& bundle, const std::string& path)
                 EndHere(path);
             idleOpen = IdleCpuPercent(IdleMs(), "open");
             idleOpenBlocking = BlockingIdleCpuPercent(IdleMs(), "open");
+            xWindowsOpen = XWindowsIn(*window);
             editorWidth = window->getWidth();
             editorHeight = window->getHeight();
         }
@@ -314,17 +381,28 @@ void MeasureInThisProcess(const std::string& bundle, const std::string& path)
             closedSteadyMs = ms;
         }
     }
-    double idleBare = 0.0, idleBareBlocking = 0.0;
+    // The peers run with the product's instance gone: what it keeps for the next editor (its
+    // timers included) is its own, beside an instance of the peer that holds nothing else.
+    instance->releaseResources();
+    instance.reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(kClosedMs);
+    double idleLone = 0.0, idleLoneBlocking = 0.0;
     {
         const BareWindow bare(editorWidth, editorHeight);
         juce::MessageManager::getInstance()->runDispatchLoopUntil(kOpenMs);
-        idleBare = IdleCpuPercent(IdleMs(), "bare window");
-        idleBareBlocking = BlockingIdleCpuPercent(IdleMs(), "bare window");
+        idleLone = IdleCpuPercent(IdleMs(), "lone bare window");
+        idleLoneBlocking = BlockingIdleCpuPercent(IdleMs(), "lone bare window");
     }
     juce::MessageManager::getInstance()->runDispatchLoopUntil(kClosedMs);
-    instance->releaseResources();
-    instance.reset();
+    double idleBare = 0.0, idleBareBlocking = 0.0;
+    if (!MeasureBareView(host, editorWidth, editorHeight, idleBare, idleBareBlocking, xWindowsBare))
+    {
+        out << "error 4\n";
+        return;
+    }
     const auto over = [](double a, double b) { return b > 0.0 ? a / b : 0.0; };
+    out << "x_windows_open " << xWindowsOpen << "\nx_windows_bare_window " << xWindowsBare << "\n";
+    out << "idle_cpu_lone_window_pct " << idleLone << "\nidle_cpu_lone_window_blocking_pct " << idleLoneBlocking << "\n";
     out << "idle_cpu_open_blocking_pct " << idleOpenBlocking << "\nidle_cpu_bare_window_pct " << idleBare
         << "\nidle_cpu_bare_window_blocking_pct " << idleBareBlocking << "\nidle_open_over_bare_window "
         << over(idleOpen, idleBare) << "\nidle_open_over_bare_window_blocking " << over(idleOpenBlocking, idleBareBlocking)
@@ -368,6 +446,7 @@ void BM_HostedEditorMemory(benchmark::State& state, const std::string& bundle)
             QnxBench::FailRow(state, row, why == 1.0   ? "the scan found no plug-in in the bundle"
                                 : why == 2.0 ? "the plug-in could not be instantiated"
                                 : why == 3.0 ? "the plug-in has no editor (or there is no display)"
+                                : why == 4.0 ? "the bare window's build of the test instrument could not be opened"
                                              : "the child measured nothing");
             break;
         }

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,13 +47,15 @@ void SocketServer::SetLockTakenHook(LockTakenHook hook)
 }
 
 SocketServer::SocketServer(std::string endpointName)
-    : IMessageServer(std::move(endpointName))
+    : IMessageServer(std::move(endpointName)), mWake(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
 {
 }
 
 SocketServer::~SocketServer()
 {
     StopServer();
+    if (mWake >= 0)
+        ::close(mWake);
 }
 
 void SocketServer::RunServer(MessageHandler handler)
@@ -80,6 +83,7 @@ bool SocketServer::IsRunning() const
 void SocketServer::StopServer()
 {
     mStop = true;
+    Wake();
     if (mThread.valid())
     {
         try
@@ -94,12 +98,24 @@ void SocketServer::StopServer()
     mStarted = false;
 }
 
+void SocketServer::Wake()
+{
+    if (mWake < 0)
+        return;
+    const uint64_t one = 1;
+    // A full counter (never reached) still leaves the descriptor readable: the wake is not lost.
+    (void)!::write(mWake, &one, sizeof(one));
+}
+
 void SocketServer::SendNotification(std::weak_ptr<Session> session, const std::string& text)
 {
     if (!IsRunning() || session.expired())
         return;
-    std::lock_guard<std::mutex> lock(mNotificationsLock);
-    mNotifications.emplace_back(std::move(session), text);
+    {
+        std::lock_guard<std::mutex> lock(mNotificationsLock);
+        mNotifications.emplace_back(std::move(session), text);
+    }
+    Wake();
 }
 
 bool SocketServer::HasPendingNotifications() const
@@ -145,8 +161,11 @@ void SocketServer::InjectMessage(const std::string& source, const std::string& t
 {
     if (!IsRunning())
         return;
-    std::lock_guard<std::mutex> lock(mInjectedLock);
-    mInjected.emplace_back(source, text);
+    {
+        std::lock_guard<std::mutex> lock(mInjectedLock);
+        mInjected.emplace_back(source, text);
+    }
+    Wake();
 }
 
 bool SocketServer::TakeLock(const std::string& lockPath)
@@ -342,15 +361,29 @@ void SocketServer::ServePass()
     listen.events = EPOLLIN;
     listen.data.fd = listener;
     (void)::epoll_ctl(mEpoll, EPOLL_CTL_ADD, listener, &listen);
+    // So is the wake of a stop, a notification or an injected message: the pass then waits for
+    // what comes without a clock, the next one serving what the wake brought.
+    epoll_event wake {};
+    wake.events = EPOLLIN;
+    wake.data.fd = mWake;
+    const bool wakes = mWake >= 0 && (::epoll_ctl(mEpoll, EPOLL_CTL_ADD, mWake, &wake) == 0 || errno == EEXIST);
     WatchSessions();
+    if (mStop)
+        return;
     std::array<epoll_event, 64> ready {};
-    const int count = ::epoll_wait(mEpoll, ready.data(), static_cast<int>(ready.size()), 50);
+    const int count = ::epoll_wait(mEpoll, ready.data(), static_cast<int>(ready.size()), wakes ? -1 : 50);
     if (count <= 0)
         return;
     std::lock_guard<std::mutex> lock(mSessionsLock);
     for (int e = 0; e < count; ++e)
     {
         const int fd = ready[static_cast<std::size_t>(e)].data.fd;
+        if (fd == mWake)
+        {
+            uint64_t drained = 0;
+            (void)!::read(mWake, &drained, sizeof(drained));
+            continue;
+        }
         if (fd == listener)
         {
             auto session = std::make_shared<SocketSession>(++mSessionCounter, name, mHandler, listener, mEpoll);

@@ -67,6 +67,9 @@ private:
     void WatchSessions();
     /// Notes a connection whose state a pass may have changed (accepted, served, sent to).
     void Touch(const std::shared_ptr<SocketSession>& session);
+    /// Wakes the server thread from its wait (any thread): a stop, a notification or an injected
+    /// message is served at once, and nothing else wakes an idle server.
+    void Wake();
 
     std::atomic<int> mListener {-1};
     /// The server thread's wait set (epoll): the listener and every open connection, each for
@@ -79,6 +82,9 @@ private:
         uint32_t events = 0;
     };
     int mEpoll = -1;
+    /// The server thread's wake (an eventfd, in the wait set), for the server's whole life: a wake
+    /// of a stopped server is drained by its next run.
+    int mWake = -1;
     std::unordered_map<int, Watched> mWatched;
     /// The connections touched since the last WatchSessions, each with the descriptor it had
     /// then (a connection that closed has none left to name its entry by). Server thread only.

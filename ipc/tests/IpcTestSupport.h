@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -19,6 +20,16 @@ inline std::string UniqueEndpoint(const std::string& kind)
 {
     static int counter = 0;
     return "qnx-ipc-" + kind + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+}
+
+/// The threads of this process, by id, sorted.
+inline std::vector<int> ProcessThreads()
+{
+    std::vector<int> threads;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        threads.push_back(std::stoi(entry.path().filename().string()));
+    std::sort(threads.begin(), threads.end());
+    return threads;
 }
 
 /// Polls the condition for up to three seconds.

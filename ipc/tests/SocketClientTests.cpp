@@ -517,16 +517,6 @@ TEST(IPCClientTest, TheXpcKindAnswersConnectionErrorToEverything)
 
 namespace
 {
-/// The threads of this process, by id.
-std::vector<int> ProcessThreads()
-{
-    std::vector<int> threads;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
-        threads.push_back(std::stoi(entry.path().filename().string()));
-    std::sort(threads.begin(), threads.end());
-    return threads;
-}
-
 /// The bound of the poll the thread is blocked in, as the kernel shows its system call (poll's
 /// third argument, in ms; -1 for none); nothing while the thread is in no poll.
 std::optional<long long> PollBound(int thread)
@@ -556,7 +546,7 @@ TEST_F(SocketClientTest, AnIdleClientsWorkerSleepsUntilItHasSomethingToDo)
         SCOPED_TRACE(c.what);
         mEndpoint = ClientEndpoint();
         std::unique_ptr<IPCServer> server = c.connected ? EchoServer() : nullptr;
-        const std::vector<int> before = ProcessThreads();
+        const std::vector<int> before = IpcTest::ProcessThreads();
         constexpr int kClients = 8;
         std::vector<std::unique_ptr<SocketClient>> clients;
         for (int i = 0; i < kClients; ++i)
@@ -570,7 +560,7 @@ TEST_F(SocketClientTest, AnIdleClientsWorkerSleepsUntilItHasSomethingToDo)
             EXPECT_EQ(reply, "echo:hello");
         }
         std::vector<int> workers;
-        const std::vector<int> after = ProcessThreads();
+        const std::vector<int> after = IpcTest::ProcessThreads();
         std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(workers));
         ASSERT_EQ(workers.size(), static_cast<std::size_t>(kClients));
         // Each worker comes to its wait (a bounded look, so that a worker still on its way is

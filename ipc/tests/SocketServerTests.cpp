@@ -12,10 +12,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -26,6 +29,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -579,4 +583,69 @@ TEST_F(SocketServerTest, ManyConnectionsThatGoIdleCloseAndComeBackAreEachServedA
     EXPECT_TRUE(Eventually([&] { return server.GetSessionCount() == 0; }));
     server.StopServer();
     mSessions.clear();
+}
+
+namespace
+{
+/// The bound of the epoll wait the thread is blocked in, as the kernel shows its system call (the
+/// fourth argument, in ms; -1 for none); nothing while the thread is in no epoll wait.
+std::optional<long long> EpollWaitBound(int thread)
+{
+    std::ifstream call("/proc/self/task/" + std::to_string(thread) + "/syscall");
+    long long number = -1;
+    std::string set, events, count, bound;
+    if (!(call >> number >> set >> events >> count >> bound) || (number != SYS_epoll_wait && number != SYS_epoll_pwait))
+        return std::nullopt;
+    return static_cast<long long>(static_cast<int>(std::stoull(bound, nullptr, 16)));
+}
+} // namespace
+
+// An idle server sleeps until something comes: no clock wakes its thread, with no connection or
+// beside an idle one (the console's server lives in every instance of the plug-in, editor open or
+// not); a request, a notification, an injected message and the stop each wake it at once.
+TEST_F(SocketServerTest, AnIdleServerWaitsWithoutAClockAndIsStillServedAtOnce)
+{
+    for (const bool connected : {false, true})
+    {
+        SCOPED_TRACE(connected ? "beside an idle connection" : "with no connection");
+        mEndpoint = UniqueEndpoint();
+        const std::vector<int> before = IpcTest::ProcessThreads();
+        auto server = std::make_unique<SocketServer>(mEndpoint);
+        server->RunServer(Recorder());
+        ASSERT_TRUE(Eventually([&] { return server->IsListening(); }));
+        std::vector<int> added;
+        const std::vector<int> after = IpcTest::ProcessThreads();
+        std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
+        ASSERT_EQ(added.size(), 1u);
+        std::unique_ptr<Peer> peer;
+        if (connected)
+        {
+            peer = std::make_unique<Peer>(mEndpoint);
+            ASSERT_TRUE(peer->Send("hello", true));
+            EXPECT_EQ(peer->Receive(), "source:" + mEndpoint + "\nmessage:echo:hello");
+        }
+        // The thread comes to its wait (a bounded look, so that a thread still on its way is waited
+        // for) and waits there with no clock.
+        std::optional<long long> bound;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while ((bound = EpollWaitBound(added.front())) != std::optional<long long>(-1)
+               && std::chrono::steady_clock::now() < end)
+            std::this_thread::yield();
+        EXPECT_EQ(bound, std::optional<long long>(-1))
+            << (bound ? "the idle server waits with a bound (ms): " + std::to_string(*bound) : std::string("the server is in no wait"));
+        server->InjectMessage("host", "injected");
+        ASSERT_TRUE(Eventually([&] { return !Seen().empty() && Seen().back().text == "injected"; }));
+        if (connected)
+        {
+            server->SendNotification(mSessions.front(), "news");
+            EXPECT_EQ(peer->Receive(), "source:" + mEndpoint + "\nnotif:news");
+            ASSERT_TRUE(peer->Send("again", true));
+            EXPECT_EQ(peer->Receive(), "source:" + mEndpoint + "\nmessage:echo:again");
+        }
+        server->StopServer();
+        server.reset();
+        std::lock_guard<std::mutex> lock(mLock);
+        mReceived.clear();
+        mSessions.clear();
+    }
 }

@@ -1,4 +1,7 @@
 #include "TestSynth.h"
+#ifdef QNX_TEST_SYNTH_JUCE_VIEW
+#include "BareJuceView.h"
+#endif
 
 #include "Preset/files/PresetArchive.h"
 #include "vst3/StateStream.h"
@@ -101,8 +104,14 @@ IPlugView* PLUGIN_API TestSynth::createView(FIDString name)
 {
     if (name == nullptr || std::strcmp(name, ViewType::kEditor) != 0)
         return nullptr;
+#ifdef QNX_TEST_SYNTH_JUCE_VIEW
+    // The benchmarks' bare-window variant: a plain JUCE window, embedded as a JUCE editor is.
+    const ViewRect size = BareJuceView::SizeFromEnvironment();
+    return new BareJuceView(mMessageThread, size.getWidth(), size.getHeight());
+#else
     ViewRect rect(0, 0, 320, 200);
     return new CPluginView(&rect);
+#endif
 }
 
 void PLUGIN_API TestSynth::setVst2Host(void*, void*)
