@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <vector>
 
 using namespace Korvane::QuartonyxEditor;
@@ -118,6 +119,42 @@ TEST_F(AnswerWatchFixture, ResetAndForgetLeaveNothingToAsk)
     EXPECT_FALSE(watch.HasKept());
     Advance(kPeriod * 2);
     EXPECT_TRUE(asked.empty());
+}
+
+// A write left unanswered behind a newer one that runs in its place (quick loads): the header is
+// told at once, with what is owed, not once the newer one has run to its own bound too; told
+// again, nothing changes; an ask under way goes on (the newer write stands for it), and the
+// newer write's own end tells the rest.
+TEST_F(AnswerWatchFixture, AnAttemptLeftUnansweredBehindANewerOneIsToldAtOnce)
+{
+    using Phase = SynthExchangeStatus::Phase;
+    const std::string unanswered = "The synthesizer does not answer: the panel's sound is not on it yet";
+    watch.AttemptUnanswered(Exchange::WriteEditBuffer);
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(SynthExchangeStatus::TextFor(true, Phase::None, watch), unanswered);
+    watch.AttemptUnanswered(Exchange::WriteEditBuffer);
+    EXPECT_EQ(told, 1) << "the state did not change";
+    // The newer write ends unanswered too: asked again a period after that end.
+    Advance(kPeriod / 2);
+    watch.Unanswered(Exchange::WriteEditBuffer);
+    Advance(kPeriod - std::chrono::milliseconds(1));
+    EXPECT_TRUE(asked.empty());
+    Advance(std::chrono::milliseconds(1));
+    ASSERT_EQ(asked, std::vector<Exchange>({Exchange::WriteEditBuffer}));
+    // The ask's write, replaced by a load's and left unanswered: still one ask at a time.
+    watch.AttemptUnanswered(Exchange::WriteEditBuffer);
+    EXPECT_EQ(watch.GetAsking(), Exchange::WriteEditBuffer);
+    Advance(kPeriod * 3);
+    EXPECT_EQ(asked.size(), 1u);
+    watch.Answered(Exchange::WriteEditBuffer);
+    EXPECT_EQ(SynthExchangeStatus::TextFor(true, Phase::None, watch), "");
+    // Where the synthesizer answered something else meanwhile, it is told again.
+    watch.Unanswered(Exchange::GlobalSettings);
+    watch.Answered(Exchange::ReadReportedSound);
+    const int before = told;
+    watch.AttemptUnanswered(Exchange::WriteEditBuffer);
+    EXPECT_EQ(told, before + 1);
+    EXPECT_FALSE(watch.IsAnswering());
 }
 
 // What the header says over "Synthesizer connected": nothing before or without the connection,

@@ -578,6 +578,63 @@ TEST_F(SynthControllerTest, TheMessageThreadRunsWhileALoadsWriteOfTheEditBufferW
     EXPECT_EQ(answers.Get().back(), (std::pair<std::string, EditBufferWriter::Result> {"stalled", EditBufferWriter::Result::Failed}));
 }
 
+// Quick loads while the synthesizer stalls: the second load's write stops the first between two
+// packets, but the first one's packet on its way is never answered. The header says that the
+// synthesizer does not answer, and what it owes, as soon as that first write reaches its own
+// bound (its answer comes in), not only once the second has run to its bound too; once the stall
+// ends, the write goes again and the synthesizer takes the second load's preset.
+TEST_F(SynthControllerTest, AStalledWriteANewerLoadStopsIsToldUnansweredAtItsOwnBound)
+{
+    QuartonyxController* a = OpenActiveConnected();
+    ASSERT_NE(a, nullptr);
+    QuartonyxPresetBrowserController* browser = a->GetQuartonyxBrowser();
+    JuceKorvaneLib::IPresetManager* presets = a->GetPresetManager();
+    ASSERT_TRUE(SettleEditBufferWrites(*browser));
+    const auto status = [&] {
+        std::string text;
+        OnMessageThread([&] { text = a->GetExchangeStatus().GetText(); });
+        return text;
+    };
+    ASSERT_EQ(status(), "");
+    HardwareTest::SimulatorLog simulator(*mSynth.core);
+    ASSERT_EQ(mSynth.Command("fault stall on"), "ok");
+    // Each write's result, and what the header said as it came in (the watch is told before).
+    std::mutex lock;
+    std::map<std::string, std::pair<EditBufferWriter::Result, std::string>> answers;
+    const auto load = [&](const std::string& name, float cutoff) {
+        Set(a, "Steiner_Cutoff_A", cutoff, 2);
+        bool queued = false;
+        OnMessageThread([&] {
+            queued = browser->SendCurrentPresetToHardware(
+                presets->GetCurrentPresetDataOfPart(0), [&, name](EditBufferWriter::Result result) {
+                    const std::string said = a->GetExchangeStatus().GetText();
+                    std::lock_guard<std::mutex> guard(lock);
+                    answers[name] = {result, said};
+                });
+        });
+        ASSERT_TRUE(queued) << name;
+    };
+    const auto answer = [&](const std::string& name) {
+        std::lock_guard<std::mutex> guard(lock);
+        const auto found = answers.find(name);
+        return found == answers.end() ? std::make_pair(EditBufferWriter::Result::Superseded, std::string("(none)"))
+                                      : found->second;
+    };
+    load("first", 0.25f);
+    ASSERT_TRUE(WaitFor([&] { return simulator.Count("IN  F0 ") > 0; }, 20000))
+        << "the first write did not reach the synthesizer";
+    load("second", 0.5f);
+    ASSERT_TRUE(WaitFor([&] { return answer("second").second != "(none)"; }, 20000)) << "the second write never ended";
+    const std::string unanswered = "The synthesizer does not answer: the panel's sound is not on it yet";
+    EXPECT_EQ(answer("first"), std::make_pair(EditBufferWriter::Result::Replaced, unanswered))
+        << "the first write's unanswered end was not told as it came";
+    EXPECT_EQ(answer("second"), std::make_pair(EditBufferWriter::Result::Failed, unanswered));
+
+    ASSERT_EQ(mSynth.Command("fault stall off"), "ok");
+    EXPECT_TRUE(WaitFor([&] { return status().empty(); }, 20000)) << status();
+    EXPECT_NEAR(EditBufferCutoff(mSynth), 0.5f, 1e-3f) << "the write did not go again once the synthesizer answered";
+}
+
 // The start-up exchange's read of the edit buffer waits for the transfer lock a memory transfer
 // holds: the message thread runs meanwhile (a timer due after the exchange's runs), the exchange
 // is not over, and it ends with the fetched preset once the read could run.

@@ -87,6 +87,7 @@ const char* TestHost::Usage()
            "                          whatever the plug-in posted before it), within 20 s\n"
            "  expect-file-line <file> <regex>  a line of the file matches, within 20 s (the message\n"
            "                          loop runs meanwhile); after file-mark, a line past the mark\n"
+           "  expect-file-line-within <ms> <file> <regex>  the same within that bound (a user's patience)\n"
            "  file-mark <file>        later expect-file-line checks of the file look only at what is\n"
            "                          written after its present end\n"
            "  stall <ms>              hold the message thread up for that long, running nothing (a\n"
@@ -286,6 +287,7 @@ int TestHost::Run(const std::vector<std::string>& commands)
                 || command == "sample-rate"
             ? 1
             : command == "expect-file-line"    ? 2
+            : command == "expect-file-line-within" ? 3
             : command == "file-mark"           ? 1
             : command == "truncate"            ? 3
             : CheckArgCount(command) >= 0      ? CheckArgCount(command)
@@ -466,19 +468,29 @@ bool TestHost::RunCommand(const std::vector<std::string>& args, std::size_t&, co
         const auto size = std::min<std::size_t>(data.getSize(), static_cast<std::size_t>(std::max(0, std::atoi(args[3].c_str()))));
         return Absolute(args[2]).replaceWithData(data.getData(), size);
     }
-    if (command == "expect-file-line")
+    if (command == "expect-file-line" || command == "expect-file-line-within")
     {
+        // expect-file-line-within: the bound first, then the arguments of expect-file-line.
+        const bool bounded = command == "expect-file-line-within";
+        const std::string& file = args[bounded ? 2 : 1];
+        const std::string& regex = args[bounded ? 3 : 2];
+        const int boundMs = bounded ? std::atoi(args[1].c_str()) : 20000;
+        if (boundMs <= 0)
+        {
+            mErr << command << ": bad bound " << args[1] << "\n";
+            return false;
+        }
         std::regex pattern;
         try
         {
-            pattern = std::regex(args[2]);
+            pattern = std::regex(regex);
         }
         catch (const std::regex_error& e)
         {
-            mErr << "expect-file-line: bad pattern " << args[2] << ": " << e.what() << "\n";
+            mErr << command << ": bad pattern " << regex << ": " << e.what() << "\n";
             return false;
         }
-        const std::string path = Absolute(args[1]).getFullPathName().toStdString();
+        const std::string path = Absolute(file).getFullPathName().toStdString();
         const auto mark = mFileMarks.find(path);
         const std::uintmax_t from = mark == mFileMarks.end() ? 0 : mark->second;
         const auto matches = [&] {
@@ -489,17 +501,20 @@ bool TestHost::RunCommand(const std::vector<std::string>& args, std::size_t&, co
                     return true;
             return false;
         };
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto start = std::chrono::steady_clock::now();
+        const auto until = start + std::chrono::milliseconds(boundMs);
         while (!matches())
         {
             if (std::chrono::steady_clock::now() >= until)
             {
-                mErr << "expect-file-line: no line of " << args[1] << " matched " << args[2] << " within 20 s\n";
+                mErr << command << ": no line of " << file << " matched " << regex << " within " << boundMs
+                     << " ms\n";
                 return false;
             }
             juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
         }
-        mOut << "ok\tline of " << args[1] << "\n";
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        mOut << "ok\tline of " << file << (bounded ? "\tafter " + std::to_string(took.count()) + " ms" : std::string()) << "\n";
         return true;
     }
     if (command == "file-mark")

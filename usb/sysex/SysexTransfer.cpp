@@ -248,6 +248,8 @@ bool SysexTransfer::SendChunked(std::shared_ptr<MidiOutputPort> port, uint8_t co
                     return Finish(false, "packet " + std::to_string(sent) + " could not be sent again (port gone)");
                 continue;
             }
+            if (stop != nullptr)
+                stop->NoteUnanswered();
             return Finish(false, "no acknowledgement of packet " + std::to_string(sent) + "/" + std::to_string(total) +
                                      " within " + std::to_string(settings.ackTimeoutMs) + " ms (sent " +
                                      std::to_string(resendsOfThisPacket + 1) + " times)");
@@ -397,6 +399,8 @@ bool SysexTransfer::SendRequest(std::shared_ptr<MidiOutputPort> port, uint8_t co
                     return Finish(false, "the request could not be sent again (port gone)");
                 continue;
             }
+            if (stop != nullptr)
+                stop->NoteUnanswered();
             return Finish(false, "no data within " + std::to_string(settings.chunkTimeoutMs) + " ms after " +
                                      std::to_string(mBlock.size()) + " bytes");
         }

@@ -32,6 +32,11 @@ public:
     bool IsRequested() const { return EndsWaits() || mBetweenPackets.load(std::memory_order_acquire); }
     /// Request (not only RequestBetweenPackets): a wait for the synthesizer ends at once.
     bool EndsWaits() const { return mRequested.load(std::memory_order_acquire); }
+    /// Noted by an exchange that sees this stop when its wait for the synthesizer's answer
+    /// reached the exchange's own bound: the synthesizer left it unanswered, whether or not a
+    /// stop was asked meanwhile. Any thread.
+    void NoteUnanswered() const { mUnanswered.store(true, std::memory_order_release); }
+    bool WasUnanswered() const { return mUnanswered.load(std::memory_order_acquire); }
 
     /// Calls `wake` (on the thread that requests the stop) when the stop is requested while it
     /// lives. `wake` must not wait for the registering thread; it typically takes the waiter's
@@ -54,6 +59,7 @@ public:
 private:
     std::atomic<bool> mRequested {false};
     std::atomic<bool> mBetweenPackets {false};
+    mutable std::atomic<bool> mUnanswered {false};
     mutable std::mutex mLock;
     mutable std::list<std::function<void()>> mWakes;  ///< under mLock
 };

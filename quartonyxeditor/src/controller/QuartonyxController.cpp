@@ -448,7 +448,18 @@ void QuartonyxController::CreatePresetBrowserController(const std::string& datab
     });
     // Every write of the edit buffer tells whether the synthesizer answered it: one it left
     // unanswered is sent again, with the panel's values then, once it answers.
-    browser->SetWriteAnsweredListener([this](bool answered) {
+    browser->SetWriteAnsweredListener([this](bool answered, bool replaced) {
+        // A write a newer one replaced, left unanswered: the header says so now, not once the
+        // newer one has run to its own bound too; that one's end tells the rest.
+        if (replaced)
+        {
+            if (GetInstanceState() != InstanceState::ActiveConnected)
+                return;
+            mExchangeStatus->GetWatch().AttemptUnanswered(SynthAnswerWatch::Exchange::WriteEditBuffer);
+            WakeOutputTick(); // its ask again comes on the ticks
+            mExchangeStatus->Show();
+            return;
+        }
         if (answered)
         {
             mStartupWriteOwed = false;

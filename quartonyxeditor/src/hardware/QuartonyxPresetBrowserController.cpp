@@ -695,7 +695,10 @@ bool QuartonyxPresetBrowserController::WriteEditBuffer(PresetData preset, WriteD
     // Whether the write ended because the writer stops (the instance closes): that says nothing
     // of the synthesizer's answers. Read by the answer after the transfer ended.
     auto cutShort = std::make_shared<bool>(false);
-    write.transfer = [io, converter, cutShort, preset = std::move(preset)](const TransferStop& stop) {
+    // Whether the synthesizer left one of the write's exchanges unanswered to its bound: also
+    // for a write a newer one asked to stop, whose wait for the answer on its way runs on.
+    auto unanswered = std::make_shared<bool>(false);
+    write.transfer = [io, converter, cutShort, unanswered, preset = std::move(preset)](const TransferStop& stop) {
         std::vector<uint8_t> bytes;
         // The preset's blocks (metadata, data, sequence) go as one exchange: no other exchange
         // with the synthesizer (a global setting's request, another instance's) comes between.
@@ -704,14 +707,18 @@ bool QuartonyxPresetBrowserController::WriteEditBuffer(PresetData preset, WriteD
                                                               HardwarePresetIO::kEditBufferProgram, preset,
                                                               *converter, bytes, "", &stop);
         *cutShort = !written && stop.EndsWaits();
+        *unanswered = !written && stop.WasUnanswered();
         return written;
     };
-    write.done = [this, cutShort, done = std::move(done)](EditBufferWriter::Result result) {
-        // The synthesizer answered the whole write, or left it unanswered: its watch is told
-        // (a write that a newer one took the place of tells nothing).
+    write.done = [this, cutShort, unanswered, done = std::move(done)](EditBufferWriter::Result result) {
+        // The synthesizer answered the whole write, or left it unanswered: its watch is told. A
+        // write a newer one took the place of tells only that the synthesizer left it unanswered,
+        // as soon as it did: the newer one may run to its own bound before it tells its end.
         if (mWriteAnswered && !*cutShort &&
             (result == EditBufferWriter::Result::Written || result == EditBufferWriter::Result::Failed))
-            mWriteAnswered(result == EditBufferWriter::Result::Written);
+            mWriteAnswered(result == EditBufferWriter::Result::Written, false);
+        else if (mWriteAnswered && !*cutShort && result == EditBufferWriter::Result::Replaced && *unanswered)
+            mWriteAnswered(false, true);
         if (done)
             done(result);
     };

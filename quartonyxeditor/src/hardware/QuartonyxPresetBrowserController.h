@@ -183,9 +183,12 @@ public:
     bool WriteEditBuffer(JuceKorvaneLib::PresetData preset, WriteDone done, bool replaceable = true);
     /// Told, on the message thread, whether each write of the edit buffer that ran to its end
     /// was answered whole by the synthesizer (true) or left unanswered (false), before the
-    /// write's own answer; not for a write replaced by a newer one or cut short by the writer's
-    /// stop. The owner's hook outlives the writer's answers (they are dropped once it is gone).
-    using WriteAnswered = std::function<void(bool answered)>;
+    /// write's own answer; not for a write cut short by the writer's stop. A write replaced by a
+    /// newer one is told only when the synthesizer left it unanswered (its wait for an answer
+    /// reached the exchange's bound after the newer one was asked for): `replaced` true, and the
+    /// newer one's end is told in turn. The owner's hook outlives the writer's answers (they are
+    /// dropped once it is gone).
+    using WriteAnswered = std::function<void(bool answered, bool replaced)>;
     void SetWriteAnsweredListener(WriteAnswered listener) { mWriteAnswered = std::move(listener); }
     /// The same for the reads of SelectPresetLoadedByHardware (the synthesizer's reports of the
     /// slot it loaded): whether the synthesizer answered the read, with the slot.

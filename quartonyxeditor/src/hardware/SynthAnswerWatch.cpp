@@ -45,6 +45,19 @@ void SynthAnswerWatch::Unanswered(Exchange exchange)
         Tell();
 }
 
+void SynthAnswerWatch::AttemptUnanswered(Exchange exchange)
+{
+    if (!mAnswering && IsKept(exchange))
+        return;
+    const bool wasAnswering = mAnswering;
+    mKept.insert(exchange);
+    mAnswering = false;
+    mNextAsk = mClock() + mPeriod;
+    KLOG("midi", wasAnswering ? kLogError : kLogInfo, "[SynthAnswerWatch] The synthesizer does not answer: ",
+         NameOf(exchange), " went unanswered while a newer one runs in its place");
+    Tell();
+}
+
 void SynthAnswerWatch::Answered(Exchange exchange)
 {
     const bool wasAnswering = mAnswering;

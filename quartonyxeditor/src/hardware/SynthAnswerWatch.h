@@ -38,6 +38,12 @@ public:
 
     /// The exchange ended unanswered: kept, asked again later.
     void Unanswered(Exchange exchange);
+    /// An attempt of the exchange went unanswered to the exchange's bound while a newer attempt
+    /// of it was already asked for in its place, whose own end comes later through Answered or
+    /// Unanswered: the synthesizer counts as not answering and the exchange as kept from now,
+    /// as by Unanswered, but an ask under way goes on (the newer attempt stands for it). Nothing
+    /// changes when the watch already keeps the exchange unanswered.
+    void AttemptUnanswered(Exchange exchange);
     /// The exchange ended answered: no longer kept; the synthesizer answers; what else is kept
     /// is asked at once.
     void Answered(Exchange exchange);

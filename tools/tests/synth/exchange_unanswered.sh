@@ -2,9 +2,12 @@
 # An exchange with the synthesizer that it leaves unanswered, as a user meets it (run under
 # with_simulator.sh): the panel ends holding what the synthesizer holds, never a sound that did not
 # arrive, and the header says so while it does not answer.
-#   next-stall     Connect; the synthesizer stalls; the header's Next; the load's write goes
-#                  unanswered and the header says that the synthesizer does not answer; the stall
-#                  ends: the write goes again and the synthesizer takes the new preset.
+#   next-stall     Connect; the synthesizer stalls; the header's Next, and once its write has
+#                  reached the synthesizer, Next again (quick Nexts: the newer write stops the
+#                  first); the first write goes unanswered and the header says, within 7 s of the
+#                  second Next (the first write's own bound, not both writes'), that the
+#                  synthesizer does not answer; the stall ends: the write goes again and the
+#                  synthesizer takes the last preset.
 #   library-drop   Connect; the synthesizer loses its next three answers (the acknowledgements of
 #                  the write's first frames); a Library double-click: the write sends its first
 #                  frames again and the synthesizer takes the preset.
@@ -34,6 +37,8 @@ logging_copy "$bundle" "midi info" "preset info" "database notice"
 trap keep_simulator_log EXIT
 written="memory: preset written to bank 127 program 127"
 status='\[Exchange Status\] '
+# The start frame of a block's write, as the synthesizer gets it.
+start_frame='IN  F0 00 20 6B .. .. 00 00 15 F7'
 # Places at 100 %: Connect (1128, 20); the welcome question's "No" (636, 502), its box over
 # (600, 420) until it goes; the header's Next (279, 20) and Library button (643, 20); the library
 # page's row 8 (Radio Static) at (100, 579), 4A505C when current.
@@ -46,8 +51,8 @@ header_changed=(expect-changed 852,4,226,32)
 case "$case_name" in
   next-stall)
     steps=("${ready[@]}" click 1128,20 "${synth_ready[@]}" sim-sync
-      sim "fault stall on" file-mark "$log" mark-screen click 279,20
-      expect-file-line "$log" "${status}The synthesizer does not answer: the panel's sound is not on it yet"
+      sim "fault stall on" file-mark "$log" mark-screen sim-mark click 279,20 sim-log "$start_frame" click 279,20
+      expect-file-line-within 7000 "$log" "${status}The synthesizer does not answer: the panel's sound is not on it yet"
       "${header_changed[@]}" editor unanswered.png sim "fault stall off" sim-mark file-mark "$log"
       sim-log "$written" expect-file-line "$log" "${status}\(the connection's own\)")
     ;;
