@@ -1208,7 +1208,10 @@ void QuartonyxController::CreateOutputMidiManager()
     // is registered: a new instance beside another program's holder would overwrite that
     // holder's preset on the keyboard's screen. HolderChanged lifts the mute once it is known.
     if (auto* keyboard = dynamic_cast<WrapperLib::KeyboardOutputMidiManager*>(GetKeyboardOutput().Own()))
+    {
         keyboard->SetMuted(KeyboardLeftToAnother());
+        keyboard->SetDriveGate(MultiInstanceManagerImpl::GetInstance().GetKeyboardGate());
+    }
 }
 
 void QuartonyxController::LookForLateKeyboard()
@@ -1246,15 +1249,23 @@ void QuartonyxController::HolderChanged()
     auto* keyboard = dynamic_cast<WrapperLib::KeyboardOutputMidiManager*>(GetKeyboardOutput().Own());
     if (keyboard == nullptr)
         return;
+    // The hold-offs are read before the look: a note that comes after it holds the keyboard off
+    // again until the next look.
+    const uint64_t looked = MultiInstanceManagerImpl::GetInstance().GetKeyboardGate()->GetHoldOffs();
     const bool muted = KeyboardLeftToAnother();
     const bool holding = GetInstanceState() != InstanceState::Inactive && !muted;
+    const bool wasMuted = keyboard->IsMuted();
+    // Muted before the gate lets it send again, unmuted after (its opening messages then pass).
+    if (muted)
+        keyboard->SetMuted(true);
+    const bool refused = keyboard->FollowHoldOffs(looked);
     const KeyboardFollowStep step =
-        DecideKeyboardFollow(mKeyboardFollowTold, keyboard->IsMuted(), muted, mKeyboardFollowHolding, holding);
+        DecideKeyboardFollow(mKeyboardFollowTold, wasMuted, muted, mKeyboardFollowHolding, holding, refused);
     mKeyboardFollowHolding = holding;
+    keyboard->SetMuted(muted);
     if (!step.tell)
         return;
     mKeyboardFollowTold = true;
-    keyboard->SetMuted(muted);
     KLOG("controllers", kLogInfo,
          muted ? "The controller keyboard follows the instance that holds the synthesizer"
                : "The controller keyboard follows this instance");
