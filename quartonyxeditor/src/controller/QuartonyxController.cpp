@@ -1218,9 +1218,33 @@ void QuartonyxController::LookForLateKeyboard()
 {
     WrapperLib::KeyboardMidiOutput& output = GetKeyboardOutput();
     auto* keyboard = dynamic_cast<WrapperLib::KeyboardOutputMidiManager*>(output.Own());
-    if (keyboard == nullptr || output.HasPort())
+    if (keyboard == nullptr)
         return;
     const std::vector<std::string> connected = keyboard->GetConnectedKeyboardNames();
+    const std::string current = output.GetCurrentName();
+    const bool listed = !current.empty() && std::find(connected.begin(), connected.end(), current) != connected.end();
+    if (keyboard->HasOpenOutput())
+    {
+        // A keyboard unplugged lets its port go and stays the chosen one. Its port kept, it was
+        // never opened again when it came back.
+        if (!listed && !current.empty())
+        {
+            KLOG("controllers", kLogInfo, "The controller keyboard went away: ", current);
+            output.Select(current);
+        }
+        return;
+    }
+    if (listed && output.HasPort())
+    {
+        // The chosen keyboard plugged in again (its input still named): its port opens, and its
+        // configuration shows this instance's screen again.
+        KLOG("controllers", kLogInfo, "The controller keyboard came back: ", current);
+        output.Select(current);
+        SelectControllerConfig(current);
+        return;
+    }
+    if (output.HasPort())
+        return;
     if (connected.empty())
         return;
     const std::string name = WrapperLib::ChooseMidiController(connected, std::string(), output.GetCurrentName());

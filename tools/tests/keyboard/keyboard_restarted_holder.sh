@@ -43,8 +43,12 @@ for case in started starting; do
   ( wait_file a-shown.txt && echo 1 > n-launched.txt && "${home_b[@]}" bash "$here/../lib/own_display.sh" "$host" \
     "$bundle_b" editor n-open.png "${welcome[@]}" "${n_shown[@]}" write n-shown.txt 1 expect-file-line a-held.txt 1 \
     expect-file-line "$log_b" "The controller keyboard follows the instance that holds the synthesizer" \
-    "${inactive[@]}" write n-left.txt 1 expect-file-line a-checked.txt 1 close-editor > n.out 2>&1 ) &
+    "${inactive[@]}" write n-left.txt 1 expect-file-line kbd-counted.txt 1 close-editor > n.out 2>&1 ) &
   n_runner=$!
+  # What the keyboard received until host A's last check, before the hosts close (host A's end
+  # rightly leaves the keyboard to host N).
+  ( wait_file a-checked.txt && wc -l < "$QNX_KBD_LOG" > kbd-count.txt && echo 1 > kbd-counted.txt ) &
+  counter=$!
   a_status=0
   "${home_a[@]}" "$host" "$bundle_a" editor a-open.png "${welcome[@]}" kbd-screen screen.l1=Init \
     click 1128,20 "${connected[@]}" "${synth_ready[@]}" write a-started.txt 1 expect-file-line b-held.txt 1 \
@@ -55,10 +59,11 @@ for case in started starting; do
     expect-file-line "$log_a" "The controller keyboard follows this instance" kbd-screen "screen.l1=$name" \
     write a-shown.txt 1 "${a_before_connect[@]}" click 1128,20 "${connected[@]}" "${synth_ready[@]}" \
     kbd-screen "screen.l1=$name" write a-held.txt 1 expect-file-line n-left.txt 1 \
-    kbd-screen "screen.l1=$name" write a-checked.txt 1 close-editor > a.out 2>&1 || a_status=$?
+    kbd-screen "screen.l1=$name" write a-checked.txt 1 expect-file-line kbd-counted.txt 1 close-editor > a.out 2>&1 \
+    || a_status=$?
   n_status=0
   wait "$n_runner" || n_status=$?
-  kill "$killer" 2> /dev/null || true
+  kill "$killer" "$counter" 2> /dev/null || true
   [ -e b.pid ] && kill -KILL "$(cat b.pid)" 2> /dev/null || true
   wait "$b_runner" 2> /dev/null || true
   if [ $a_status -ne 0 ] || [ $n_status -ne 0 ]; then
@@ -67,9 +72,9 @@ for case in started starting; do
     cat n.out >&2 2> /dev/null || true
     fail "$case: the keyboard did not follow host A's Connect beside the restarted holder (A $a_status, N $n_status)"
   fi
-  # No "Init" reached the keyboard after host A's last preset (the log's lines of this case,
-  # in order).
-  tail -n +"$((before + 1))" "$QNX_KBD_LOG" > keyboard-case.log
+  # No "Init" reached the keyboard after host A's last preset (the log's lines of this case until
+  # host A's last check, in order).
+  tail -n +"$((before + 1))" "$QNX_KBD_LOG" | head -n "$(($(cat kbd-count.txt) - before))" > keyboard-case.log
   last_name=$(grep -n "^ *[0-9]* IN .*$(kbd_frames "$name")" keyboard-case.log | tail -n 1 | cut -d: -f1 || true)
   [ -n "$last_name" ] || fail "$case: the keyboard never received host A's \"$name\""
   last_init=$(grep -n "^ *[0-9]* IN .*$(kbd_frames "Init")" keyboard-case.log | tail -n 1 | cut -d: -f1 || true)
