@@ -19,6 +19,8 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
+#include <condition_variable>
 #include <optional>
 #include <string>
 #include <vector>
@@ -667,6 +669,53 @@ TEST_F(SynthHolderNoticeTest, AnInstanceIsToldWhenAnotherProgramTakesTheSynthesi
     told = here.told;
     third.Release();
     EXPECT_TRUE(RunMessagesUntil([&] { return here.told > told && !here.leftToAnother; }, std::chrono::seconds(10)));
+}
+
+// Another program's take goes on (and shows its preset on the keyboard) only once this program's
+// keyboard outputs are held off: a screen that this program's message thread sends before it
+// looks again never reaches the keyboard after the taker's. Once the note went out unanswered and
+// the taker went on at once, and a just-started program's "Init" could end on the keyboard.
+TEST_F(SynthHolderNoticeTest, AnotherProgramsTakeGoesOnOnlyOnceTheKeyboardHereIsHeldOff)
+{
+    // The order, whatever the threads do: the watching hold's handler waits a while for the
+    // taker to go on (which it may not while the note is unanswered: that wait ends unmet).
+    SynthesizerHold watcher(endpoint);
+    SynthesizerHold taker(endpoint);
+    std::mutex lock;
+    std::condition_variable changed;
+    bool wentOn = false;
+    std::optional<bool> wentOnAtArrival;
+    watcher.SetChangeArrivingHandler([&] {
+        std::unique_lock<std::mutex> held(lock);
+        changed.wait_for(held, std::chrono::milliseconds(SynthesizerHold::kNoteTimeoutMs / 2), [&] { return wentOn; });
+        wentOnAtArrival = wentOn;
+    });
+    watcher.SetChangedHandler([] {});
+    ASSERT_TRUE(taker.TryTake());
+    {
+        const std::lock_guard<std::mutex> held(lock);
+        wentOn = true;
+    }
+    changed.notify_all();
+    const auto arrived = [&] {
+        const std::lock_guard<std::mutex> held(lock);
+        return wentOnAtArrival.has_value();
+    };
+    ASSERT_TRUE(RunMessagesUntil(arrived, std::chrono::seconds(10))) << "the note never arrived";
+    EXPECT_FALSE(*wentOnAtArrival) << "the taker went on before the program beside it had held its keyboard off";
+
+    // The registry's instances here: their keyboard outputs' gate is held off once the take
+    // has heard back, with no message loop run between.
+    taker.Release();
+    registry.AddInstance(&here, false);
+    const std::shared_ptr<Korvane::WrapperLib::KeyboardDriveGate> gate = registry.GetKeyboardGate();
+    const uint64_t looked = gate->GetHoldOffs();
+    ASSERT_TRUE(taker.TryTake());
+    const bool sends = gate->BeginSend(looked);
+    if (sends)
+        gate->EndSend();
+    EXPECT_FALSE(sends) << "the taker went on while the keyboard here could still be sent to";
+    ASSERT_TRUE(RunMessagesUntil([&] { return here.leftToAnother; }, std::chrono::seconds(10)));
 }
 
 // A note from a program whose hold changed reaches only the holds that watch: each looks again and

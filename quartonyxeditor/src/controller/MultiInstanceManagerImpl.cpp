@@ -63,6 +63,9 @@ bool MultiInstanceManagerImpl::AddInstance(IInstanceController* controller, bool
         if (mHold != nullptr)
         {
             mHold->SetLostHandler([this] { LostToAnotherProcess(); });
+            // The program that took the synthesizer shows its preset on the keyboard once told:
+            // from then on nothing of this one's reaches the keyboard until its instances looked.
+            mHold->SetChangeArrivingHandler([gate = mKeyboardGate] { gate->HoldOff(); });
             // Another program's take or let-go reaches the instances here as a change of holder.
             mHold->SetChangedHandler([this] { NotifyHolderChanged(); });
         }

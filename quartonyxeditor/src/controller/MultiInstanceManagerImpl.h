@@ -2,6 +2,7 @@
 // The process-wide registry that decides which plug-in instance owns the synthesizer.
 
 #include "controller/InstanceState.h"
+#include "Midi/KeyboardDriveGate.h"
 
 #include <cstdint>
 #include <functional>
@@ -60,6 +61,10 @@ public:
     /// What runs when the holder on the machine may have changed (a program took the synthesizer
     /// or let it go): this process's instances look again who holds it. Message thread.
     virtual void SetChangedHandler(std::function<void()> changed) = 0;
+    /// What runs on the thread that receives another program's note that the holder may have
+    /// changed, before that program hears back: what must hold before it goes on (the keyboard
+    /// outputs here stop driving the keyboard). Set before SetChangedHandler; any thread.
+    virtual void SetChangeArrivingHandler(std::function<void()> arriving) { (void)arriving; }
 };
 
 /// Keeps every live controller under an id and exactly one of them active. Not owning. All
@@ -80,6 +85,9 @@ public:
     void SetHoldFactory(HoldFactory factory) { mHoldFactory = std::move(factory); }
     /// The machine-wide hold while instances are registered (null without a factory).
     IMachineHold* GetMachineHold() const { return mHold.get(); }
+    /// The gate of this process's keyboard outputs: another program's note that the holder
+    /// changed holds them off until each instance looked again (never null, for the process's life).
+    const std::shared_ptr<WrapperLib::KeyboardDriveGate>& GetKeyboardGate() const { return mKeyboardGate; }
 
     /// Registers a controller: it becomes Inactive, or active at once when `activate` is set and
     /// no other is active (answer true then).
@@ -122,6 +130,7 @@ private:
     PresenceQuery mPresence;
     HoldFactory mHoldFactory;
     std::unique_ptr<IMachineHold> mHold;
+    const std::shared_ptr<WrapperLib::KeyboardDriveGate> mKeyboardGate = std::make_shared<WrapperLib::KeyboardDriveGate>();
     /// The id whose activation waits for another process to let the synthesizer go (-1: none).
     int32_t mWaitingId = -1;
     /// Counts the takes asked for: the answer of one that a later take replaced is not acted on.

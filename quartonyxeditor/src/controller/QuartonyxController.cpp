@@ -1219,16 +1219,43 @@ void QuartonyxController::CreateOutputMidiManager()
     // is registered: a new instance beside another program's holder would overwrite that
     // holder's preset on the keyboard's screen. HolderChanged lifts the mute once it is known.
     if (auto* keyboard = dynamic_cast<WrapperLib::KeyboardOutputMidiManager*>(GetKeyboardOutput().Own()))
+    {
         keyboard->SetMuted(KeyboardLeftToAnother());
+        keyboard->SetDriveGate(MultiInstanceManagerImpl::GetInstance().GetKeyboardGate());
+    }
 }
 
 void QuartonyxController::LookForLateKeyboard()
 {
     WrapperLib::KeyboardMidiOutput& output = GetKeyboardOutput();
     auto* keyboard = dynamic_cast<WrapperLib::KeyboardOutputMidiManager*>(output.Own());
-    if (keyboard == nullptr || output.HasPort())
+    if (keyboard == nullptr)
         return;
     const std::vector<std::string> connected = keyboard->GetConnectedKeyboardNames();
+    const std::string current = output.GetCurrentName();
+    const bool listed = !current.empty() && std::find(connected.begin(), connected.end(), current) != connected.end();
+    if (keyboard->HasOpenOutput())
+    {
+        // A keyboard unplugged lets its port go and stays the chosen one. Its port kept, it was
+        // never opened again when it came back.
+        if (!listed && !current.empty())
+        {
+            KLOG("controllers", kLogInfo, "The controller keyboard went away: ", current);
+            output.Select(current);
+        }
+        return;
+    }
+    if (listed && output.HasPort())
+    {
+        // The chosen keyboard plugged in again (its input still named): its port opens, and its
+        // configuration shows this instance's screen again.
+        KLOG("controllers", kLogInfo, "The controller keyboard came back: ", current);
+        output.Select(current);
+        SelectControllerConfig(current);
+        return;
+    }
+    if (output.HasPort())
+        return;
     if (connected.empty())
         return;
     const std::string name = WrapperLib::ChooseMidiController(connected, std::string(), output.GetCurrentName());
@@ -1257,15 +1284,23 @@ void QuartonyxController::HolderChanged()
     auto* keyboard = dynamic_cast<WrapperLib::KeyboardOutputMidiManager*>(GetKeyboardOutput().Own());
     if (keyboard == nullptr)
         return;
+    // The hold-offs are read before the look: a note that comes after it holds the keyboard off
+    // again until the next look.
+    const uint64_t looked = MultiInstanceManagerImpl::GetInstance().GetKeyboardGate()->GetHoldOffs();
     const bool muted = KeyboardLeftToAnother();
     const bool holding = GetInstanceState() != InstanceState::Inactive && !muted;
+    const bool wasMuted = keyboard->IsMuted();
+    // Muted before the gate lets it send again, unmuted after (its opening messages then pass).
+    if (muted)
+        keyboard->SetMuted(true);
+    const bool refused = keyboard->FollowHoldOffs(looked);
     const KeyboardFollowStep step =
-        DecideKeyboardFollow(mKeyboardFollowTold, keyboard->IsMuted(), muted, mKeyboardFollowHolding, holding);
+        DecideKeyboardFollow(mKeyboardFollowTold, wasMuted, muted, mKeyboardFollowHolding, holding, refused);
     mKeyboardFollowHolding = holding;
+    keyboard->SetMuted(muted);
     if (!step.tell)
         return;
     mKeyboardFollowTold = true;
-    keyboard->SetMuted(muted);
     KLOG("controllers", kLogInfo,
          muted ? "The controller keyboard follows the instance that holds the synthesizer"
                : "The controller keyboard follows this instance");

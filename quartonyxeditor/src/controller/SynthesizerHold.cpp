@@ -170,12 +170,18 @@ void SynthesizerHold::SetChangedHandler(std::function<void()> changed)
         if (watcher != mWatchEndpoint)
             RemoveIfAbandoned(mEndpoint, watcher);
     mWatchServer = std::make_unique<IPC::IPCServer>(mWatchEndpoint, IPC::TransportKind::Socket);
-    mWatchServer->RunServer([this](std::shared_ptr<IPC::IMessageServer::Session>, const std::string& text, bool) {
-        // The watch server's thread: the message thread looks again who holds the synthesizer.
+    mWatchServer->RunServer([this](std::shared_ptr<IPC::IMessageServer::Session> session, const std::string& text,
+                                   bool expectsReply) {
+        // The watch server's thread: what must hold before the telling program goes on is done
+        // before it is answered; the message thread then looks again who holds the synthesizer.
         if (text != kChangedNote)
             return;
+        if (mArriving)
+            mArriving();
         mChangeTold = true;
         triggerAsyncUpdate();
+        if (expectsReply && session != nullptr)
+            session->Reply(kChangedReply);
     });
     WatchHolder();
 }
@@ -226,9 +232,10 @@ void SynthesizerHold::TellOthers() const
         }
         IPC::IPCClient client("Quartonyx Connect", watcher, IPC::TransportKind::Socket, {}, kNoteTimeoutMs, false,
                               false);
-        const IPC::IPCErrorCode told = client.SendMessage(kChangedNote, true);
-        if (told.code != 0)
-            KLOG("midi", kLogWarning, "A program beside this one was not told that the synthesizer's holder changed (",
+        std::string reply;
+        const IPC::IPCErrorCode told = client.Request(kChangedNote, reply);
+        if (told.code != 0 || reply != kChangedReply)
+            KLOG("midi", kLogWarning, "A program beside this one did not answer that the synthesizer's holder changed (",
                  told.code, ")");
     }
 }

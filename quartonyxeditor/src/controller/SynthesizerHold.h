@@ -58,6 +58,8 @@ public:
     static constexpr const char* kSource = "Quartonyx Connect";
     /// What a program whose hold changed tells the other programs' watch endpoints.
     static constexpr const char* kChangedNote = "holder changed";
+    /// A watch endpoint's answer to the note, once its program's arriving handler ran.
+    static constexpr const char* kChangedReply = "looking";
     static constexpr const char* kWatchInfix = ".watch-";
     /// Bounds the note to one other program.
     static constexpr uint32_t kNoteTimeoutMs = 500;
@@ -81,6 +83,7 @@ public:
     /// Serves this program's watch endpoint from now on: a note from another program whose hold
     /// changed runs `changed` on the message thread.
     void SetChangedHandler(std::function<void()> changed) override;
+    void SetChangeArrivingHandler(std::function<void()> arriving) override { mArriving = std::move(arriving); }
 
     /// Whether a take waits for the holder to let go.
     bool IsWaiting() const { return static_cast<bool>(mWaiting); }
@@ -109,7 +112,9 @@ private:
     /// Tells the holder that this take's request to let go is withdrawn (bounded, logged).
     Withdrawal WithdrawRequest() const;
     /// Tells every other program's watch endpoint that this program took the synthesizer or let
-    /// it go (the one that did not answer within the bound is logged and left).
+    /// it go, and returns once each answered (the one that did not answer within the bound is
+    /// logged and left): what this program's instances do next comes after each program's
+    /// arriving handler.
     void TellOthers() const;
     /// Watches the holder in another program for its end, once a changed handler is set: its end
     /// (a let-go or its process gone, however) runs the changed handler like a note. Stops
@@ -142,6 +147,8 @@ private:
     /// Set by the watch server's thread when another program's hold changed.
     std::atomic<bool> mChangeTold {false};
     std::function<void()> mChanged;
+    /// Run by the watch server's thread before it answers a note (set before it serves).
+    std::function<void()> mArriving;
     /// The connection to the holder's endpoint while another program holds the synthesizer.
     IPC::SocketEndWatch mHolderWatch;
 };

@@ -41,6 +41,38 @@ void KeyboardOutputMidiManager::SetMuted(bool muted)
         SendInitActions(FindController(GetCurrentControllerName()));
 }
 
+void KeyboardOutputMidiManager::SetDriveGate(std::shared_ptr<KeyboardDriveGate> gate)
+{
+    mGateOwner = std::move(gate);
+    if (mGateOwner != nullptr)
+        mFollowed.store(mGateOwner->GetHoldOffs(), std::memory_order_release);
+    mGate.store(mGateOwner.get(), std::memory_order_release);
+}
+
+bool KeyboardOutputMidiManager::FollowHoldOffs(uint64_t looked)
+{
+    mFollowed.store(looked, std::memory_order_release);
+    const bool refused = mRefused.exchange(false, std::memory_order_acq_rel);
+    if (refused && !IsMuted() && HasOpenOutput())
+        SendInitActions(FindController(GetCurrentControllerName()));
+    return refused;
+}
+
+bool KeyboardOutputMidiManager::BeginDrive()
+{
+    KeyboardDriveGate* gate = mGate.load(std::memory_order_acquire);
+    if (gate == nullptr || gate->BeginSend(mFollowed.load(std::memory_order_acquire)))
+        return true;
+    mRefused.store(true, std::memory_order_release);
+    return false;
+}
+
+void KeyboardOutputMidiManager::EndDrive()
+{
+    if (KeyboardDriveGate* gate = mGate.load(std::memory_order_acquire))
+        gate->EndSend();
+}
+
 bool KeyboardOutputMidiManager::IgnoreChange(uint32_t id, int origin)
 {
     return IsMuted() || OutputMidiManager::IgnoreChange(id, origin);

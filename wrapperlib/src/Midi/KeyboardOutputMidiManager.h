@@ -3,10 +3,13 @@
 // the same controller definitions, takes only keyboard definitions and opens the keyboard's own
 // port. Selecting the synthesizer's definition here selects no keyboard.
 
+#include "Midi/KeyboardDriveGate.h"
 #include "Midi/OutputMidiManager.h"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,12 +38,28 @@ public:
     void SetMuted(bool muted);
     bool IsMuted() const { return mMuted.load(std::memory_order_acquire); }
     bool IgnoreChange(uint32_t id, int origin) override;
+    /// The program's gate: from now on this output sends only while it followed every hold-off
+    /// of the gate (FollowHoldOffs). Message thread, once, before the output's port opens.
+    void SetDriveGate(std::shared_ptr<KeyboardDriveGate> gate);
+    /// The instance looked again who holds the synthesizer after `looked` hold-offs: the output
+    /// sends again unless another came since. True when it left a message unsent since its last
+    /// follow; unmuted, it then takes the keyboard into its plug-in mode again (the message left
+    /// may have been the opening one). Message thread.
+    bool FollowHoldOffs(uint64_t looked);
 
 protected:
     bool MayDriveDevice() const override { return !IsMuted(); }
+    bool BeginDrive() override;
+    void EndDrive() override;
 
 private:
     SelectionCallback mOnSelected;
     std::atomic<bool> mMuted {false};
+    std::shared_ptr<KeyboardDriveGate> mGateOwner;
+    /// The gate (null: none) and the hold-offs this output followed.
+    std::atomic<KeyboardDriveGate*> mGate {nullptr};
+    std::atomic<uint64_t> mFollowed {0};
+    /// A message was left unsent by the gate since the last follow.
+    std::atomic<bool> mRefused {false};
 };
 } // namespace Korvane::WrapperLib

@@ -336,6 +336,8 @@ void OutputMidiManager::PerformAction(const SMidiControllerAction& action, const
              " for protocol version ", action.mProtocolVersion);
         return;
     }
+    if (!BeginDrive())
+        return;
     LockPort();
     try
     {
@@ -344,9 +346,11 @@ void OutputMidiManager::PerformAction(const SMidiControllerAction& action, const
     catch (...)
     {
         UnlockPort();
+        EndDrive();
         throw;
     }
     UnlockPort();
+    EndDrive();
 }
 
 void OutputMidiManager::SendCurrentValues()

@@ -236,6 +236,10 @@ protected:
     /// Whether the device is this manager's to drive now: every action sent to it (a value, a
     /// screen, the opening and closing messages, the current values) asks. Any thread.
     virtual bool MayDriveDevice() const { return true; }
+    /// Around each message sent to the device, outside the port lock: false leaves the message
+    /// unsent; after true, EndDrive follows the message. Any thread.
+    virtual bool BeginDrive() { return true; }
+    virtual void EndDrive() {}
     /// The message thread is applying the host's edit of `id`: what its listeners report of `id`
     /// now is not echoed (other parameters' reports, linked values among them, go out). Never
     /// asked while the queues are drained (by the send thread or by Close), whose entries are

@@ -2,6 +2,7 @@
 
 #include "midi/MidiOutTestSupport.h"
 
+#include "Midi/KeyboardDriveGate.h"
 #include "Midi/KeyboardOutputMidiManager.h"
 #include "Midi/MidiControllerFileReader.h"
 #include "Midi/MidiConfigManager.h"
@@ -726,6 +727,56 @@ TEST(MidiOutAuthoredDefinitions, AMutedKeyboardOutputSendsTheKeyboardNothing)
     manager.SelectController("");
     EXPECT_FALSE(manager.HasOpenOutput());
     EXPECT_EQ(ports.mBackend->mCapture->Take(), std::vector<Bytes> {}) << "muted, the closing message went out";
+}
+
+// Another program that takes the synthesizer holds the keyboard outputs of this one off before it
+// shows its preset: from the hold-off on, nothing of this one's reaches the keyboard (a screen
+// sent late by its message thread would end on the keyboard over the new holder's) until its
+// instance looked again who holds the synthesizer. Still the keyboard's then, it takes the
+// keyboard into its plug-in mode again and says that it left a message unsent.
+TEST(MidiOutAuthoredDefinitions, AKeyboardOutputHeldOffSendsNothingUntilItsInstanceLookedAgain)
+{
+    MidiOutTest::CaptureFixtureBase ports({"Quartonyx VST", "Clavix mk3 MIDI 1"});
+    ShippedDefinitions shipped;
+    KeyboardOutputMidiManager manager(&shipped.owner, nullptr);
+    ASSERT_TRUE(shipped.LoadInto(manager));
+    const auto display = static_cast<uint32_t>(shipped.ids.at("Hardware Display"));
+    const Bytes screen {0x10, 0x00, 'I', 'n', 'i', 't', 0x00};
+    const Bytes enter {0xF0, 0x00, 0x20, 0x6B, 0x7F, 0x42, 0x00, 0x02, 0x7E, 0x01, 0xF7};
+    auto show = [&] { manager.onParamChanged(display, ParamValue(screen.data(), screen.size()), 2); };
+    auto gate = std::make_shared<KeyboardDriveGate>();
+    gate->HoldOff();
+    manager.SetDriveGate(gate);
+    manager.SelectController("Clavix mk3");
+    ASSERT_TRUE(manager.HasOpenOutput());
+    ports.mBackend->mCapture->Take();
+    show();
+    ASSERT_EQ(ports.mBackend->mCapture->Take().size(), 1u) << "a gate's hold-offs before it was set hold nothing off";
+
+    gate->HoldOff();
+    show();
+    manager.SendCurrentValues();
+    EXPECT_EQ(ports.mBackend->mCapture->Take(), std::vector<Bytes> {}) << "held off, the keyboard got messages";
+    const uint64_t looked = gate->GetHoldOffs();
+    gate->HoldOff();
+    EXPECT_TRUE(manager.FollowHoldOffs(looked));
+    show();
+    EXPECT_EQ(ports.mBackend->mCapture->Take(), std::vector<Bytes> {}) << "a look older than the last hold-off let it send";
+
+    EXPECT_TRUE(manager.FollowHoldOffs(gate->GetHoldOffs()));
+    EXPECT_EQ(ports.mBackend->mCapture->Take(), std::vector<Bytes> {enter})
+        << "followed again, the keyboard enters its plug-in mode again";
+    show();
+    EXPECT_EQ(ports.mBackend->mCapture->Take().size(), 1u) << "followed, the screen reaches the keyboard";
+    EXPECT_FALSE(manager.FollowHoldOffs(gate->GetHoldOffs())) << "nothing was left since";
+
+    // Muted, it leaves its messages to the instance the keyboard follows, held off or not.
+    manager.SetMuted(true);
+    ports.mBackend->mCapture->Take();
+    gate->HoldOff();
+    show();
+    EXPECT_FALSE(manager.FollowHoldOffs(gate->GetHoldOffs()));
+    EXPECT_EQ(ports.mBackend->mCapture->Take(), std::vector<Bytes> {});
 }
 
 // The keyboard's output answers from the keyboard's own manager while it has one, else from the
