@@ -9,19 +9,9 @@
 # B, started later, drove it although it did not hold the synthesizer.
 # Arguments: test host, product bundle, work folder, keyboard simulator (run by with_simulator.sh).
 set -euo pipefail
-kbd_simulator=$4
-# The keyboard's socket and log as with_keyboard.sh gives them, for a keyboard started later.
-export QNX_KBD_LOG="$3/keyboard.log"
-export QNX_KBD_SOCKET="$QUARTONYX_VIRTUAL_MIDI_DIR/kbd.sock"
 . "$(dirname "$0")/../lib/e2e_start.sh"
-two_hosts_keyboard_start "$@"
-kbd_pid=
-stop_keyboard() {
-  keep_simulator_log
-  [ -n "$kbd_pid" ] && kill "$kbd_pid" 2>/dev/null && wait "$kbd_pid" 2>/dev/null
-  return 0
-}
-trap stop_keyboard EXIT
+late_keyboard_start "$@"
+trap 'stop_keyboard; keep_simulator_log' EXIT
 # Places at 100 %: Connect (1128, 20); the header's next arrow (275, 20).
 "${home_a[@]}" "$host" "$bundle_a" editor a-open.png "${welcome[@]}" \
   click 1128,20 "${connected[@]}" "${synth_ready[@]}" \
@@ -33,14 +23,7 @@ a_pid=$!
 b_status=0
 if wait_file a-loaded.txt; then
   : > "$QNX_KBD_LOG"
-  "$kbd_simulator" --folder "$QUARTONYX_VIRTUAL_MIDI_DIR" --id kbd --model "Clavix mk3" --name "Clavix mk3" \
-    --log "$QNX_KBD_LOG" > keyboard.out 2>&1 &
-  kbd_pid=$!
-  for _ in $(seq 400); do
-    grep -q "^ready kbd" keyboard.out && break
-    sleep 0.05
-  done
-  grep -q "^ready kbd" keyboard.out || fail "the keyboard simulator was not ready within 20 s: $(cat keyboard.out)"
+  plug_keyboard 1
   echo 1 > kbd-ready.txt
   if wait_file a-shown.txt; then
     before=$(wc -l < "$QNX_KBD_LOG")

@@ -6,31 +6,9 @@
 # whose screen starts empty): it shows host A's "Acid Line" again.
 # Arguments: test host, product bundle, work folder, keyboard simulator (run by with_simulator.sh).
 set -euo pipefail
-kbd_simulator=$4
-# The keyboard's socket and log as with_keyboard.sh gives them, for a keyboard started later.
-export QNX_KBD_LOG="$3/keyboard.log"
-export QNX_KBD_SOCKET="$QUARTONYX_VIRTUAL_MIDI_DIR/kbd.sock"
 . "$(dirname "$0")/../lib/e2e_start.sh"
-two_hosts_keyboard_start "$@"
-kbd_pid=
-stop_keyboard() {
-  [ -n "$kbd_pid" ] && kill "$kbd_pid" 2>/dev/null && wait "$kbd_pid" 2>/dev/null
-  kbd_pid=
-  return 0
-}
+late_keyboard_start "$@"
 trap 'stop_keyboard; keep_simulator_log' EXIT
-# plug_keyboard <n>: starts the keyboard's simulator (its n-th plug-in) and waits (at most 20 s)
-# until it is ready.
-plug_keyboard() {
-  "$kbd_simulator" --folder "$QUARTONYX_VIRTUAL_MIDI_DIR" --id kbd --model "Clavix mk3" --name "Clavix mk3" \
-    --log "$QNX_KBD_LOG" > "keyboard-$1.out" 2>&1 &
-  kbd_pid=$!
-  for _ in $(seq 400); do
-    grep -q "^ready kbd" "keyboard-$1.out" && return 0
-    sleep 0.05
-  done
-  fail "the keyboard simulator was not ready within 20 s: $(cat "keyboard-$1.out")"
-}
 # Places at 100 %: Connect (1128, 20); the header's next arrow (275, 20).
 "${home_a[@]}" "$host" "$bundle_a" editor a-open.png "${welcome[@]}" \
   click 1128,20 "${connected[@]}" "${synth_ready[@]}" \

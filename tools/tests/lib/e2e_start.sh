@@ -71,6 +71,34 @@ two_hosts_keyboard_start() {
   [ -n "${QNX_KBD_LOG:-}" ] || fail "no keyboard beside the hosts (run inside with_keyboard.sh)"
   . "$(dirname "${BASH_SOURCE[0]}")/two_hosts_start.sh"
 }
+# late_keyboard_start "$@" (the arguments of a check that plugs the controller keyboard in while
+# the host programs run: test host, bundle, work folder, keyboard simulator, run by
+# with_simulator.sh): the keyboard's socket and log as with_keyboard.sh gives them, then
+# two_hosts_keyboard_start; plug_keyboard <n> starts the keyboard's simulator (its n-th plug-in,
+# its output in keyboard-<n>.out) and waits (at most 20 s) until it is ready; stop_keyboard
+# unplugs it (the check's exit trap calls it).
+late_keyboard_start() {
+  kbd_simulator=$4
+  export QNX_KBD_LOG="$3/keyboard.log"
+  export QNX_KBD_SOCKET="$QUARTONYX_VIRTUAL_MIDI_DIR/kbd.sock"
+  two_hosts_keyboard_start "$@"
+  kbd_pid=
+}
+plug_keyboard() {
+  "$kbd_simulator" --folder "$QUARTONYX_VIRTUAL_MIDI_DIR" --id kbd --model "Clavix mk3" --name "Clavix mk3" \
+    --log "$QNX_KBD_LOG" > "keyboard-$1.out" 2>&1 &
+  kbd_pid=$!
+  for _ in $(seq 400); do
+    grep -q "^ready kbd" "keyboard-$1.out" && return 0
+    sleep 0.05
+  done
+  fail "the keyboard simulator was not ready within 20 s: $(cat "keyboard-$1.out")"
+}
+stop_keyboard() {
+  [ -n "${kbd_pid:-}" ] && kill "$kbd_pid" 2>/dev/null && wait "$kbd_pid" 2>/dev/null
+  kbd_pid=
+  return 0
+}
 # synth_ready: for the test host beside the simulator, waits for the plug-in's first keep-alive
 # ping (NRPN 16000), sent once its start-up exchange with the synthesizer is over (a host started
 # earlier beside the same simulator pinged before the mark).
