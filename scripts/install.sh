@@ -70,6 +70,11 @@ if [ "${#given[@]}" != 1 ]; then
   usage >&2
   exit 2
 fi
+if [ ! -d "${given[0]}" ]; then
+  echo "install.sh: no build folder at ${given[0]}" >&2
+  usage >&2
+  exit 2
+fi
 build=$(cd "${given[0]}" && pwd)
 bundle="$build/bundles/Quartonyx Connect.vst3"
 if [ ! -f "$bundle/Contents/x86_64-linux/Quartonyx Connect.so" ]; then

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # scripts/install.sh asked for its usage (-h, --help) prints it (what it installs where, its
-# options) and ends with 0; given an unknown option or no build folder it prints the usage on its
-# error output and ends non-zero. In every case it installs nothing, also when a built bundle's
-# folder is given beside the option: the options are read before anything is installed. Each
-# case runs in a fresh home of its own.
+# options) and ends with 0; given an unknown option, no build folder or one that does not exist
+# it prints the usage on its error output (and says which) and ends non-zero. In every case it
+# installs nothing, also when a built bundle's folder is given beside the option: the options are
+# read before anything is installed. Each case runs in a fresh home of its own.
 # Arguments: install.sh, a build folder holding the built bundle.
 set -euo pipefail
 install=$1
@@ -23,13 +23,18 @@ cases=(
   "unknown option before a build folder|--bogus BUILD|non-zero|err"
   "unknown option after a build folder|BUILD --verbose|non-zero|err"
   "no build folder||non-zero|err"
+  "a build folder that does not exist|NOWHERE|non-zero|err"
 )
 for entry in "${cases[@]}"; do
   IFS='|' read -r name arguments expected stream <<< "$entry"
   read -r -a words <<< "$arguments"
   args=()
   for word in "${words[@]}"; do
-    if [ "$word" = BUILD ]; then args+=("$build"); else args+=("$word"); fi
+    case $word in
+      BUILD) args+=("$build") ;;
+      NOWHERE) args+=("$scratch/nowhere") ;;
+      *) args+=("$word") ;;
+    esac
   done
   home="$scratch/home-${name// /-}"
   mkdir -p "$home"
@@ -48,9 +53,10 @@ for entry in "${cases[@]}"; do
     grep -qF -- "$line" "$usage" || complain "$name: the usage on standard $stream has no \"$line\""
   done
   [ "$stream" != err ] || [ ! -s "$scratch/out" ] || complain "$name: printed on its standard output: $(head -n 3 "$scratch/out")"
-  if [ "$stream" = err ] && [ -n "${args[0]:-}" ] && ! grep -qF -- "unknown option" "$scratch/err"; then
-    complain "$name: does not name the unknown option"
-  fi
+  case $name in
+    *"unknown option"*) grep -qF -- "unknown option" "$scratch/err" || complain "$name: does not name the unknown option" ;;
+    *"does not exist"*) grep -qF -- "no build folder at $scratch/nowhere" "$scratch/err" || complain "$name: does not name the missing folder" ;;
+  esac
   left=$(cd "$home" && find . -mindepth 1 | head -n 5)
   [ -z "$left" ] || complain "$name: installed or wrote in the home: $left"
 done
