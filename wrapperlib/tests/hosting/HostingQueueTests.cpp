@@ -745,6 +745,42 @@ bool BecomesTrue(Korvane::Platform::MessageThread& thread, const std::function<b
 }
 } // namespace
 
+// A block's output (here a value the processor reports) reaches the controller's side before the
+// host's next block begins, however soon after the last one the host runs it: a host that runs
+// blocks faster than the tick's period (no loop, an offline render) is told what the processor
+// derived by the next block, not after a number of blocks that depends on its pace.
+TEST(HostingOutputTick, ABlocksOutputIsDeliveredBeforeTheNextBlockBegins)
+{
+    struct CountingHost : HostingTest::TestHost
+    {
+        void SetParamValueFromProcessor(uint32_t id, const ParamValue& value) override
+        {
+            TestHost::SetParamValueFromProcessor(id, value);
+            mDelivered.fetch_add(1);
+        }
+        std::atomic<int> mDelivered {0};
+    } host;
+    std::shared_ptr<Korvane::Platform::MessageThread> thread = Korvane::Platform::MessageThread::Acquire();
+    PlugInsManager manager;
+    ProcessDataManager data(ProcessDataManager::TimerMode::kToolkit);
+    data.SetUp(&host, &manager);
+    SlotProcessData& slot = data.GetSlotData(0);
+    std::vector<int> seen;
+    QnxTest::JoinedThread audio([&] {
+        for (int block = 0; block < 5; ++block)
+        {
+            data.NoteBlockStart();
+            seen.push_back(host.mDelivered.load());
+            EXPECT_TRUE(slot.mParamOutputQueue.Push(
+                StampedPacket {ParameterPacket {9, 0, 0.1f * static_cast<float>(block)}, data.AppliedEdit(9)}));
+            data.NoteBlockEnd();
+        }
+    }, [] {});
+    audio.Join();
+    EXPECT_EQ(seen, (std::vector<int> {0, 1, 2, 3, 4})) << "each block finds the one before it delivered";
+    EXPECT_EQ(data.GetAudioSideCounts().Get(AudioSideCounts::kLateDelivery), 0u);
+}
+
 // With the host running no blocks and nothing for it to hand over or deliver, the output tick
 // stops (an idle instance then wakes its message thread for nothing); the first block after it,
 // on the audio side, and an edit of the message thread start it again.

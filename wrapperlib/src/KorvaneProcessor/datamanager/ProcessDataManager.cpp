@@ -21,10 +21,13 @@
 #include <pluginterfaces/vst/ivstparameterchanges.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <stdexcept>
+#include <thread>
 
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -50,10 +53,11 @@ constexpr const char kMainInstrumentDescriptorName[] = "VST3_CtrlAllSoundsOff";
 /// message thread (and through it by a host's run loop that dispatches that loop). The watch
 /// holds this, not the manager: a manager that goes clears `mOwner` under the lock, so a wake
 /// already under way finishes before it and a later one finds nobody.
-struct ProcessDataManager::TickWake : ProcessDataManager::WakeHandle
+struct ProcessDataManager::TickWake : ProcessDataManager::WakeHandle, std::enable_shared_from_this<TickWake>
 {
     int mFd = -1;
-    std::mutex mMutex;
+    /// Recursive: the delivery run under it may wake the tick through this again.
+    std::recursive_mutex mMutex;
     ProcessDataManager* mOwner = nullptr; ///< under mMutex
 
     /// Message thread: the descriptor was written; the owner's timer runs again.
@@ -63,13 +67,29 @@ struct ProcessDataManager::TickWake : ProcessDataManager::WakeHandle
         while (::read(mFd, &count, sizeof(count)) == static_cast<ssize_t>(sizeof(count)))
         {
         }
-        const std::lock_guard<std::mutex> lock(mMutex);
-        if (mOwner != nullptr && !mOwner->isTimerRunning())
+        const std::lock_guard<std::recursive_mutex> lock(mMutex);
+        if (mOwner == nullptr)
+            return;
+        if (!mOwner->isTimerRunning())
             mOwner->startTimer(kTimerPeriodMs);
+        // Behind what the host's thread posted before its block (its tells of its edits, in the
+        // controller's mailbox): delivered before them, a value the block read back would be
+        // taken over an edit the controller has not yet seen, and told to the host over it.
+        juce::MessageManager::callAsync([weak = weak_from_this()] {
+            if (const std::shared_ptr<TickWake> wake = weak.lock())
+                wake->DeliverOwed();
+        });
+    }
+    /// Message thread: what the blocks owe, delivered unless the owner has gone.
+    void DeliverOwed()
+    {
+        const std::lock_guard<std::recursive_mutex> lock(mMutex);
+        if (mOwner != nullptr)
+            mOwner->DeliverOwed();
     }
     void Wake() override
     {
-        const std::lock_guard<std::mutex> lock(mMutex);
+        const std::lock_guard<std::recursive_mutex> lock(mMutex);
         if (mOwner != nullptr)
             mOwner->Wake();
     }
@@ -127,7 +147,7 @@ ProcessDataManager::~ProcessDataManager()
     if (mWake != nullptr)
     {
         {
-            const std::lock_guard<std::mutex> lock(mWake->mMutex);
+            const std::lock_guard<std::recursive_mutex> lock(mWake->mMutex);
             mWake->mOwner = nullptr;
         }
         std::shared_ptr<TickWake> wake = mWake;
@@ -155,7 +175,7 @@ void ProcessDataManager::LeaveMessageThread()
     {
         // Blocks of the mixer that keeps this may still write the descriptor: it stays open,
         // watched by nobody's timer.
-        const std::lock_guard<std::mutex> lock(mWake->mMutex);
+        const std::lock_guard<std::recursive_mutex> lock(mWake->mMutex);
         mWake->mOwner = nullptr;
     }
     stopTimer();
@@ -707,11 +727,69 @@ void ProcessDataManager::Wake()
     [[maybe_unused]] const ssize_t written = ::write(mWake->mFd, &one, sizeof(one));
 }
 
+QNX_AUDIO_BLOCK_CODE
+void ProcessDataManager::OweDelivery()
+{
+    if (mWake == nullptr)
+        return;
+    bool owed = mManager != nullptr && mManager->HasEngineValuesReady();
+    for (uint32_t slot = 0; !owed && slot < 3; ++slot)
+    {
+        const SlotProcessData& data = mStore->mSlots[slot];
+        owed = data.mMessageOutputQueue.Size() != 0 || !data.mParamOutputQueue.IsEmpty()
+            || !data.mDirectOutputQueue.IsEmpty();
+    }
+    if (!owed)
+        return;
+    mDeliveryOwed.store(++mDeliveryNumber, std::memory_order_release);
+    mTickResting.store(false, std::memory_order_seq_cst);
+    const uint64_t one = 1;
+    // A full counter (never reached) already wakes the loop: the result is of no use here.
+    [[maybe_unused]] const ssize_t written = ::write(mWake->mFd, &one, sizeof(one));
+}
+
+QNX_AUDIO_BLOCK_CODE
+void ProcessDataManager::AwaitDelivery()
+{
+    const uint32_t owed = mDeliveryOwed.load(std::memory_order_relaxed);
+    if (mDeliveryDone.load(std::memory_order_acquire) == owed)
+    {
+        mDeliveryLate = false;
+        return;
+    }
+    // On the message thread (a host that runs its blocks there) nobody else delivers; after an
+    // unmet wait the message thread is held elsewhere, and the blocks go on without it.
+    if (mDeliveryLate || juce::MessageManager::existsAndIsCurrentThread())
+        return;
+    const auto end = std::chrono::steady_clock::now() + kDeliveryBound;
+    while (mDeliveryDone.load(std::memory_order_acquire) != owed)
+    {
+        if (std::chrono::steady_clock::now() >= end)
+        {
+            mDeliveryLate = true;
+            CountMiss(AudioSideCounts::kLateDelivery);
+            return;
+        }
+        std::this_thread::yield();
+    }
+}
+
+void ProcessDataManager::DeliverOwed()
+{
+    const uint32_t owed = mDeliveryOwed.load(std::memory_order_acquire);
+    if (mDeliveryDone.load(std::memory_order_relaxed) == owed)
+        return;
+    OnTimer();
+    // The regular tick still sees the host playing: it leaves the queued edits to the blocks.
+    mBlockSinceTick.store(true, std::memory_order_seq_cst);
+    mDeliveryDone.store(owed, std::memory_order_release);
+}
+
 void ProcessDataManager::WakeTick()
 {
     if (mWake != nullptr && mTickResting.exchange(false, std::memory_order_seq_cst))
     {
-        const std::lock_guard<std::mutex> lock(mWake->mMutex);
+        const std::lock_guard<std::recursive_mutex> lock(mWake->mMutex);
         if (mWake->mOwner != nullptr)
             startTimer(kTimerPeriodMs);
     }
