@@ -51,14 +51,24 @@ constexpr const char kMainInstrumentDescriptorName[] = "VST3_CtrlAllSoundsOff";
 
 /// The descriptor the audio side writes to wake a resting tick, watched by JUCE's loop on the
 /// message thread (and through it by a host's run loop that dispatches that loop). The watch
-/// holds this, not the manager: a manager that goes clears `mOwner` under the lock, so a wake
-/// already under way finishes before it and a later one finds nobody.
+/// holds this, not the manager: a manager that goes clears `mOwner` under both locks, so a wake
+/// or a delivery already under way finishes before it and a later one finds nobody.
 struct ProcessDataManager::TickWake : ProcessDataManager::WakeHandle, std::enable_shared_from_this<TickWake>
 {
     int mFd = -1;
-    /// Recursive: the delivery run under it may wake the tick through this again.
-    std::recursive_mutex mMutex;
-    ProcessDataManager* mOwner = nullptr; ///< under mMutex
+    /// Held for a wake only (short): the threads that wake the tick (MIDI input, the send
+    /// threads) never wait for a delivery.
+    std::mutex mMutex;
+    /// Held for a delivery; recursive, should the delivery run the message loop.
+    std::recursive_mutex mDeliveryMutex;
+    ProcessDataManager* mOwner = nullptr; ///< written under both locks, read under either
+
+    /// The owner goes (any thread): no wake or delivery reaches it after this.
+    void Forget()
+    {
+        const std::scoped_lock lock(mMutex, mDeliveryMutex);
+        mOwner = nullptr;
+    }
 
     /// Message thread: the descriptor was written; the owner's timer runs again.
     void OnReadable()
@@ -67,7 +77,7 @@ struct ProcessDataManager::TickWake : ProcessDataManager::WakeHandle, std::enabl
         while (::read(mFd, &count, sizeof(count)) == static_cast<ssize_t>(sizeof(count)))
         {
         }
-        const std::lock_guard<std::recursive_mutex> lock(mMutex);
+        const std::lock_guard<std::mutex> lock(mMutex);
         if (mOwner == nullptr)
             return;
         if (!mOwner->isTimerRunning())
@@ -83,13 +93,13 @@ struct ProcessDataManager::TickWake : ProcessDataManager::WakeHandle, std::enabl
     /// Message thread: what the blocks owe, delivered unless the owner has gone.
     void DeliverOwed()
     {
-        const std::lock_guard<std::recursive_mutex> lock(mMutex);
+        const std::lock_guard<std::recursive_mutex> lock(mDeliveryMutex);
         if (mOwner != nullptr)
             mOwner->DeliverOwed();
     }
     void Wake() override
     {
-        const std::lock_guard<std::recursive_mutex> lock(mMutex);
+        const std::lock_guard<std::mutex> lock(mMutex);
         if (mOwner != nullptr)
             mOwner->Wake();
     }
@@ -126,6 +136,7 @@ ProcessDataManager::ProcessDataManager(TimerMode mode) : mStore(std::make_unique
             if (wake->mFd >= 0)
                 ::close(wake->mFd);
         }
+        NoteWhoDelivers();
         startTimer(kTimerPeriodMs);
     }
 }
@@ -146,10 +157,7 @@ ProcessDataManager::~ProcessDataManager()
     KLOG("exit", kLogDebug, "In : ProcessDataManager.cpp ~ProcessDataManager ", __LINE__);
     if (mWake != nullptr)
     {
-        {
-            const std::lock_guard<std::recursive_mutex> lock(mWake->mMutex);
-            mWake->mOwner = nullptr;
-        }
+        mWake->Forget();
         std::shared_ptr<TickWake> wake = mWake;
         // Without the message thread the watch stays (it holds the descriptor and nobody).
         if (mMessageThread != nullptr && mMessageThread->CallSync([wake] {
@@ -175,9 +183,9 @@ void ProcessDataManager::LeaveMessageThread()
     {
         // Blocks of the mixer that keeps this may still write the descriptor: it stays open,
         // watched by nobody's timer.
-        const std::lock_guard<std::recursive_mutex> lock(mWake->mMutex);
-        mWake->mOwner = nullptr;
+        mWake->Forget();
     }
+    mOwnThreadDelivers.store(false, std::memory_order_release);
     stopTimer();
     mMessageThread.reset();
 }
@@ -758,8 +766,11 @@ void ProcessDataManager::AwaitDelivery()
         return;
     }
     // On the message thread (a host that runs its blocks there) nobody else delivers; after an
-    // unmet wait the message thread is held elsewhere, and the blocks go on without it.
-    if (mDeliveryLate || juce::MessageManager::existsAndIsCurrentThread())
+    // unmet wait the message thread is held elsewhere, and the blocks go on without it. A host's
+    // run loop that dispatches the message thread is the host's thread, woken at its pace: a
+    // block never waits for it.
+    if (mDeliveryLate || !mOwnThreadDelivers.load(std::memory_order_acquire)
+        || juce::MessageManager::existsAndIsCurrentThread())
         return;
     const auto end = std::chrono::steady_clock::now() + kDeliveryBound;
     while (mDeliveryDone.load(std::memory_order_acquire) != owed)
@@ -774,8 +785,14 @@ void ProcessDataManager::AwaitDelivery()
     }
 }
 
+void ProcessDataManager::NoteWhoDelivers()
+{
+    mOwnThreadDelivers.store(mMessageThread != nullptr && mMessageThread->IsRunning(), std::memory_order_release);
+}
+
 void ProcessDataManager::DeliverOwed()
 {
+    NoteWhoDelivers();
     const uint32_t owed = mDeliveryOwed.load(std::memory_order_acquire);
     if (mDeliveryDone.load(std::memory_order_relaxed) == owed)
         return;
@@ -789,7 +806,7 @@ void ProcessDataManager::WakeTick()
 {
     if (mWake != nullptr && mTickResting.exchange(false, std::memory_order_seq_cst))
     {
-        const std::lock_guard<std::recursive_mutex> lock(mWake->mMutex);
+        const std::lock_guard<std::mutex> lock(mWake->mMutex);
         if (mWake->mOwner != nullptr)
             startTimer(kTimerPeriodMs);
     }
@@ -834,6 +851,7 @@ void ProcessDataManager::OnTimer()
     if (!IsSetUp())
         KLOG("message", kLogError, "you need to call setup first");
     KLOG("message", kLogDebug, "run ProcessDataManager::timerCallback");
+    NoteWhoDelivers();
     if (mHost == nullptr)
         return;
     // A host that runs no blocks leaves the queued edits to the message thread: the processor's

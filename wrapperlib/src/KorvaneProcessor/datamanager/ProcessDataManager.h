@@ -176,8 +176,10 @@ public:
     /// wakes it at once, and the next block begins once that output is delivered: the controller
     /// answers, and the block tells the host, what the processor derived however fast the host
     /// runs its blocks (a host with no loop, an offline render). The wait is bounded
-    /// (kDeliveryBound, counted when unmet), never made on the message thread, and made no more
-    /// while a wait unmet is not answered.
+    /// (kDeliveryBound, counted when unmet), never made on the message thread, made no more
+    /// while a wait unmet is not answered, and made only while the module's own thread is the
+    /// message thread: a host's run loop dispatches on its own thread, at its own pace, which a
+    /// block never waits for (the tick delivers there, as the loop runs).
     void NoteBlockStart()
     {
         AwaitDelivery();
@@ -392,6 +394,8 @@ private:
     void AwaitDelivery();
     /// Message thread, woken: delivers what the blocks owe.
     void DeliverOwed();
+    /// Message thread: notes for the blocks whether the module's own thread dispatches.
+    void NoteWhoDelivers();
     /// Message thread: an edit or output for the tick: the timer runs again if it rested.
     void WakeTick();
     /// Message thread: whether the tick still has something to do without a further block.
@@ -412,6 +416,9 @@ private:
     /// wait for it went unmet (audio thread only).
     std::atomic<uint32_t> mDeliveryOwed {0};
     std::atomic<uint32_t> mDeliveryDone {0};
+    /// Whether the module's own thread is the message thread (no host run loop dispatches):
+    /// written on the message thread, read by the blocks to decide whether to wait.
+    std::atomic<bool> mOwnThreadDelivers {false};
     uint32_t mDeliveryNumber = 0;
     bool mDeliveryLate = false;
     /// Edit numbers and their acknowledgements.
