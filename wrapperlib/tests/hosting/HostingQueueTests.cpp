@@ -379,6 +379,54 @@ TEST(HostingReadBackStamps, AValueProducedSinceTheHandOverOfAnEditToldLaterIsTak
     }
 }
 
+// The host tells its edit A while a block judges its hand-over of A as the host's word; the
+// controller then sends A through its queue (its own edit of the parameter), and the block notes
+// the hand-over after its output. That hand-over is no hand-over of the host's next edit B: B, told
+// before the host hands it on, waits for its own, and a value the processor read back before B
+// reached it never overrides B, whether it is judged before or after B is told or handed on.
+TEST(HostingReadBackStamps, AHandOverJudgedBeforeTheControllersEditIsNoHandOverOfALaterEdit)
+{
+    const struct
+    {
+        const char* what;
+        bool queuedMeanwhile; // the controller's own edit between the block's judgement and its note
+    } cases[] = {
+        {"the told edit queued while the block ran", true},
+        {"no edit of the controller's while the block ran", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ParamEditStamps stamps;
+        const uint32_t id = 7;
+        const uint32_t told = stamps.NoteHostEdit(id); // A
+        const uint32_t round = stamps.HostHandOverRound(id);
+        uint32_t queued = told;
+        if (c.queuedMeanwhile)
+        {
+            stamps.ForgetHostEdits(id);
+            queued = stamps.NoteEdit(id);
+            stamps.Acknowledge(id, queued); // the block took it from the queue
+        }
+        (void)stamps.AdvanceOutputCount();
+        stamps.NoteHostHandOver(id, round);
+        ASSERT_EQ(stamps.Applied(id), queued) << "A reached the processor";
+        // Read back with A, then delivered.
+        const uint32_t applied = stamps.Applied(id);
+        const uint32_t produced = stamps.AdvanceOutputCount();
+        EXPECT_FALSE(stamps.IsSuperseded(id, applied, produced)) << "judged before B is told: A's own";
+        bool handedFirst = true;
+        (void)stamps.NoteHostEdit(id, &handedFirst); // B, told before the host hands it on
+        EXPECT_FALSE(handedFirst) << "no hand-over of B came yet";
+        EXPECT_TRUE(stamps.IsSuperseded(id, applied, produced)) << "judged after B is told";
+        (void)stamps.AdvanceOutputCount();
+        stamps.NoteHostHandOver(id, stamps.HostHandOverRound(id)); // B reaches the processor
+        EXPECT_TRUE(stamps.IsSuperseded(id, applied, produced)) << "judged after B is handed on";
+        const uint32_t after = stamps.AdvanceOutputCount();
+        EXPECT_FALSE(stamps.IsSuperseded(id, stamps.Applied(id), after)) << "produced with B: taken";
+    }
+}
+
 TEST(HostingReadBackStamps, AReadBackOlderThanAnAcknowledgedEditIsDroppedHoweverLateItComes)
 {
     // The processor has the edit: the value it produced before is older than what it holds, and

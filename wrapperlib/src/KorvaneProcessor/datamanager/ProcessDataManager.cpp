@@ -1166,6 +1166,11 @@ void ProcessDataManager::TakeHostChange(Steinberg::Vst::IParamValueQueue& hostQu
         bool pairsHandOver = true;
         Steinberg::int32 lastOffset = 0;
         Steinberg::Vst::ParamValue last = 0.0;
+        // The pairing's round before the hand-over is judged: a controller's edit of the
+        // parameter made meanwhile (the host's told edit sent through the queue) leaves this
+        // hand-over paired with none of the host's later edits (see HostHandOverPairing).
+        const uint32_t handOverRound =
+            mManager != nullptr ? mManager->GetEditStamps().HostHandOverRound(p) : HostHandOverPairing::kRoundNow;
         if (!assignedController && slot == SlotOfParam(p) && mManager != nullptr &&
             queue->getPoint(queue->getPointCount() - 1, lastOffset, last) == Steinberg::kResultOk)
         {
@@ -1267,7 +1272,7 @@ void ProcessDataManager::TakeHostChange(Steinberg::Vst::IParamValueQueue& hostQu
             // parameter per block, in the set-up of its own slot: the edit it carries is
             // acknowledged once the processor has it.
             if (!assignedController && !handedOver && slot == SlotOfParam(p))
-                HoldAck(data, PendingAck {p, 0, true});
+                HoldAck(data, PendingAck {p, handOverRound, true});
             handedOver = true;
             if (assignedController && !ResolveControllerValue(*midi, p, controller, channel, ccMin, ccMax, relative,
                                                              takeover, v))
