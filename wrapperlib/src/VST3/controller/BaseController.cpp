@@ -1056,8 +1056,10 @@ void BaseController::SetParamValueFromProcessor(uint32_t paramId, const ParamVal
         return;
     if (origin == kOriginHostMidi)
         mHostEvents->FollowControllerReadBack(paramId, before, GetParamFloatValue(paramId));
+    // The host's words counted before looking whether one waits: one told in between is newer.
+    const uint32_t told = mHostLink.Outputs().HostWordsTold(paramId);
     if (changed && GetSlot(paramId) == 0 && !IsInternalParam(paramId) && !HostWordWaits(FindHostParam(paramId)))
-        mHostLink.NoteValueChanged(paramId, GetParamFloatValue(paramId));
+        mHostLink.NoteValueChanged(paramId, GetParamFloatValue(paramId), told);
 }
 
 bool BaseController::SetDerivedParamValue(uint32_t id, float value)
@@ -1081,8 +1083,9 @@ bool BaseController::SetDerivedParamValue(uint32_t id, float value)
         // (an instance whose processor is not the active one) and the host runs no blocks, that
         // tick has come to rest and nothing else would start it again: the host would keep
         // showing (and hand back) the value from before.
+        const uint32_t told = mHostLink.Outputs().HostWordsTold(id);
         if (!HostWordWaits(FindHostParam(id)))
-            mHostLink.NoteValueChanged(id, GetParamFloatValue(id));
+            mHostLink.NoteValueChanged(id, GetParamFloatValue(id), told);
         if (ProcessDataManager* data = mProcessors.DataManager())
             data->Wake();
     }

@@ -172,11 +172,13 @@ void BaseController::ApplyProcessorOutputs()
                     && mProcessors.Manager()->GetEditStamps().IsSuperseded(MakeSlotId(entry.mParamIndex, slot),
                                                                            entry.mApplied, entry.mProduced))
                     continue;
+                // Counted before the apply looks whether a word of the host's waits.
+                const uint32_t told = slot == 0 ? mHostLink.Outputs().HostWordsTold(entry.mParamIndex) : 0;
                 if (entry.mRead && ApplyActiveSlotOutput(slot, entry.mParamIndex, entry.mValue, entry.mDiscreteCount)
                     && slot == 0 && !IsInternalParam(entry.mParamIndex))
                 {
                     hostValuesChanged = true;
-                    mHostLink.Outputs().Note(entry.mParamIndex, GetParamFloatValue(entry.mParamIndex));
+                    mHostLink.Outputs().Note(entry.mParamIndex, GetParamFloatValue(entry.mParamIndex), told);
                 }
             }
         };
