@@ -22,6 +22,7 @@ constexpr std::array<const char*, AudioSideCounts::kKindCount> kSayings {
     " relative step(s) or pick-up(s) decided before the block's earlier changes reached the processor",
     " host change(s) of a parameter id the instrument does not have: error paramid unknown",
     " processor value(s) of a processor parameter bound to no parameter: not reported",
+    " block(s) began before the message thread had delivered an earlier block's output: late",
 };
 } // namespace
 
