@@ -34,7 +34,12 @@ uint32_t AudioSideCounts::Report()
         const uint64_t now = mCounts[kind].load(std::memory_order_relaxed);
         if (now == mReported[kind])
             continue;
-        KLOG("process", kLogError, "Audio side: ", now - mReported[kind], kSayings[kind]);
+        // A late delivery is a bounded wait that ended unmet (the message thread was busy): the
+        // output reaches the controller at the next delivery, nothing is lost.
+        if (kind == kLateDelivery)
+            KLOG("process", kLogWarning, "Audio side: ", now - mReported[kind], kSayings[kind]);
+        else
+            KLOG("process", kLogError, "Audio side: ", now - mReported[kind], kSayings[kind]);
         mReported[kind] = now;
         ++said;
     }
