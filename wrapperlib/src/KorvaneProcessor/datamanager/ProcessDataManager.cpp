@@ -56,6 +56,8 @@ constexpr const char kMainInstrumentDescriptorName[] = "VST3_CtrlAllSoundsOff";
 struct ProcessDataManager::TickWake : ProcessDataManager::WakeHandle, std::enable_shared_from_this<TickWake>
 {
     int mFd = -1;
+    /// The descriptor was closed (message thread only, as the callback that reads it).
+    bool mClosed = false;
     /// Held for a wake only (short): the threads that wake the tick (MIDI input, the send
     /// threads) never wait for a delivery.
     std::mutex mMutex;
@@ -73,6 +75,11 @@ struct ProcessDataManager::TickWake : ProcessDataManager::WakeHandle, std::enabl
     /// Message thread: the descriptor was written; the owner's timer runs again.
     void OnReadable()
     {
+        // JUCE calls the callbacks of one round of its poll from a copy: a callback run earlier
+        // in the round (a message that ended the owner) may have unregistered and closed the
+        // descriptor, whose number another thread may already have been given.
+        if (mClosed)
+            return;
         uint64_t count = 0;
         while (::read(mFd, &count, sizeof(count)) == static_cast<ssize_t>(sizeof(count)))
         {
@@ -163,6 +170,7 @@ ProcessDataManager::~ProcessDataManager()
         if (mMessageThread != nullptr && mMessageThread->CallSync([wake] {
                 juce::LinuxEventLoop::unregisterFdCallback(wake->mFd);
                 ::close(wake->mFd);
+                wake->mClosed = true;
             }))
             mWake.reset();
     }
