@@ -571,6 +571,41 @@ TEST_F(SynthesizerHoldTest, ATakeWhoseServerHasTheLockAndDoesNotListenYetTakesTh
     EXPECT_TRUE(holder.IsHeldElsewhere());
 }
 
+// A take whose server has the lock the holder left and listens hears a request from that program's
+// next Connect, which came after its own: the take is met, then lets the synthesizer go for it,
+// whether its look at the request or its poll of the lock comes first. Once the request was
+// dropped when the look came first, and the later Connect ended unmet at its bound.
+TEST_F(SynthesizerHoldTest, ATakeThatHasTheLockLetsGoForALaterConnect)
+{
+    SynthesizerHold first(endpoint);
+    SynthesizerHold second(endpoint);
+    bool firstLost = false;
+    first.SetLostHandler([&] { firstLost = true; });
+    ASSERT_TRUE(first.TryTake());
+    std::optional<bool> secondTaken;
+    second.Take([&](bool t) { secondTaken = t; });
+    ASSERT_TRUE(RunMessagesUntil([&] { return firstLost; }, std::chrono::seconds(10)));
+    // No message runs until the second's server listens (a withdrawal of nobody's take tells).
+    bool listens = false;
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         !listens && std::chrono::steady_clock::now() < end;)
+    {
+        Korvane::IPC::IPCClient probe(std::string(SynthesizerHold::kSource) + " probe 1", endpoint,
+                                      Korvane::IPC::TransportKind::Socket, {}, 200, false, false);
+        std::string reply;
+        listens = probe.Request(SynthesizerHold::kKeepRequest, reply).code == 0 && reply == SynthesizerHold::kKeepReply;
+    }
+    ASSERT_TRUE(listens) << "the second's server did not listen within 10 s";
+    std::optional<bool> firstTaken;
+    first.Take([&](bool t) { firstTaken = t; });
+    ASSERT_TRUE(RunMessagesUntil([&] { return firstTaken.has_value() && secondTaken.has_value(); },
+                                 SynthesizerHold::kTakeBound + std::chrono::seconds(5)));
+    EXPECT_TRUE(*firstTaken) << "the later Connect ended unmet";
+    EXPECT_TRUE(first.IsHeld());
+    EXPECT_FALSE(second.IsHeld());
+    EXPECT_TRUE(second.IsHeldElsewhere());
+}
+
 // A holder that does not let go (its program holds the lock and answers nothing) keeps the
 // synthesizer: the take ends failed within its bound and holds nothing. A holder that ends, however
 // it ends (killed here), holds it no longer.
@@ -787,6 +822,50 @@ TEST_F(SynthHolderNoticeTest, AKilledHolderIsSeenGoneByTheProgramBesideIt)
 
     registry.ActivateInstance(&here);
     EXPECT_EQ(here.state, InstanceState::ActiveConnected) << "Connect after the holder's end";
+}
+
+// Connect clicked in two programs in turn faster than the synthesizer goes from one to the other
+// (as a user can click only where Connect is offered: here while Inactive, there while it does
+// not hold): the program clicked last holds it and the other's instance is Inactive, whatever
+// the order the takes meet in. The holder that let go for this program's take takes it back by
+// its own Connect before that take has the lock, or that take has it and hears the later Connect.
+// Once a Connect here while the first take waited was dropped, and the take ended unmet.
+TEST_F(SynthHolderNoticeTest, TheProgramWhoseConnectWasClickedLastHoldsTheSynthesizer)
+{
+    SynthesizerHold there(endpoint);
+    int lost = 0;
+    there.SetLostHandler([&] { ++lost; });
+    ASSERT_TRUE(there.TryTake());
+    registry.AddInstance(&here, false);
+    ASSERT_EQ(here.state, InstanceState::Inactive);
+    bool lastHere = false;
+    const auto click = [&](bool inHere) {
+        if (inHere && here.state == InstanceState::Inactive)
+            registry.ActivateInstance(&here);
+        else if (!inHere && !there.IsHeld())
+            there.Take([](bool) {});
+        else
+            return;
+        lastHere = inHere;
+    };
+    // The first take is asked and let go for; the next four follow with no message run between.
+    click(true);
+    ASSERT_TRUE(RunMessagesUntil([&] { return lost == 1; }, std::chrono::seconds(10)))
+        << "the holder was not asked to let go";
+    for (const bool inHere : {false, true, false, true})
+        click(inHere);
+    const auto settled = [&] {
+        const bool hereHolds = here.state == InstanceState::ActiveConnected;
+        return hereHolds == lastHere && there.IsHeld() == !lastHere && !there.IsWaiting();
+    };
+    EXPECT_TRUE(RunMessagesUntil(settled, SynthesizerHold::kTakeBound + std::chrono::seconds(5)))
+        << "clicked last " << (lastHere ? "here" : "there") << "; here " << static_cast<int>(here.state)
+        << ", there holds " << there.IsHeld();
+    // And it stays so once what was posted meanwhile has run.
+    bool ran = false;
+    juce::MessageManager::callAsync([&] { ran = true; });
+    ASSERT_TRUE(RunMessagesUntil([&] { return ran; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(settled());
 }
 
 namespace

@@ -105,9 +105,9 @@ void MultiInstanceManagerImpl::ActivateInstance(IInstanceController* controller)
     }
     // Another process holds the synthesizer: this instance becomes the active one once that one
     // has let it go, and stays Inactive meanwhile (and when it does not let go). A second Connect
-    // of the same instance while it waits changes nothing; one of another instance takes its place.
-    if (mWaitingId == id)
-        return;
+    // while one waits, of the same instance or another, asks again in its place: the holder may
+    // have let go for the first and taken the synthesizer back since by a Connect of its own,
+    // which the first would then wait for in vain.
     mWaitingId = id;
     const uint64_t take = ++mTakeCount;
     KLOG("midi", kLogInfo, "The synthesizer is held by an instance of another program: asking it to let go");

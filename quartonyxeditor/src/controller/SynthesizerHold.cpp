@@ -329,6 +329,23 @@ bool SynthesizerHold::TryTake()
 
 void SynthesizerHold::Take(std::function<void(bool)> done)
 {
+    // A request that came before this Connect is older than it: this one holds, and that take
+    // ends unmet at its bound (its withdrawal is answered that it is kept).
+    {
+        const std::lock_guard<std::mutex> lock(mRequestsLock);
+        mAsked.clear();
+    }
+    if (mWaiting && mServer != nullptr && mServer->IsListening())
+    {
+        // The take that waits has the synthesizer already: this one replaces it and is met with
+        // it, rather than letting the lock go to ask again.
+        const std::function<void(bool)> replaced = std::exchange(mWaiting, done ? std::move(done) : [](bool) {});
+        if (replaced)
+            replaced(false);
+        if (mWaiting)
+            EndWaiting(true);
+        return;
+    }
     if (mWaiting)
         EndWaiting(false);
     if (TryTake())
@@ -458,6 +475,11 @@ void SynthesizerHold::Release()
 void SynthesizerHold::handleAsyncUpdate()
 {
     const bool changedElsewhere = mChangeTold.exchange(false);
+    // A take whose server listens already is met, whether or not its look came first: a request
+    // that came to it since came from a Connect later than its own, and is looked at below. Once
+    // such a request was dropped, and the later Connect ended unmet at its bound.
+    if (mWaiting && mServer != nullptr && mServer->IsListening())
+        EndWaiting(true);
     // A request withdrawn before this look (its take ended unmet) lets nothing go: nobody would
     // take the synthesizer.
     bool letGo = false;
