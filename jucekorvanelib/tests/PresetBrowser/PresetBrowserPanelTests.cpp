@@ -827,6 +827,75 @@ TEST_F(InfoViewerTest, AnAcceptedEditMovesThePresetAndMakesItsNewBankAndSubtype)
 
 namespace
 {
+/// What the browser sends to the controller keyboard's screen.
+class ScreenRecorder : public IBrowserHardwareOutput
+{
+public:
+    void ShowPreset(const PresetData& preset, bool flag) override
+    {
+        mShown.push_back(preset.mId.mName + (flag ? " (browsing)" : ""));
+    }
+    void ShowPartsScreen() override {}
+    void RefreshParts() override {}
+    void SelectPart() override {}
+    void ShowBrowseDisplay(const BrowseDisplay&) override {}
+    std::vector<std::string> mShown;
+};
+} // namespace
+
+// The keyboard's screen shows the current preset: renamed in the info panel or saved under
+// another name, it shows the new name as a load would, and an edit that keeps the name sends
+// nothing.
+TEST_F(InfoViewerTest, TheKeyboardsScreenShowsTheCurrentPresetsNewName)
+{
+    struct Case
+    {
+        const char* current;
+        std::function<void(PresetInfoViewer&, BuilderTest::FakePresets&)> act;
+        std::string name;
+        std::vector<std::string> shown;
+    };
+    const std::vector<Case> cases {
+        {"Deep Sub",
+         [](PresetInfoViewer& viewer, BuilderTest::FakePresets&) {
+             Type(viewer.GetNameEditor(), "Zed Bass");
+             ASSERT_TRUE(viewer.SaveChanges());
+         },
+         "Zed Bass", {"Zed Bass (browsing)"}},
+        {"Warm Glass",
+         [](PresetInfoViewer&, BuilderTest::FakePresets& presets) {
+             PresetData saved = presets.GetCurrentPreset();
+             saved.mId.mName = "My Acid";
+             ASSERT_TRUE(presets.SaveCurrentPreset(saved, 0, true));
+         },
+         "My Acid", {"My Acid (browsing)"}},
+        {"Airy_1",
+         [](PresetInfoViewer& viewer, BuilderTest::FakePresets&) {
+             Type(viewer.GetCommentsEditor(), "felt more than heard");
+             ASSERT_TRUE(viewer.SaveChanges());
+         },
+         "Airy_1", {}},
+    };
+    ASSERT_TRUE(Build());
+    PresetInfoViewer* viewer = Viewer();
+    ASSERT_NE(viewer, nullptr);
+    ScreenRecorder screen;
+    mController->GetHooks().mGetHardwareOutput = [&screen]() -> IBrowserHardwareOutput* { return &screen; };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.current);
+        LoadCurrent(c.current);
+        viewer->UpdateInfo();
+        screen.mShown.clear();
+        c.act(*viewer, mPresets);
+        EXPECT_EQ(mPresets.GetCurrentPreset().mId.mName, c.name);
+        EXPECT_EQ(screen.mShown, c.shown);
+    }
+    mController->GetHooks().mGetHardwareOutput = nullptr;
+}
+
+namespace
+{
 /// The user preset with the largest key: the one whose key the next row added takes once it is
 /// deleted.
 std::string LastAddedPreset(PresetDatabase& database)

@@ -476,6 +476,9 @@ bool IPresetManager::SaveCurrentPreset(const PresetData& edited, unsigned part, 
         SetCurrentPreset(data, part);
         if (!inPlace)
             EndPresetChange();
+        // The keyboard's screen shows the current preset as a load shows it: under its new name.
+        if (!inPlace && mPresetBrowserController != nullptr && !mPresetBrowserController->IsHardwareBrowsing())
+            mPresetBrowserController->ForwardCurrentPresetToHardware(true);
     }
     return true;
 }

@@ -734,8 +734,11 @@ bool PresetInfoViewer::SaveChanges()
         return false;
     }
     database.DeleteUnusedLookupRows(false);
+    const PresetDataId before = mPresetManager.GetCurrentPreset().mId;
     if (!multi && shown.presetKeys.size() == 1)
         AdoptWrittenInfo(shown.presetKeys.front(), shown.name);
+    const PresetDataId& after = mPresetManager.GetCurrentPreset().mId;
+    const bool currentRenamed = after.mName != before.mName || after.mPackName != before.mPackName;
 
     controller.UpdateSmartFilledControllers(false);
     if ((record.mixedFields & kName) == 0)
@@ -751,6 +754,9 @@ bool PresetInfoViewer::SaveChanges()
     }
     else
         controller.RunFilterQuery(1, !multi);
+    // The keyboard's screen shows the current preset as a load shows it: under its new name.
+    if (currentRenamed && !controller.IsHardwareBrowsing())
+        controller.ForwardCurrentPresetToHardware(true);
 
     if (!mInfoModel.GetRecord().hiddenInBrowser)
     {
