@@ -75,7 +75,7 @@ two_hosts_keyboard_start() {
 # the host programs run: test host, bundle, work folder, keyboard simulator, run by
 # with_simulator.sh): the keyboard's socket and log as with_keyboard.sh gives them, then
 # two_hosts_keyboard_start; plug_keyboard <n> starts the keyboard's simulator (its n-th plug-in,
-# its output in keyboard-<n>.out) and waits (at most 20 s) until it is ready; stop_keyboard
+# its output in keyboard-<n>.out) as with_keyboard.sh does (start_stand_in); stop_keyboard
 # unplugs it (the check's exit trap calls it).
 late_keyboard_start() {
   kbd_simulator=$4
@@ -85,14 +85,10 @@ late_keyboard_start() {
   kbd_pid=
 }
 plug_keyboard() {
-  "$kbd_simulator" --folder "$QUARTONYX_VIRTUAL_MIDI_DIR" --id kbd --model "Clavix mk3" --name "Clavix mk3" \
-    --log "$QNX_KBD_LOG" > "keyboard-$1.out" 2>&1 &
-  kbd_pid=$!
-  for _ in $(seq 400); do
-    grep -q "^ready kbd" "keyboard-$1.out" && return 0
-    sleep 0.05
-  done
-  fail "the keyboard simulator was not ready within 20 s: $(cat "keyboard-$1.out")"
+  . "$(dirname "${BASH_SOURCE[0]}")/stand_in.sh"
+  start_stand_in "keyboard simulator" "keyboard-$1.out" "$kbd_simulator" --folder "$QUARTONYX_VIRTUAL_MIDI_DIR" \
+    --id kbd --model "Clavix mk3" --name "Clavix mk3" --log "$QNX_KBD_LOG"
+  kbd_pid=$pid
 }
 stop_keyboard() {
   [ -n "${kbd_pid:-}" ] && kill "$kbd_pid" 2>/dev/null && wait "$kbd_pid" 2>/dev/null

@@ -352,16 +352,9 @@ struct DatabaseThreadEndNotice
     {
         LiveDatabases& live = Live();
         std::lock_guard<std::mutex> liveLock(live.lock);
+        // The key's destructor runs on the thread that ends: each database closes its own.
         for (PresetDatabase* database : live.databases)
-        {
-            std::unique_ptr<PresetDatabase::ConnectionState> state;
-            std::lock_guard<std::mutex> lock(database->mConnectionsLock);
-            const auto found = database->mConnections.find(std::this_thread::get_id());
-            if (found == database->mConnections.end())
-                continue;
-            state = std::move(found->second);
-            database->mConnections.erase(found);
-        }
+            database->CloseConnection();
     }
     static void Arrives(PresetDatabase& database)
     {

@@ -433,8 +433,6 @@ private:
     struct ConnectionState;
     ConnectionState& State();
     sqlite3* Connection();
-    /// Closes the connection of the thread that ends (its end notice calls this on it).
-    friend struct DatabaseThreadEndNotice;
     [[noreturn]] void Fail(sqlite3* connection, int code);
     /// Where a statement's rows go: as texts to `callback`, or typed to `reader` (one of them or
     /// neither).
