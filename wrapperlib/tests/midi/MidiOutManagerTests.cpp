@@ -691,33 +691,41 @@ TEST(MidiOutAuthoredDefinitions, PortsOfNoShippedKeyboardFindNone)
     }
 }
 
+// A Clavix mk3 beside the product's port, its keyboard output loaded with the shipped definitions,
+// and the one screen its tests show.
+class KeyboardOutputScreenTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(shipped.LoadInto(manager)); }
+    void Show() { manager.onParamChanged(display, ParamValue(screen.data(), screen.size()), 2); }
+
+    MidiOutTest::CaptureFixtureBase ports {{"Quartonyx VST", "Clavix mk3 MIDI 1"}};
+    ShippedDefinitions shipped;
+    KeyboardOutputMidiManager manager {&shipped.owner, nullptr};
+    const uint32_t display = static_cast<uint32_t>(shipped.ids.at("Hardware Display"));
+    const Bytes screen {0x10, 0x00, 'I', 'n', 'i', 't', 0x00};
+    const Bytes enter {0xF0, 0x00, 0x20, 0x6B, 0x7F, 0x42, 0x00, 0x02, 0x7E, 0x01, 0xF7};
+};
+
 // The keyboard's output of an instance that the keyboard does not follow (muted) reaches the
 // keyboard with nothing: not the screens its start shows, not the opening message that takes
 // the keyboard into its plug-in mode, not the current values the keyboard asks for, not the
 // closing message that takes the keyboard out of the mode the holder's instance drives it in.
 // Followed again, it takes the keyboard into its plug-in mode, then its screens reach it.
-TEST(MidiOutAuthoredDefinitions, AMutedKeyboardOutputSendsTheKeyboardNothing)
+TEST_F(KeyboardOutputScreenTest, AMutedKeyboardOutputSendsTheKeyboardNothing)
 {
-    MidiOutTest::CaptureFixtureBase ports({"Quartonyx VST", "Clavix mk3 MIDI 1"});
-    ShippedDefinitions shipped;
-    KeyboardOutputMidiManager manager(&shipped.owner, nullptr);
-    ASSERT_TRUE(shipped.LoadInto(manager));
-    const auto display = static_cast<uint32_t>(shipped.ids.at("Hardware Display"));
-    const Bytes screen {0x10, 0x00, 'I', 'n', 'i', 't', 0x00};
-    const Bytes enter {0xF0, 0x00, 0x20, 0x6B, 0x7F, 0x42, 0x00, 0x02, 0x7E, 0x01, 0xF7};
-    auto show = [&] { manager.onParamChanged(display, ParamValue(screen.data(), screen.size()), 2); };
 
     manager.SetMuted(true);
     manager.SelectController("Clavix mk3");
     ASSERT_TRUE(manager.HasOpenOutput());
-    show();
+    Show();
     manager.SendCurrentValues();
     EXPECT_EQ(ports.mBackend->mCapture->Take(), std::vector<Bytes> {}) << "muted, the keyboard got messages";
 
     manager.SetMuted(false);
     std::vector<Bytes> sent = ports.mBackend->mCapture->Take();
     EXPECT_EQ(sent, std::vector<Bytes> {enter}) << "followed again, the keyboard enters its plug-in mode";
-    show();
+    Show();
     sent = ports.mBackend->mCapture->Take();
     ASSERT_EQ(sent.size(), 1u) << "followed, the screen reaches the keyboard";
     EXPECT_TRUE(std::search(sent[0].begin(), sent[0].end(), screen.begin(), screen.end()) != sent[0].end());
@@ -734,39 +742,31 @@ TEST(MidiOutAuthoredDefinitions, AMutedKeyboardOutputSendsTheKeyboardNothing)
 // sent late by its message thread would end on the keyboard over the new holder's) until its
 // instance looked again who holds the synthesizer. Still the keyboard's then, it takes the
 // keyboard into its plug-in mode again and says that it left a message unsent.
-TEST(MidiOutAuthoredDefinitions, AKeyboardOutputHeldOffSendsNothingUntilItsInstanceLookedAgain)
+TEST_F(KeyboardOutputScreenTest, AKeyboardOutputHeldOffSendsNothingUntilItsInstanceLookedAgain)
 {
-    MidiOutTest::CaptureFixtureBase ports({"Quartonyx VST", "Clavix mk3 MIDI 1"});
-    ShippedDefinitions shipped;
-    KeyboardOutputMidiManager manager(&shipped.owner, nullptr);
-    ASSERT_TRUE(shipped.LoadInto(manager));
-    const auto display = static_cast<uint32_t>(shipped.ids.at("Hardware Display"));
-    const Bytes screen {0x10, 0x00, 'I', 'n', 'i', 't', 0x00};
-    const Bytes enter {0xF0, 0x00, 0x20, 0x6B, 0x7F, 0x42, 0x00, 0x02, 0x7E, 0x01, 0xF7};
-    auto show = [&] { manager.onParamChanged(display, ParamValue(screen.data(), screen.size()), 2); };
     auto gate = std::make_shared<KeyboardDriveGate>();
     gate->HoldOff();
     manager.SetDriveGate(gate);
     manager.SelectController("Clavix mk3");
     ASSERT_TRUE(manager.HasOpenOutput());
     ports.mBackend->mCapture->Take();
-    show();
+    Show();
     ASSERT_EQ(ports.mBackend->mCapture->Take().size(), 1u) << "a gate's hold-offs before it was set hold nothing off";
 
     gate->HoldOff();
-    show();
+    Show();
     manager.SendCurrentValues();
     EXPECT_EQ(ports.mBackend->mCapture->Take(), std::vector<Bytes> {}) << "held off, the keyboard got messages";
     const uint64_t looked = gate->GetHoldOffs();
     gate->HoldOff();
     EXPECT_TRUE(manager.FollowHoldOffs(looked));
-    show();
+    Show();
     EXPECT_EQ(ports.mBackend->mCapture->Take(), std::vector<Bytes> {}) << "a look older than the last hold-off let it send";
 
     EXPECT_TRUE(manager.FollowHoldOffs(gate->GetHoldOffs()));
     EXPECT_EQ(ports.mBackend->mCapture->Take(), std::vector<Bytes> {enter})
         << "followed again, the keyboard enters its plug-in mode again";
-    show();
+    Show();
     EXPECT_EQ(ports.mBackend->mCapture->Take().size(), 1u) << "followed, the screen reaches the keyboard";
     EXPECT_FALSE(manager.FollowHoldOffs(gate->GetHoldOffs())) << "nothing was left since";
 
@@ -774,7 +774,7 @@ TEST(MidiOutAuthoredDefinitions, AKeyboardOutputHeldOffSendsNothingUntilItsInsta
     manager.SetMuted(true);
     ports.mBackend->mCapture->Take();
     gate->HoldOff();
-    show();
+    Show();
     EXPECT_FALSE(manager.FollowHoldOffs(gate->GetHoldOffs()));
     EXPECT_EQ(ports.mBackend->mCapture->Take(), std::vector<Bytes> {});
 }
