@@ -409,7 +409,8 @@ void SynthesizerHold::Take(std::function<void(bool)> done)
     mWithdrawn = false;
     if (AskToLetGo() == Asked::Kept)
     {
-        KLOG("midi", kLogInfo, "The program that holds the synthesizer keeps it for a Connect there later than this one");
+        KLOG("midi", kLogInfo, "The program that holds the synthesizer keeps it for a Connect there later than "
+             "this one");
         if (done)
             done(false);
         return;
