@@ -79,6 +79,10 @@ TEST_F(SynthControllerTest, UserActivationMakesExactlyOneInstanceActive)
     Set(b, "Activate Instance", 1.0f, 12);
     EXPECT_EQ(b->GetInstanceState(), InstanceState::ActiveDisconnected);
     EXPECT_EQ(a->GetInstanceState(), InstanceState::Inactive);
+    // Connect's release clears the value: a click is one Connect, at its press.
+    Set(a, "Activate Instance", 0.0f, 11);
+    EXPECT_EQ(a->GetInstanceState(), InstanceState::Inactive) << "the release of Connect connected";
+    EXPECT_EQ(b->GetInstanceState(), InstanceState::ActiveDisconnected);
 
     // Deactivation needs exactly 1.0 and a connected instance.
     Set(b, "Deactivate Instance", 0.99f, 11);

@@ -606,6 +606,105 @@ TEST_F(SynthesizerHoldTest, ATakeThatHasTheLockLetsGoForALaterConnect)
     EXPECT_TRUE(second.IsHeldElsewhere());
 }
 
+// This program's Connect comes as the other program's take has the lock this one let go for it
+// and does not listen yet: the request finds nobody listening. It is asked again once that take's
+// server listens (its program tells the others), and this Connect, the later one, holds the
+// synthesizer. Once it was never asked again: it ended unmet at its bound and the click was lost.
+TEST_F(SynthesizerHoldTest, AConnectWhoseRequestFindsNobodyListeningAsksAgainOnceTheHolderListens)
+{
+    std::promise<void> lockTaken;
+    std::promise<void> goOn;
+    const std::shared_future<void> told = goOn.get_future().share();
+    std::atomic<bool> armed {false};
+    struct Unhook
+    {
+        ~Unhook() { Korvane::IPC::SocketServer::SetLockTakenHook(nullptr); }
+    } unhook;
+    Korvane::IPC::SocketServer::SetLockTakenHook([&, name = endpoint](const std::string& served) {
+        if (served != name || !armed.exchange(false))
+            return;
+        lockTaken.set_value();
+        if (told.wait_for(std::chrono::seconds(15)) != std::future_status::ready)
+            ADD_FAILURE() << "the second's server was not told to listen within 15 s";
+    });
+
+    SynthesizerHold first(endpoint);
+    SynthesizerHold second(endpoint);
+    first.SetChangedHandler([] {});
+    second.SetChangedHandler([] {});
+    int firstLost = 0;
+    first.SetLostHandler([&] { ++firstLost; });
+    ASSERT_TRUE(first.TryTake());
+    // From now on the next server to take the lock is the second's.
+    armed = true;
+    std::optional<bool> secondTaken;
+    second.Take([&](bool t) { secondTaken = t; });
+    std::future<void> lockIsTaken = lockTaken.get_future();
+    ASSERT_TRUE(RunMessagesUntil(
+        [&] { return lockIsTaken.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+        std::chrono::seconds(10)))
+        << "the second's server did not take the lock the first let go";
+    EXPECT_EQ(firstLost, 1);
+    std::optional<bool> firstTaken;
+    first.Take([&](bool t) { firstTaken = t; });
+    ASSERT_TRUE(first.IsWaiting());
+    goOn.set_value();
+    ASSERT_TRUE(RunMessagesUntil([&] { return firstTaken.has_value() && secondTaken.has_value(); },
+                                 SynthesizerHold::kTakeBound + std::chrono::seconds(5)));
+    EXPECT_TRUE(*firstTaken) << "the later Connect ended unmet";
+    EXPECT_TRUE(first.IsHeld());
+    EXPECT_FALSE(second.IsHeld());
+    EXPECT_TRUE(second.IsHeldElsewhere());
+}
+
+// A request to let go names the time of its Connect on the machine's clock: one clicked before
+// the holder's own latest Connect (asked again once it found the holder listening) is answered
+// that the holder keeps the synthesizer, whenever it arrives; a later one, or one naming no time
+// (an older asker), is let go for.
+TEST_F(SynthesizerHoldTest, ARequestFromAConnectClickedBeforeTheHoldersOwnIsKept)
+{
+    const auto now = [] {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
+    struct Row
+    {
+        const char* what;
+        bool before;
+        bool namesTime;
+        bool letGo;
+    };
+    for (const Row& row : {Row {"clicked before", true, true, false}, Row {"clicked after", false, true, true},
+                           Row {"naming no time", false, false, true}})
+    {
+        SCOPED_TRACE(row.what);
+        const int64_t clicked = now();
+        SynthesizerHold holder(endpoint);
+        bool lost = false;
+        holder.SetLostHandler([&] { lost = true; });
+        ASSERT_TRUE(holder.TryTake());
+        std::string source = std::string(SynthesizerHold::kSource) + " probe-1 1";
+        if (row.namesTime)
+            source += " " + std::to_string(row.before ? clicked : now());
+        Korvane::IPC::IPCClient asker(source, endpoint, Korvane::IPC::TransportKind::Socket, {}, 2000, false, false);
+        std::string reply;
+        ASSERT_EQ(asker.Request(SynthesizerHold::kReleaseRequest, reply).code, 0);
+        EXPECT_EQ(reply, row.letGo ? SynthesizerHold::kReleaseReply : SynthesizerHold::kKeepReply);
+        if (row.letGo)
+            EXPECT_TRUE(RunMessagesUntil([&] { return lost; }, std::chrono::seconds(10)));
+        else
+        {
+            bool ran = false;
+            juce::MessageManager::callAsync([&] { ran = true; });
+            ASSERT_TRUE(RunMessagesUntil([&] { return ran; }, std::chrono::seconds(10)));
+            EXPECT_FALSE(lost);
+            EXPECT_TRUE(holder.IsHeld());
+        }
+        holder.Release();
+    }
+}
+
 // A holder that does not let go (its program holds the lock and answers nothing) keeps the
 // synthesizer: the take ends failed within its bound and holds nothing. A holder that ends, however
 // it ends (killed here), holds it no longer.

@@ -1340,7 +1340,10 @@ void QuartonyxController::HandleParamChange(uint32_t id, const ParamValue& value
         return;
     if (id == mActivateId && origin >= static_cast<int>(WrapperLib::kOriginUser))
     {
-        if (GetInstanceState() == InstanceState::Inactive)
+        // Pressing Connect sets the value, releasing it clears it: a click is one Connect, at its
+        // press. Once the release was a second Connect a tenth of a second later, which asked again
+        // in the first one's place and dropped what another program's Connect had asked meanwhile.
+        if (v >= 0.5f && GetInstanceState() == InstanceState::Inactive)
         {
             mHeldByInactiveRestore = false;
             registry.ActivateInstance(this);

@@ -41,14 +41,31 @@ std::string AskerName()
     return std::to_string(::getpid()) + "-" + std::to_string(++count);
 }
 
-/// The source of a request or a withdrawal: the asker and the number of its take.
-std::string AskerSource(const std::string& asker, uint64_t sequence)
+/// Now on the machine's monotonic clock, in nanoseconds: the same clock in every process.
+int64_t MonotonicNs()
 {
-    return std::string(SynthesizerHold::kSource) + " " + asker + " " + std::to_string(sequence);
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
-/// The asker and take number in a source; both empty (an older asker's) when it names none.
-std::pair<std::string, uint64_t> ReadAsker(const std::string& source)
+/// The source of a request or a withdrawal: the asker, the number of its take and the time of
+/// that take's Connect.
+std::string AskerSource(const std::string& asker, uint64_t sequence, int64_t connectNs)
+{
+    return std::string(SynthesizerHold::kSource) + " " + asker + " " + std::to_string(sequence) + " "
+        + std::to_string(connectNs);
+}
+
+/// What a source names: the asker and take number (both empty, an older asker's, when it names
+/// none) and the time of that take's Connect (0 when it names none).
+struct Asker
+{
+    std::string asker;
+    uint64_t sequence = 0;
+    int64_t connectNs = 0;
+};
+
+Asker ReadAsker(const std::string& source)
 {
     const std::string prefix = std::string(SynthesizerHold::kSource) + " ";
     if (source.size() <= prefix.size() || source.compare(0, prefix.size(), prefix) != 0)
@@ -56,13 +73,23 @@ std::pair<std::string, uint64_t> ReadAsker(const std::string& source)
     const std::size_t space = source.find(' ', prefix.size());
     if (space == std::string::npos || space == prefix.size())
         return {};
-    uint64_t sequence = 0;
+    Asker read;
     const char* begin = source.data() + space + 1;
     const char* end = source.data() + source.size();
-    const auto [last, error] = std::from_chars(begin, end, sequence);
-    if (error != std::errc() || last != end || last == begin)
+    const auto [last, error] = std::from_chars(begin, end, read.sequence);
+    if (error != std::errc() || last == begin)
         return {};
-    return {source.substr(prefix.size(), space - prefix.size()), sequence};
+    if (last != end)
+    {
+        // The time of the Connect follows the number (an asker of before names none).
+        if (*last != ' ' || last + 1 == end)
+            return {};
+        const auto [timeEnd, timeError] = std::from_chars(last + 1, end, read.connectNs);
+        if (timeError != std::errc() || timeEnd != end || read.connectNs < 0)
+            return {};
+    }
+    read.asker = source.substr(prefix.size(), space - prefix.size());
+    return read;
 }
 
 /// Whether a live server holds the lock file (it holds it while it serves; the kernel lets it go
@@ -271,8 +298,8 @@ void SynthesizerHold::Serve()
         // withdrawal is taken before it is answered: once its asker has the answer, a let-go
         // that comes later sees it. Each withdraws its own asker's request of that take only (an
         // older asker's, naming none, one of those of older askers).
-        const auto [asker, sequence] = ReadAsker(session != nullptr ? session->GetSource() : std::string());
-        const Request request {asker, sequence};
+        const Asker asker = ReadAsker(session != nullptr ? session->GetSource() : std::string());
+        const Request request {asker.asker, asker.sequence};
         if (text == kKeepRequest)
         {
             const char* answer = kKeepReply;
@@ -291,10 +318,21 @@ void SynthesizerHold::Serve()
         if (text != kReleaseRequest)
             return;
         // Kept and posted before the answer: the asker's later withdrawal, and what the message
-        // thread runs after it, come after this look.
+        // thread runs after it, come after this look. A request from a Connect clicked before
+        // this program's own latest one (asked again once it found a holder listening) is older
+        // than that Connect, whenever it arrives: this program keeps the synthesizer.
+        bool older = false;
         {
             const std::lock_guard<std::mutex> lock(mRequestsLock);
-            mAsked.push_back(request);
+            older = asker.connectNs != 0 && asker.connectNs < mConnectNs;
+            if (!older)
+                mAsked.push_back(request);
+        }
+        if (older)
+        {
+            if (expectsReply && session != nullptr)
+                session->Reply(kKeepReply);
+            return;
         }
         triggerAsyncUpdate();
         if (expectsReply && session != nullptr)
@@ -318,6 +356,11 @@ bool SynthesizerHold::TryTake()
     Serve();
     if (mServer->IsListening())
     {
+        {
+            // A take is this program's latest Connect.
+            const std::lock_guard<std::mutex> lock(mRequestsLock);
+            mConnectNs = std::max(mConnectNs, MonotonicNs());
+        }
         mHolderWatch.Stop();
         TellOthers();
         return true;
@@ -330,10 +373,13 @@ bool SynthesizerHold::TryTake()
 void SynthesizerHold::Take(std::function<void(bool)> done)
 {
     // A request that came before this Connect is older than it: this one holds, and that take
-    // ends unmet at its bound (its withdrawal is answered that it is kept).
+    // ends unmet at its bound (its withdrawal is answered that it is kept); so is one that comes
+    // later from a Connect clicked before.
+    const int64_t connectNs = MonotonicNs();
     {
         const std::lock_guard<std::mutex> lock(mRequestsLock);
         mAsked.clear();
+        mConnectNs = std::max(mConnectNs, connectNs);
     }
     if (mWaiting && mServer != nullptr && mServer->IsListening())
     {
@@ -355,16 +401,20 @@ void SynthesizerHold::Take(std::function<void(bool)> done)
         return;
     }
     // The holder answers at once and lets go once its instance is Inactive; this process's server
-    // takes the lock as soon as it is free.
+    // takes the lock as soon as it is free. A request that finds nobody listening (another
+    // program's take has the lock and does not listen yet) is asked again at the note that one
+    // sends once it listens.
     ++mSequence;
+    mTakeNs = connectNs;
     mWithdrawn = false;
-    IPC::IPCClient client(AskerSource(mAskerId, mSequence), mEndpoint, IPC::TransportKind::Socket, {},
-                          kRequestTimeoutMs, false, false);
-    std::string reply;
-    const IPC::IPCErrorCode asked = client.Request(kReleaseRequest, reply);
-    if (asked.code != 0 || reply != kReleaseReply)
-        KLOG("midi", kLogWarning, "The program that holds the synthesizer did not answer the request to let it go (",
-             asked.code, "); waiting for it all the same");
+    if (AskToLetGo() == Asked::Kept)
+    {
+        KLOG("midi", kLogInfo, "The program that holds the synthesizer keeps it for a Connect there later than "
+             "this one");
+        if (done)
+            done(false);
+        return;
+    }
     mWaiting = done ? std::move(done) : [](bool) {};
     mWaitEnd = std::chrono::steady_clock::now() + kTakeBound;
     Serve();
@@ -425,9 +475,37 @@ void SynthesizerHold::EndWaiting(bool taken, bool wanted)
         done(taken);
 }
 
+SynthesizerHold::Asked SynthesizerHold::AskToLetGo() const
+{
+    IPC::IPCClient client(AskerSource(mAskerId, mSequence, mTakeNs), mEndpoint, IPC::TransportKind::Socket, {},
+                          kRequestTimeoutMs, false, false);
+    std::string reply;
+    const IPC::IPCErrorCode asked = client.Request(kReleaseRequest, reply);
+    if (asked.code == 0 && reply == kReleaseReply)
+        return Asked::Releasing;
+    if (asked.code == 0 && reply == kKeepReply)
+        return Asked::Kept;
+    KLOG("midi", kLogWarning, "The program that holds the synthesizer did not answer the request to let it go (",
+         asked.code, "); waiting for it all the same");
+    return Asked::Unanswered;
+}
+
+void SynthesizerHold::AskAgainWhileWaiting()
+{
+    if (!mWaiting || mWithdrawn || (mServer != nullptr && mServer->IsListening()) || !IsHeldElsewhere())
+        return;
+    KLOG("midi", kLogInfo, "The synthesizer's holder changed while this take waits: asking it to let go");
+    if (AskToLetGo() == Asked::Kept)
+    {
+        KLOG("midi", kLogInfo, "The program that holds the synthesizer keeps it for a Connect there later than "
+             "this one");
+        EndWaiting(false);
+    }
+}
+
 SynthesizerHold::Withdrawal SynthesizerHold::WithdrawRequest() const
 {
-    IPC::IPCClient client(AskerSource(mAskerId, mSequence), mEndpoint, IPC::TransportKind::Socket, {},
+    IPC::IPCClient client(AskerSource(mAskerId, mSequence, mTakeNs), mEndpoint, IPC::TransportKind::Socket, {},
                           kNoteTimeoutMs, false, false);
     std::string reply;
     const IPC::IPCErrorCode told = client.Request(kKeepRequest, reply);
@@ -480,6 +558,8 @@ void SynthesizerHold::handleAsyncUpdate()
     // such a request was dropped, and the later Connect ended unmet at its bound.
     if (mWaiting && mServer != nullptr && mServer->IsListening())
         EndWaiting(true);
+    if (changedElsewhere)
+        AskAgainWhileWaiting();
     // A request withdrawn before this look (its take ended unmet) lets nothing go: nobody would
     // take the synthesizer.
     bool letGo = false;

@@ -53,8 +53,11 @@ public:
     /// The answer to "keep" when the holder let go (or is letting go) for that very request: the
     /// asker takes the synthesizer after all, or tells the others that nobody holds it.
     static constexpr const char* kReleasedReply = "released";
-    /// The source of a request or a withdrawal names its asker and that take's number after this
-    /// (an older holder reads the text only; a request with neither is an older asker's).
+    /// The source of a request or a withdrawal names its asker, that take's number and the time of
+    /// its Connect after this (an older holder reads the text only; a request with none of them is
+    /// an older asker's). The time is the machine's monotonic clock in nanoseconds, which every
+    /// process reads alike: a request from a Connect clicked before this program's own latest one
+    /// is not let go for, whenever it arrives, and is answered "keeping".
     static constexpr const char* kSource = "Quartonyx Connect";
     /// What a program whose hold changed tells the other programs' watch endpoints.
     static constexpr const char* kChangedNote = "holder changed";
@@ -111,6 +114,24 @@ private:
     };
     /// Tells the holder that this take's request to let go is withdrawn (bounded, logged).
     Withdrawal WithdrawRequest() const;
+    /// What the holder answered to this take's request to let go.
+    enum class Asked
+    {
+        Releasing,
+        /// A Connect there came after this take's: the holder keeps the synthesizer.
+        Kept,
+        /// Nobody listens on the endpoint (bounded, logged).
+        Unanswered,
+    };
+    /// Asks the holder to let go for this take.
+    Asked AskToLetGo() const;
+    /// Asks again for a waiting take, at a note that the holder changed, when another program
+    /// holds the lock: the request may have found nobody listening (a server that has the lock
+    /// and does not listen yet, which tells every watch endpoint once it listens), or the holder
+    /// that let go for it may have been followed by another. That holder lets go for it, or
+    /// answers that its own Connect came later, which ends the take unmet at once. Needs this
+    /// hold's watch endpoint (a changed handler set), which brings the notes.
+    void AskAgainWhileWaiting();
     /// Tells every other program's watch endpoint that this program took the synthesizer or let
     /// it go, and returns once each answered (the one that did not answer within the bound is
     /// logged and left): what this program's instances do next comes after each program's
@@ -134,9 +155,14 @@ private:
     std::mutex mRequestsLock;
     std::vector<Request> mAsked;
     std::vector<Request> mLetGoFor;
+    /// The time (monotonic, ns) of this program's latest Connect, under mRequestsLock: a request
+    /// whose Connect was clicked before it is not let go for.
+    int64_t mConnectNs = 0;
     /// This hold's name as an asker, and its takes' count.
     const std::string mAskerId;
     uint64_t mSequence = 0;
+    /// The time (monotonic, ns) of the Connect of this hold's latest take.
+    int64_t mTakeNs = 0;
     bool mWithdrawn = false;
     std::function<void(bool)> mWaiting;
     std::chrono::steady_clock::time_point mWaitEnd;
