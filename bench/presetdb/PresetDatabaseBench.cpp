@@ -800,6 +800,29 @@ void BM_FirstScanOverImportBound(benchmark::State& state)
         sqlite3_close_v2(connection);
         return timed;
     };
+    // Before the first pair, the rows imported once into a database of their own, no file read
+    // and nothing timed: the side that runs first in the first pair then follows a run through
+    // SQLite on these processors, as the side that runs second follows the first one's. Without
+    // it the side that ran first came straight after the libraries' writing and paid more for
+    // its cold files than when it ran second (the bound's first run 1.28-1.53 times its later
+    // ones by the median when it ran first, 1.16-1.27 when second; 1.20 and 1.19 with it), and
+    // the scan, first in two of three repetitions, met the cheaper bound more often.
+    {
+        const fs::path warm = boundLibrary / "pair-warm.db3";
+        RemoveDatabase(warm);
+        PresetDatabase(warm.string()).CreateTables();
+        sqlite3* connection = OpenLikeTheProduct(warm);
+        try
+        {
+            benchmark::DoNotOptimize(ImportRows(connection, rows, lookups));
+        }
+        catch (const std::exception& e)
+        {
+            failure = e.what();
+        }
+        sqlite3_close_v2(connection);
+        RemoveDatabase(warm);
+    }
     double scan = 1e9, bound = 1e9, worst = 0.0;
     Timed firstScan, firstBound;
     bool first = true;
