@@ -19,6 +19,8 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -95,6 +97,34 @@ fs::path WriteLibrary(const std::string& tag, int count = kPresets)
         WritePresetFile(folder / "Quartonyx Connect" / "User" / id.mPackName / id.mName, preset);
     }
     return folder;
+}
+
+/// The pages of `files` that the page cache holds (each file mapped and asked with mincore, which
+/// reads nothing from the disk).
+std::size_t ResidentPages(const std::vector<std::string>& files)
+{
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    std::size_t resident = 0;
+    std::vector<unsigned char> pages;
+    for (const std::string& file : files)
+        if (const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0)
+        {
+            struct stat status {};
+            if (::fstat(fd, &status) == 0 && status.st_size > 0)
+            {
+                const std::size_t size = static_cast<std::size_t>(status.st_size);
+                if (void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0); mapped != MAP_FAILED)
+                {
+                    pages.assign((size + page - 1) / page, 0);
+                    if (::mincore(mapped, size, pages.data()) == 0)
+                        for (const unsigned char p : pages)
+                            resident += p & 1u;
+                    ::munmap(mapped, size);
+                }
+            }
+            ::close(fd);
+        }
+    return resident;
 }
 
 /// Puts the library's files on the disk and out of memory, as after a restart of the machine
@@ -643,7 +673,9 @@ BENCHMARK(BM_ImportBoundSqlite3)->Unit(benchmark::kMillisecond)->Iterations(2);
 /// meets the disk or the processors only after the other. Reports every pair's ratio (the label,
 /// in order), the first pair's times and ratio, the worst pair's ratio, and the fastest scan over
 /// the fastest bound, for a library of 1,000 and of 10,000 presets (the goal is at most 1.3 for
-/// the first pair). Beside them: the processor time of the whole process during the first scan
+/// the first pair). Beside them: the pages of each side's files that the page cache holds as
+/// the first pair starts (`first_scan_resident_pages`, `first_bound_resident_pages`: none when
+/// both read their files from the disk), the processor time of the whole process during the first scan
 /// and the first bound (every thread's, the system's included), and, after the pairs, the scan's
 /// files put out of memory again and read with nothing else as the bound reads them, without
 /// writing a row (`cold_read_ms`, `cold_read_cpu_ms`: the disk's and the system's share). What
@@ -768,6 +800,29 @@ void BM_FirstScanOverImportBound(benchmark::State& state)
         sqlite3_close_v2(connection);
         return timed;
     };
+    // Before the first pair, the rows imported once into a database of their own, no file read
+    // and nothing timed: the side that runs first in the first pair then follows a run through
+    // SQLite on these processors, as the side that runs second follows the first one's. Without
+    // it the side that ran first came straight after the libraries' writing and paid more for
+    // its cold files than when it ran second (the bound's first run 1.28-1.53 times its later
+    // ones by the median when it ran first, 1.16-1.27 when second; 1.20 and 1.19 with it), and
+    // the scan, first in two of three repetitions, met the cheaper bound more often.
+    {
+        const fs::path warm = boundLibrary / "pair-warm.db3";
+        RemoveDatabase(warm);
+        PresetDatabase(warm.string()).CreateTables();
+        sqlite3* connection = OpenLikeTheProduct(warm);
+        try
+        {
+            benchmark::DoNotOptimize(ImportRows(connection, rows, lookups));
+        }
+        catch (const std::exception& e)
+        {
+            failure = e.what();
+        }
+        sqlite3_close_v2(connection);
+        RemoveDatabase(warm);
+    }
     double scan = 1e9, bound = 1e9, worst = 0.0;
     Timed firstScan, firstBound;
     bool first = true;
@@ -777,6 +832,20 @@ void BM_FirstScanOverImportBound(benchmark::State& state)
     for (auto _ : state)
     {
         const bool scanFirst = (repetition + pair++) % 2 == 0;
+        if (first)
+        {
+            // The first pair measures two libraries read from the disk: what of their files the
+            // page cache still holds is told, and should be nothing.
+            const double scanResident = static_cast<double>(ResidentPages(LibraryFiles(instrument)));
+            const double boundResident = static_cast<double>(ResidentPages(LibraryFiles(boundInstrument)));
+            state.counters["first_scan_resident_pages"] = scanResident;
+            state.counters["first_bound_resident_pages"] = boundResident;
+            if (scanResident > 0.0 || boundResident > 0.0)
+                std::fprintf(stderr,
+                             "presetdb_bench: %.0f pages of the scan's files and %.0f of the bound's were "
+                             "still in memory at the first pair\n",
+                             scanResident, boundResident);
+        }
         Timed scanned_run, bound_run;
         if (scanFirst)
         {
