@@ -26,6 +26,11 @@
 #                  Previous loads a library preset; the stall ends: the synthesizer takes that
 #                  preset, and the panel keeps it as the library's (its bank, not the "User" of a
 #                  copy read back from the synthesizer, which the read asked again once brought).
+#   next-connect   A slow link (the synthesizer's answers late); Connect, and once the read of
+#                  the synthesizer's sound is on its way (its first answer came), the header's
+#                  Next: the exchange ends with the header on the preset Next chose ("Acid Line"),
+#                  which the synthesizer then holds; the read's end once put its sound back over
+#                  the click.
 # Each ends with the panel's Steiner Cutoff and the synthesizer's NRPN 24 in agreement. The waits
 # are the host's bounded ones (log lines, the simulator's log); no fixed sleep.
 # Usage: exchange_unanswered.sh <test host> <bundle> <work folder> <case>
@@ -55,6 +60,12 @@ case "$case_name" in
       expect-file-line-within 7000 "$log" "${status}The synthesizer does not answer: the panel's sound is not on it yet"
       "${header_changed[@]}" editor unanswered.png sim "fault stall off" sim-mark file-mark "$log"
       sim-log "$written" expect-file-line "$log" "${status}\(the connection's own\)")
+    ;;
+  next-connect)
+    steps=("${ready[@]}" sim "fault delay 20" sim-mark file-mark "$log" click 1128,20
+      expect-file-line "$log" "${status}Connecting: reading the synthesizer's sound" sim-log "OUT F0" click 279,20
+      expect-file-line "$log" "PreviousNextReloadTimer Selected : .*Acid Line"
+      expect-file-line "$log" "${status}\(the connection's own\)" sim "fault delay 0")
     ;;
   library-drop)
     steps=("${ready[@]}" click 1128,20 "${synth_ready[@]}" sim-sync click 643,20
@@ -105,6 +116,10 @@ awk -v p="$panel" -v w="$synth" 'BEGIN { d = p * 16383 - w; exit (d < -3 || d > 
 case "$case_name" in
   next-stall)
     grep -q "no acknowledgement of packet 0/3 within" "$log" || fail "the write's start frame was not sent again"
+    ;;
+  next-connect)
+    shown=$(grep -o 'The header of slot 0 shows ".*"' "$log" | tail -n 1)
+    [ "$shown" = 'The header of slot 0 shows "Acid Line"' ] || fail "the header ends on ${shown#*shows }, not on the preset Next chose"
     ;;
   library-drop)
     grep -q "no acknowledgement of packet 0/3 within" "$log" || fail "the write's start frame was not sent again"
