@@ -1974,6 +1974,36 @@ TEST_F(SynthControllerTest, APresetLoadedWhileConnectReadsTheSynthesizersSoundSt
         << "the synthesizer holds " << held() << ", the panel " << cutoff;
 }
 
+// A transfer with the memory that the synthesizer leaves unanswered (the Librarian's read during a
+// stall) makes the header say that the synthesizer does not answer, where it said "Synthesizer
+// connected" beside the Librarian's "Loading failed"; once the stall ends, the look whether it
+// answers again gives the connection's own text back.
+TEST_F(SynthControllerTest, AnUnansweredMemoryReadIsToldInTheHeaderUntilTheSynthesizerAnswersAgain)
+{
+    QuartonyxController* a = OpenActiveConnected();
+    ASSERT_NE(a, nullptr);
+    const auto status = [&] {
+        std::string text;
+        OnMessageThread([&] { text = a->GetExchangeStatus().GetText(); });
+        return text;
+    };
+    ASSERT_TRUE(WaitFor([&] { return status().empty(); }, 20000)) << status();
+    QuartonyxHardwareController* memory = a->GetQuartonyxBrowser()->GetHardwareController();
+    ASSERT_NE(memory, nullptr);
+    ASSERT_EQ(mSynth.Command("fault stall on"), "ok");
+    auto complete = std::make_shared<std::optional<bool>>();
+    OnMessageThread([&] {
+        EXPECT_TRUE(memory->ReadMemoryAgain(
+            [complete](std::vector<JuceKorvaneLib::SPlaylistItem>, bool all) { *complete = all; }));
+    });
+    ASSERT_TRUE(WaitFor([&] { return complete->has_value(); }, 20000)) << "the read did not end";
+    EXPECT_FALSE(**complete);
+    EXPECT_EQ(status(), SynthExchangeStatus::kNotAnsweringText);
+
+    ASSERT_EQ(mSynth.Command("fault stall off"), "ok");
+    EXPECT_TRUE(WaitFor([&] { return status().empty(); }, 10000)) << status();
+}
+
 // The synthesizer reports a program it loaded while it stalls: the read of that sound goes
 // unanswered and the panel keeps its sound, the header saying the synthesizer's is not read yet;
 // once it answers, the read is asked again and the panel takes the program.

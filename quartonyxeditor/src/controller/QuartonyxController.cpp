@@ -440,6 +440,10 @@ void QuartonyxController::CreatePresetBrowserController(const std::string& datab
     browser->SetPresetConverter(std::make_unique<PresetConverter>(
         [this](uint32_t id) -> const WrapperLib::ParamDescriptor* { return &GetParamDescriptor(id); }, 1024));
     browser->SetHardwarePresetIO(std::make_unique<HardwarePresetIO>("Quartonyx"));
+    // A transfer with the memory the synthesizer leaves unanswered makes the header say that it
+    // does not answer, as a write or read of its sound does; one answered says it answers.
+    if (QuartonyxHardwareController* memory = browser->GetHardwareController())
+        memory->SetAnswerListener([this](bool answered) { ExchangeEnded(SynthAnswerWatch::Exchange::ReadMemory, answered); });
     // The ticks that take what a window keeps run from its opening on.
     browser->SetWriteWindowOpener([this, watch = mWriteWatch] {
         std::shared_ptr<void> window = watch->Open();
@@ -1771,6 +1775,11 @@ bool QuartonyxController::AskAgain(SynthAnswerWatch::Exchange exchange)
             return SendCurrentPresetToSynth("AskAgain");
         case SynthAnswerWatch::Exchange::GlobalSettings:
             return mGlobalSettings != nullptr && mGlobalSettings->RequestAgain();
+        case SynthAnswerWatch::Exchange::ReadMemory:
+            // The memory is read again by the Librarian's Retry, the user's; whether the
+            // synthesizer answers again is looked at with the settings' short request, whose
+            // end ends this ask (ExchangeEnded).
+            return mGlobalSettings != nullptr && mGlobalSettings->RequestAgain();
     }
     return false;
 }
@@ -1787,6 +1796,11 @@ void QuartonyxController::ExchangeEnded(SynthAnswerWatch::Exchange exchange, boo
     if (exchange == SynthAnswerWatch::Exchange::GlobalSettings && answered)
         KLOG("midi", kLogInfo, "[Global Settings] the synthesizer's settings are read");
     SynthAnswerWatch& watch = mExchangeStatus->GetWatch();
+    // The settings' pass that looks whether the synthesizer answers again after a transfer with
+    // its memory went unanswered tells that transfer's ask, not a settings read of its own.
+    if (exchange == SynthAnswerWatch::Exchange::GlobalSettings &&
+        watch.GetAsking() == SynthAnswerWatch::Exchange::ReadMemory)
+        exchange = SynthAnswerWatch::Exchange::ReadMemory;
     if (answered)
         watch.Answered(exchange);
     else

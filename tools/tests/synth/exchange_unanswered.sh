@@ -31,6 +31,10 @@
 #                  Next: the exchange ends with the header on the preset Next chose ("Acid Line"),
 #                  which the synthesizer then holds; the read's end once put its sound back over
 #                  the click.
+#   librarian-stall  Connect; the synthesizer stalls; the header's Librarian reads the memory:
+#                  the read goes unanswered and the header says that the synthesizer does not
+#                  answer (beside the Librarian's "Loading failed"); the stall ends: the header
+#                  says "Synthesizer connected" again.
 # Each ends with the panel's Steiner Cutoff and the synthesizer's NRPN 24 in agreement. The waits
 # are the host's bounded ones (log lines, the simulator's log); no fixed sleep.
 # Usage: exchange_unanswered.sh <test host> <bundle> <work folder> <case>
@@ -45,8 +49,8 @@ status='\[Exchange Status\] '
 # The start frame of a block's write, as the synthesizer gets it.
 start_frame='IN  F0 00 20 6B .. .. 00 00 15 F7'
 # Places at 100 %: Connect (1128, 20); the welcome question's "No" (636, 502), its box over
-# (600, 420) until it goes; the header's Next (279, 20) and Library button (643, 20); the library
-# page's row 8 (Radio Static) at (100, 579), 4A505C when current.
+# (600, 420) until it goes; the header's Next (279, 20), Library button (643, 20) and Librarian
+# button (735, 20); the library page's row 8 (Radio Static) at (100, 579), 4A505C when current.
 welcome=(click 636,502 expect-pixel 600,420=1B1D22)
 # The welcome question, where an instance's editor asks it.
 welcome_if=(click-if-pixel 600,420=262A31/1B1D22 636,502)
@@ -66,6 +70,12 @@ case "$case_name" in
       expect-file-line "$log" "${status}Connecting: reading the synthesizer's sound" sim-log "OUT F0" click 279,20
       expect-file-line "$log" "PreviousNextReloadTimer Selected : .*Acid Line"
       expect-file-line "$log" "${status}\(the connection's own\)" sim "fault delay 0")
+    ;;
+  librarian-stall)
+    steps=("${ready[@]}" click 1128,20 "${synth_ready[@]}" sim-sync
+      sim "fault stall on" file-mark "$log" mark-screen click 735,20
+      expect-file-line "$log" "${status}The synthesizer does not answer$" "${header_changed[@]}" editor unanswered.png
+      sim "fault stall off" file-mark "$log" expect-file-line "$log" "${status}\(the connection's own\)")
     ;;
   library-drop)
     steps=("${ready[@]}" click 1128,20 "${synth_ready[@]}" sim-sync click 643,20
