@@ -1935,6 +1935,79 @@ TEST_F(SynthControllerTest, ALibraryLoadBeforeAnUnansweredConnectsReadIsWhatTheP
     });
 }
 
+// Connect over a slow link, and a library preset loaded (the header's Next, a row) while the read
+// of the synthesizer's sound still runs: the load is the user's later action. The read's end
+// leaves it on the panel and sends it to the synthesizer, which then holds it; the read's sound
+// once replaced it on both, as if the click had never been made.
+TEST_F(SynthControllerTest, APresetLoadedWhileConnectReadsTheSynthesizersSoundStandsAndReachesIt)
+{
+    HardwareTest::SimulatorLog simulator(*mSynth.core);
+    QuartonyxController* a = Open();
+    ASSERT_NE(a, nullptr);
+    JuceKorvaneLib::IPresetManager* presets = a->GetPresetManager();
+    ASSERT_NE(presets, nullptr);
+    ASSERT_TRUE(mSynth.Connect());
+    ASSERT_EQ(mSynth.Command("poke 24 4096"), "ok");
+    ASSERT_EQ(mSynth.Command("fault delay 20"), "ok");
+    Set(a, "Activate Instance", 1.0f, 11);
+    const auto status = [&] {
+        std::string text;
+        OnMessageThread([&] { text = a->GetExchangeStatus().GetText(); });
+        return text;
+    };
+    ASSERT_EQ(status(), SynthExchangeStatus::kReadingText);
+    // The read is on its way: the synthesizer has begun to answer it.
+    ASSERT_TRUE(WaitFor([&] { return simulator.Count("OUT F0") > 0; }, 5000));
+    const std::string file =
+        std::string(QNX_SOURCE_DIR) + "/resources/library/Quartonyx Connect/Factory/Factory 3.0/Acid Line";
+    OnMessageThread([&] {
+        auto* browser = a->GetQuartonyxBrowser();
+        browser->GetHooks().mRequestPresetLoad({file, false, 1, 48, 0, 0, browser->NewLoadRequest()});
+    });
+    ASSERT_TRUE(WaitFor(
+        [&] { return presets->GetCurrentPreset().mId.mName == "Acid Line" && !presets->IsPresetLoading(); }, 4000));
+    ASSERT_EQ(status(), SynthExchangeStatus::kReadingText) << "the read ended before the load: no case";
+
+    ASSERT_TRUE(WaitFor([&] { return a->IsStartupExchangeDone() && status().empty(); }, 20000)) << status();
+    ASSERT_EQ(mSynth.Command("fault delay 0"), "ok");
+    const float cutoff = a->GetParamFloatValue(Id(a, "Steiner_Cutoff_A"));
+    EXPECT_NE(cutoff, 0.25f) << "the panel holds the sound the read brought";
+    OnMessageThread([&] { EXPECT_EQ(presets->GetCurrentPreset().mId.mName, "Acid Line"); });
+    const auto held = [&] { return std::atoi(mSynth.Command("peek 24").c_str()); };
+    EXPECT_TRUE(WaitFor([&] { return std::abs(held() - std::lround(cutoff * 16383.0f)) <= 1; }, 5000))
+        << "the synthesizer holds " << held() << ", the panel " << cutoff;
+}
+
+// A transfer with the memory that the synthesizer leaves unanswered (the Librarian's read during a
+// stall) makes the header say that the synthesizer does not answer, where it said "Synthesizer
+// connected" beside the Librarian's "Loading failed"; once the stall ends, the look whether it
+// answers again gives the connection's own text back.
+TEST_F(SynthControllerTest, AnUnansweredMemoryReadIsToldInTheHeaderUntilTheSynthesizerAnswersAgain)
+{
+    QuartonyxController* a = OpenActiveConnected();
+    ASSERT_NE(a, nullptr);
+    const auto status = [&] {
+        std::string text;
+        OnMessageThread([&] { text = a->GetExchangeStatus().GetText(); });
+        return text;
+    };
+    ASSERT_TRUE(WaitFor([&] { return status().empty(); }, 20000)) << status();
+    QuartonyxHardwareController* memory = a->GetQuartonyxBrowser()->GetHardwareController();
+    ASSERT_NE(memory, nullptr);
+    ASSERT_EQ(mSynth.Command("fault stall on"), "ok");
+    auto complete = std::make_shared<std::optional<bool>>();
+    OnMessageThread([&] {
+        EXPECT_TRUE(memory->ReadMemoryAgain(
+            [complete](std::vector<JuceKorvaneLib::SPlaylistItem>, bool all) { *complete = all; }));
+    });
+    ASSERT_TRUE(WaitFor([&] { return complete->has_value(); }, 20000)) << "the read did not end";
+    EXPECT_FALSE(**complete);
+    EXPECT_EQ(status(), SynthExchangeStatus::kNotAnsweringText);
+
+    ASSERT_EQ(mSynth.Command("fault stall off"), "ok");
+    EXPECT_TRUE(WaitFor([&] { return status().empty(); }, 10000)) << status();
+}
+
 // The synthesizer reports a program it loaded while it stalls: the read of that sound goes
 // unanswered and the panel keeps its sound, the header saying the synthesizer's is not read yet;
 // once it answers, the read is asked again and the panel takes the program.

@@ -37,6 +37,9 @@ public:
     /// stop was asked meanwhile. Any thread.
     void NoteUnanswered() const { mUnanswered.store(true, std::memory_order_release); }
     bool WasUnanswered() const { return mUnanswered.load(std::memory_order_acquire); }
+    /// WasUnanswered, and the note cleared: a stop that serves one transfer after another tells
+    /// each transfer's own (taken as one ends, and as the next begins). Any thread.
+    bool TakeUnanswered() const { return mUnanswered.exchange(false, std::memory_order_acq_rel); }
 
     /// Calls `wake` (on the thread that requests the stop) when the stop is requested while it
     /// lives. `wake` must not wait for the registering thread; it typically takes the waiter's

@@ -357,6 +357,45 @@ TEST_F(PresetToolbar, SaveAsWritesTheFileAndItsRowAndAsksBeforeOverwriting)
     EXPECT_FALSE(form->isVisible());
 }
 
+// After Save As the list selects the new preset's row, as a load or an import selects its own, also
+// where a search left the new row out of the results (the search is cleared then). The source's
+// row once stayed selected beside the new current preset.
+TEST_F(PresetToolbar, SaveAsSelectsTheNewPresetsRowEvenWhereASearchLeftItOut)
+{
+    ASSERT_EQ(Build(std::string(kToolbar) + kSaveForm + kMessagePopup), 1) << mBuilder->GetLastError();
+    BrowserToolbarPreset* toolbar = Toolbar();
+    PresetSavePopup* form = Form();
+    ASSERT_NE(form, nullptr);
+    struct Case
+    {
+        const char* search;
+        const char* name;
+    };
+    for (const Case& c : {Case {"", "Saved Pad"}, Case {"Glass", "Saved Again"}})
+    {
+        Browser().SetSearchText(c.search);
+        Browser().RunFilterQuery(1, false);
+        const auto& before = Browser().GetResultRows();
+        const auto source = std::find_if(before.begin(), before.end(),
+                                         [](const PresetResultRow& row) { return row.mId.mName == "Warm Glass"; });
+        ASSERT_NE(source, before.end()) << c.search;
+        Browser().SelectRowOfPath(source->mFilePath);
+        ASSERT_EQ(Browser().GetModel().GetSelectedRow(), source - before.begin());
+
+        Tests::CallSlot(*toolbar, "SaveAs");
+        ASSERT_TRUE(form->isVisible());
+        form->GetNameBox()->SetTextBoxText(c.name);
+        form->GetPackSelector()->SetText("MyBank");
+        Click(*form->GetOkButton());
+        ASSERT_FALSE(form->isVisible()) << c.name;
+
+        const int32_t row = Browser().GetModel().GetSelectedRow();
+        ASSERT_GE(row, 0) << c.name << ": no row selected";
+        EXPECT_EQ(RowName(row), c.name) << "the selection stayed on " << RowName(row);
+        EXPECT_EQ(Browser().GetSelectedPath(), RowPath(row));
+    }
+}
+
 TEST_F(PresetToolbar, RefusedIdentitiesKeepTheFormOpenWithTheReason)
 {
     ASSERT_EQ(Build(std::string(kToolbar) + kSaveForm + kMessagePopup), 1) << mBuilder->GetLastError();

@@ -440,6 +440,10 @@ void QuartonyxController::CreatePresetBrowserController(const std::string& datab
     browser->SetPresetConverter(std::make_unique<PresetConverter>(
         [this](uint32_t id) -> const WrapperLib::ParamDescriptor* { return &GetParamDescriptor(id); }, 1024));
     browser->SetHardwarePresetIO(std::make_unique<HardwarePresetIO>("Quartonyx"));
+    // A transfer with the memory the synthesizer leaves unanswered makes the header say that it
+    // does not answer, as a write or read of its sound does; one answered says it answers.
+    if (QuartonyxHardwareController* memory = browser->GetHardwareController())
+        memory->SetAnswerListener([this](bool answered) { ExchangeEnded(SynthAnswerWatch::Exchange::ReadMemory, answered); });
     // The ticks that take what a window keeps run from its opening on.
     browser->SetWriteWindowOpener([this, watch = mWriteWatch] {
         std::shared_ptr<void> window = watch->Open();
@@ -502,6 +506,7 @@ void QuartonyxController::OnLoadAsked(uint64_t request)
     std::shared_ptr<void> window = std::move(mAnnouncedLoad);
     if (request == 0 || GetInstanceState() != InstanceState::ActiveConnected)
         return;
+    ++mLoadsAsked;
     // The user's edits made from here on are made again over the load once its write has ended;
     // in the history they come after it (the load's step starts from the sound of the ask).
     if (window == nullptr)
@@ -1721,23 +1726,16 @@ bool QuartonyxController::RunStartupExchange()
         return true;
     if (SendsOwnPresetOnExchange())
     {
-        mStartupMode = 2;
-        mStartupExchangeDone = true;
-        AllowNrpnSending();
-        mStartupWriteOwed = true;
-        // The keep-alive follows the exchange: its first ping after the write's last packet.
-        if (!SendCurrentPresetToSynth("timerCallback", [this] { StartKeepAlive(); }))
-        {
-            // Nothing went out that the synthesizer could answer.
-            mStartupWriteOwed = false;
-            StartKeepAlive();
-        }
-        mExchangeStatus->Show();
+        SendPanelSoundOnExchange();
         return false;
     }
     // The read waits for the synthesizer's answers on the edit buffer's writer, the editor goes
     // on meanwhile; what the synthesizer sends after it waits in the ring for its load.
     mStartupFetchWaiting = true;
+    // A read asked again stands for the connection's first one: a load asked since that one
+    // still comes after it.
+    if (!mExchangeStatus->GetWatch().IsKept(SynthAnswerWatch::Exchange::ReadEditBuffer))
+        mLoadsAskedAtRead = mLoadsAsked;
     mExchangeStatus->Show();
     const uint64_t read = ++mStartupReads;
     if (browser->ReadEditBuffer([this, read](bool received, JuceKorvaneLib::PresetData preset) {
@@ -1780,6 +1778,11 @@ bool QuartonyxController::AskAgain(SynthAnswerWatch::Exchange exchange)
             return SendCurrentPresetToSynth("AskAgain");
         case SynthAnswerWatch::Exchange::GlobalSettings:
             return mGlobalSettings != nullptr && mGlobalSettings->RequestAgain();
+        case SynthAnswerWatch::Exchange::ReadMemory:
+            // The memory is read again by the Librarian's Retry, the user's; whether the
+            // synthesizer answers again is looked at with the settings' short request, whose
+            // end ends this ask (ExchangeEnded).
+            return mGlobalSettings != nullptr && mGlobalSettings->RequestAgain();
     }
     return false;
 }
@@ -1796,6 +1799,11 @@ void QuartonyxController::ExchangeEnded(SynthAnswerWatch::Exchange exchange, boo
     if (exchange == SynthAnswerWatch::Exchange::GlobalSettings && answered)
         KLOG("midi", kLogInfo, "[Global Settings] the synthesizer's settings are read");
     SynthAnswerWatch& watch = mExchangeStatus->GetWatch();
+    // The settings' pass that looks whether the synthesizer answers again after a transfer with
+    // its memory went unanswered tells that transfer's ask, not a settings read of its own.
+    if (exchange == SynthAnswerWatch::Exchange::GlobalSettings &&
+        watch.GetAsking() == SynthAnswerWatch::Exchange::ReadMemory)
+        exchange = SynthAnswerWatch::Exchange::ReadMemory;
     if (answered)
         watch.Answered(exchange);
     else
@@ -1806,9 +1814,37 @@ void QuartonyxController::ExchangeEnded(SynthAnswerWatch::Exchange exchange, boo
     mExchangeStatus->Show();
 }
 
+void QuartonyxController::SendPanelSoundOnExchange()
+{
+    mStartupMode = 2;
+    mStartupExchangeDone = true;
+    AllowNrpnSending();
+    mStartupWriteOwed = true;
+    // The keep-alive follows the exchange: its first ping after the write's last packet.
+    if (!SendCurrentPresetToSynth("timerCallback", [this] { StartKeepAlive(); }))
+    {
+        // Nothing went out that the synthesizer could answer.
+        mStartupWriteOwed = false;
+        StartKeepAlive();
+    }
+    mExchangeStatus->Show();
+}
+
 void QuartonyxController::EndStartupFetch(bool received, JuceKorvaneLib::PresetData preset)
 {
     mStartupFetchWaiting = false;
+    if (received && mLoadsAsked != mLoadsAskedAtRead && GetInstanceState() == InstanceState::ActiveConnected)
+    {
+        // A preset the user loaded (the header's Next, a library row, the keyboard) while the
+        // read ran is the later action: it stays on the panel and goes to the synthesizer, in
+        // place of the sound the read brought, as in a later Connect.
+        KLOG("midi", kLogInfo, "The synthesizer's sound was read after a load was asked for: the load stands and the "
+             "panel's sound is sent");
+        mExchangeStatus->GetWatch().Forget(SynthAnswerWatch::Exchange::ReadReportedSound);
+        SendPanelSoundOnExchange();
+        ExchangeEnded(SynthAnswerWatch::Exchange::ReadEditBuffer, true);
+        return;
+    }
     QuartonyxPresetBrowserController* browser = GetQuartonyxBrowser();
     bool fetched = false;
     if (received && browser != nullptr)

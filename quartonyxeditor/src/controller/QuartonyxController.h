@@ -287,6 +287,9 @@ private:
     /// own sound is still to be read, the two agree now, and the start-up exchange ends without
     /// the read (one under way is not loaded).
     void EndStartupExchangeByWrite();
+    /// The start-up exchange sends the panel's sound in place of reading the synthesizer's: its
+    /// end is that write's answer, and the keep-alive follows its last packet (message thread).
+    void SendPanelSoundOnExchange();
     /// Tells every instance-state listener the current state (message thread).
     void NotifyInstanceListeners();
     /// Asks again an exchange the synthesizer left unanswered (SynthAnswerWatch::Ask).
@@ -357,6 +360,10 @@ private:
     /// answer is not loaded (a write of the panel's sound was answered after it was asked).
     uint64_t mStartupReads = 0;
     uint64_t mStartupReadsDropped = 0;
+    /// Message thread: the loads of the main slot asked for while connected, and their count
+    /// when the last start-up read was asked (a load asked after it is the user's later action).
+    uint64_t mLoadsAsked = 0;
+    uint64_t mLoadsAskedAtRead = 0;
     std::atomic<int32_t> mStartupMode {0};
     bool mRegistered = false;
     /// Message thread: HolderChanged has decided once whom the keyboard follows.

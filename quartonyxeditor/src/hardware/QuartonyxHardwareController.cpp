@@ -502,11 +502,15 @@ bool QuartonyxHardwareController::StartTransfer(const std::string& prefix,
 
 void QuartonyxHardwareController::PostTransferEnd(bool result, std::function<void(bool)> done)
 {
-    PostWhileAlive([this, result, done = std::move(done)] {
+    const bool unanswered = mStop.TakeUnanswered();
+    PostWhileAlive([this, result, unanswered, done = std::move(done)] {
         HideProgress();
         mTransferRunning = false;
         if (done)
             done(result);
+        // The header tells whether the synthesizer answers, as after the sound's exchanges.
+        if (mAnswerListener && (unanswered || result))
+            mAnswerListener(!unanswered);
         ReloadIfQueued();
     });
 }
@@ -1215,6 +1219,8 @@ bool QuartonyxHardwareController::StartOnSendWorker(std::function<void(const Tra
     }
     if (mSendWorker.joinable())
         mSendWorker.join();
+    // What an earlier transfer's exchanges noted is not this one's.
+    mStop.TakeUnanswered();
     mSendWorker = std::thread([this, work = std::move(work)] { work(mStop); });
     return true;
 }

@@ -175,6 +175,11 @@ public:
     void SetSelectionTimeout(std::chrono::milliseconds timeout) { mSelectionTimeout = timeout; }
     /// The clock of that time limit (the steady clock unless a test steps its own).
     void SetClock(std::function<std::chrono::steady_clock::time_point()> clock) { mClock = std::move(clock); }
+    /// Told on the message thread as each transfer with the memory ends: false when the
+    /// synthesizer left one of its exchanges unanswered to that exchange's bound, true when it
+    /// ran through answered (a transfer refused or stopped before its end tells nothing).
+    using AnswerListener = std::function<void(bool answered)>;
+    void SetAnswerListener(AnswerListener listener) { mAnswerListener = std::move(listener); }
     /// True while a transfer of many presets runs; a second one is refused meanwhile.
     bool IsTransferRunning() const { return mTransferRunning; }
     /// While a transfer runs, the memory view is not read again (the worker's read-back, or the
@@ -289,6 +294,8 @@ private:
     /// Requested as the instance closes, seen by the running transfer's exchanges; no transfer
     /// starts once it is.
     TransferStop mStop;
+    /// Message thread: told how each transfer went (SetAnswerListener).
+    AnswerListener mAnswerListener;
     /// A memory read a worker has already made, taken by the next reload instead of a new read.
     struct PreparedMemory
     {

@@ -20,6 +20,8 @@ const char* NameOf(SynthAnswerWatch::Exchange exchange)
             return "the write of the panel's sound";
         case SynthAnswerWatch::Exchange::GlobalSettings:
             return "the request of its global settings";
+        case SynthAnswerWatch::Exchange::ReadMemory:
+            return "a transfer with its memory";
     }
     return "an exchange";
 }

@@ -25,7 +25,9 @@ public:
         ReadEditBuffer = 0, ///< the start-up exchange's read of the synthesizer's sound
         ReadReportedSound,  ///< the read of a sound the synthesizer reported it loaded
         WriteEditBuffer,    ///< the panel's sound into the synthesizer's edit buffer
-        GlobalSettings      ///< the request of the synthesizer's global settings
+        GlobalSettings,     ///< the request of the synthesizer's global settings
+        ReadMemory          ///< a transfer with its memory (the Librarian's), whose Retry is the
+                            ///< user's: asked again is a look whether the synthesizer answers
     };
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
     /// Asks the exchange again; its end comes back through Answered or Unanswered. False when it

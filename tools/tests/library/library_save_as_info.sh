@@ -2,7 +2,8 @@
 # The info panel after "Save Preset As...", end to end: Acid Line (a factory preset) loaded from the
 # library page and saved as "My Lead1" in the new bank Mine.
 # - The panel then shows My Lead1 as a click on its row shows it: its bank Mine, not the source's
-#   Factory 3.0, and the characteristics it kept (screenshots).
+#   Factory 3.0, and the characteristics it kept (screenshots); the list selects My Lead1's row,
+#   the search that left it out cleared.
 # - Its edits reach My Lead1's own file: the type menu (Pad / Classic Synth Pad), then the name
 #   (My Lead2, ended by Return: the file is renamed).
 # - Every comment edit the user ends is written, whatever comes next: one ended by a click on the
@@ -29,6 +30,9 @@ lead="$user/Mine/My Lead1"
 # panel's title (900, 65), E8A33D once the page shows. The header's Connect button (1100, 12) is E8A33D once the editor shows.
 panel=840,118,320,330
 acid=(click 200,68 type "Acid" expect-pixel 500,397=393E44 expect-pixel 500,421=262A31)
+# After Save As the list shows every preset (the search "Acid" left My Lead1 out and is cleared),
+# My Lead1 in row 7 selected (4A505C) and Acid Line's row 0 no longer.
+saved_selected=(expect-pixel 700,555=4A505C expect-not-pixel 700,387=4A505C)
 # The user's presets (the search cleared, the User button at (665, 68)): Copy Pad in row 0, My
 # Lead1 in row 1, no third row.
 users=(click 200,68 key ctrl+a key BackSpace click 665,68 expect-not-pixel 500,421=262A31 expect-pixel 500,445=262A31)
@@ -53,7 +57,7 @@ watch copy-typed "$user/Pads/Copy Pad" "7 Subtype 17 Classic Synth Pad 4 Type 3 
   expect-between Ladder_Cutoff=0.3999:0.4001 \
   menu-item "Save Preset As..." click 567,20 expect-pixel 800,595=E8A33D \
   click 650,345 key ctrl+a type "My Lead1" click 600,381 key ctrl+a type "Mine" click 782,602 \
-  expect-pixel 800,595=262A31 editor saved.png \
+  expect-pixel 800,595=262A31 "${saved_selected[@]}" editor saved.png \
   "${users[@]}" click 700,411 expect-as saved.png $panel editor saved-ref.png \
   menu-item "Pad|Classic Synth Pad" click 1149,231 play-until typed \
   click 1000,358 key ctrl+End type " Again." click 900,65 play-until commented \

@@ -26,6 +26,15 @@
 #                  Previous loads a library preset; the stall ends: the synthesizer takes that
 #                  preset, and the panel keeps it as the library's (its bank, not the "User" of a
 #                  copy read back from the synthesizer, which the read asked again once brought).
+#   next-connect   A slow link (the synthesizer's answers late); Connect, and once the read of
+#                  the synthesizer's sound is on its way (its first answer came), the header's
+#                  Next: the exchange ends with the header on the preset Next chose ("Acid Line"),
+#                  which the synthesizer then holds; the read's end once put its sound back over
+#                  the click.
+#   librarian-stall  Connect; the synthesizer stalls; the header's Librarian reads the memory:
+#                  the read goes unanswered and the header says that the synthesizer does not
+#                  answer (beside the Librarian's "Loading failed"); the stall ends: the header
+#                  says "Synthesizer connected" again.
 # Each ends with the panel's Steiner Cutoff and the synthesizer's NRPN 24 in agreement. The waits
 # are the host's bounded ones (log lines, the simulator's log); no fixed sleep.
 # Usage: exchange_unanswered.sh <test host> <bundle> <work folder> <case>
@@ -40,8 +49,8 @@ status='\[Exchange Status\] '
 # The start frame of a block's write, as the synthesizer gets it.
 start_frame='IN  F0 00 20 6B .. .. 00 00 15 F7'
 # Places at 100 %: Connect (1128, 20); the welcome question's "No" (636, 502), its box over
-# (600, 420) until it goes; the header's Next (279, 20) and Library button (643, 20); the library
-# page's row 8 (Radio Static) at (100, 579), 4A505C when current.
+# (600, 420) until it goes; the header's Next (279, 20), Library button (643, 20) and Librarian
+# button (735, 20); the library page's row 8 (Radio Static) at (100, 579), 4A505C when current.
 welcome=(click 636,502 expect-pixel 600,420=1B1D22)
 # The welcome question, where an instance's editor asks it.
 welcome_if=(click-if-pixel 600,420=262A31/1B1D22 636,502)
@@ -55,6 +64,18 @@ case "$case_name" in
       expect-file-line-within 7000 "$log" "${status}The synthesizer does not answer: the panel's sound is not on it yet"
       "${header_changed[@]}" editor unanswered.png sim "fault stall off" sim-mark file-mark "$log"
       sim-log "$written" expect-file-line "$log" "${status}\(the connection's own\)")
+    ;;
+  next-connect)
+    steps=("${ready[@]}" sim "fault delay 20" sim-mark file-mark "$log" click 1128,20
+      expect-file-line "$log" "${status}Connecting: reading the synthesizer's sound" sim-log "OUT F0" click 279,20
+      expect-file-line "$log" "PreviousNextReloadTimer Selected : .*Acid Line"
+      expect-file-line "$log" "${status}\(the connection's own\)" sim "fault delay 0")
+    ;;
+  librarian-stall)
+    steps=("${ready[@]}" click 1128,20 "${synth_ready[@]}" sim-sync
+      sim "fault stall on" file-mark "$log" mark-screen click 735,20
+      expect-file-line "$log" "${status}The synthesizer does not answer$" "${header_changed[@]}" editor unanswered.png
+      sim "fault stall off" file-mark "$log" expect-file-line "$log" "${status}\(the connection's own\)")
     ;;
   library-drop)
     steps=("${ready[@]}" click 1128,20 "${synth_ready[@]}" sim-sync click 643,20
@@ -105,6 +126,10 @@ awk -v p="$panel" -v w="$synth" 'BEGIN { d = p * 16383 - w; exit (d < -3 || d > 
 case "$case_name" in
   next-stall)
     grep -q "no acknowledgement of packet 0/3 within" "$log" || fail "the write's start frame was not sent again"
+    ;;
+  next-connect)
+    shown=$(grep -o 'The header of slot 0 shows ".*"' "$log" | tail -n 1)
+    [ "$shown" = 'The header of slot 0 shows "Acid Line"' ] || fail "the header ends on ${shown#*shows }, not on the preset Next chose"
     ;;
   library-drop)
     grep -q "no acknowledgement of packet 0/3 within" "$log" || fail "the write's start frame was not sent again"

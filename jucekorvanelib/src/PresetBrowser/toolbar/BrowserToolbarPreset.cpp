@@ -731,11 +731,19 @@ void BrowserToolbarPreset::UpdateFavoriteButton()
 
 void BrowserToolbarPreset::RevealPresetInBrowser(const std::string& path, bool flag)
 {
-    if (mPresetBrowser == nullptr)
-        return;
     PresetBrowserController& controller = mPresetManager.GetPresetBrowserController();
     (void)flag;
+    // The saved preset's row is listed, selected and shown as a load or an import shows its
+    // own: filters or a search that leave the new row out are cleared (the old row's selection
+    // once stayed in the list beside the new current preset).
     controller.RunFilterQuery(1, false);
+    const auto& rows = controller.GetResultRows();
+    if (!path.empty() &&
+        std::none_of(rows.begin(), rows.end(), [&](const PresetResultRow& row) { return row.mFilePath == path; }))
+    {
+        controller.ClearFilters(true);
+        mPresetSelectedInToolbar();
+    }
     controller.SelectRowOfPath(path);
 }
 
