@@ -2,8 +2,11 @@
 // keyboard entry.
 
 #include "SliderTestSupport.h"
+#include "support/WindowInputSupport.h"
 
 #include <Resources.h>
+
+#include <functional>
 
 #include "widgets/sliders/views/ImageSlider.h"
 #include "widgets/sliders/views/KnobVariants.h"
@@ -242,6 +245,96 @@ TEST_F(SliderViewTest, KeyboardEntryArmsOnAPressAndItsDeferredListenerOutlivesNo
     Build("");
     juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
     SUCCEED();
+}
+
+namespace
+{
+/// A text slider "V" (0, 0, 100 x 60) on "Level" in a desktop window, driven by clicks and keys
+/// through the window's peer. Registered to run on a display of its own (the keys need the
+/// display's focus).
+class TextSliderEntryTest : public SliderViewTest
+{
+protected:
+    TextSliderEntryTest() { Korvane::JuceKorvaneLib::Tests::IgnoreXErrors(); }
+    ~TextSliderEntryTest() override { mWindow.removeFromDesktop(); }
+
+    void Press(const juce::KeyPress& key) { mWindow.getPeer()->handleKeyPress(key); }
+    /// The toolkit editors anywhere in the window.
+    int Editors() const
+    {
+        int count = 0;
+        std::function<void(juce::Component&)> walk = [&](juce::Component& c) {
+            count += dynamic_cast<juce::TextEditor*>(&c) != nullptr ? 1 : 0;
+            for (auto* child : c.getChildren())
+                walk(*child);
+        };
+        walk(const_cast<Korvane::JuceKorvaneLib::Tests::ReturningWindow&>(mWindow));
+        return count;
+    }
+    /// Runs the messages until `done` holds, at most 2 s; a failure names what did not come.
+    static bool WaitFor(const std::function<bool()>& done, const std::string& what)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + 2000;
+        while (!done())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+            {
+                ADD_FAILURE() << "not within 2 s: " << what;
+                return false;
+            }
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+        }
+        return true;
+    }
+
+    Korvane::JuceKorvaneLib::Tests::ReturningWindow mWindow;
+    Korvane::JuceKorvaneLib::Tests::PeerClicks mClicks;
+};
+} // namespace
+
+// Every toolkit editor keeps a global mouse listener, for which the toolkit polls the pointer
+// ten times a second: a slider at rest holds none, the entry makes one and its end drops it.
+TEST_F(TextSliderEntryTest, TheEntrysEditorExistsOnlyFromTheFirstKeyToTheEntrysEnd)
+{
+    struct Case
+    {
+        const char* how;
+        int x; ///< The click that arms the entry, on the value text, apart from the one before (no double click).
+        std::string typed;
+        std::function<void()> end;
+        float value; ///< "Level" afterwards (0.25 before)
+    };
+    const std::vector<Case> cases = {
+        {"Return applies", 40, "42", [&] { Press(juce::KeyPress(juce::KeyPress::returnKey)); }, 0.42f},
+        {"Escape cancels", 50, "7", [&] { Press(juce::KeyPress(juce::KeyPress::escapeKey)); }, 0.25f},
+        {"a click elsewhere cancels", 60, "9", [&] { mClicks.Click(mWindow, 300, 200); }, 0.25f},
+    };
+    auto& text = BuildView<TextSlider>("textslider", "param=\"Level\"");
+    mWindow.Hold(mRoot);
+    mWindow.Show();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.how);
+        P(5).value = 0.25f;
+        text.UpdateViewFromModel(5);
+        mWindow.toFront(true);
+        mRoot.grabKeyboardFocus();
+        ASSERT_TRUE(mRoot.hasKeyboardFocus(false)) << "the test window does not get the keyboard";
+        EXPECT_EQ(Editors(), 0) << "at rest";
+        ASSERT_TRUE(mClicks.Click(mWindow, c.x, 30)) << "the window has no peer";
+        EXPECT_TRUE(text.IsKeyboardEntryArmed());
+        EXPECT_EQ(Editors(), 0) << "armed, nothing typed";
+        for (const char ch : c.typed)
+            Press(juce::KeyPress(ch, juce::ModifierKeys(), static_cast<juce::juce_wchar>(ch)));
+        ASSERT_TRUE(WaitFor([&] { return text.IsEditorShown() && text.GetTextEditor()->hasKeyboardFocus(false); },
+                            "the editor shows with the keys"));
+        EXPECT_EQ(text.GetTextEditor()->getText().toStdString(), c.typed);
+        EXPECT_EQ(Editors(), 1);
+        c.end();
+        WaitFor([&] { return !text.IsEditorShown() && Editors() == 0; }, "the entry ends and its editor goes");
+        EXPECT_FALSE(text.IsKeyboardEntryArmed());
+        EXPECT_NEAR(P(5).value, c.value, 1e-5f);
+    }
 }
 
 TEST_F(SliderViewTest, TextSliderSpansGrowFromTheMiddleOfTheBottomEdge)

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iomanip>
+#include <memory>
 #include <sstream>
 
 namespace Korvane::JuceKorvaneLib
@@ -138,7 +139,6 @@ void TextSlider::UpdateAfterChildrenLoading()
 {
     mInitialHeight = getHeight();
     enablementChanged();
-    SetUpTextEditor();
     AnalyseItemTexts();
     mSavedTextColour = GetTextColour();
     AdjustTextArea();
@@ -146,15 +146,18 @@ void TextSlider::UpdateAfterChildrenLoading()
 
 void TextSlider::SetUpTextEditor()
 {
-    if (mTextEditor != nullptr)
-        mTextEditor->removeListener(this);
+    // Made for one entry and dropped when it ends: every toolkit editor keeps a global mouse
+    // listener for its life, and the toolkit polls the pointer for as long as one exists.
     mTextEditor = std::make_unique<juce::TextEditor>(juce::String());
     mTextEditor->addListener(this);
+    mTextEditor->setWantsKeyboardFocus(false);
+    mTextEditor->setInterceptsMouseClicks(false, false);
+    mTextEditor->setCaretVisible(false);
     addChildComponent(*mTextEditor);
     mTextEditor->toFront(false);
-    HideTextEditor();
     mTextEditor->setInputRestrictions(kMaxTypedCharacters, kNumericCharacters);
-    const juce::Colour text = GetTextColour();
+    // The colour of the text at rest, not the hover colour under the pointer that armed the entry.
+    const juce::Colour text = mSavedTextColour != juce::Colour(kUnsetColour) ? mSavedTextColour : GetTextColour();
     mTextEditor->setColour(juce::TextEditor::backgroundColourId, juce::Colour(kUnsetColour));
     mTextEditor->setColour(juce::TextEditor::textColourId, text);
     mTextEditor->setColour(juce::TextEditor::highlightedTextColourId, mBackgroundColour);
@@ -455,7 +458,7 @@ bool TextSlider::ViewHandleMouseEvent(int kind, const juce::MouseEvent&, uint32_
 
 bool TextSlider::keyPressed(const juce::KeyPress& key)
 {
-    if (!mKbdEditable || !mKeyboardEntryArmed || mEditorShown || mTextEditor == nullptr)
+    if (!mKbdEditable || !mKeyboardEntryArmed || mEditorShown)
         return false;
     std::string typed = juce::String::charToString(key.getTextCharacter()).toStdString();
     typed.erase(std::remove_if(typed.begin(), typed.end(),
@@ -475,6 +478,8 @@ bool TextSlider::keyPressed(const juce::KeyPress& key)
     }
     if (key.getKeyCode() == juce::KeyPress::returnKey)
         return true;
+    if (mTextEditor == nullptr)
+        SetUpTextEditor();
     mTextEditor->insertTextAtCaret(juce::String(typed));
     return true;
 }
@@ -575,9 +580,12 @@ void TextSlider::HideTextEditor()
     {
         mTextEditor->setWantsKeyboardFocus(false);
         mTextEditor->setVisible(false);
-        mTextEditor->setInterceptsMouseClicks(false, false);
-        mTextEditor->setCaretVisible(false);
-        mTextEditor->clear();
+        mTextEditor->removeListener(this);
+        removeChildComponent(mTextEditor.get());
+        // The editor may be what calls (its Return, Escape or focus-loss message, which goes on
+        // with it once its listeners return): it goes once that message is done.
+        std::shared_ptr<juce::TextEditor> ended(std::move(mTextEditor));
+        juce::MessageManager::callAsync([ended] {});
     }
     if (mListeningToDesktop)
     {

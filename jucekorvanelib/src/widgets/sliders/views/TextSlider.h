@@ -11,7 +11,8 @@ namespace Korvane::JuceKorvaneLib
 /// The "textslider" view: the value as the component's text (item texts, mapped values with a
 /// unit, or fixed texts for exact values), changed by dragging or by typing: a press arms
 /// keyboard entry, the first numeric key opens an editor over the text, Return applies the typed
-/// number to the painted parameter, Escape, focus loss or a press elsewhere cancels.
+/// number to the painted parameter, Escape, focus loss or a press elsewhere cancels. The editor
+/// exists only while an entry is under way.
 class TextSlider : public ISlider, public juce::TextEditor::Listener
 {
 public:
@@ -57,6 +58,7 @@ public:
 
     bool IsKeyboardEntryArmed() const { return mKeyboardEntryArmed; }
     bool IsEditorShown() const { return mEditorShown; }
+    /// The entry's editor; nullptr while no entry is under way.
     juce::TextEditor* GetTextEditor() const { return mTextEditor.get(); }
 
     bool mDisplayTooltip = false;
@@ -100,6 +102,7 @@ protected:
     bool RegisterSlotImpl(const std::string& name) override;
     void ShowTextEditor();
     void PaintArrows(juce::Graphics& g);
+    /// Makes the entry's editor (hidden, taking neither keys nor clicks until it shows).
     void SetUpTextEditor();
 
 private:
