@@ -17,6 +17,8 @@
 
 #include <Processor/IProcessor.h>
 
+#include <chrono>
+
 #include <juce_events/juce_events.h>
 
 #include <array>
@@ -170,8 +172,17 @@ public:
     /// The host makes one process call at a time, so the count has one writer (AddBySoleWriter).
     /// The message thread only reads it for a hint; the slot's lock word guards the hand-over.
     /// The first block after the tick came to rest wakes it (Wake).
+    /// A block that ended with output for the message thread (values read back, queued output)
+    /// wakes it at once, and the next block begins once that output is delivered: the controller
+    /// answers, and the block tells the host, what the processor derived however fast the host
+    /// runs its blocks (a host with no loop, an offline render). The wait is bounded
+    /// (kDeliveryBound, counted when unmet), never made on the message thread, made no more
+    /// while a wait unmet is not answered, and made only while the module's own thread is the
+    /// message thread: a host's run loop dispatches on its own thread, at its own pace, which a
+    /// block never waits for (the tick delivers there, as the loop runs).
     void NoteBlockStart()
     {
+        AwaitDelivery();
         AddBySoleWriter(mBlocksRunning, 1);
         // Ordered with the tick's own check when it comes to rest (OnTimer): a block that starts
         // meanwhile is seen by one of the two sides, whatever the order.
@@ -192,7 +203,13 @@ public:
         virtual void Wake() = 0;
     };
     std::shared_ptr<WakeHandle> GetWakeHandle() const;
-    void NoteBlockEnd() { AddBySoleWriter(mBlocksRunning, -1); }
+    void NoteBlockEnd()
+    {
+        AddBySoleWriter(mBlocksRunning, -1);
+        OweDelivery();
+    }
+    /// The bound of a block's wait for the delivery of an earlier block's output.
+    static constexpr std::chrono::milliseconds kDeliveryBound {4};
 
     // Audio side.
     /// Any thread: the number of the last edit of the parameter that its processor has applied,
@@ -370,6 +387,15 @@ private:
     /// The timer's rest. The audio side never starts a timer (it locks): it writes the wake
     /// descriptor, once per rest, which the message thread's loop watches.
     struct TickWake;
+    /// Audio thread, as a block ends: output waits for the message thread, which is woken to
+    /// deliver it now (OnReadable).
+    void OweDelivery();
+    /// Audio thread, as a block begins: waits, bounded, for the delivery an earlier block owes.
+    void AwaitDelivery();
+    /// Message thread, woken: delivers what the blocks owe.
+    void DeliverOwed();
+    /// Message thread: notes for the blocks whether the module's own thread dispatches.
+    void NoteWhoDelivers();
     /// Message thread: an edit or output for the tick: the timer runs again if it rested.
     void WakeTick();
     /// Message thread: whether the tick still has something to do without a further block.
@@ -385,6 +411,16 @@ private:
     /// the host plays, its blocks take the queued edits.
     std::atomic<int32_t> mBlocksRunning {0};
     std::atomic<bool> mBlockSinceTick {false};
+    /// The blocks' output owed to the message thread and delivered, by the number of the block
+    /// that owed it last (its writer the audio thread, and the message thread's), and whether a
+    /// wait for it went unmet (audio thread only).
+    std::atomic<uint32_t> mDeliveryOwed {0};
+    std::atomic<uint32_t> mDeliveryDone {0};
+    /// Whether the module's own thread is the message thread (no host run loop dispatches):
+    /// written on the message thread, read by the blocks to decide whether to wait.
+    std::atomic<bool> mOwnThreadDelivers {false};
+    uint32_t mDeliveryNumber = 0;
+    bool mDeliveryLate = false;
     /// Edit numbers and their acknowledgements.
     ProcessDataEditAcks mAcks;
     // From here to the note bases: what every block reads, in a few lines together.
