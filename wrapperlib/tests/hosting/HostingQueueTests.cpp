@@ -838,6 +838,58 @@ TEST(HostingOutputTick, ABlocksOutputIsDeliveredBeforeTheNextBlockBegins)
     EXPECT_EQ(data.GetAudioSideCounts().Get(AudioSideCounts::kLateDelivery), 0u);
 }
 
+// The block that produced the output ends once it is delivered: the host that reads the values
+// (or saves) as soon as its last block returns finds the controller answering what the processor
+// derived from it, and the block's own output changes carry what the delivery noted for the host.
+TEST(HostingOutputTick, ABlocksOutputIsDeliveredBeforeTheBlockEnds)
+{
+    CountingHost host;
+    std::shared_ptr<Korvane::Platform::MessageThread> thread = Korvane::Platform::MessageThread::Acquire();
+    PlugInsManager manager;
+    ProcessDataManager data(ProcessDataManager::TimerMode::kToolkit);
+    data.SetUp(&host, &manager);
+    std::vector<int> seen;
+    QnxTest::JoinedThread audio([&] {
+        for (int block = 0; block < 5; ++block)
+        {
+            BlockWithOutput(data, block);
+            seen.push_back(host.mDelivered.load());
+        }
+    }, [] {});
+    audio.Join();
+    EXPECT_EQ(seen, (std::vector<int> {1, 2, 3, 4, 5})) << "each block ends with its own output delivered";
+    EXPECT_EQ(data.GetAudioSideCounts().Get(AudioSideCounts::kLateDelivery), 0u);
+}
+
+// A block waits for the delivery a quarter of its own length at most, and never more than the
+// longest bound: a small block at a high rate keeps its deadline; a call without samples (a
+// parameter flush) has none of its own and does not wait.
+TEST(HostingOutputTick, ABlocksWaitIsAShareOfItsOwnLength)
+{
+    using std::chrono::nanoseconds;
+    struct Case
+    {
+        uint32_t samples;
+        double rate;
+        nanoseconds bound;
+    };
+    const Case cases[] = {
+        {512, 48000.0, nanoseconds {2666666}},
+        {32, 48000.0, nanoseconds {166666}},
+        {16, 192000.0, nanoseconds {20833}},
+        {8192, 44100.0, ProcessDataManager::kDeliveryBound},
+        {0, 48000.0, nanoseconds {0}},
+        {512, 0.0, nanoseconds {0}},
+    };
+    for (const Case& c : cases)
+    {
+        const nanoseconds bound = ProcessDataManager::DeliveryBoundOf(c.samples, c.rate);
+        EXPECT_NEAR(static_cast<double>(bound.count()), static_cast<double>(c.bound.count()), 1.0)
+            << c.samples << " samples at " << c.rate;
+        EXPECT_LE(bound, ProcessDataManager::kDeliveryBound);
+    }
+}
+
 // Under a host's run loop (the host's thread is the message thread and dispatches at its own
 // pace, here not at all while the blocks run) a block never waits for the delivery of the one
 // before it: none is counted late, and the output is delivered once the message thread runs.

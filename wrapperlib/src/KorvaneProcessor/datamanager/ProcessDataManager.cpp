@@ -764,8 +764,17 @@ void ProcessDataManager::OweDelivery()
     [[maybe_unused]] const ssize_t written = ::write(mWake->mFd, &one, sizeof(one));
 }
 
+std::chrono::nanoseconds ProcessDataManager::DeliveryBoundOf(uint32_t samples, double rate)
+{
+    if (samples == 0 || !(rate > 0.0))
+        return std::chrono::nanoseconds {0};
+    const double quarter = 0.25e9 * static_cast<double>(samples) / rate;
+    const double most = static_cast<double>(std::chrono::nanoseconds(kDeliveryBound).count());
+    return std::chrono::nanoseconds(static_cast<int64_t>(std::min(quarter, most)));
+}
+
 QNX_AUDIO_BLOCK_CODE
-void ProcessDataManager::AwaitDelivery()
+void ProcessDataManager::AwaitDelivery(std::chrono::nanoseconds bound)
 {
     const uint32_t owed = mDeliveryOwed.load(std::memory_order_relaxed);
     if (mDeliveryDone.load(std::memory_order_acquire) == owed)
@@ -777,10 +786,10 @@ void ProcessDataManager::AwaitDelivery()
     // unmet wait the message thread is held elsewhere, and the blocks go on without it. A host's
     // run loop that dispatches the message thread is the host's thread, woken at its pace: a
     // block never waits for it.
-    if (mDeliveryLate || !mOwnThreadDelivers.load(std::memory_order_acquire)
+    if (mDeliveryLate || bound.count() <= 0 || !mOwnThreadDelivers.load(std::memory_order_acquire)
         || juce::MessageManager::existsAndIsCurrentThread())
         return;
-    const auto end = std::chrono::steady_clock::now() + kDeliveryBound;
+    const auto end = std::chrono::steady_clock::now() + bound;
     while (mDeliveryDone.load(std::memory_order_acquire) != owed)
     {
         if (std::chrono::steady_clock::now() >= end)

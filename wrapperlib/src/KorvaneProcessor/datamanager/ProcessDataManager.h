@@ -173,16 +173,20 @@ public:
     /// The message thread only reads it for a hint; the slot's lock word guards the hand-over.
     /// The first block after the tick came to rest wakes it (Wake).
     /// A block that ended with output for the message thread (values read back, queued output)
-    /// wakes it at once, and the next block begins once that output is delivered: the controller
-    /// answers, and the block tells the host, what the processor derived however fast the host
-    /// runs its blocks (a host with no loop, an offline render). The wait is bounded
-    /// (kDeliveryBound, counted when unmet), never made on the message thread, made no more
-    /// while a wait unmet is not answered, and made only while the module's own thread is the
-    /// message thread: a host's run loop dispatches on its own thread, at its own pace, which a
-    /// block never waits for (the tick delivers there, as the loop runs).
-    void NoteBlockStart()
+    /// wakes it at once, and the block ends once that output is delivered (the delivery also
+    /// takes the host's words told before the block, which it follows): the controller answers,
+    /// and the block's own output changes tell the host, what the processor derived from the
+    /// block, however fast the host runs its blocks and whatever it reads as the call returns (a
+    /// host with no loop, an offline render). A block that could not wait (a parameter flush
+    /// without samples) is waited for as the next one begins. The wait is bounded by `bound` (a
+    /// fraction of the block's own length, DeliveryBoundOf; counted when unmet), never made on
+    /// the message thread, made no more while a wait unmet is not answered, and made only while
+    /// the module's own thread is the message thread: a host's run loop dispatches on its own
+    /// thread, at its own pace, which a block never waits for (the tick delivers there, as the
+    /// loop runs).
+    void NoteBlockStart(std::chrono::nanoseconds bound = kDeliveryBound)
     {
-        AwaitDelivery();
+        AwaitDelivery(bound);
         AddBySoleWriter(mBlocksRunning, 1);
         // Ordered with the tick's own check when it comes to rest (OnTimer): a block that starts
         // meanwhile is seen by one of the two sides, whatever the order.
@@ -203,13 +207,17 @@ public:
         virtual void Wake() = 0;
     };
     std::shared_ptr<WakeHandle> GetWakeHandle() const;
-    void NoteBlockEnd()
+    void NoteBlockEnd(std::chrono::nanoseconds bound = kDeliveryBound)
     {
         AddBySoleWriter(mBlocksRunning, -1);
         OweDelivery();
+        AwaitDelivery(bound);
     }
-    /// The bound of a block's wait for the delivery of an earlier block's output.
+    /// The longest wait of a block for the delivery of its output, whatever its length.
     static constexpr std::chrono::milliseconds kDeliveryBound {4};
+    /// The wait of a block of `samples` at `rate` for the delivery: a quarter of its length, at
+    /// most kDeliveryBound, so that the block still meets its deadline (none without samples).
+    static std::chrono::nanoseconds DeliveryBoundOf(uint32_t samples, double rate);
 
     // Audio side.
     /// Any thread: the number of the last edit of the parameter that its processor has applied,
@@ -390,8 +398,9 @@ private:
     /// Audio thread, as a block ends: output waits for the message thread, which is woken to
     /// deliver it now (OnReadable).
     void OweDelivery();
-    /// Audio thread, as a block begins: waits, bounded, for the delivery an earlier block owes.
-    void AwaitDelivery();
+    /// Audio thread, as a block ends or begins: waits, at most `bound`, for the delivery the
+    /// blocks owe.
+    void AwaitDelivery(std::chrono::nanoseconds bound);
     /// Message thread, woken: delivers what the blocks owe.
     void DeliverOwed();
     /// Message thread: notes for the blocks whether the module's own thread dispatches.
