@@ -861,7 +861,7 @@ TEST(HostingOutputTick, ABlocksOutputIsDeliveredBeforeTheBlockEnds)
     EXPECT_EQ(data.GetAudioSideCounts().Get(AudioSideCounts::kLateDelivery), 0u);
 }
 
-// A block waits for the delivery a quarter of its own length at most, and never more than the
+// A block waits for the delivery half its own length at most, and never more than the
 // longest bound: a small block at a high rate keeps its deadline; a call without samples (a
 // parameter flush) has none of its own and does not wait.
 TEST(HostingOutputTick, ABlocksWaitIsAShareOfItsOwnLength)
@@ -874,9 +874,10 @@ TEST(HostingOutputTick, ABlocksWaitIsAShareOfItsOwnLength)
         nanoseconds bound;
     };
     const Case cases[] = {
-        {512, 48000.0, nanoseconds {2666666}},
-        {32, 48000.0, nanoseconds {166666}},
-        {16, 192000.0, nanoseconds {20833}},
+        {256, 48000.0, nanoseconds {2666666}},
+        {32, 48000.0, nanoseconds {333333}},
+        {16, 192000.0, nanoseconds {41666}},
+        {512, 48000.0, ProcessDataManager::kDeliveryBound},
         {8192, 44100.0, ProcessDataManager::kDeliveryBound},
         {0, 48000.0, nanoseconds {0}},
         {512, 0.0, nanoseconds {0}},

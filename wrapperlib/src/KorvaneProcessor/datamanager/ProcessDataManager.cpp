@@ -768,9 +768,9 @@ std::chrono::nanoseconds ProcessDataManager::DeliveryBoundOf(uint32_t samples, d
 {
     if (samples == 0 || !(rate > 0.0))
         return std::chrono::nanoseconds {0};
-    const double quarter = 0.25e9 * static_cast<double>(samples) / rate;
+    const double half = 0.5e9 * static_cast<double>(samples) / rate;
     const double most = static_cast<double>(std::chrono::nanoseconds(kDeliveryBound).count());
-    return std::chrono::nanoseconds(static_cast<int64_t>(std::min(quarter, most)));
+    return std::chrono::nanoseconds(static_cast<int64_t>(std::min(half, most)));
 }
 
 QNX_AUDIO_BLOCK_CODE

@@ -215,8 +215,8 @@ public:
     }
     /// The longest wait of a block for the delivery of its output, whatever its length.
     static constexpr std::chrono::milliseconds kDeliveryBound {4};
-    /// The wait of a block of `samples` at `rate` for the delivery: a quarter of its length, at
-    /// most kDeliveryBound, so that the block still meets its deadline (none without samples).
+    /// The wait of a block of `samples` at `rate` for the delivery: half its length, at most
+    /// kDeliveryBound, so that the block still meets its deadline (none without samples).
     static std::chrono::nanoseconds DeliveryBoundOf(uint32_t samples, double rate);
 
     // Audio side.
