@@ -10,6 +10,8 @@
 //   play-until <name>=<lo>:<hi>  blocks at the pace of real time until the host's own table shows
 //                          the parameter within the range (within 10 s)
 //   expect-told            every parameter the host holds in its table is what the plug-in answers
+//                          (within 5 s, no block run meanwhile: a delivery the plug-in could not
+//                          make before its block ended reaches the table by a restart request)
 //   round-trip             the state into a new instance: every parameter the new instance answers
 //                          is what the first answers (and the first's table), within 10 s
 //   expect <name>=<value>  the plug-in answers the value (within 1e-4)
@@ -463,6 +465,7 @@ const char* const kUsage
       "                          blocks at the pace of real time until the host's own table shows the\n"
       "                          parameter within the range (within 10 s)\n"
       "  expect-told             every parameter the host holds in its table is what the plug-in answers\n"
+      "                          (within 5 s, running no block meanwhile)\n"
       "  round-trip              the state into a new instance: every parameter the new instance answers\n"
       "                          is what the first answers (and the first's table), within 10 s\n"
       "  expect <name>=<value>   the plug-in answers the value (within 1e-4)\n"
@@ -587,11 +590,23 @@ int main(int argc, char** argv)
                 instance.ReadOnRestart(false);
             else if (command == "expect-told")
             {
-                const std::vector<std::string> untold = instance.Untold();
+                // Told as the last block returned, unless the plug-in's message thread could not
+                // deliver within the block's share of time (the plug-in logs it late): then its
+                // restart request tells the table, which is waited for (and the wait said).
+                const auto start = std::chrono::steady_clock::now();
+                std::vector<std::string> untold = instance.Untold();
+                while (!untold.empty() && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+                {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    untold = instance.Untold();
+                }
                 for (const auto& line : untold)
-                    std::cerr << "expect-told: " << line << "\n";
+                    std::cerr << "expect-told: after 5 s " << line << "\n";
                 if (!untold.empty())
                     status = 1;
+                else if (const auto waited = std::chrono::steady_clock::now() - start; waited > std::chrono::milliseconds(1))
+                    std::cout << "told after "
+                              << std::chrono::duration_cast<std::chrono::microseconds>(waited).count() << " us\n";
                 std::cout << "told\t" << instance.OutputChanges() << " output changes, " << instance.Edits()
                           << " edits, " << instance.Restarts() << " restarts\n";
             }

@@ -26,7 +26,7 @@ uint32_t Bits(float value)
 
 } // namespace
 
-void HostOutputChanges::Note(uint32_t id, float value)
+void HostOutputChanges::Note(uint32_t id, float value, uint32_t told)
 {
     if (!Followed(id))
         return;
@@ -35,8 +35,20 @@ void HostOutputChanges::Note(uint32_t id, float value)
     // The plug-in's own value of the parameter, newer than a word of the host's handed before.
     DropHostWord(id);
     mNotedAt[id].store(mSequence.fetch_add(1, std::memory_order_acq_rel) + 1, std::memory_order_release);
-    mValues[id].store(kWaiting | bits, std::memory_order_release);
+    mValues[id].store((static_cast<uint64_t>(told & kToldMask) << kToldShift) | kWaiting | bits,
+                      std::memory_order_release);
     mDirty[id / 64].fetch_or(uint64_t {1} << (id % 64), std::memory_order_release);
+}
+
+uint32_t HostOutputChanges::HostWordsTold(uint32_t id) const
+{
+    return Followed(id) ? mWordsTold[id].load(std::memory_order_seq_cst) & kToldMask : 0;
+}
+
+void HostOutputChanges::NoteHostWordWaits(uint32_t id)
+{
+    if (Followed(id))
+        mWordsTold[id].fetch_add(1, std::memory_order_seq_cst);
 }
 
 bool HostOutputChanges::Forget(uint32_t id, double value)
@@ -130,6 +142,11 @@ int32_t HostOutputChanges::Write(Steinberg::Vst::IParameterChanges* out)
             const uint64_t entry = mValues[id].exchange(0, std::memory_order_acq_rel);
             if ((entry & kWaiting) == 0)
                 continue;
+            // Judged before the host told a word of its own, which waits or was applied since:
+            // handed now, the host would take the older value over its edit.
+            const uint32_t told = static_cast<uint32_t>(entry >> kToldShift);
+            if (told != HostWordsTold(id))
+                continue;
             const uint32_t bits = static_cast<uint32_t>(entry);
             float value = 0.0f;
             std::memcpy(&value, &bits, sizeof value);
@@ -139,10 +156,10 @@ int32_t HostOutputChanges::Write(Steinberg::Vst::IParameterChanges* out)
             if (queue == nullptr || queue->addPoint(0, static_cast<double>(value), point) != Steinberg::kResultOk)
             {
                 // The host's list is full: the value waits for the next block.
-                Note(id, value);
+                Note(id, value, told);
                 continue;
             }
-            mHanded[id].store(entry, std::memory_order_release);
+            mHanded[id].store(entry & (kWaiting | 0xFFFFFFFFu), std::memory_order_release);
             ++written;
         }
     }

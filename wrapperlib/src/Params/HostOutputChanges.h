@@ -32,9 +32,19 @@ public:
     static constexpr uint32_t kCapacity = 8192;
 
     /// The plug-in gave host parameter `id` the normalised `value` on its own (message thread;
-    /// the audio thread puts back a value the host had no room for).
-    /// Ids beyond slot 0's host parameters are not followed.
-    void Note(uint32_t id, float value);
+    /// the audio thread puts back a value the host had no room for), judged when the host had
+    /// told `told` words of its own on it (HostWordsTold, read before the controller looked
+    /// whether a word of the host's waits for it): a word told since is newer, and the value is
+    /// not handed to the host over it. Ids beyond slot 0's host parameters are not followed.
+    void Note(uint32_t id, float value, uint32_t told);
+    /// The same, judged now.
+    void Note(uint32_t id, float value) { Note(id, value, HostWordsTold(id)); }
+    /// Any thread: how many words of its own the host has told on `id` that wait beside the
+    /// parameter for the message thread (NoteHostWordWaits), counted modulo 2^31.
+    uint32_t HostWordsTold(uint32_t id) const;
+    /// The host's thread: its word on `id` now waits beside the parameter for the message thread
+    /// (after the controller put it there): a value the plug-in judged before is older.
+    void NoteHostWordWaits(uint32_t id);
     /// The host's word on `id`, the normalised `value` (setParamNormalized): its own edit, after
     /// which a value noted before is not handed to the host; or no newer word, answered true
     /// (a value noted since still waits, and the controller changes nothing): the echo of the
@@ -82,6 +92,8 @@ public:
 
 private:
     static constexpr uint64_t kWaiting = uint64_t {1} << 32;
+    static constexpr uint32_t kToldShift = 33;
+    static constexpr uint32_t kToldMask = 0x7FFFFFFFu;
     static constexpr uint32_t kWords = kCapacity / 64;
     /// Message thread: clears the host's word on `id` when the controller answers its value;
     /// true when no word of `id` waits.
@@ -99,7 +111,10 @@ private:
     std::atomic<uint32_t> mSequence {0};
     std::array<std::atomic<uint64_t>, kCapacity> mLastHandOver {};
     std::array<std::atomic<uint32_t>, kCapacity> mNotedAt {};
+    /// Per parameter: the value waiting for the host (the float bits, kWaiting, and from bit 33
+    /// the host's words told when it was judged).
     std::array<std::atomic<uint64_t>, kCapacity> mValues {};
+    std::array<std::atomic<uint32_t>, kCapacity> mWordsTold {};
     std::array<std::atomic<uint64_t>, kWords> mDirty {};
     /// Per parameter: the float bits of the last value handed to the host, with kWaiting set.
     std::array<std::atomic<uint64_t>, kCapacity> mHanded {};

@@ -31,6 +31,8 @@ TEST(HostHandOverPairing, AnswersTheLatestEditWithTheLastHandOverOfThoseWaiting)
         kHeld, // a value the controller held already
         kHand,
         kForget,
+        kBegin,      // a block begins judging a hand-over (it takes the round)
+        kHandBegun,  // that block notes its hand-over
     };
     const struct
     {
@@ -44,12 +46,16 @@ TEST(HostHandOverPairing, AnswersTheLatestEditWithTheLastHandOverOfThoseWaiting)
         {"a held value with nothing waiting changes nothing", {{kHeld, 0}, {kTell1, 0}, {kHand, 1}}},
         {"forgotten, the pairing starts afresh", {{kTell1, 0}, {kTell2, 0}, {kForget, 0}, {kTell3, 0}, {kHand, 3}}},
         {"one hand-over waits at most", {{kHand, 0}, {kHand, 0}, {kTell1, 1}, {kTell2, 0}, {kHand, 2}}},
+        {"a hand-over begun before a forget waits for no later edit",
+         {{kTell1, 0}, {kBegin, 0}, {kForget, 0}, {kHandBegun, 0}, {kTell2, 0}, {kHand, 2}}},
+        {"a hand-over begun and noted in one round pairs", {{kBegin, 0}, {kHandBegun, 0}, {kTell1, 1}}},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
         HostHandOverPairing pairing;
         const uint32_t id = 9;
+        uint32_t round = 0;
         for (const auto& [step, answered] : c.steps)
         {
             uint32_t answer = 0;
@@ -61,6 +67,8 @@ TEST(HostHandOverPairing, AnswersTheLatestEditWithTheLastHandOverOfThoseWaiting)
             case kHeld: answer = pairing.Expect(id, 0); break;
             case kHand: answer = pairing.NoteHandOver(id); break;
             case kForget: pairing.Forget(id); break;
+            case kBegin: round = pairing.Round(id); break;
+            case kHandBegun: answer = pairing.NoteHandOver(id, 0, round); break;
             }
             EXPECT_EQ(answer, answered) << "step " << step;
         }

@@ -1346,11 +1346,12 @@ INSTANTIATE_TEST_SUITE_P(MorphRoads, HostingControllerRelativeAfterMorphTest,
                          });
 
 // A relative knob stepped by the processor turned fast: "+1" after "+1", each in a block of its
-// own, or several in one block after a Morph move. While a turn's read-back is applied, the
-// controller's morph link writes the layers for it, and those edits reach the processor's queue
-// after the next turn's block has stepped further (the second turn's layers come with the third
-// turn). The next turn steps from the value the processor took last, not from the one those
-// layers give; the steps of one block each step once, from the value Morph derives.
+// own, or several in one block after a Morph move. A block's output is delivered before the next
+// block begins, unless the message thread is held longer than that wait: then a turn's read-back
+// is applied, and the layers the controller's morph link writes for it queued, only after the
+// next turn's block has stepped further (the second turn's layers come with the third turn). The
+// next turn steps from the value the processor took last, not from the one those layers give;
+// the steps of one block each step once, from the value Morph derives.
 namespace
 {
 enum class FastTurns
@@ -1389,18 +1390,35 @@ TEST_P(HostingControllerFastRelativeTurnsTest, EveryTurnStepsOnceFromTheValueTak
     float expected = 0.0f;
     if (kind == FastTurns::kTheLayersOfAnEarlierTurnQueued)
     {
-        turn();
-        const float layerA = Processor(kFirstA + kCutoff);
-        const float layerB = Processor(kFirstB + kCutoff);
-        ASSERT_NEAR(Processor(kFirstCurrent + kCutoff), start + kStep, 1e-5f);
-        turn();
-        ASSERT_NEAR(Processor(kFirstCurrent + kCutoff), start + 2 * kStep, 1e-5f);
-        // The morph link's layers for the first of these turns, queued only now.
+        ProcessDataManager& data = *mController->GetProcessors().DataManager();
+        const uint64_t late = data.GetAudioSideCounts().Get(AudioSideCounts::kLateDelivery);
+        // The message thread held here: the host's blocks run on a thread of their own, and the
+        // host tells this side of each turn as it comes, before the turn's read-back.
         OnMessageThread([&] {
+            const auto heldTurn = [&] {
+                QnxTest::JoinedThread audio([&] { HostBlock(host, {{helper, plusOne}}, false); });
+                audio.Join();
+                ASSERT_EQ(mController->setParamNormalized(helper, plusOne), kResultOk);
+            };
+            heldTurn();
+            // The layers the morph link writes for this turn's read-back (the processor keeps
+            // a layer in its own units).
+            const auto layer = [&](uint32_t index) {
+                return (Processor(index) - Korvane::Processor::QuartonyxEditor::kLayerOffset)
+                    / Korvane::Processor::QuartonyxEditor::kLayerScale;
+            };
+            const float layerA = layer(kFirstA + kCutoff);
+            const float layerB = layer(kFirstB + kCutoff);
+            ASSERT_NEAR(Processor(kFirstCurrent + kCutoff), start + kStep, 1e-5f);
+            heldTurn();
+            ASSERT_NEAR(Processor(kFirstCurrent + kCutoff), start + 2 * kStep, 1e-5f);
+            EXPECT_EQ(data.GetAudioSideCounts().Get(AudioSideCounts::kLateDelivery), late + 1)
+                << "the second turn's block waited for the first one's delivery, bounded, and went on";
+            // The first turn's read-back applied only now: the morph link's layers for it.
             mController->SetParamValue(kOriginController, cutoffA, layerA);
             mController->SetParamValue(kOriginController, cutoffB, layerB);
+            heldTurn();
         });
-        turn();
         expected = start + 3 * kStep;
     }
     else

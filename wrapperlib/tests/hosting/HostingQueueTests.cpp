@@ -16,6 +16,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <future>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -374,6 +376,54 @@ TEST(HostingReadBackStamps, AValueProducedSinceTheHandOverOfAnEditToldLaterIsTak
         stamps.Acknowledge(id, newer);
         const auto acknowledged = block();
         EXPECT_FALSE(stamps.IsSuperseded(id, acknowledged.first, acknowledged.second));
+    }
+}
+
+// The host tells its edit A while a block judges its hand-over of A as the host's word; the
+// controller then sends A through its queue (its own edit of the parameter), and the block notes
+// the hand-over after its output. That hand-over is no hand-over of the host's next edit B: B, told
+// before the host hands it on, waits for its own, and a value the processor read back before B
+// reached it never overrides B, whether it is judged before or after B is told or handed on.
+TEST(HostingReadBackStamps, AHandOverJudgedBeforeTheControllersEditIsNoHandOverOfALaterEdit)
+{
+    const struct
+    {
+        const char* what;
+        bool queuedMeanwhile; // the controller's own edit between the block's judgement and its note
+    } cases[] = {
+        {"the told edit queued while the block ran", true},
+        {"no edit of the controller's while the block ran", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ParamEditStamps stamps;
+        const uint32_t id = 7;
+        const uint32_t told = stamps.NoteHostEdit(id); // A
+        const uint32_t round = stamps.HostHandOverRound(id);
+        uint32_t queued = told;
+        if (c.queuedMeanwhile)
+        {
+            stamps.ForgetHostEdits(id);
+            queued = stamps.NoteEdit(id);
+            stamps.Acknowledge(id, queued); // the block took it from the queue
+        }
+        (void)stamps.AdvanceOutputCount();
+        stamps.NoteHostHandOver(id, round);
+        ASSERT_EQ(stamps.Applied(id), queued) << "A reached the processor";
+        // Read back with A, then delivered.
+        const uint32_t applied = stamps.Applied(id);
+        const uint32_t produced = stamps.AdvanceOutputCount();
+        EXPECT_FALSE(stamps.IsSuperseded(id, applied, produced)) << "judged before B is told: A's own";
+        bool handedFirst = true;
+        (void)stamps.NoteHostEdit(id, &handedFirst); // B, told before the host hands it on
+        EXPECT_FALSE(handedFirst) << "no hand-over of B came yet";
+        EXPECT_TRUE(stamps.IsSuperseded(id, applied, produced)) << "judged after B is told";
+        (void)stamps.AdvanceOutputCount();
+        stamps.NoteHostHandOver(id, stamps.HostHandOverRound(id)); // B reaches the processor
+        EXPECT_TRUE(stamps.IsSuperseded(id, applied, produced)) << "judged after B is handed on";
+        const uint32_t after = stamps.AdvanceOutputCount();
+        EXPECT_FALSE(stamps.IsSuperseded(id, stamps.Applied(id), after)) << "produced with B: taken";
     }
 }
 
@@ -743,7 +793,178 @@ bool BecomesTrue(Korvane::Platform::MessageThread& thread, const std::function<b
         ADD_FAILURE() << "not within the bound: " << what;
     return held;
 }
+
+/// Counts the processor values the controller's side is handed.
+struct CountingHost : HostingTest::TestHost
+{
+    void SetParamValueFromProcessor(uint32_t id, const ParamValue& value) override
+    {
+        TestHost::SetParamValueFromProcessor(id, value);
+        mDelivered.fetch_add(1);
+    }
+    std::atomic<int> mDelivered {0};
+};
+
+/// A block of the host's that ends with a value the processor reports; `begun` runs as it begins.
+void BlockWithOutput(ProcessDataManager& data, int block, const std::function<void()>& begun = {})
+{
+    data.NoteBlockStart();
+    if (begun)
+        begun();
+    EXPECT_TRUE(data.GetSlotData(0).mParamOutputQueue.Push(
+        StampedPacket {ParameterPacket {9, 0, 0.1f * static_cast<float>(block)}, data.AppliedEdit(9)}));
+    data.NoteBlockEnd();
+}
 } // namespace
+
+// A block's output (here a value the processor reports) reaches the controller's side before the
+// host's next block begins, however soon after the last one the host runs it: a host that runs
+// blocks faster than the tick's period (no loop, an offline render) is told what the processor
+// derived by the next block, not after a number of blocks that depends on its pace.
+TEST(HostingOutputTick, ABlocksOutputIsDeliveredBeforeTheNextBlockBegins)
+{
+    CountingHost host;
+    std::shared_ptr<Korvane::Platform::MessageThread> thread = Korvane::Platform::MessageThread::Acquire();
+    PlugInsManager manager;
+    ProcessDataManager data(ProcessDataManager::TimerMode::kToolkit);
+    data.SetUp(&host, &manager);
+    std::vector<int> seen;
+    QnxTest::JoinedThread audio([&] {
+        for (int block = 0; block < 5; ++block)
+            BlockWithOutput(data, block, [&] { seen.push_back(host.mDelivered.load()); });
+    }, [] {});
+    audio.Join();
+    EXPECT_EQ(seen, (std::vector<int> {0, 1, 2, 3, 4})) << "each block finds the one before it delivered";
+    EXPECT_EQ(data.GetAudioSideCounts().Get(AudioSideCounts::kLateDelivery), 0u);
+}
+
+// The block that produced the output ends once it is delivered: the host that reads the values
+// (or saves) as soon as its last block returns finds the controller answering what the processor
+// derived from it, and the block's own output changes carry what the delivery noted for the host.
+TEST(HostingOutputTick, ABlocksOutputIsDeliveredBeforeTheBlockEnds)
+{
+    CountingHost host;
+    std::shared_ptr<Korvane::Platform::MessageThread> thread = Korvane::Platform::MessageThread::Acquire();
+    PlugInsManager manager;
+    ProcessDataManager data(ProcessDataManager::TimerMode::kToolkit);
+    data.SetUp(&host, &manager);
+    std::vector<int> seen;
+    QnxTest::JoinedThread audio([&] {
+        for (int block = 0; block < 5; ++block)
+        {
+            BlockWithOutput(data, block);
+            seen.push_back(host.mDelivered.load());
+        }
+    }, [] {});
+    audio.Join();
+    EXPECT_EQ(seen, (std::vector<int> {1, 2, 3, 4, 5})) << "each block ends with its own output delivered";
+    EXPECT_EQ(data.GetAudioSideCounts().Get(AudioSideCounts::kLateDelivery), 0u);
+}
+
+// A block waits for the delivery half its own length at most, and never more than the
+// longest bound: a small block at a high rate keeps its deadline; a call without samples (a
+// parameter flush) has none of its own and does not wait.
+TEST(HostingOutputTick, ABlocksWaitIsAShareOfItsOwnLength)
+{
+    using std::chrono::nanoseconds;
+    struct Case
+    {
+        uint32_t samples;
+        double rate;
+        nanoseconds bound;
+    };
+    const Case cases[] = {
+        {256, 48000.0, nanoseconds {2666666}},
+        {32, 48000.0, nanoseconds {333333}},
+        {16, 192000.0, nanoseconds {41666}},
+        {512, 48000.0, ProcessDataManager::kDeliveryBound},
+        {8192, 44100.0, ProcessDataManager::kDeliveryBound},
+        {0, 48000.0, nanoseconds {0}},
+        {512, 0.0, nanoseconds {0}},
+    };
+    for (const Case& c : cases)
+    {
+        const nanoseconds bound = ProcessDataManager::DeliveryBoundOf(c.samples, c.rate);
+        EXPECT_NEAR(static_cast<double>(bound.count()), static_cast<double>(c.bound.count()), 1.0)
+            << c.samples << " samples at " << c.rate;
+        EXPECT_LE(bound, ProcessDataManager::kDeliveryBound);
+    }
+}
+
+// Under a host's run loop (the host's thread is the message thread and dispatches at its own
+// pace, here not at all while the blocks run) a block never waits for the delivery of the one
+// before it: none is counted late, and the output is delivered once the message thread runs.
+TEST(HostingOutputTick, UnderAHostRunLoopNoBlockWaitsForTheDelivery)
+{
+    struct StillHostLoop : Korvane::Platform::IHostLoop
+    {
+        void StopDispatching() override {}
+    } loop;
+    CountingHost host;
+    std::shared_ptr<Korvane::Platform::MessageThread> thread = Korvane::Platform::MessageThread::Acquire();
+    PlugInsManager manager;
+    ProcessDataManager data(ProcessDataManager::TimerMode::kToolkit);
+    data.SetUp(&host, &manager);
+    int seen = -1;
+    QnxTest::JoinedThread hostUi([&] {
+        const bool handed = thread->HandOverToCurrentThread(loop);
+        EXPECT_TRUE(handed);
+        if (!handed)
+            return;
+        data.OnTimer(); // the loop's tick: its thread delivers from now on
+        QnxTest::JoinedThread audio([&] {
+            for (int block = 0; block < 3; ++block)
+                BlockWithOutput(data, block);
+        }, [] {});
+        audio.Join();
+        seen = host.mDelivered.load();
+        thread->TakeBack(loop);
+    }, [] {});
+    hostUi.Join();
+    EXPECT_EQ(seen, 0) << "nothing dispatched while the blocks ran";
+    EXPECT_EQ(data.GetAudioSideCounts().Get(AudioSideCounts::kLateDelivery), 0u) << "a block waited for the loop";
+    BecomesTrue(*thread, [&] { return host.mDelivered.load() > 0; }, "the output delivered once the own thread runs");
+}
+
+// A thread that wakes the tick (MIDI input, a send thread) while the message thread delivers a
+// block's output is not held by that delivery: here the delivery itself waits, bounded, for such
+// a wake to return (held, both would wait for each other).
+TEST(HostingOutputTick, AWakeFromAnotherThreadIsNotHeldByTheDelivery)
+{
+    struct WakingHost : CountingHost
+    {
+        void SetParamValueFromProcessor(uint32_t id, const ParamValue& value) override
+        {
+            CountingHost::SetParamValueFromProcessor(id, value);
+            if (mWaker.joinable())
+                return;
+            auto returned = std::make_shared<std::promise<void>>();
+            std::future<void> wake = returned->get_future();
+            mWaker = std::thread([handle = mHandle, returned] {
+                handle->Wake();
+                returned->set_value();
+            });
+            mWoken.store(wake.wait_for(std::chrono::seconds(2)) == std::future_status::ready ? 1 : 2);
+        }
+        std::shared_ptr<ProcessDataManager::WakeHandle> mHandle;
+        std::thread mWaker;     ///< message thread, joined by the test
+        std::atomic<int> mWoken {0}; ///< 1: the wake returned during the delivery; 2: it was held
+    } host;
+    std::shared_ptr<Korvane::Platform::MessageThread> thread = Korvane::Platform::MessageThread::Acquire();
+    PlugInsManager manager;
+    ProcessDataManager data(ProcessDataManager::TimerMode::kToolkit);
+    data.SetUp(&host, &manager);
+    host.mHandle = data.GetWakeHandle();
+    ASSERT_NE(host.mHandle, nullptr);
+    QnxTest::JoinedThread audio([&] { BlockWithOutput(data, 0); }, [] {});
+    audio.Join();
+    BecomesTrue(*thread, [&] { return host.mWoken.load() != 0; }, "the block's output delivered");
+    thread->CallSync([&] {
+        if (host.mWaker.joinable())
+            host.mWaker.join();
+    });
+    EXPECT_EQ(host.mWoken.load(), 1) << "the wake waited for the delivery to end";
+}
 
 // With the host running no blocks and nothing for it to hand over or deliver, the output tick
 // stops (an idle instance then wakes its message thread for nothing); the first block after it,

@@ -332,3 +332,50 @@ TEST(HostOutputChanges, AnEditBackToAValueHandedOnBeforeAnotherEditIsNoLateTelli
     EXPECT_FALSE(outputs.Forget(0, 1.0)) << "the host's edit";
     EXPECT_FALSE(outputs.Forget(0, 0.0)) << "the host's edit back";
 }
+
+// The message thread judges a value of its own (a Morph move's current value) while the host tells
+// its word on the parameter from its own thread: the word is forgotten-in (Forget), then waits
+// beside the parameter (NoteHostWordWaits). A value judged before the word waits is older than it,
+// however the two threads' steps interleave, and the next block never hands it to the host over
+// the word; one judged once the word waits (the controller applied it since) is handed on.
+TEST(HostOutputChanges, AValueJudgedBeforeTheHostsWordWaitsIsNotHandedOverIt)
+{
+    enum Kind
+    {
+        kJudge, // the message thread counts the host's words, then finds none waiting
+        kTell,  // the host's thread: Forget, its own edit
+        kWaits, // the host's thread: the word waits beside the parameter
+        kNote,  // the message thread notes its value
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<Kind> order;
+        bool handed;
+    } cases[] = {
+        {"noted after the word waits", {kJudge, kTell, kWaits, kNote}, false},
+        {"noted between the tell and the wait", {kJudge, kTell, kNote, kWaits}, false},
+        {"judged once the word waited", {kTell, kWaits, kJudge, kNote}, true},
+        {"no word of the host's", {kJudge, kNote}, true},
+    };
+    const uint32_t id = 25;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        HostOutputChanges outputs;
+        uint32_t told = 0;
+        for (const Kind kind : c.order)
+        {
+            switch (kind)
+            {
+            case kJudge: told = outputs.HostWordsTold(id); break;
+            case kTell: EXPECT_FALSE(outputs.Forget(id, 0.3)); break;
+            case kWaits: outputs.NoteHostWordWaits(id); break;
+            case kNote: outputs.Note(id, 0.6f, told); break;
+            }
+        }
+        Changes out;
+        outputs.Write(&out);
+        EXPECT_EQ(out.Last().count(id) == 1, c.handed);
+    }
+}

@@ -22,6 +22,7 @@ constexpr std::array<const char*, AudioSideCounts::kKindCount> kSayings {
     " relative step(s) or pick-up(s) decided before the block's earlier changes reached the processor",
     " host change(s) of a parameter id the instrument does not have: error paramid unknown",
     " processor value(s) of a processor parameter bound to no parameter: not reported",
+    " block(s) began before the message thread had delivered an earlier block's output: late",
 };
 } // namespace
 
@@ -33,7 +34,12 @@ uint32_t AudioSideCounts::Report()
         const uint64_t now = mCounts[kind].load(std::memory_order_relaxed);
         if (now == mReported[kind])
             continue;
-        KLOG("process", kLogError, "Audio side: ", now - mReported[kind], kSayings[kind]);
+        // A late delivery is a bounded wait that ended unmet (the message thread was busy): the
+        // output reaches the controller at the next delivery, nothing is lost.
+        if (kind == kLateDelivery)
+            KLOG("process", kLogWarning, "Audio side: ", now - mReported[kind], kSayings[kind]);
+        else
+            KLOG("process", kLogError, "Audio side: ", now - mReported[kind], kSayings[kind]);
         mReported[kind] = now;
         ++said;
     }

@@ -30,6 +30,7 @@ public:
         kControllerBaseBeforeChanges, ///< controller values decided before the block's earlier changes reached the processor
         kUnknownParam,     ///< host changes of a parameter id the instrument does not have
         kUnknownProcessorValue, ///< processor output of a parameter id bound to no parameter
+        kLateDelivery,     ///< blocks that began before the message thread had delivered an earlier block's output
         kKindCount
     };
 

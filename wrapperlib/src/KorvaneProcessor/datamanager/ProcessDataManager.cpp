@@ -21,10 +21,13 @@
 #include <pluginterfaces/vst/ivstparameterchanges.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <stdexcept>
+#include <thread>
 
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -48,15 +51,26 @@ constexpr const char kMainInstrumentDescriptorName[] = "VST3_CtrlAllSoundsOff";
 
 /// The descriptor the audio side writes to wake a resting tick, watched by JUCE's loop on the
 /// message thread (and through it by a host's run loop that dispatches that loop). The watch
-/// holds this, not the manager: a manager that goes clears `mOwner` under the lock, so a wake
-/// already under way finishes before it and a later one finds nobody.
-struct ProcessDataManager::TickWake : ProcessDataManager::WakeHandle
+/// holds this, not the manager: a manager that goes clears `mOwner` under both locks, so a wake
+/// or a delivery already under way finishes before it and a later one finds nobody.
+struct ProcessDataManager::TickWake : ProcessDataManager::WakeHandle, std::enable_shared_from_this<TickWake>
 {
     int mFd = -1;
     /// The descriptor was closed (message thread only, as the callback that reads it).
     bool mClosed = false;
+    /// Held for a wake only (short): the threads that wake the tick (MIDI input, the send
+    /// threads) never wait for a delivery.
     std::mutex mMutex;
-    ProcessDataManager* mOwner = nullptr; ///< under mMutex
+    /// Held for a delivery; recursive, should the delivery run the message loop.
+    std::recursive_mutex mDeliveryMutex;
+    ProcessDataManager* mOwner = nullptr; ///< written under both locks, read under either
+
+    /// The owner goes (any thread): no wake or delivery reaches it after this.
+    void Forget()
+    {
+        const std::scoped_lock lock(mMutex, mDeliveryMutex);
+        mOwner = nullptr;
+    }
 
     /// Message thread: the descriptor was written; the owner's timer runs again.
     void OnReadable()
@@ -71,8 +85,24 @@ struct ProcessDataManager::TickWake : ProcessDataManager::WakeHandle
         {
         }
         const std::lock_guard<std::mutex> lock(mMutex);
-        if (mOwner != nullptr && !mOwner->isTimerRunning())
+        if (mOwner == nullptr)
+            return;
+        if (!mOwner->isTimerRunning())
             mOwner->startTimer(kTimerPeriodMs);
+        // Behind what the host's thread posted before its block (its tells of its edits, in the
+        // controller's mailbox): delivered before them, a value the block read back would be
+        // taken over an edit the controller has not yet seen, and told to the host over it.
+        juce::MessageManager::callAsync([weak = weak_from_this()] {
+            if (const std::shared_ptr<TickWake> wake = weak.lock())
+                wake->DeliverOwed();
+        });
+    }
+    /// Message thread: what the blocks owe, delivered unless the owner has gone.
+    void DeliverOwed()
+    {
+        const std::lock_guard<std::recursive_mutex> lock(mDeliveryMutex);
+        if (mOwner != nullptr)
+            mOwner->DeliverOwed();
     }
     void Wake() override
     {
@@ -113,6 +143,7 @@ ProcessDataManager::ProcessDataManager(TimerMode mode) : mStore(std::make_unique
             if (wake->mFd >= 0)
                 ::close(wake->mFd);
         }
+        NoteWhoDelivers();
         startTimer(kTimerPeriodMs);
     }
 }
@@ -133,10 +164,7 @@ ProcessDataManager::~ProcessDataManager()
     KLOG("exit", kLogDebug, "In : ProcessDataManager.cpp ~ProcessDataManager ", __LINE__);
     if (mWake != nullptr)
     {
-        {
-            const std::lock_guard<std::mutex> lock(mWake->mMutex);
-            mWake->mOwner = nullptr;
-        }
+        mWake->Forget();
         std::shared_ptr<TickWake> wake = mWake;
         // Without the message thread the watch stays (it holds the descriptor and nobody).
         if (mMessageThread != nullptr && mMessageThread->CallSync([wake] {
@@ -163,9 +191,9 @@ void ProcessDataManager::LeaveMessageThread()
     {
         // Blocks of the mixer that keeps this may still write the descriptor: it stays open,
         // watched by nobody's timer.
-        const std::lock_guard<std::mutex> lock(mWake->mMutex);
-        mWake->mOwner = nullptr;
+        mWake->Forget();
     }
+    mOwnThreadDelivers.store(false, std::memory_order_release);
     stopTimer();
     mMessageThread.reset();
 }
@@ -715,6 +743,82 @@ void ProcessDataManager::Wake()
     [[maybe_unused]] const ssize_t written = ::write(mWake->mFd, &one, sizeof(one));
 }
 
+QNX_AUDIO_BLOCK_CODE
+void ProcessDataManager::OweDelivery()
+{
+    if (mWake == nullptr)
+        return;
+    bool owed = mManager != nullptr && mManager->HasEngineValuesReady();
+    for (uint32_t slot = 0; !owed && slot < 3; ++slot)
+    {
+        const SlotProcessData& data = mStore->mSlots[slot];
+        owed = data.mMessageOutputQueue.Size() != 0 || !data.mParamOutputQueue.IsEmpty()
+            || !data.mDirectOutputQueue.IsEmpty();
+    }
+    if (!owed)
+        return;
+    mDeliveryOwed.store(++mDeliveryNumber, std::memory_order_release);
+    mTickResting.store(false, std::memory_order_seq_cst);
+    const uint64_t one = 1;
+    // A full counter (never reached) already wakes the loop: the result is of no use here.
+    [[maybe_unused]] const ssize_t written = ::write(mWake->mFd, &one, sizeof(one));
+}
+
+std::chrono::nanoseconds ProcessDataManager::DeliveryBoundOf(uint32_t samples, double rate)
+{
+    if (samples == 0 || !(rate > 0.0))
+        return std::chrono::nanoseconds {0};
+    const double half = 0.5e9 * static_cast<double>(samples) / rate;
+    const double most = static_cast<double>(std::chrono::nanoseconds(kDeliveryBound).count());
+    return std::chrono::nanoseconds(static_cast<int64_t>(std::min(half, most)));
+}
+
+QNX_AUDIO_BLOCK_CODE
+void ProcessDataManager::AwaitDelivery(std::chrono::nanoseconds bound)
+{
+    const uint32_t owed = mDeliveryOwed.load(std::memory_order_relaxed);
+    if (mDeliveryDone.load(std::memory_order_acquire) == owed)
+    {
+        mDeliveryLate = false;
+        return;
+    }
+    // On the message thread (a host that runs its blocks there) nobody else delivers; after an
+    // unmet wait the message thread is held elsewhere, and the blocks go on without it. A host's
+    // run loop that dispatches the message thread is the host's thread, woken at its pace: a
+    // block never waits for it.
+    if (mDeliveryLate || bound.count() <= 0 || !mOwnThreadDelivers.load(std::memory_order_acquire)
+        || juce::MessageManager::existsAndIsCurrentThread())
+        return;
+    const auto end = std::chrono::steady_clock::now() + bound;
+    while (mDeliveryDone.load(std::memory_order_acquire) != owed)
+    {
+        if (std::chrono::steady_clock::now() >= end)
+        {
+            mDeliveryLate = true;
+            CountMiss(AudioSideCounts::kLateDelivery);
+            return;
+        }
+        std::this_thread::yield();
+    }
+}
+
+void ProcessDataManager::NoteWhoDelivers()
+{
+    mOwnThreadDelivers.store(mMessageThread != nullptr && mMessageThread->IsRunning(), std::memory_order_release);
+}
+
+void ProcessDataManager::DeliverOwed()
+{
+    NoteWhoDelivers();
+    const uint32_t owed = mDeliveryOwed.load(std::memory_order_acquire);
+    if (mDeliveryDone.load(std::memory_order_relaxed) == owed)
+        return;
+    OnTimer();
+    // The regular tick still sees the host playing: it leaves the queued edits to the blocks.
+    mBlockSinceTick.store(true, std::memory_order_seq_cst);
+    mDeliveryDone.store(owed, std::memory_order_release);
+}
+
 void ProcessDataManager::WakeTick()
 {
     if (mWake != nullptr && mTickResting.exchange(false, std::memory_order_seq_cst))
@@ -764,6 +868,7 @@ void ProcessDataManager::OnTimer()
     if (!IsSetUp())
         KLOG("message", kLogError, "you need to call setup first");
     KLOG("message", kLogDebug, "run ProcessDataManager::timerCallback");
+    NoteWhoDelivers();
     if (mHost == nullptr)
         return;
     // A host that runs no blocks leaves the queued edits to the message thread: the processor's
@@ -1078,6 +1183,11 @@ void ProcessDataManager::TakeHostChange(Steinberg::Vst::IParamValueQueue& hostQu
         bool pairsHandOver = true;
         Steinberg::int32 lastOffset = 0;
         Steinberg::Vst::ParamValue last = 0.0;
+        // The pairing's round before the hand-over is judged: a controller's edit of the
+        // parameter made meanwhile (the host's told edit sent through the queue) leaves this
+        // hand-over paired with none of the host's later edits (see HostHandOverPairing).
+        const uint32_t handOverRound =
+            mManager != nullptr ? mManager->GetEditStamps().HostHandOverRound(p) : HostHandOverPairing::kRoundNow;
         if (!assignedController && slot == SlotOfParam(p) && mManager != nullptr &&
             queue->getPoint(queue->getPointCount() - 1, lastOffset, last) == Steinberg::kResultOk)
         {
@@ -1179,7 +1289,7 @@ void ProcessDataManager::TakeHostChange(Steinberg::Vst::IParamValueQueue& hostQu
             // parameter per block, in the set-up of its own slot: the edit it carries is
             // acknowledged once the processor has it.
             if (!assignedController && !handedOver && slot == SlotOfParam(p))
-                HoldAck(data, PendingAck {p, 0, true});
+                HoldAck(data, PendingAck {p, handOverRound, true});
             handedOver = true;
             if (assignedController && !ResolveControllerValue(*midi, p, controller, channel, ccMin, ccMax, relative,
                                                              takeover, v))

@@ -17,6 +17,8 @@
 
 #include <Processor/IProcessor.h>
 
+#include <chrono>
+
 #include <juce_events/juce_events.h>
 
 #include <array>
@@ -170,8 +172,21 @@ public:
     /// The host makes one process call at a time, so the count has one writer (AddBySoleWriter).
     /// The message thread only reads it for a hint; the slot's lock word guards the hand-over.
     /// The first block after the tick came to rest wakes it (Wake).
-    void NoteBlockStart()
+    /// A block that ended with output for the message thread (values read back, queued output)
+    /// wakes it at once, and the block ends once that output is delivered (the delivery also
+    /// takes the host's words told before the block, which it follows): the controller answers,
+    /// and the block's own output changes tell the host, what the processor derived from the
+    /// block, however fast the host runs its blocks and whatever it reads as the call returns (a
+    /// host with no loop, an offline render). A block that could not wait (a parameter flush
+    /// without samples) is waited for as the next one begins. The wait is bounded by `bound` (a
+    /// fraction of the block's own length, DeliveryBoundOf; counted when unmet), never made on
+    /// the message thread, made no more while a wait unmet is not answered, and made only while
+    /// the module's own thread is the message thread: a host's run loop dispatches on its own
+    /// thread, at its own pace, which a block never waits for (the tick delivers there, as the
+    /// loop runs).
+    void NoteBlockStart(std::chrono::nanoseconds bound = kDeliveryBound)
     {
+        AwaitDelivery(bound);
         AddBySoleWriter(mBlocksRunning, 1);
         // Ordered with the tick's own check when it comes to rest (OnTimer): a block that starts
         // meanwhile is seen by one of the two sides, whatever the order.
@@ -192,7 +207,17 @@ public:
         virtual void Wake() = 0;
     };
     std::shared_ptr<WakeHandle> GetWakeHandle() const;
-    void NoteBlockEnd() { AddBySoleWriter(mBlocksRunning, -1); }
+    void NoteBlockEnd(std::chrono::nanoseconds bound = kDeliveryBound)
+    {
+        AddBySoleWriter(mBlocksRunning, -1);
+        OweDelivery();
+        AwaitDelivery(bound);
+    }
+    /// The longest wait of a block for the delivery of its output, whatever its length.
+    static constexpr std::chrono::milliseconds kDeliveryBound {4};
+    /// The wait of a block of `samples` at `rate` for the delivery: half its length, at most
+    /// kDeliveryBound, so that the block still meets its deadline (none without samples).
+    static std::chrono::nanoseconds DeliveryBoundOf(uint32_t samples, double rate);
 
     // Audio side.
     /// Any thread: the number of the last edit of the parameter that its processor has applied,
@@ -370,6 +395,16 @@ private:
     /// The timer's rest. The audio side never starts a timer (it locks): it writes the wake
     /// descriptor, once per rest, which the message thread's loop watches.
     struct TickWake;
+    /// Audio thread, as a block ends: output waits for the message thread, which is woken to
+    /// deliver it now (OnReadable).
+    void OweDelivery();
+    /// Audio thread, as a block ends or begins: waits, at most `bound`, for the delivery the
+    /// blocks owe.
+    void AwaitDelivery(std::chrono::nanoseconds bound);
+    /// Message thread, woken: delivers what the blocks owe.
+    void DeliverOwed();
+    /// Message thread: notes for the blocks whether the module's own thread dispatches.
+    void NoteWhoDelivers();
     /// Message thread: an edit or output for the tick: the timer runs again if it rested.
     void WakeTick();
     /// Message thread: whether the tick still has something to do without a further block.
@@ -385,6 +420,16 @@ private:
     /// the host plays, its blocks take the queued edits.
     std::atomic<int32_t> mBlocksRunning {0};
     std::atomic<bool> mBlockSinceTick {false};
+    /// The blocks' output owed to the message thread and delivered, by the number of the block
+    /// that owed it last (its writer the audio thread, and the message thread's), and whether a
+    /// wait for it went unmet (audio thread only).
+    std::atomic<uint32_t> mDeliveryOwed {0};
+    std::atomic<uint32_t> mDeliveryDone {0};
+    /// Whether the module's own thread is the message thread (no host run loop dispatches):
+    /// written on the message thread, read by the blocks to decide whether to wait.
+    std::atomic<bool> mOwnThreadDelivers {false};
+    uint32_t mDeliveryNumber = 0;
+    bool mDeliveryLate = false;
     /// Edit numbers and their acknowledgements.
     ProcessDataEditAcks mAcks;
     // From here to the note bases: what every block reads, in a few lines together.

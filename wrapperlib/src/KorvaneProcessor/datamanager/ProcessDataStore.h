@@ -45,7 +45,8 @@ struct QueuedDataEdit
 };
 
 /// An acknowledgement waiting for the processor to be handed what the block took: an edit's
-/// number, or the host's hand-over of a parameter (mEdit unused).
+/// number, or the host's hand-over of a parameter (mEdit: the pairing's round when the block
+/// judged it, see ParamEditStamps::HostHandOverRound).
 struct PendingAck
 {
     uint32_t mParamId;

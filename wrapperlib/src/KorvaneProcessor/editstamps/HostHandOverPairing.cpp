@@ -11,10 +11,17 @@ constexpr uint64_t kHandOverUntaken = 1;
 constexpr uint64_t kOneWaiting = 2;
 constexpr uint64_t kWaitingMask = 0xFFFEu;
 constexpr uint64_t kMaxWaiting = kWaitingMask / kOneWaiting;
+constexpr uint64_t kRoundMask = 0xFFFF0000u;
+constexpr uint64_t kOneRound = 0x10000u;
 
 uint64_t Waiting(uint64_t turn) { return (turn & kWaitingMask) / kOneWaiting; }
 
-uint64_t Turn(uint32_t edit, uint64_t waiting) { return (static_cast<uint64_t>(edit) << 32) | (waiting * kOneWaiting); }
+uint32_t RoundOf(uint64_t turn) { return static_cast<uint32_t>((turn & kRoundMask) / kOneRound); }
+
+uint64_t Turn(uint32_t edit, uint64_t waiting, uint64_t turn)
+{
+    return (static_cast<uint64_t>(edit) << 32) | (turn & kRoundMask) | (waiting * kOneWaiting);
+}
 } // namespace
 
 uint32_t HostHandOverPairing::Expect(uint32_t paramId, uint32_t edit, uint32_t* handedAt)
@@ -33,7 +40,7 @@ uint32_t HostHandOverPairing::Expect(uint32_t paramId, uint32_t edit, uint32_t* 
         else if (edit == 0)
             return 0;
         else
-            next = Turn(edit, std::min<uint64_t>(Waiting(turn) + 1, kMaxWaiting));
+            next = Turn(edit, std::min<uint64_t>(Waiting(turn) + 1, kMaxWaiting), turn);
     } while (!entry->compare_exchange_weak(turn, next));
     if ((turn & kHandOverUntaken) == 0)
         return 0;
@@ -44,11 +51,22 @@ uint32_t HostHandOverPairing::Expect(uint32_t paramId, uint32_t edit, uint32_t* 
 
 void HostHandOverPairing::Forget(uint32_t paramId)
 {
-    if (std::atomic<uint64_t>* entry = mTurns.Find(paramId))
-        entry->store(kNothingWaits);
+    std::atomic<uint64_t>* entry = mTurns.Find(paramId);
+    if (entry == nullptr)
+        return;
+    uint64_t turn = entry->load();
+    while (!entry->compare_exchange_weak(turn, kNothingWaits | (((turn & kRoundMask) + kOneRound) & kRoundMask)))
+    {
+    }
 }
 
-uint32_t HostHandOverPairing::NoteHandOver(uint32_t paramId, uint32_t outputCount)
+uint32_t HostHandOverPairing::Round(uint32_t paramId) const
+{
+    const std::atomic<uint64_t>* entry = mTurns.Find(paramId);
+    return entry != nullptr ? RoundOf(entry->load()) : 0;
+}
+
+uint32_t HostHandOverPairing::NoteHandOver(uint32_t paramId, uint32_t outputCount, uint32_t round)
 {
     std::atomic<uint64_t>* entry = mTurns.Find(paramId);
     if (entry == nullptr)
@@ -56,8 +74,12 @@ uint32_t HostHandOverPairing::NoteHandOver(uint32_t paramId, uint32_t outputCoun
     uint64_t turn = entry->load();
     uint64_t next = 0;
     do
-        next = Waiting(turn) != 0 ? turn - kOneWaiting : ((static_cast<uint64_t>(outputCount) << 32) | kHandOverUntaken);
-    while (!entry->compare_exchange_weak(turn, next));
+    {
+        if (round != kRoundNow && RoundOf(turn) != (round & (kRoundMask / kOneRound)))
+            return 0; // begun before the controller's edit: the host's word, paired with nothing
+        next = Waiting(turn) != 0 ? turn - kOneWaiting
+                                  : ((static_cast<uint64_t>(outputCount) << 32) | (turn & kRoundMask) | kHandOverUntaken);
+    } while (!entry->compare_exchange_weak(turn, next));
     return Waiting(turn) == 1 ? static_cast<uint32_t>(turn >> 32) : 0;
 }
 } // namespace Korvane::WrapperLib

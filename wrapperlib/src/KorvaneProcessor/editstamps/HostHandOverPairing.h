@@ -12,7 +12,9 @@ namespace Korvane::WrapperLib
 /// Invariant, per parameter: either announced edits wait for their hand-overs (the latest
 /// number and how many wait) or one hand-over waits for its announcement, never both. Each
 /// hand-over takes the oldest waiting edit; the last of them acknowledges the latest edit. No
-/// value is compared. Every operation is lock-free and answers the edit to acknowledge, or 0.
+/// value is compared. Each Forget begins a new round; a hand-over pairs only in the round its
+/// block began in (Round, taken before the block judged the hand-over). Every operation is
+/// lock-free and answers the edit to acknowledge, or 0.
 class HostHandOverPairing
 {
 public:
@@ -23,17 +25,27 @@ public:
     /// the output count the waiting hand-over came at (0 when none waited).
     uint32_t Expect(uint32_t paramId, uint32_t edit, uint32_t* handedAt = nullptr);
     /// Controller threads: the controller's own edit of `paramId` goes to the processor: the
-    /// host's waiting edits give way to it and the pairing starts afresh.
+    /// host's waiting edits give way to it and the pairing starts afresh, in a new round.
     void Forget(uint32_t paramId);
+    /// Any thread: the round of `paramId` now (it changes with each Forget). Lock-free.
+    uint32_t Round(uint32_t paramId) const;
+    /// Round for a hand-over noted in the round it is noted in (no block began before it).
+    static constexpr uint32_t kRoundNow = ~0u;
     /// Audio side: the processor has been handed the host's point(s) of `paramId` in a block
     /// (once per parameter and block, after its output, the processors' output count then
-    /// `outputCount`). With no edit waiting, the hand-over waits for its announcement (one at
-    /// most, the latest: its count is kept).
-    uint32_t NoteHandOver(uint32_t paramId, uint32_t outputCount = 0);
+    /// `outputCount`), the block having begun in round `round` (Round, before it judged the
+    /// hand-over). With no edit waiting, the hand-over waits for its announcement (one at
+    /// most, the latest: its count is kept). Begun in an earlier round, it pairs with nothing
+    /// and waits for nothing: the host's edits it may carry gave way to the controller's, which
+    /// may have sent them through its queue; kept, it would be taken for the hand-over of the
+    /// host's next edit, and the values the processor produced before that edit reached it for
+    /// that edit's own.
+    uint32_t NoteHandOver(uint32_t paramId, uint32_t outputCount = 0, uint32_t round = kRoundNow);
 
 private:
     /// The latest announced edit (upper half; the output count of the hand-over with
-    /// kHandOverUntaken), the announced edits waiting (kWaitingMask) and kHandOverUntaken.
+    /// kHandOverUntaken), the round (kRoundMask), the announced edits waiting (kWaitingMask) and
+    /// kHandOverUntaken.
     ParamStampTable<std::atomic<uint64_t>> mTurns;
 };
 } // namespace Korvane::WrapperLib

@@ -39,7 +39,11 @@ namespace Korvane::WrapperLib
 ///   while the processor holds B. A host that hands on fewer values than it told (coalesced)
 ///   leaves the read-backs of the parameter held until its next hand-over or the controller's
 ///   next edit of it (ForgetHostEdits: the host's edits that wait give way to it, and the
-///   pairing starts afresh): held, they never set the parameter back. The host telling the controller
+///   pairing starts afresh in a new round): held, they never set the parameter back. A hand-over
+///   that a block judged before such an edit (the host's told edit the controller sends through
+///   its queue) pairs with none of the host's later edits: taken for the hand-over of the next
+///   one, told before it is handed on, the values produced before that edit reached the processor
+///   would pass for that edit's own. The host telling the controller
 ///   a value it holds already (the copy of a performed edit, which the queues carry) takes the
 ///   hand-over that came before it, if one waits, and nothing else.
 /// - The processor side keeps, per parameter, the number of the last edit it has applied
@@ -132,10 +136,14 @@ public:
     /// The host told its own edit `value` of `paramId`: true when a hand-over taken for a copy
     /// since may have carried it (see PerformedCopies::NoteHostEdit).
     bool NoteHostEditAfterCopies(uint32_t paramId, float value) { return mCopies.NoteHostEdit(paramId, value); }
-    /// Audio side: the host handed the processor its point(s) of `paramId` in a block. Lock-free.
-    void NoteHostHandOver(uint32_t paramId)
+    /// Audio side: the round of the pairing of `paramId`, taken before a block judges the host's
+    /// hand-over of it (see HostHandOverPairing::NoteHandOver). Lock-free.
+    uint32_t HostHandOverRound(uint32_t paramId) const { return mHandOvers.Round(paramId); }
+    /// Audio side: the host handed the processor its point(s) of `paramId` in a block begun in
+    /// round `round` (HostHandOverRound). Lock-free.
+    void NoteHostHandOver(uint32_t paramId, uint32_t round = HostHandOverPairing::kRoundNow)
     {
-        AcknowledgeIfAny(paramId, mHandOvers.NoteHandOver(paramId, mOutputOrder.Count()));
+        AcknowledgeIfAny(paramId, mHandOvers.NoteHandOver(paramId, mOutputOrder.Count(), round));
     }
 
     // ----- values taken from the host's controllers (HostControllerNotes) -----

@@ -123,7 +123,7 @@ void ProcessDataEditAcks::AcknowledgeAll(const PendingAck* acks, uint32_t count)
     for (uint32_t i = 0; i < count; ++i)
     {
         if (acks[i].mHostHandOver)
-            stamps.NoteHostHandOver(acks[i].mParamId);
+            stamps.NoteHostHandOver(acks[i].mParamId, acks[i].mEdit);
         else
             stamps.Acknowledge(acks[i].mParamId, acks[i].mEdit);
     }

@@ -75,17 +75,23 @@ void ApplyFadeRamp(Processor::ProcessBlock& block, uint32_t slot, SlotRunState& 
     }
 }
 
-/// Marks a process call of the mixer for the message thread's hand-over of queued edits.
+/// Marks a process call of the mixer for the message thread's hand-over of queued edits, and
+/// has it wait, within its own share of the block's length, for the delivery of its output.
 class BlockMark
 {
 public:
-    explicit BlockMark(ProcessDataManager& data) : mData(data) { mData.NoteBlockStart(); }
-    ~BlockMark() { mData.NoteBlockEnd(); }
+    BlockMark(ProcessDataManager& data, uint32_t samples, float rate)
+        : mData(data), mBound(ProcessDataManager::DeliveryBoundOf(samples, rate))
+    {
+        mData.NoteBlockStart(mBound);
+    }
+    ~BlockMark() { mData.NoteBlockEnd(mBound); }
     BlockMark(const BlockMark&) = delete;
     BlockMark& operator=(const BlockMark&) = delete;
 
 private:
     ProcessDataManager& mData;
+    std::chrono::nanoseconds mBound;
 };
 
 /// Most blocks have no fade: they do not reach the ramp's code.
@@ -461,7 +467,7 @@ void PlugInsMixer::PrepareOtherSlots(Steinberg::Vst::ProcessData& data, SlotRunS
 QNX_AUDIO_BLOCK_CODE
 bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& state)
 {
-    const BlockMark mark(mData);
+    const BlockMark mark(mData, data.numSamples > 0 ? static_cast<uint32_t>(data.numSamples) : 0u, mSampleRate);
     const int64_t callStart = NowNanos();
     const uint32_t frames = static_cast<uint32_t>(data.numSamples);
     // The clock is read twice per block for the load; each record's run only when its time is read.
@@ -665,7 +671,7 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
 
 void PlugInsMixer::ProcessParametersOnly(Steinberg::Vst::IParameterChanges* changes)
 {
-    const BlockMark mark(mData);
+    const BlockMark mark(mData, 0, mSampleRate); // no samples: no deadline of its own to wait within
     CollectLateWorker(nullptr);
     for (uint32_t s = 0; s < mManager.GetSlotCount(); ++s)
     {

@@ -1,4 +1,5 @@
 #include "VST3/controller/BaseController.h"
+#include "Params/VstParam.h"
 #include "VST3/host/HostParamEvents.h"
 #include "VST3/collaborators/ControllerLookupTypes.h"
 #include "VST3/slots/SlotGuiSplash.h"
@@ -98,6 +99,14 @@ using namespace InternalParamIds;
 namespace
 {
 std::atomic<int32_t> gLiveControllers {0};
+
+/// Whether the host's word on the parameter, told from its thread, waits for the message thread:
+/// it is newer than a value the plug-in derived meanwhile (from a change told before it), which
+/// is then not handed to the host over it; the host's word, applied next, is the value.
+bool HostWordWaits(const VstParam* parameter)
+{
+    return parameter != nullptr && parameter->HasHostValue();
+}
 
 /// The keyboard model whose screen is sent the quit text when the instance terminates.
 
@@ -1047,8 +1056,10 @@ void BaseController::SetParamValueFromProcessor(uint32_t paramId, const ParamVal
         return;
     if (origin == kOriginHostMidi)
         mHostEvents->FollowControllerReadBack(paramId, before, GetParamFloatValue(paramId));
-    if (changed && GetSlot(paramId) == 0 && !IsInternalParam(paramId))
-        mHostLink.NoteValueChanged(paramId, GetParamFloatValue(paramId));
+    // The host's words counted before looking whether one waits: one told in between is newer.
+    const uint32_t told = mHostLink.Outputs().HostWordsTold(paramId);
+    if (changed && GetSlot(paramId) == 0 && !IsInternalParam(paramId) && !HostWordWaits(FindHostParam(paramId)))
+        mHostLink.NoteValueChanged(paramId, GetParamFloatValue(paramId), told);
 }
 
 bool BaseController::SetDerivedParamValue(uint32_t id, float value)
@@ -1072,7 +1083,9 @@ bool BaseController::SetDerivedParamValue(uint32_t id, float value)
         // (an instance whose processor is not the active one) and the host runs no blocks, that
         // tick has come to rest and nothing else would start it again: the host would keep
         // showing (and hand back) the value from before.
-        mHostLink.NoteValueChanged(id, GetParamFloatValue(id));
+        const uint32_t told = mHostLink.Outputs().HostWordsTold(id);
+        if (!HostWordWaits(FindHostParam(id)))
+            mHostLink.NoteValueChanged(id, GetParamFloatValue(id), told);
         if (ProcessDataManager* data = mProcessors.DataManager())
             data->Wake();
     }

@@ -111,6 +111,9 @@ Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst:
             return kResultFalse;
         const bool changed = parameter->GetSharedNormalized() != static_cast<double>(static_cast<float>(value));
         parameter->PutHostValue(value);
+        // Waiting, it is newer than a value the message thread judged before (see
+        // HostOutputChanges::Note): that value is not handed to the host over it.
+        mHostLink.Outputs().NoteHostWordWaits(tag);
         mMessages.Listener()->PostHostChange(tag, static_cast<float>(value), changed);
         if (corrected && GetSlot(tag) == 0 && !IsInternalParam(tag))
         {

@@ -9,6 +9,7 @@
 #include "KorvaneProcessor/hosting/ProcessorParamViews.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/ParamDescriptor.h"
+#include "Params/VstParam.h"
 #include "Preset/manager/IPresetManager.h"
 
 #include "CLog.h"
@@ -40,6 +41,15 @@ bool BaseController::ApplyActiveSlotOutput(uint32_t slot, uint32_t index, const 
             MakeProcessorParamView(descriptor, owner), static_cast<uint32_t>(kind < 0 ? 0 : kind), copy.GetFloat());
         if (ReportPredatesSourceEdit(id, ParamValue(converted)))
             return false;
+        // The host's word on the parameter told and not yet taken (it waits for the message
+        // thread) is newer than any value read back: taken now, the value would be told to the
+        // host over its edit. It is read again once the edit is the controller's.
+        if (const VstParam* told = GetSlot(id) == 0 ? FindHostParam(id) : nullptr; told != nullptr && told->HasHostValue())
+        {
+            if (mProcessors.Manager() != nullptr)
+                mProcessors.Manager()->RequestEngineValue(id);
+            return false;
+        }
         const uint32_t origin = ReadBackOrigin(id, converted);
         const ControllerProcessors::HostControllerAnswer answer {mProcessors, id, converted, origin == kOriginHostMidi};
         const float before = GetParamFloatValue(id);
@@ -162,11 +172,13 @@ void BaseController::ApplyProcessorOutputs()
                     && mProcessors.Manager()->GetEditStamps().IsSuperseded(MakeSlotId(entry.mParamIndex, slot),
                                                                            entry.mApplied, entry.mProduced))
                     continue;
+                // Counted before the apply looks whether a word of the host's waits.
+                const uint32_t told = slot == 0 ? mHostLink.Outputs().HostWordsTold(entry.mParamIndex) : 0;
                 if (entry.mRead && ApplyActiveSlotOutput(slot, entry.mParamIndex, entry.mValue, entry.mDiscreteCount)
                     && slot == 0 && !IsInternalParam(entry.mParamIndex))
                 {
                     hostValuesChanged = true;
-                    mHostLink.Outputs().Note(entry.mParamIndex, GetParamFloatValue(entry.mParamIndex));
+                    mHostLink.Outputs().Note(entry.mParamIndex, GetParamFloatValue(entry.mParamIndex), told);
                 }
             }
         };

@@ -102,6 +102,12 @@ public:
         mValuesChanged = true;
         mOutputs.Note(id, value);
     }
+    /// The same, judged when the host had told `told` words of its own (see HostOutputChanges).
+    void NoteValueChanged(uint32_t id, float value, uint32_t told)
+    {
+        mValuesChanged = true;
+        mOutputs.Note(id, value, told);
+    }
     /// The values waiting for the next block (its audio side is the audio thread's).
     HostOutputChanges& Outputs() { return mOutputs; }
     /// The host's tellings back of the edits performed, which it may tell after its own later
