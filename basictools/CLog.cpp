@@ -619,6 +619,8 @@ void CLog::ParseConfFile(const std::string& path, const std::string& overrideOut
             name += "_" + year + rest;
         }
     }
+    // An open file keeps its name: the one of the file the lines go to.
+    if (!mImpl->fileOpen.load())
     {
         std::lock_guard<std::mutex> lock(mImpl->stateMutex);
         mImpl->conf.outputFile = name;

@@ -577,6 +577,12 @@ TEST_F(LogConfFixture, TakenLogFileNameGetsAFileOfItsOwn)
         names.push_back(log->GetOutputFile());
     }
     EXPECT_EQ(names, (std::vector<std::string> {first + "-2", first + "-3"}));
+    // Asked again while it is open (the log key pressed twice), the logger names the file it writes.
+    {
+        std::lock_guard<std::mutex> lock(log->GetConfMutex());
+        log->ParseConfFile("", "my.log", false, false);
+    }
+    EXPECT_EQ(log->GetOutputFile(), first + "-3");
     EXPECT_NE(CoreTest::ReadFile(first).find("first session line"), std::string::npos) << CoreTest::ReadFile(first);
     EXPECT_EQ(CoreTest::ReadFile(first + "-3").rfind("#### Log file " + first + "-3\n", 0), 0u);
 }
