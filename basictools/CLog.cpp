@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
@@ -251,10 +252,23 @@ struct CLog::Impl
     }
 
     /// Opens `name` for the lines (the standard output is redirected only as RedirectStdout
-    /// says); writeMutex held.
-    bool OpenLogFile(const std::string& name)
+    /// says); writeMutex held. A `fresh` file is made new: when the name is taken (another
+    /// process started in the same second) "-2", "-3"... is appended, and `name` becomes the
+    /// file opened; nothing already there is truncated.
+    bool OpenLogFile(std::string& name, bool fresh)
     {
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        int fd = -1;
+        if (!fresh)
+            fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        for (int n = 1; fresh && fd < 0 && n < 1000; ++n)
+        {
+            const std::string candidate = n == 1 ? name : name + "-" + std::to_string(n);
+            fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (fd >= 0)
+                name = candidate;
+            else if (errno != EEXIST)
+                break;
+        }
         if (fd < 0)
             return false;
         logFd = fd;
@@ -569,6 +583,10 @@ void CLog::ParseConfFile(const std::string& path, const std::string& overrideOut
         {
             std::string desktop;
             Korvane::GetSpecialFolder(Korvane::kFolderDesktop, desktop);
+            // A user without a desktop folder yet gets one, as for the screenshots.
+            std::error_code error;
+            if (!desktop.empty() && !std::filesystem::is_directory(desktop, error))
+                std::filesystem::create_directories(desktop, error);
             name = (!desktop.empty() && desktop.back() == '/') ? desktop + name : desktop + "/" + name;
         }
         if (logRotate > 0)
@@ -601,6 +619,8 @@ void CLog::ParseConfFile(const std::string& path, const std::string& overrideOut
             name += "_" + year + rest;
         }
     }
+    // An open file keeps its name: the one of the file the lines go to.
+    if (!mImpl->fileOpen.load())
     {
         std::lock_guard<std::mutex> lock(mImpl->stateMutex);
         mImpl->conf.outputFile = name;
@@ -620,12 +640,16 @@ void CLog::ParseConfFile(const std::string& path, const std::string& overrideOut
     std::lock_guard<std::mutex> writeLock(mImpl->writeMutex);
     if (!mImpl->fileOpen.load())
     {
-        if (!mImpl->OpenLogFile(name))
+        if (!mImpl->OpenLogFile(name, logRotate <= 0 && extendedFileName))
         {
             // A log file that cannot be made is always reported, not only in verbose mode.
             Print("#### Output file not open (" + name + ")");
             printSettings();
             return;
+        }
+        {
+            std::lock_guard<std::mutex> lock(mImpl->stateMutex);
+            mImpl->conf.outputFile = name;
         }
         if (mImpl->redirectStdout.load())
             RedirectStdoutLocked(name);

@@ -45,7 +45,11 @@ std::string DropTrailingSlashes(std::string path)
 std::string XdgUserFolder(const char* key, const char* fallback)
 {
     const std::string home = HomeFolder();
-    std::string found;
+    // The variable set in the environment comes first, then the user's folder file.
+    std::string found = GetEnv(key);
+    if (!found.empty() && found[0] == '/')
+        return DropTrailingSlashes(found) + "/";
+    found.clear();
     std::ifstream file(GetUserConfigHome() + "/user-dirs.dirs");
     std::string line;
     const std::string prefix = std::string(key) + "=";

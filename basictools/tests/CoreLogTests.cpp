@@ -48,6 +48,7 @@ struct LogConfFixture : ::testing::Test
     TempFolder temp;
     EnvScope home {"HOME", temp.Path().c_str()};
     EnvScope config {"XDG_CONFIG_HOME", (temp / "config").c_str()};
+    EnvScope desktopVariable {"XDG_DESKTOP_DIR", nullptr};
     FreshLogger log;
 
     /// Parses `text` as a configuration file and answers what the parser printed (on the standard
@@ -501,6 +502,89 @@ TEST_F(LogConfFixture, VerboseEchoesCategoriesAndOverrideNamesTheFile)
     EXPECT_TRUE(log->IsFileOpen());
     EXPECT_EQ(log->GetCategoryLevel("gui"), 0);
     EXPECT_EQ(log->GetOutputFile().rfind(temp / "session_Log.txt_", 0), 0u);
+}
+
+// The session log of a bare file name (what the editor's log key asks for) lands in the user's
+// desktop folder, made when missing, or is reported when no file can be made there.
+TEST_F(LogConfFixture, SessionLogGoesToTheDesktopFolder)
+{
+    struct Case
+    {
+        const char* what;
+        const char* variable; // XDG_DESKTOP_DIR below the home; nullptr: unset
+        const char* userDirs; // the user's folder file; nullptr: none
+        enum { kNone, kFolder, kFile } desktop; // what stands at ~/Desktop beforehand
+        const char* expectedFolder; // nullptr: no file can be made
+    };
+    const Case cases[] = {
+        {"fresh folder", nullptr, nullptr, Case::kFolder, "Desktop"},
+        {"missing folder is made", nullptr, nullptr, Case::kNone, "Desktop"},
+        {"folder of the user's folder file", nullptr, "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\n", Case::kNone, "Bureau"},
+        {"folder of the environment first", "Schreibtisch", "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\n", Case::kNone,
+         "Schreibtisch"},
+        {"unwritable folder", nullptr, nullptr, Case::kFile, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TempFolder home;
+        EnvScope homeScope {"HOME", home.Path().c_str()};
+        EnvScope configScope {"XDG_CONFIG_HOME", (home / "config").c_str()};
+        EnvScope variable {"XDG_DESKTOP_DIR", c.variable ? (home / c.variable).c_str() : nullptr};
+        if (c.userDirs)
+            home.Write("config/user-dirs.dirs", c.userDirs);
+        if (c.desktop == Case::kFile)
+            home.Write("Desktop", "not a folder");
+        else if (c.desktop == Case::kFolder)
+            std::filesystem::create_directories(home / "Desktop");
+        FreshLogger fresh;
+        ::testing::internal::CaptureStderr();
+        {
+            std::lock_guard<std::mutex> lock(fresh->GetConfMutex());
+            fresh->ParseConfFile("", "Session_Log.txt", false, false);
+        }
+        const std::string printed = ::testing::internal::GetCapturedStderr();
+        if (c.expectedFolder == nullptr)
+        {
+            EXPECT_FALSE(fresh->IsFileOpen());
+            EXPECT_NE(printed.find("#### Output file not open (" + (home / "Desktop/Session_Log.txt_")),
+                      std::string::npos)
+                << printed;
+            continue;
+        }
+        ASSERT_TRUE(fresh->IsFileOpen()) << printed;
+        const std::string name = fresh->GetOutputFile();
+        EXPECT_EQ(name.rfind(home / c.expectedFolder + "/Session_Log.txt_", 0), 0u) << name;
+        EXPECT_TRUE(std::filesystem::is_regular_file(name)) << name;
+    }
+}
+
+// A name already taken (another process started in the same second, or a reload) is never
+// truncated nor shared: the next log gets a file of its own.
+TEST_F(LogConfFixture, TakenLogFileNameGetsAFileOfItsOwn)
+{
+    std::filesystem::create_directories(temp / "Desktop");
+    const std::string conf = "OutputFile my.log\ngui debug\n";
+    Load(conf, false, false);
+    const std::string first = log->GetOutputFile();
+    ASSERT_TRUE(log->IsFileOpen());
+    KLOG("gui", 2, "first session line");
+    std::vector<std::string> names;
+    for (int i = 0; i < 2; ++i)
+    {
+        Load(conf, false, false);
+        ASSERT_TRUE(log->IsFileOpen());
+        names.push_back(log->GetOutputFile());
+    }
+    EXPECT_EQ(names, (std::vector<std::string> {first + "-2", first + "-3"}));
+    // Asked again while it is open (the log key pressed twice), the logger names the file it writes.
+    {
+        std::lock_guard<std::mutex> lock(log->GetConfMutex());
+        log->ParseConfFile("", "my.log", false, false);
+    }
+    EXPECT_EQ(log->GetOutputFile(), first + "-3");
+    EXPECT_NE(CoreTest::ReadFile(first).find("first session line"), std::string::npos) << CoreTest::ReadFile(first);
+    EXPECT_EQ(CoreTest::ReadFile(first + "-3").rfind("#### Log file " + first + "-3\n", 0), 0u);
 }
 
 TEST(CLog, AcquireLoadsLogConfOnceAndLastReleaseDestroys)

@@ -52,6 +52,14 @@ namespace
 constexpr int32 kBlock = 512;
 constexpr double kRate = 48000.0;
 
+/// A value as the messages print it: enough digits that two values that differ show different.
+std::string Number(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.9g", value);
+    return text;
+}
+
 std::string Ascii(const String128 text)
 {
     std::string out;
@@ -265,8 +273,8 @@ public:
         {
             const double answer = mController->getParamNormalized(id);
             if (std::fabs(answer - mTable[id]) > 1e-6)
-                differ.push_back(mNames[id] + ": the host holds " + std::to_string(mTable[id]) + ", the plug-in answers "
-                                 + std::to_string(answer));
+                differ.push_back(mNames[id] + ": the host holds " + Number(mTable[id]) + ", the plug-in answers "
+                                 + Number(answer));
         }
         return differ;
     }
@@ -433,8 +441,8 @@ bool RoundTrip(IPluginFactory& factory, Instance& first)
         std::vector<std::string> differ;
         for (const ParamID id : first.Ids())
             if (const double now = instance.Answer(id); std::fabs(now - saved[id]) > 1e-6)
-                differ.push_back(first.Name(id) + ": the first instance answered " + std::to_string(saved[id])
-                                 + " when saved, " + who + " answers " + std::to_string(now));
+                differ.push_back(first.Name(id) + ": the first instance answered " + Number(saved[id])
+                                 + " when saved, " + who + " answers " + Number(now));
         return differ;
     };
     std::vector<std::string> differ;
@@ -483,6 +491,8 @@ bool IsHelp(const std::string& word)
 
 int main(int argc, char** argv)
 {
+    // The failure messages print values with all the digits that tell them apart.
+    std::cerr.precision(9);
     if (argc < 2)
     {
         std::cerr << kUsage;

@@ -5,6 +5,7 @@
 
 #include <CException.h>
 #include <CLog.h>
+#include <PathFunctions.h>
 
 #include <cmath>
 #include <ctime>
@@ -13,13 +14,25 @@ namespace Korvane::QuartonyxEditor
 {
 using namespace JuceKorvaneLib::DeclarativeUI;
 
+namespace
+{
+/// The user's desktop folder, found as for the session log (the XDG variable, the user's folder
+/// file, else ~/Desktop).
+juce::File DesktopFolder()
+{
+    std::string desktop;
+    GetSpecialFolder(kFolderDesktop, desktop);
+    return juce::File(desktop);
+}
+} // namespace
+
 ScreenshotSaver::ScreenshotSaver(const std::string& name, IParameterControllerGenerator* generator, uint32_t triggerId,
                                  uint32_t streamId)
     : IViewControlled(generator, {triggerId, streamId}, nullptr),
       mName(name),
       mTriggerId(triggerId),
       mStreamId(streamId),
-      mFolder(juce::File::getSpecialLocation(juce::File::userDesktopDirectory))
+      mFolder(DesktopFolder())
 {
 }
 

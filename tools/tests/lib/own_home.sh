@@ -16,7 +16,7 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 mkdir -p "$root/home" "$root/run" "$root/tmp" "$root/mesa"
 chmod 700 "$root" "$root/run"
-unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME
+unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME XDG_DESKTOP_DIR XDG_DOWNLOAD_DIR XDG_DOCUMENTS_DIR
 export HOME="$root/home" XDG_RUNTIME_DIR="$root/run" TMPDIR="$root/tmp"
 export MESA_SHADER_CACHE_DIR="${MESA_SHADER_CACHE_DIR:-$root/mesa}"
 if [ "${QNX_TEST_OWN_DISPLAY:-}" = 1 ]; then

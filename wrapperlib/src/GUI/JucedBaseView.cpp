@@ -665,9 +665,18 @@ std::string JucedBaseView::ActivateLogging()
     }
     const std::string output = (mOwner != nullptr ? mOwner->GetEditorInstrumentName() : std::string("Quartonyx Connect"))
         + "_Log.txt";
+    bool open = false;
     {
         std::lock_guard<std::mutex> lock(CLog::GetInstance()->GetConfMutex());
         CLog::GetInstance()->ParseConfFile(configuration, output, false, false);
+        open = CLog::GetInstance()->IsFileOpen();
+    }
+    // The user is told when no file could be made (the logger has said which one on the
+    // standard error).
+    if (!open)
+    {
+        ShowKeyMessage("Log file could not be created.");
+        return mLastKeyMessage;
     }
     KLOG("gui", kLogNotice, "Activate Logs for this session");
     ShowKeyMessage("Logs activated on this session.");

@@ -20,8 +20,10 @@
 #include "PresetBrowser/controller/PresetBrowserController.h"
 
 #include "DeclarativeUI/SignalConnector.h"
+#include <CLog.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -353,6 +355,67 @@ TEST_F(EditorGuiTest, KeyCommandsOfTheEditorView)
         EXPECT_TRUE(v->keyPressed(juce::KeyPress('l', juce::ModifierKeys(command | shift), 'L')));
         EXPECT_EQ(v->GetLastKeyMessage(), "Logs activated on this session.");
     });
+    view->release();
+}
+
+// Control, shift and L start the session log in a file of its own on the desktop, the folder
+// made for a user who has none yet; when no file can be made there the user is told so.
+TEST_F(EditorGuiTest, LogKeyStartsALogOnTheDesktopOrSaysItCannot)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    IPlugView* view = c->createView("editor");
+    ASSERT_NE(view, nullptr);
+    // An empty configuration closes a log file an earlier test opened.
+    const std::string noLog = (mFolder / "empty.log.conf").string();
+    std::ofstream(noLog).close();
+    const auto stopLogging = [&] {
+        std::lock_guard<std::mutex> lock(CLog::GetInstance()->GetConfMutex());
+        CLog::GetInstance()->ParseConfFile(noLog, "", false, false);
+    };
+    const std::filesystem::path home = mFolder / "home";
+    struct Case
+    {
+        const char* what;
+        const char* desktopVariable; // below the home; nullptr: unset
+        const char* expectedMessage;
+    };
+    const Case cases[] = {
+        {"no desktop folder yet", nullptr, "Logs activated on this session."},
+        {"desktop where no file can be made", "a-file", "Log file could not be created."},
+    };
+    std::ofstream(home / "a-file") << "not a folder";
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        if (k.desktopVariable)
+            setenv("XDG_DESKTOP_DIR", (home / k.desktopVariable).c_str(), 1);
+        else
+            unsetenv("XDG_DESKTOP_DIR");
+        stopLogging();
+        std::string message;
+        bool open = false;
+        OnMessageThread([&] {
+            auto* v = c->GetPlugView();
+            const auto keys = juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier;
+            EXPECT_TRUE(v->keyPressed(juce::KeyPress('l', juce::ModifierKeys(keys), 'L')));
+            message = v->GetLastKeyMessage();
+            open = CLog::GetInstance()->IsFileOpen();
+        });
+        EXPECT_EQ(message, k.expectedMessage);
+        const std::string file = CLog::GetInstance()->GetOutputFile();
+        stopLogging();
+        if (k.desktopVariable == nullptr)
+        {
+            EXPECT_TRUE(open);
+            EXPECT_EQ(file.rfind((home / "Desktop").string() + "/", 0), 0u) << file;
+            EXPECT_NE(file.find("_Log.txt_"), std::string::npos) << file;
+            EXPECT_TRUE(std::filesystem::is_regular_file(file)) << file;
+        }
+        else
+            EXPECT_FALSE(open);
+    }
+    unsetenv("XDG_DESKTOP_DIR");
     view->release();
 }
 
