@@ -11,6 +11,12 @@
 
 #include <cstring>
 
+// The block code section (basictools/AudioBlockCode.h) starts on a page: a block asks for every
+// line of it, and each page those lines lie in costs a walk of the page tables. The module's first
+// object asks for the alignment and adds no code (left to the code before it, the section crossed
+// one page more than its size needs whenever that code moved).
+asm(".pushsection qnx_audio_block_code,\"ax\",@progbits\n.balign 4096\n.popsection");
+
 using namespace Steinberg;
 namespace Identity = Korvane::WrapperLib::PluginIdentity;
 

@@ -1,4 +1,5 @@
 #include "Params/HostOutputChanges.h"
+#include "AudioBlockCode.h"
 
 #include "Params/InternalParamIds.h"
 #include "Params/LastPoints.h"
@@ -38,6 +39,7 @@ void HostOutputChanges::Note(uint32_t id, float value, uint32_t told)
     mValues[id].store((static_cast<uint64_t>(told & kToldMask) << kToldShift) | kWaiting | bits,
                       std::memory_order_release);
     mDirty[id / 64].fetch_or(uint64_t {1} << (id % 64), std::memory_order_release);
+    mDirtyWords[id / 64 / 64].fetch_or(uint64_t {1} << (id / 64 % 64), std::memory_order_release);
 }
 
 uint32_t HostOutputChanges::HostWordsTold(uint32_t id) const
@@ -76,6 +78,7 @@ bool HostOutputChanges::Forget(uint32_t id, double value)
     return false;
 }
 
+QNX_AUDIO_BLOCK_CODE
 void HostOutputChanges::NoteHandOvers(Steinberg::Vst::IParameterChanges* in)
 {
     ForEachLastPoint(in, [this](uint32_t id, Steinberg::Vst::ParamValue value) {
@@ -124,44 +127,55 @@ bool HostOutputChanges::HasWaiting() const
     return false;
 }
 
+QNX_AUDIO_BLOCK_CODE
 int32_t HostOutputChanges::Write(Steinberg::Vst::IParameterChanges* out)
 {
     if (out == nullptr)
         return 0;
     int32_t written = 0;
-    for (uint32_t w = 0; w < kWords; ++w)
+    // A word's bit is taken before the word: a note between the two leaves its word's bit set for
+    // the next block, and a note the word shows by then is written now.
+    for (uint32_t s = 0; s < kSummaryWords; ++s)
     {
-        if (mDirty[w].load(std::memory_order_relaxed) == 0)
+        if (mDirtyWords[s].load(std::memory_order_relaxed) == 0)
             continue;
-        uint64_t dirty = mDirty[w].exchange(0, std::memory_order_acq_rel);
-        while (dirty != 0)
+        for (uint64_t words = mDirtyWords[s].exchange(0, std::memory_order_acq_rel); words != 0; words &= words - 1)
+            written += WriteWord(s * 64 + static_cast<uint32_t>(__builtin_ctzll(words)), *out);
+    }
+    return written;
+}
+
+int32_t HostOutputChanges::WriteWord(uint32_t w, Steinberg::Vst::IParameterChanges& out)
+{
+    int32_t written = 0;
+    uint64_t dirty = mDirty[w].exchange(0, std::memory_order_acq_rel);
+    while (dirty != 0)
+    {
+        const uint32_t bit = static_cast<uint32_t>(__builtin_ctzll(dirty));
+        dirty &= dirty - 1;
+        const uint32_t id = w * 64 + bit;
+        const uint64_t entry = mValues[id].exchange(0, std::memory_order_acq_rel);
+        if ((entry & kWaiting) == 0)
+            continue;
+        // Judged before the host told a word of its own, which waits or was applied since:
+        // handed now, the host would take the older value over its edit.
+        const uint32_t told = static_cast<uint32_t>(entry >> kToldShift);
+        if (told != HostWordsTold(id))
+            continue;
+        const uint32_t bits = static_cast<uint32_t>(entry);
+        float value = 0.0f;
+        std::memcpy(&value, &bits, sizeof value);
+        Steinberg::int32 index = 0;
+        Steinberg::Vst::IParamValueQueue* queue = out.addParameterData(id, index);
+        Steinberg::int32 point = 0;
+        if (queue == nullptr || queue->addPoint(0, static_cast<double>(value), point) != Steinberg::kResultOk)
         {
-            const uint32_t bit = static_cast<uint32_t>(__builtin_ctzll(dirty));
-            dirty &= dirty - 1;
-            const uint32_t id = w * 64 + bit;
-            const uint64_t entry = mValues[id].exchange(0, std::memory_order_acq_rel);
-            if ((entry & kWaiting) == 0)
-                continue;
-            // Judged before the host told a word of its own, which waits or was applied since:
-            // handed now, the host would take the older value over its edit.
-            const uint32_t told = static_cast<uint32_t>(entry >> kToldShift);
-            if (told != HostWordsTold(id))
-                continue;
-            const uint32_t bits = static_cast<uint32_t>(entry);
-            float value = 0.0f;
-            std::memcpy(&value, &bits, sizeof value);
-            Steinberg::int32 index = 0;
-            Steinberg::Vst::IParamValueQueue* queue = out->addParameterData(id, index);
-            Steinberg::int32 point = 0;
-            if (queue == nullptr || queue->addPoint(0, static_cast<double>(value), point) != Steinberg::kResultOk)
-            {
-                // The host's list is full: the value waits for the next block.
-                Note(id, value, told);
-                continue;
-            }
-            mHanded[id].store(entry & (kWaiting | 0xFFFFFFFFu), std::memory_order_release);
-            ++written;
+            // The host's list is full: the value waits for the next block.
+            Note(id, value, told);
+            continue;
         }
+        mHanded[id].store(entry & (kWaiting | 0xFFFFFFFFu), std::memory_order_release);
+        ++written;
     }
     return written;
 }

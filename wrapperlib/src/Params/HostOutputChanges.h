@@ -95,10 +95,14 @@ private:
     static constexpr uint32_t kToldShift = 33;
     static constexpr uint32_t kToldMask = 0x7FFFFFFFu;
     static constexpr uint32_t kWords = kCapacity / 64;
+    static constexpr uint32_t kSummaryWords = kWords / 64;
+    static_assert(kWords % 64 == 0, "every word of mDirty has its bit");
     /// Message thread: clears the host's word on `id` when the controller answers its value;
     /// true when no word of `id` waits.
     bool HeldNow(uint32_t id, double answer);
     void DropHostWord(uint32_t id);
+    /// Audio thread: Write's part for word `w` of mDirty.
+    int32_t WriteWord(uint32_t w, Steinberg::Vst::IParameterChanges& out);
     /// Per parameter: the float bits of the host's word the controller may not hold, with
     /// kWaiting set (0: none), and the last value the host told the controller.
     std::array<std::atomic<uint64_t>, kCapacity> mHostWords {};
@@ -116,6 +120,9 @@ private:
     std::array<std::atomic<uint64_t>, kCapacity> mValues {};
     std::array<std::atomic<uint32_t>, kCapacity> mWordsTold {};
     std::array<std::atomic<uint64_t>, kWords> mDirty {};
+    /// One bit per word of mDirty that may hold a bit, set after it: a block reads these two
+    /// words, not the 16 lines of mDirty, when nothing waits (a bit may outlive its word's bits).
+    std::array<std::atomic<uint64_t>, kSummaryWords> mDirtyWords {};
     /// Per parameter: the float bits of the last value handed to the host, with kWaiting set.
     std::array<std::atomic<uint64_t>, kCapacity> mHanded {};
 };
