@@ -390,6 +390,45 @@ protected:
     juce::ScopedJuceInitialiser_GUI mJuce;
     const std::string endpoint = "Quartonyx Connect.synthesizer-test";
 };
+
+// Holds the next server of the endpoint that takes the lock between taking it and listening, once
+// armed, until told to go on: a program whose take has the lock and does not listen yet.
+class ServerHeldBeforeListening
+{
+public:
+    explicit ServerHeldBeforeListening(std::string endpoint) : mEndpoint(std::move(endpoint))
+    {
+        Korvane::IPC::SocketServer::SetLockTakenHook([this](const std::string& served) {
+            if (served != mEndpoint || !mArmed.exchange(false))
+                return;
+            mTaken.set_value();
+            if (mTold.wait_for(std::chrono::seconds(15)) != std::future_status::ready)
+                ADD_FAILURE() << "the held server was not told to listen within 15 s";
+        });
+    }
+    ~ServerHeldBeforeListening() { Korvane::IPC::SocketServer::SetLockTakenHook(nullptr); }
+    ServerHeldBeforeListening(const ServerHeldBeforeListening&) = delete;
+    ServerHeldBeforeListening& operator=(const ServerHeldBeforeListening&) = delete;
+
+    /// From now on the next server to take the lock is held.
+    void Arm() { mArmed = true; }
+    /// Runs messages until the held server has the lock, within 10 s.
+    bool RunMessagesUntilTaken()
+    {
+        return RunMessagesUntil(
+            [this] { return mTakenSeen.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+            std::chrono::seconds(10));
+    }
+    void GoOn() { mGoOn.set_value(); }
+
+private:
+    const std::string mEndpoint;
+    std::promise<void> mTaken;
+    std::future<void> mTakenSeen = mTaken.get_future();
+    std::promise<void> mGoOn;
+    const std::shared_future<void> mTold = mGoOn.get_future().share();
+    std::atomic<bool> mArmed {false};
+};
 } // namespace
 
 // Two programs, one synthesizer: the first takes it; the second's take asks it to let go and holds
@@ -525,21 +564,7 @@ TEST_F(SynthesizerHoldTest, ATakeWhoseBoundPassedAsTheHolderLetGoTakesTheSynthes
 // synthesizer, rather than ending unmet and leaving it to nobody. The other program sees it held.
 TEST_F(SynthesizerHoldTest, ATakeWhoseServerHasTheLockAndDoesNotListenYetTakesTheSynthesizer)
 {
-    std::promise<void> lockTaken;
-    std::promise<void> goOn;
-    const std::shared_future<void> told = goOn.get_future().share();
-    std::atomic<bool> armed {false};
-    struct Unhook
-    {
-        ~Unhook() { Korvane::IPC::SocketServer::SetLockTakenHook(nullptr); }
-    } unhook;
-    Korvane::IPC::SocketServer::SetLockTakenHook([&, name = endpoint](const std::string& served) {
-        if (served != name || !armed.exchange(false))
-            return;
-        lockTaken.set_value();
-        if (told.wait_for(std::chrono::seconds(15)) != std::future_status::ready)
-            ADD_FAILURE() << "the asker's server was not told to listen within 15 s";
-    });
+    ServerHeldBeforeListening held(endpoint);
 
     SynthesizerHold holder(endpoint);
     SynthesizerHold asker(endpoint);
@@ -547,15 +572,11 @@ TEST_F(SynthesizerHoldTest, ATakeWhoseServerHasTheLockAndDoesNotListenYetTakesTh
     holder.SetLostHandler([&] { lost = true; });
     ASSERT_TRUE(holder.TryTake());
     // From now on the next server to take the lock is the asker's.
-    armed = true;
+    held.Arm();
     std::optional<bool> taken;
     asker.Take([&](bool t) { taken = t; });
     ASSERT_TRUE(asker.IsWaiting());
-    std::future<void> lockIsTaken = lockTaken.get_future();
-    ASSERT_TRUE(RunMessagesUntil(
-        [&] { return lockIsTaken.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-        std::chrono::seconds(10)))
-        << "the asker's server did not take the lock the holder let go";
+    ASSERT_TRUE(held.RunMessagesUntilTaken()) << "the asker's server did not take the lock the holder let go";
     EXPECT_TRUE(lost);
     EXPECT_FALSE(asker.IsHeldElsewhere()) << "the asker read its own lock as another program's";
     EXPECT_TRUE(holder.IsHeldElsewhere());
@@ -563,7 +584,7 @@ TEST_F(SynthesizerHoldTest, ATakeWhoseServerHasTheLockAndDoesNotListenYetTakesTh
     ASSERT_TRUE(RunMessagesUntil([&] { return asker.IsWithdrawn() || taken.has_value(); },
                                  SynthesizerHold::kTakeBound + std::chrono::seconds(5)));
     EXPECT_FALSE(taken.has_value()) << "the take ended while its server had the lock";
-    goOn.set_value();
+    held.GoOn();
     ASSERT_TRUE(RunMessagesUntil([&] { return taken.has_value(); }, SynthesizerHold::kTakeBound + std::chrono::seconds(5)));
     EXPECT_TRUE(*taken) << "the synthesizer was left to nobody";
     EXPECT_TRUE(asker.IsHeld());
@@ -612,21 +633,7 @@ TEST_F(SynthesizerHoldTest, ATakeThatHasTheLockLetsGoForALaterConnect)
 // synthesizer. Once it was never asked again: it ended unmet at its bound and the click was lost.
 TEST_F(SynthesizerHoldTest, AConnectWhoseRequestFindsNobodyListeningAsksAgainOnceTheHolderListens)
 {
-    std::promise<void> lockTaken;
-    std::promise<void> goOn;
-    const std::shared_future<void> told = goOn.get_future().share();
-    std::atomic<bool> armed {false};
-    struct Unhook
-    {
-        ~Unhook() { Korvane::IPC::SocketServer::SetLockTakenHook(nullptr); }
-    } unhook;
-    Korvane::IPC::SocketServer::SetLockTakenHook([&, name = endpoint](const std::string& served) {
-        if (served != name || !armed.exchange(false))
-            return;
-        lockTaken.set_value();
-        if (told.wait_for(std::chrono::seconds(15)) != std::future_status::ready)
-            ADD_FAILURE() << "the second's server was not told to listen within 15 s";
-    });
+    ServerHeldBeforeListening held(endpoint);
 
     SynthesizerHold first(endpoint);
     SynthesizerHold second(endpoint);
@@ -636,19 +643,15 @@ TEST_F(SynthesizerHoldTest, AConnectWhoseRequestFindsNobodyListeningAsksAgainOnc
     first.SetLostHandler([&] { ++firstLost; });
     ASSERT_TRUE(first.TryTake());
     // From now on the next server to take the lock is the second's.
-    armed = true;
+    held.Arm();
     std::optional<bool> secondTaken;
     second.Take([&](bool t) { secondTaken = t; });
-    std::future<void> lockIsTaken = lockTaken.get_future();
-    ASSERT_TRUE(RunMessagesUntil(
-        [&] { return lockIsTaken.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-        std::chrono::seconds(10)))
-        << "the second's server did not take the lock the first let go";
+    ASSERT_TRUE(held.RunMessagesUntilTaken()) << "the second's server did not take the lock the first let go";
     EXPECT_EQ(firstLost, 1);
     std::optional<bool> firstTaken;
     first.Take([&](bool t) { firstTaken = t; });
     ASSERT_TRUE(first.IsWaiting());
-    goOn.set_value();
+    held.GoOn();
     ASSERT_TRUE(RunMessagesUntil([&] { return firstTaken.has_value() && secondTaken.has_value(); },
                                  SynthesizerHold::kTakeBound + std::chrono::seconds(5)));
     EXPECT_TRUE(*firstTaken) << "the later Connect ended unmet";
