@@ -818,29 +818,11 @@ void BlockWithOutput(ProcessDataManager& data, int block, const std::function<vo
 } // namespace
 
 // A block's output (here a value the processor reports) reaches the controller's side before the
-// host's next block begins, however soon after the last one the host runs it: a host that runs
-// blocks faster than the tick's period (no loop, an offline render) is told what the processor
-// derived by the next block, not after a number of blocks that depends on its pace.
-TEST(HostingOutputTick, ABlocksOutputIsDeliveredBeforeTheNextBlockBegins)
-{
-    CountingHost host;
-    std::shared_ptr<Korvane::Platform::MessageThread> thread = Korvane::Platform::MessageThread::Acquire();
-    PlugInsManager manager;
-    ProcessDataManager data(ProcessDataManager::TimerMode::kToolkit);
-    data.SetUp(&host, &manager);
-    std::vector<int> seen;
-    QnxTest::JoinedThread audio([&] {
-        for (int block = 0; block < 5; ++block)
-            BlockWithOutput(data, block, [&] { seen.push_back(host.mDelivered.load()); });
-    }, [] {});
-    audio.Join();
-    EXPECT_EQ(seen, (std::vector<int> {0, 1, 2, 3, 4})) << "each block finds the one before it delivered";
-    EXPECT_EQ(data.GetAudioSideCounts().Get(AudioSideCounts::kLateDelivery), 0u);
-}
-
-// The block that produced the output ends once it is delivered: the host that reads the values
-// (or saves) as soon as its last block returns finds the controller answering what the processor
-// derived from it, and the block's own output changes carry what the delivery noted for the host.
+// block ends, and so before the host's next block begins, however soon after the last one the host
+// runs it: a host that runs blocks faster than the tick's period (no loop, an offline render) is
+// told what the processor derived by the next block, not after a number of blocks that depends on
+// its pace; and a host that reads the values (or saves) as soon as its last block returns finds
+// the controller answering what the processor derived from it.
 TEST(HostingOutputTick, ABlocksOutputIsDeliveredBeforeTheBlockEnds)
 {
     CountingHost host;
@@ -848,16 +830,18 @@ TEST(HostingOutputTick, ABlocksOutputIsDeliveredBeforeTheBlockEnds)
     PlugInsManager manager;
     ProcessDataManager data(ProcessDataManager::TimerMode::kToolkit);
     data.SetUp(&host, &manager);
-    std::vector<int> seen;
+    std::vector<int> atStart;
+    std::vector<int> atEnd;
     QnxTest::JoinedThread audio([&] {
         for (int block = 0; block < 5; ++block)
         {
-            BlockWithOutput(data, block);
-            seen.push_back(host.mDelivered.load());
+            BlockWithOutput(data, block, [&] { atStart.push_back(host.mDelivered.load()); });
+            atEnd.push_back(host.mDelivered.load());
         }
     }, [] {});
     audio.Join();
-    EXPECT_EQ(seen, (std::vector<int> {1, 2, 3, 4, 5})) << "each block ends with its own output delivered";
+    EXPECT_EQ(atStart, (std::vector<int> {0, 1, 2, 3, 4})) << "each block finds the one before it delivered";
+    EXPECT_EQ(atEnd, (std::vector<int> {1, 2, 3, 4, 5})) << "each block ends with its own output delivered";
     EXPECT_EQ(data.GetAudioSideCounts().Get(AudioSideCounts::kLateDelivery), 0u);
 }
 
