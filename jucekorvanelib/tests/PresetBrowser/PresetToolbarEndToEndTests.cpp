@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include "PresetBrowser/panel/SmartSearchBar.h"
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -362,22 +363,32 @@ TEST_F(PresetToolbar, SaveAsWritesTheFileAndItsRowAndAsksBeforeOverwriting)
 // row once stayed selected beside the new current preset.
 TEST_F(PresetToolbar, SaveAsSelectsTheNewPresetsRowEvenWhereASearchLeftItOut)
 {
-    ASSERT_EQ(Build(std::string(kToolbar) + kSaveForm + kMessagePopup), 1) << mBuilder->GetLastError();
+    // The library page's search bar beside the toolbar, as the layout names them.
+    const char* const page = R"(<smartcomponent title="PresetBrowser" x="0" y="300" w="300" h="40">
+  <smartsearchbar title="searchbar" x="0" y="0" w="200" h="20" editable="1"/>
+</smartcomponent>)";
+    ASSERT_EQ(Build(std::string(kToolbar) + kSaveForm + kMessagePopup + page), 1) << mBuilder->GetLastError();
     BrowserToolbarPreset* toolbar = Toolbar();
     PresetSavePopup* form = Form();
     ASSERT_NE(form, nullptr);
+    auto* bar = dynamic_cast<SmartSearchBar*>(mBuilder->GetShared().FindComponent("searchbar"));
+    ASSERT_NE(bar, nullptr);
     struct Case
     {
         const char* search;
         const char* name;
+        const char* searchAfter;
     };
-    for (const Case& c : {Case {"", "Saved Pad"}, Case {"Glass", "Saved Again"}})
+    for (const Case& c : {Case {"", "Saved Pad", ""}, Case {"Glass", "Saved Again", ""},
+                          Case {"Saved", "Saved Glass", "Saved"}})
     {
+        bar->SetTextBoxText(c.search);
         Browser().SetSearchText(c.search);
         Browser().RunFilterQuery(1, false);
         const auto& before = Browser().GetResultRows();
+        const char* const sourceName = std::string(c.search) == "Saved" ? "Saved Pad" : "Warm Glass";
         const auto source = std::find_if(before.begin(), before.end(),
-                                         [](const PresetResultRow& row) { return row.mId.mName == "Warm Glass"; });
+                                         [&](const PresetResultRow& row) { return row.mId.mName == sourceName; });
         ASSERT_NE(source, before.end()) << c.search;
         Browser().SelectRowOfPath(source->mFilePath);
         ASSERT_EQ(Browser().GetModel().GetSelectedRow(), source - before.begin());
@@ -393,6 +404,8 @@ TEST_F(PresetToolbar, SaveAsSelectsTheNewPresetsRowEvenWhereASearchLeftItOut)
         ASSERT_GE(row, 0) << c.name << ": no row selected";
         EXPECT_EQ(RowName(row), c.name) << "the selection stayed on " << RowName(row);
         EXPECT_EQ(Browser().GetSelectedPath(), RowPath(row));
+        EXPECT_EQ(bar->GetText(), c.searchAfter) << c.name << ": the search bar does not show the list's search";
+        EXPECT_EQ(Browser().GetModel().GetSearchText(), c.searchAfter) << c.name;
     }
 }
 

@@ -69,6 +69,15 @@ void SmartSearchBar::ClearSearchBar()
     startTimer(kSearchTimer, std::max(1, mRefreshDelay));
 }
 
+void SmartSearchBar::ShowSearchCleared()
+{
+    mClearing = true;
+    SetTextBoxText("");
+    mClearing = false;
+    stopTimer(kSearchTimer);
+    mIsEmpty(1);
+}
+
 void SmartSearchBar::timerCallback(int timerId)
 {
     if (timerId != kSearchTimer)

@@ -40,6 +40,9 @@ public:
 
     /// Empties the field, tells "IsEmpty" 1 and announces the empty search after the delay.
     void ClearSearchBar();
+    /// Empties the field and tells "IsEmpty" 1, announcing nothing: the search it showed was
+    /// cleared in the list already.
+    void ShowSearchCleared();
     /// Called just before the search is announced; the browser's own bar adds its work here.
     virtual void OnSearchTimer() {}
 

@@ -17,6 +17,8 @@
 #include "Preset/vocabulary/InstrumentNames.h"
 #include "PresetBrowser/controller/PresetBrowserController.h"
 #include "PresetBrowser/toolbar/PresetSavePopup.h"
+#include "PresetBrowser/panel/SmartSearchBar.h"
+#include "PresetBrowser/controller/PresetBrowserNames.h"
 #include "PresetBrowser/controller/SearchFilters.h"
 #include "dialogs/MessagePopup.h"
 #include "widgets/Announcer.h"
@@ -112,6 +114,16 @@ juce::File ExistingChooserStart(const juce::File& start, bool keepName)
     while (!folder.isDirectory() && folder.getParentDirectory() != folder)
         folder = folder.getParentDirectory();
     return keepName ? folder.getChildFile(start.getFileName()) : folder;
+}
+
+/// The library page's search bar shows what its list is searched by: emptied when the toolbar
+/// clears the search to list a preset the search left out (it once kept the old text over the
+/// whole library).
+void EmptySearchBar(SmartComponent* browser)
+{
+    const std::string name(PresetBrowserNames::PanelChildren::kSearchBar);
+    if (auto* bar = browser != nullptr ? dynamic_cast<SmartSearchBar*>(browser->GetChildComponent(name, true)) : nullptr)
+        bar->ShowSearchCleared();
 }
 } // namespace
 
@@ -742,6 +754,7 @@ void BrowserToolbarPreset::RevealPresetInBrowser(const std::string& path, bool f
         std::none_of(rows.begin(), rows.end(), [&](const PresetResultRow& row) { return row.mFilePath == path; }))
     {
         controller.ClearFilters(true);
+        EmptySearchBar(mPresetBrowser);
         mPresetSelectedInToolbar();
     }
     controller.SelectRowOfPath(path);
@@ -940,6 +953,7 @@ void BrowserToolbarPreset::OnPresetListChoice(int32_t result)
     if (!listed)
     {
         controller.ClearFilters(true);
+        EmptySearchBar(mPresetBrowser);
         mPresetSelectedInToolbar();
         // The ids after the "All Presets" and Filter sections are the types' (or characteristics').
         if (result > mPresetPopupMenu.mFirstSectionCount + mPresetPopupMenu.mFilterSectionCount)
