@@ -10,6 +10,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
@@ -22,9 +23,24 @@ namespace Korvane::IPC
 
 namespace
 {
-void Sleep50()
+/// The pause before a server with no listener yet (its lock held elsewhere) or no wait set looks
+/// again; a stop, a notification or an injected message ends it at once through the wake
+/// descriptor, whose count it takes (the pass that follows serves what the wake brought). A stop
+/// once waited out such pauses, and with it the message thread that stopped the server: each
+/// Connect there held up the editor for about a tenth of a second per pause.
+void PauseUntilWoken(int wake)
 {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (wake < 0)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return;
+    }
+    pollfd woken {wake, POLLIN, 0};
+    if (::poll(&woken, 1, 50) > 0)
+    {
+        uint64_t drained = 0;
+        (void)!::read(wake, &drained, sizeof(drained));
+    }
 }
 
 std::mutex& LockTakenHookLock()
@@ -333,7 +349,7 @@ void SocketServer::ServePass()
     {
         OpenListener();
         if (mListener < 0)
-            Sleep50();
+            PauseUntilWoken(mWake);
     }
     FlushNotifications(false);
     {
@@ -345,14 +361,14 @@ void SocketServer::ServePass()
     const int listener = mListener;
     if (listener < 0)
     {
-        Sleep50();
+        PauseUntilWoken(mWake);
         return;
     }
     if (mEpoll < 0)
         mEpoll = ::epoll_create1(EPOLL_CLOEXEC);
     if (mEpoll < 0)
     {
-        Sleep50();
+        PauseUntilWoken(mWake);
         return;
     }
     // The listener is the same descriptor from pass to pass, or a new one after a take-over:

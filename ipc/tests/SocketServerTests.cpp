@@ -600,6 +600,44 @@ std::optional<long long> EpollWaitBound(int thread)
 }
 } // namespace
 
+// A server waiting for an endpoint another server holds pauses between its looks at the lock in a
+// wait its stop ends (a poll of its wake), never in a sleep: a stop once waited out two pauses
+// of 50 ms, and with it the message thread of a Connect (the hold's server stopped and started
+// again), which then missed the user's next clicks.
+TEST_F(SocketServerTest, AServerWaitingForAHeldEndpointPausesInAWaitItsStopEnds)
+{
+    auto first = std::make_unique<SocketServer>(mEndpoint);
+    first->RunServer(Recorder());
+    ASSERT_TRUE(Eventually([&] { return first->IsListening(); }));
+    const std::vector<int> before = IpcTest::ProcessThreads();
+    SocketServer second(mEndpoint);
+    second.RunServer(Recorder());
+    std::vector<int> added;
+    const std::vector<int> after = IpcTest::ProcessThreads();
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
+    ASSERT_EQ(added.size(), 1u);
+    // The first of its pauses that the kernel shows (a bounded look: other calls come between).
+    std::optional<long> pause;
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         !pause && std::chrono::steady_clock::now() < end;)
+    {
+        std::ifstream call("/proc/self/task/" + std::to_string(added.front()) + "/syscall");
+        long number = -1;
+        if (call >> number && (number == SYS_poll || number == SYS_ppoll || number == SYS_nanosleep
+                               || number == SYS_clock_nanosleep))
+            pause = number;
+        else
+            std::this_thread::yield();
+    }
+    ASSERT_TRUE(pause.has_value()) << "the waiting server made no pause within 10 s";
+    EXPECT_TRUE(*pause == SYS_poll || *pause == SYS_ppoll) << "the waiting server pauses in a sleep (system call "
+                                                          << *pause << ") that its stop cannot end";
+    EXPECT_FALSE(second.IsListening());
+    second.StopServer();
+    EXPECT_FALSE(second.IsRunning());
+    EXPECT_TRUE(first->IsListening());
+}
+
 // An idle server sleeps until something comes: no clock wakes its thread, with no connection or
 // beside an idle one (the console's server lives in every instance of the plug-in, editor open or
 // not); a request, a notification, an injected message and the stop each wake it at once.
