@@ -16,10 +16,12 @@ desktop="$HOME/Desktop"
 base="Quartonyx Connect_Log.txt_"
 # (1100,12) is E8A33D once the editor shows; the first start's welcome question (its box at
 # (600,420), "No" at (636,502)) is answered first, as a user does: while it shows it takes the keys.
+# Then a click on the panel's empty corner (1140,800) gives the editor the keyboard, as a user's
+# click in the window does (a key sent to a window that has no focus yet reaches nothing).
 # The key is handled on the message thread, which sync waits for, and the log file is made there.
 press_log_key() {
   "$host" "$bundle" editor "open-$1.png" expect-pixel 1100,12=E8A33D click-if-pixel 600,420=262A31/1B1D22 636,502 \
-    key ctrl+shift+l sync close-editor > "$work/host-$1.txt" 2>&1 \
+    click 1140,800 key ctrl+shift+l sync close-editor > "$work/host-$1.txt" 2>&1 \
     || { cat "$work/host-$1.txt"; fail "the test host failed ($1)"; }
 }
 # The file a log of this name began with its own header, or a failure.
