@@ -62,10 +62,7 @@ void SmartSearchBar::EncodeText()
 
 void SmartSearchBar::ClearSearchBar()
 {
-    mClearing = true;
-    SetTextBoxText("");
-    mClearing = false;
-    mIsEmpty(1);
+    ShowSearchCleared();
     startTimer(kSearchTimer, std::max(1, mRefreshDelay));
 }
 
