@@ -511,6 +511,56 @@ TEST_F(PresetLibraryPopulationTest, ALargeScanWritesEachPresetWithItsOwnNamesAnd
               std::vector<std::string> {"0"});
 }
 
+TEST_F(PresetLibraryPopulationTest, AFirstScanOfManyPresetsListsEachWithOnlyWhatItsFileHolds)
+{
+    // More presets than the reading holds ahead of the writer, so that later files are read into
+    // the records of files already written: each row must hold its own file's names and nothing of
+    // a file read before it (a comment, characteristics, a sound designer that one had and this
+    // one lacks), with damaged files among them told and left out.
+    constexpr int kCount = 300;
+    UserNotices::Get().Clear();
+    std::vector<std::string> expected;
+    std::vector<stdfs::path> damaged;
+    for (int i = 0; i < kCount; ++i)
+    {
+        const std::string name = "Preset " + std::to_string(i);
+        const std::string pack = "Pack " + std::to_string(i % 4);
+        if (i % 37 == 36)
+        {
+            damaged.push_back(mRoot / "Quartonyx Connect" / "User" / pack / name);
+            WriteText(damaged.back(), "not a preset " + std::to_string(i));
+            continue;
+        }
+        PresetDataId id = MakeId(pack, name, "Bass", "Sub", i % 5 == 0 ? "" : "Designer " + std::to_string(i));
+        if (i % 3 == 0)
+            id.mComment = "Comment " + std::to_string(i);
+        if (i % 4 == 0)
+            id.mCharacteristics["Mood"] = {"Mood " + std::to_string(i)};
+        WriteLibraryPreset("User", id);
+        // A new file with no sound designer takes its file's name as one.
+        expected.push_back(name + "|" + pack + "|" + (i % 5 == 0 ? name : "Designer " + std::to_string(i)) + "|" +
+                           id.mComment + "|" + (i % 4 == 0 ? "Mood " + std::to_string(i) : ""));
+    }
+    std::sort(expected.begin(), expected.end());
+    auto browser = MakeBrowser();
+    const stdfs::path root = mRoot / browser->GetOwnInstrumentFolderName();
+    PresetFileTimes times;
+    ASSERT_TRUE(browser->processPresetsFiles(root.string(), times, "", false));
+
+    EXPECT_EQ(Column(*browser, "SELECT pi.name || '|' || p.name || '|' || sd.name || '|' || IFNULL(pi.comment, '') || "
+                               "'|' || IFNULL((SELECT GROUP_CONCAT(c.name, ',') FROM Preset_Characteristics pc JOIN "
+                               "Characteristics c ON c.key_id = pc.characteristic_key WHERE pc.preset_key = "
+                               "pi.key_id), '') FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack JOIN "
+                               "Sound_Designers sd ON sd.key_id = pi.sound_designer ORDER BY 1"),
+              expected);
+    const std::vector<UserNotices::Notice> told = UserNotices::Get().Take();
+    EXPECT_EQ(told.size(), damaged.size());
+    for (const stdfs::path& path : damaged)
+        EXPECT_TRUE(std::any_of(told.begin(), told.end(), [&](const UserNotices::Notice& notice) {
+            return notice.text.find(path.string()) != std::string::npos;
+        })) << path;
+}
+
 TEST_F(PresetLibraryPopulationTest, LinksLeftByNoPresetRowAreNotTakenOverByTheNewRows)
 {
     // A database whose characteristic links outlived their presets (their keys free again).

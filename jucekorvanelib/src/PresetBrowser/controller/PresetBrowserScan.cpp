@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <exception>
@@ -281,8 +282,12 @@ bool AskDiskForFile(int folder, const char* name, bool probe, bool listedRegular
 /// The files of a scan read on a thread of their own, in their order, while the scan's thread
 /// writes the rows of those read before: the thread reading the next files while SQLite writes
 /// the last ones. Each run of `kGroup` files comes with the names its presets use, for the
-/// writer to add to the lookup tables before it writes the first of them. Once every file is
-/// read, the thread releases the identities already written, off the writer's way. A second
+/// writer to add to the lookup tables before it writes the first of them. The identities of the
+/// files written are taken back and read into again (their memory reused, still warm), the
+/// reading holding at most `kHeld` files' identities ahead of the writer: a first scan's reading
+/// thread otherwise took fresh memory from the system for every file it read ahead and gave
+/// it all back at the end, a fifth of its processor time. Once every file is read, the thread
+/// releases the identities still held, off the writer's way. A second
 /// thread looks whether each group's first file is in memory and, when it is not, asks the disk
 /// for the group's files, at most `kAhead` files ahead of the reading. The reading
 /// ends early when a stop is requested; the destructor ends it and waits for both threads.
@@ -295,6 +300,13 @@ public:
     /// thousands at a time (a first scan from the disk then waits on it far less than with a few
     /// hundred in flight); a preset file takes a page or two, so some 16 MiB are read ahead at most.
     static constexpr std::size_t kAhead = 4096;
+    /// Identities the reading holds ahead of the last commit (8 groups' worth; a file that does not
+    /// read holds none): the writer gives back those of each commit, so the reading rarely waits,
+    /// and when it does the writer has at least seven whole groups of read files to write.
+    static constexpr std::size_t kHeld = 8 * kGroup;
+    /// How long the reading waits for the writer to give identities back before it makes new
+    /// ones for the rest of the scan (a writer waiting on a busy database, say).
+    static constexpr std::chrono::seconds kHeldWait {1};
     /// Reads one file's identity into the file, its names into the vocabulary, through the
     /// reading thread's access (its folder's descriptor and name there, the thread's parser);
     /// false for no preset.
@@ -394,6 +406,35 @@ private:
         }
     }
 
+    /// Moves the identities of the files written since `released` into `spare` (`held`: how many
+    /// the files from `released` on hold), first waiting (within kHeldWait) for the writer to
+    /// write some when the reading, about to read file `next`, holds kHeld and is `limited`.
+    /// Answers whether the reading stays limited: not once the writer kept it waiting that long
+    /// (its files then get new identities).
+    bool TakeBackWritten(std::size_t next, std::size_t& released, std::size_t& held,
+                         std::vector<std::unique_ptr<PresetDataId>>& spare, bool limited)
+    {
+        std::size_t end = 0;
+        {
+            std::unique_lock<std::mutex> lock(mLock);
+            if (limited && held >= kHeld &&
+                !mChanged.wait_for(lock, kHeldWait, [&] { return mWritten > released || mWriterDone; }))
+            {
+                KLOG("preset", kLogWarning, "[ScanReader] The writer wrote none of the ", kHeld,
+                     " presets read ahead within ", kHeldWait.count(), " s: the reading goes on with new records");
+                limited = false;
+            }
+            end = std::min(mWritten, next);
+        }
+        for (; released < end; ++released)
+            if (mFiles[released].mId != nullptr)
+            {
+                spare.push_back(std::move(mFiles[released].mId));
+                --held;
+            }
+        return limited;
+    }
+
     void Run()
     {
         try
@@ -404,6 +445,10 @@ private:
             ScanFolderDescriptor folder(mFolders);
             ScanFileAccess access;
             access.mReader = &parser;
+            std::size_t released = 0; // the files before it gave their identities back
+            std::size_t held = 0;     // identities held by the files from `released` on
+            std::vector<std::unique_ptr<PresetDataId>> spare;
+            bool holdLimited = true;
             std::size_t i = 0;
             for (; i < mFiles.size() && !mStop && !mWriterDone; ++i)
             {
@@ -412,10 +457,24 @@ private:
                     vocabulary.Add(*file.mId);
                 else
                 {
-                    file.mId = std::make_unique<PresetDataId>();
+                    if (spare.empty())
+                        holdLimited = TakeBackWritten(i, released, held, spare, holdLimited);
+                    if (spare.empty())
+                        file.mId = std::make_unique<PresetDataId>();
+                    else
+                    {
+                        // Read into as a new one: a read that succeeds assigns every member,
+                        // and a file that does not read gives its identity back at once.
+                        file.mId = std::move(spare.back());
+                        spare.pop_back();
+                    }
                     std::tie(access.mFolder, access.mName) = folder.Locate(file);
                     file.mRead = mReadFile(file, vocabulary, access);
+                    if (!file.mRead)
+                        spare.push_back(std::move(file.mId));
                 }
+                if (file.mId != nullptr)
+                    ++held;
                 const bool groupEnds = (i + 1) % kGroup == 0 || i + 1 == mFiles.size();
                 std::lock_guard<std::mutex> lock(mLock);
                 if (groupEnds)
@@ -429,8 +488,8 @@ private:
                 mGroups[i / kGroup] = std::move(vocabulary); // the group the reading ended in
             mReadingEnded = true;
             mChanged.notify_all();
+            spare.clear();
             // The identities written are released here, beside the writer.
-            std::size_t released = 0;
             for (;;)
             {
                 mChanged.wait(lock, [&] { return mWritten > released || mWriterDone; });
