@@ -27,6 +27,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -104,6 +106,54 @@ double ProcessProcessorMicros()
     return static_cast<double>(time.tv_sec) * 1e6 + static_cast<double>(time.tv_nsec) / 1e3;
 }
 
+/// What the scheduler counted for each thread of the process so far, by thread id: its switches
+/// (each time it slept or was put aside) and its moves to another processor.
+struct ThreadCounts
+{
+    double switches = 0;
+    double migrations = 0;
+};
+std::map<std::string, ThreadCounts> SchedulerCounts()
+{
+    std::map<std::string, ThreadCounts> counts;
+    for (const auto& task : fs::directory_iterator("/proc/self/task"))
+    {
+        std::ifstream sched(task.path() / "sched");
+        ThreadCounts& thread = counts[task.path().filename().string()];
+        for (std::string line; std::getline(sched, line);)
+        {
+            const std::size_t colon = line.find(':');
+            if (colon == std::string::npos)
+                continue;
+            if (line.rfind("nr_switches", 0) == 0)
+                thread.switches = std::stod(line.substr(colon + 1));
+            else if (line.rfind("se.nr_migrations", 0) == 0)
+                thread.migrations = std::stod(line.substr(colon + 1));
+        }
+    }
+    return counts;
+}
+
+/// Per request between two counts: the switches and processor moves of all threads, and how many
+/// threads switched at least once per request (the threads each get wakes).
+void CountScheduling(benchmark::State& state, const std::map<std::string, ThreadCounts>& before, double requests)
+{
+    double switches = 0;
+    double migrations = 0;
+    int woken = 0;
+    for (const auto& [id, after] : SchedulerCounts())
+    {
+        const auto then = before.find(id);
+        const ThreadCounts start = then == before.end() ? ThreadCounts {} : then->second;
+        switches += after.switches - start.switches;
+        migrations += after.migrations - start.migrations;
+        woken += after.switches - start.switches >= requests ? 1 : 0;
+    }
+    state.counters["switches/request"] = switches / requests;
+    state.counters["migrations/request"] = migrations / requests;
+    state.counters["threads woken"] = woken;
+}
+
 /// 1,000 get requests one after the other, each waiting for its reply; `idle` connections stay
 /// open beside the client the whole time.
 void RoundTrips(benchmark::State& state, const std::string& row, int idle)
@@ -127,6 +177,7 @@ void RoundTrips(benchmark::State& state, const std::string& row, int idle)
     }
     auto client = session.Client();
     std::string reply;
+    const std::map<std::string, ThreadCounts> scheduledBefore = SchedulerCounts();
     const double processorBefore = ProcessProcessorMicros();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
@@ -149,6 +200,7 @@ void RoundTrips(benchmark::State& state, const std::string& row, int idle)
     // the share that grows with the idle connections shows here.
     state.counters["cpu_us/request"] =
         (ProcessProcessorMicros() - processorBefore) / (1000.0 * static_cast<double>(state.iterations()));
+    CountScheduling(state, scheduledBefore, 1000.0 * static_cast<double>(state.iterations()));
 }
 
 /// Alone, beside 50 and beside 500 idle connections: with 500 the process holds over 1,024

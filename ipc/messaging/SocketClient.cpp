@@ -168,7 +168,7 @@ void SocketClient::CloseSocket()
 
 IPCErrorCode SocketClient::Admit(bool autoConnect)
 {
-    if (mFuture.valid())
+    if (mFuture.valid() || mReplyOnCaller)
         return IPCErrorCode::Rejected;
     if (autoConnect)
         return EnsureConnected().first;
@@ -179,6 +179,8 @@ IPCErrorCode SocketClient::SendMessage(const std::string& text, bool autoConnect
 {
     if (const IPCErrorCode admitted = Admit(autoConnect); admitted != IPCErrorCode::Success)
         return admitted;
+    if (const std::optional<IPCErrorCode> written = WriteOnCaller(text, false))
+        return *written;
     QueueMessage(text, false);
     std::future<IPCErrorCode> result = std::move(mFuture);
     return result.get();
@@ -188,12 +190,37 @@ IPCErrorCode SocketClient::SendRequest(const std::string& text, bool autoConnect
 {
     if (const IPCErrorCode admitted = Admit(autoConnect); admitted != IPCErrorCode::Success)
         return admitted;
+    if (const std::optional<IPCErrorCode> written = WriteOnCaller(text, true))
+    {
+        // A failed write is told by the wait for its reply, as for a request the worker sends.
+        mReplyOnCaller = true;
+        mWrittenOnCaller = *written;
+        return IPCErrorCode::Success;
+    }
     QueueMessage(text, true);
     return IPCErrorCode::Success;
 }
 
+std::optional<IPCErrorCode> SocketClient::WriteOnCaller(const std::string& text, bool expectsReply)
+{
+    if (mHandler)
+        return std::nullopt;
+    std::lock_guard<std::mutex> operation(mOperationLock);
+    if (mSocket.load() < 0)
+        return std::nullopt;
+    return WriteFrame(SocketFrame::Frame(SocketFrame::ClientBody(name, expectsReply, text)));
+}
+
 IPCErrorCode SocketClient::WaitForReply(std::string& reply)
 {
+    if (mReplyOnCaller)
+    {
+        mReplyOnCaller = false;
+        if (mWrittenOnCaller != IPCErrorCode::Success)
+            return mWrittenOnCaller;
+        std::lock_guard<std::mutex> operation(mOperationLock);
+        return ReadReply(reply);
+    }
     if (!mFuture.valid())
         return IPCErrorCode::NoPendingRequest;
     std::future<IPCErrorCode> result = std::move(mFuture);
@@ -237,13 +264,16 @@ void SocketClient::WorkerLoop()
             }
             if (mPendingSend.exchange(false))
                 ServeOutgoing();
-            DrainIncoming();
+            // Without a handler the socket is its caller's: a reply waiting there is not the
+            // worker's to take.
+            if (mHandler)
+                DrainIncoming();
             again = mPendingSend.load();
         }
         if (again)
             continue;
         std::lock_guard<std::mutex> socketLock(mSocketLock);
-        WaitForWake(mSocket.load(), kIdleWait);
+        WaitForWake(mHandler ? mSocket.load() : -1, kIdleWait);
     }
     if (mPendingSend.exchange(false))
         mPromise.set_value(IPCErrorCode::Rejected);
@@ -300,11 +330,11 @@ void SocketClient::ServeOutgoing()
     }
     mReply.clear();
     const IPCErrorCode written = WriteFrame(mOutgoingFrame);
-    if (written != IPCErrorCode::Success)
-    {
-        mPromise.set_value(written);
-        return;
-    }
+    mPromise.set_value(written != IPCErrorCode::Success ? written : ReadReply(mReply));
+}
+
+IPCErrorCode SocketClient::ReadReply(std::string& reply)
+{
     const Clock::time_point start = Clock::now();
     while (true)
     {
@@ -313,15 +343,11 @@ void SocketClient::ServeOutgoing()
         std::string text;
         const IPCErrorCode read = ReadFrame(got, notification, text);
         if (read != IPCErrorCode::Success)
-        {
-            mPromise.set_value(read);
-            return;
-        }
+            return read;
         if (got && !notification)
         {
-            mReply = std::move(text);
-            mPromise.set_value(IPCErrorCode::Success);
-            return;
+            reply = std::move(text);
+            return IPCErrorCode::Success;
         }
         if (got && mHandler)
             mHandler(text);
@@ -329,8 +355,7 @@ void SocketClient::ServeOutgoing()
         {
             // A reply that comes later must not pass for the answer to the next request.
             CloseSocket();
-            mPromise.set_value(IPCErrorCode::Timeout);
-            return;
+            return IPCErrorCode::Timeout;
         }
         if (!got)
             WaitSocket(false, kWaitMs);

@@ -1,6 +1,7 @@
 #pragma once
-// The client of a socket endpoint: frames are written and read on a worker thread of its own;
-// the caller's operations connect, hand a message over and wait for the worker's result.
+// The client of a socket endpoint: frames are written and read on a worker thread of its own,
+// which reads the notifications; the caller's operations connect, hand a message over and wait for
+// the worker's result. A client without a notification handler exchanges on its caller's thread.
 
 #include "messaging/IMessageClient.h"
 
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -50,6 +52,14 @@ private:
     void WorkerLoop();
     /// Writes the outgoing message and, for a request, waits for its reply; completes the promise.
     void ServeOutgoing();
+    /// Reads frames until the reply to the request just written comes, within the timeout
+    /// (notifications on the way go to the handler).
+    IPCErrorCode ReadReply(std::string& reply);
+    /// A client without a notification handler has nothing for its worker to read: its caller
+    /// writes the frame (and later reads the reply) on its own thread, under the operation lock,
+    /// which spares each exchange the hand-over to the worker and back. Empty when the exchange
+    /// goes through the worker instead (a handler, or no connection yet to wait for).
+    std::optional<IPCErrorCode> WriteOnCaller(const std::string& text, bool expectsReply);
     /// A message that waited for a connection longer than the timeout is given up (Rejected).
     void ExpireWaitingMessage();
     /// How long the worker may wait without a connection: until the waiting message's time is
@@ -78,6 +88,10 @@ private:
     Clock::time_point mOutgoingQueued;
     std::atomic<bool> mPendingSend {false};
     std::string mReply;
+    /// A request written by its caller whose reply WaitForReply reads (caller's thread only), and
+    /// how its writing ended.
+    bool mReplyOnCaller = false;
+    IPCErrorCode mWrittenOnCaller;
     std::atomic<bool> mStop {false};
     std::promise<IPCErrorCode> mPromise;
     std::future<IPCErrorCode> mFuture;

@@ -292,6 +292,7 @@ void SocketServer::OpenListener()
     }
     // Published only now: IsListening (which callers wait on before they connect) is true only
     // once the endpoint is ours and takes connections, never during an attempt on a held lock.
+    ++mListenerGeneration;
     mListener = listener;
 }
 
@@ -365,24 +366,38 @@ void SocketServer::ServePass()
         return;
     }
     if (mEpoll < 0)
+    {
         mEpoll = ::epoll_create1(EPOLL_CLOEXEC);
+        mWatchedListener = 0;
+        mWakeWatched = false;
+    }
     if (mEpoll < 0)
     {
         PauseUntilWoken(mWake);
         return;
     }
-    // The listener is the same descriptor from pass to pass, or a new one after a take-over:
-    // registering it again only answers EEXIST.
-    epoll_event listen {};
-    listen.events = EPOLLIN;
-    listen.data.fd = listener;
-    (void)::epoll_ctl(mEpoll, EPOLL_CTL_ADD, listener, &listen);
+    // The listener is registered once, when the set does not hold this one yet: known by which
+    // listener it is, since a new one may have the number of one closed before (which left the set
+    // as it closed). Every pass registering it again cost each request a call answering EEXIST.
+    if (mWatchedListener != mListenerGeneration)
+    {
+        epoll_event listen {};
+        listen.events = EPOLLIN;
+        listen.data.fd = listener;
+        if (::epoll_ctl(mEpoll, EPOLL_CTL_ADD, listener, &listen) == 0
+            || (errno == EEXIST && ::epoll_ctl(mEpoll, EPOLL_CTL_MOD, listener, &listen) == 0))
+            mWatchedListener = mListenerGeneration;
+    }
     // So is the wake of a stop, a notification or an injected message: the pass then waits for
     // what comes without a clock, the next one serving what the wake brought.
-    epoll_event wake {};
-    wake.events = EPOLLIN;
-    wake.data.fd = mWake;
-    const bool wakes = mWake >= 0 && (::epoll_ctl(mEpoll, EPOLL_CTL_ADD, mWake, &wake) == 0 || errno == EEXIST);
+    if (!mWakeWatched && mWake >= 0)
+    {
+        epoll_event wake {};
+        wake.events = EPOLLIN;
+        wake.data.fd = mWake;
+        mWakeWatched = ::epoll_ctl(mEpoll, EPOLL_CTL_ADD, mWake, &wake) == 0 || errno == EEXIST;
+    }
+    const bool wakes = mWakeWatched;
     WatchSessions();
     if (mStop)
         return;
@@ -439,9 +454,8 @@ void SocketServer::WatchSessions()
 {
     // What each touched connection waits for now: a frame to read, or room to send the rest of
     // one. An idle connection is never touched, so it costs a pass nothing.
-    std::vector<std::pair<std::shared_ptr<SocketSession>, int>> touched;
-    touched.swap(mTouched);
-    for (const auto& [session, fdThen] : touched)
+    // Walked in place and emptied after, keeping its room: nothing in the walk touches anew.
+    for (const auto& [session, fdThen] : mTouched)
     {
         const int fd = session->GetSocket();
         if (session->GetState() == SocketSession::State::Closed || fd < 0)
@@ -468,6 +482,7 @@ void SocketServer::WatchSessions()
         watched.session = session;
         watched.events = events;
     }
+    mTouched.clear();
 }
 
 void SocketServer::FlushNotifications(bool wait)

@@ -82,6 +82,13 @@ private:
         uint32_t events = 0;
     };
     int mEpoll = -1;
+    /// Which listener the wait set holds: each listener this server opens is numbered anew
+    /// (mListenerGeneration), since one opened after another went (a take-over, a server run
+    /// again) may come back under the same descriptor; 0 for none. With it, whether the set holds
+    /// the wake. Both are registered once per set, not every pass. Server thread only.
+    uint64_t mListenerGeneration = 0;
+    uint64_t mWatchedListener = 0;
+    bool mWakeWatched = false;
     /// The server thread's wake (an eventfd, in the wait set), for the server's whole life: a wake
     /// of a stopped server is drained by its next run.
     int mWake = -1;

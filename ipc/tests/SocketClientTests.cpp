@@ -590,3 +590,61 @@ TEST_F(SocketClientTest, AnIdleClientsWorkerSleepsUntilItHasSomethingToDo)
             EXPECT_EQ(clients.front()->SendMessage("lost", false), IPCErrorCode::Rejected);
     }
 }
+
+namespace
+{
+/// How often the thread has been switched out so far (slept or was put aside).
+long ThreadSwitches(int thread)
+{
+    std::ifstream status("/proc/self/task/" + std::to_string(thread) + "/status");
+    long switches = 0;
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+            switches += std::stol(line.substr(line.find(':') + 1));
+    return switches;
+}
+} // namespace
+
+// A client without a notification handler writes its requests and messages and reads the replies
+// on its caller's thread: its worker, which has nothing to read for it, sleeps through them (the
+// hand-over to it and back cost each request two wakes more). A client with a handler still hands
+// over, so that its notifications keep their one reader.
+TEST_F(SocketClientTest, AClientWithoutHandlerExchangesOnItsCallersThreadWhileItsWorkerSleeps)
+{
+    auto server = EchoServer();
+    for (const bool handler : {false, true})
+    {
+        SCOPED_TRACE(handler ? "with a notification handler" : "without a notification handler");
+        const std::vector<int> before = IpcTest::ProcessThreads();
+        SocketClient client("tool", mEndpoint, handler ? NotificationHandler([](const std::string&) {}) : NotificationHandler(),
+                            2000, true);
+        std::vector<int> workers;
+        const std::vector<int> after = IpcTest::ProcessThreads();
+        std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(workers));
+        ASSERT_EQ(workers.size(), 1u);
+        std::string reply;
+        ASSERT_EQ(client.SendRequest("first", false), IPCErrorCode::Success);
+        ASSERT_EQ(client.WaitForReply(reply), IPCErrorCode::Success);
+        // Counted from the worker's idle wait on (a bounded look: the worker may still be on its
+        // way there from the connection's opening).
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (PollBound(workers.front()) != std::optional<long long>(-1) && std::chrono::steady_clock::now() < end)
+            std::this_thread::yield();
+        ASSERT_EQ(PollBound(workers.front()), std::optional<long long>(-1)) << "the worker came to no idle wait within 10 s";
+        const long switchesBefore = ThreadSwitches(workers.front());
+        constexpr int kRequests = 40;
+        for (int i = 0; i < kRequests; ++i)
+        {
+            ASSERT_EQ(client.SendRequest("get " + std::to_string(i), false), IPCErrorCode::Success);
+            ASSERT_EQ(client.WaitForReply(reply), IPCErrorCode::Success);
+            EXPECT_EQ(reply, "echo:get " + std::to_string(i));
+        }
+        EXPECT_EQ(client.SendMessage("note", false), IPCErrorCode::Success);
+        EXPECT_EQ(client.WaitForReply(reply), IPCErrorCode::NoPendingRequest);
+        const long switched = ThreadSwitches(workers.front()) - switchesBefore;
+        if (handler)
+            EXPECT_GE(switched, kRequests) << "the worker of a client with a handler serves its requests";
+        else
+            EXPECT_LT(switched, 4) << "the worker woke " << switched << " times in " << kRequests << " requests";
+    }
+}

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -583,6 +584,89 @@ TEST_F(SocketServerTest, ManyConnectionsThatGoIdleCloseAndComeBackAreEachServedA
     EXPECT_TRUE(Eventually([&] { return server.GetSessionCount() == 0; }));
     server.StopServer();
     mSessions.clear();
+}
+
+namespace
+{
+/// The descriptor number under which this process holds the socket listening at `path`, or -1.
+int ListeningDescriptor(const std::string& path)
+{
+    // The listening socket's inode (flags __SO_ACCEPTCON), then the descriptor naming it.
+    std::ifstream table("/proc/self/net/unix");
+    std::string inode;
+    for (std::string line; inode.empty() && std::getline(table, line);)
+    {
+        std::istringstream fields(line);
+        std::string number, references, protocol, flags, type, state, node, named;
+        if (fields >> number >> references >> protocol >> flags >> type >> state >> node >> named && named == path
+            && flags == "00010000")
+            inode = node;
+    }
+    if (inode.empty())
+        return -1;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    {
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry.path(), error).string() == "socket:[" + inode + "]")
+            return std::stoi(entry.path().filename().string());
+    }
+    return -1;
+}
+} // namespace
+
+// A server watches its listener from the first pass that has it, once, not again every pass: a
+// listener opened anew (a server run again, one that took a held endpoint over), mostly under the
+// number the one before had, is watched like the first and serves beside idle connections.
+TEST_F(SocketServerTest, AListenerOpenedAnewIsWatchedWhateverNumberItComesBackUnder)
+{
+    for (const bool takeOver : {false, true})
+    {
+        SCOPED_TRACE(takeOver ? "taken over from another server" : "the same server run again");
+        mEndpoint = UniqueEndpoint();
+        const std::string path = SocketFrame::SocketPath(mEndpoint);
+        auto holder = std::make_unique<SocketServer>(mEndpoint);
+        holder->RunServer(Recorder());
+        ASSERT_TRUE(Eventually([&] { return holder->IsListening(); }));
+        int number = ListeningDescriptor(path);
+        SocketServer server(mEndpoint);
+        if (takeOver)
+            server.RunServer(Recorder());
+        int repeated = 0;
+        for (int round = 0; round < 3; ++round)
+        {
+            // The listener goes (the holder's, then this server's own) and this server opens one.
+            if (round == 0)
+                holder.reset();
+            else
+                server.StopServer();
+            if (round > 0 || !takeOver)
+                server.RunServer(Recorder());
+            ASSERT_TRUE(Eventually([&] { return server.IsListening(); })) << "round " << round;
+            const int now = ListeningDescriptor(path);
+            repeated += now == number ? 1 : 0;
+            number = now;
+            const std::string answer = "source:" + mEndpoint + "\nmessage:echo:";
+            // Answered first: connections to a listener nobody watches would block once its
+            // queue is full.
+            Peer peer(mEndpoint);
+            ASSERT_TRUE(peer.Send("round " + std::to_string(round), true));
+            ASSERT_EQ(peer.Receive(), answer + "round " + std::to_string(round)) << "round " << round << ", listener " << now;
+            std::vector<std::unique_ptr<Peer>> idle;
+            for (int i = 0; i < 30; ++i)
+                idle.push_back(std::make_unique<Peer>(mEndpoint));
+            ASSERT_TRUE(idle.back()->Send("last", true));
+            EXPECT_EQ(idle.back()->Receive(), answer + "last") << "round " << round;
+            ASSERT_TRUE(peer.Send("again", true));
+            EXPECT_EQ(peer.Receive(), answer + "again") << "round " << round;
+        }
+        // Whether a number came back is the kernel's choice: said, not required.
+        std::cout << (takeOver ? "take-over" : "run again") << ": the listener came back under its number " << repeated
+                  << " of 3 times\n";
+        server.StopServer();
+        std::lock_guard<std::mutex> lock(mLock);
+        mReceived.clear();
+        mSessions.clear();
+    }
 }
 
 namespace
