@@ -171,6 +171,66 @@ TEST_F(HostingProcessDataTest, MisplacedArenaMessagesNeitherThrowNorBlockTheSlot
     EXPECT_NO_THROW(other.reset());
 }
 
+// A block reads a slot's output queues only while the slot's output flag is raised: the flag
+// stays raised for as long as any of the three queues holds an entry, whether a tick's take
+// was bounded, a fault ended it, or the queue was the message thread's own.
+TEST_F(HostingProcessDataTest, OutputFlagStaysRaisedWhileAnOutputQueueHoldsEntries)
+{
+    struct Case
+    {
+        const char* mName;
+        std::function<void(SlotProcessData&)> mQueue;
+        bool mHeldAfterFirstTick;
+    };
+    const auto pushValues = [](SlotProcessData& slot, uint32_t count) {
+        for (uint32_t i = 0; i < count; ++i)
+            ASSERT_TRUE(slot.mParamOutputQueue.Push(StampedPacket {ParameterPacket {5, 0, 0.5f}, 0}));
+    };
+    const Case cases[] = {
+        {"one value", [&](SlotProcessData& slot) { pushValues(slot, 1); }, false},
+        {"more values than a tick delivers",
+         [&](SlotProcessData& slot) {
+             pushValues(slot, ProcessDataManager::kMaxDeliveriesPerTick + 10);
+         },
+         true},
+        {"a data message",
+         [](SlotProcessData& slot) {
+             DataMessage message;
+             message.mId = 5;
+             message.mSize = 4;
+             message.mArena = 1;
+             message.mData = slot.mMessageOutputQueue.Allocate(4);
+             ASSERT_TRUE(slot.mMessageOutputQueue.Push(message));
+         },
+         false},
+        {"a direct hand-over",
+         [](SlotProcessData& slot) {
+             ASSERT_TRUE(slot.mDirectOutputQueue.Push(StampedPacket {ParameterPacket {5, 0, 0.5f}, 0}));
+         },
+         false},
+        {"a value behind a message the tick fails on",
+         [&](SlotProcessData& slot) {
+             PushMisplacedArenaMessage(0);
+             pushValues(slot, 1);
+         },
+         true},
+    };
+    SlotProcessData& slot = mData.GetSlotData(0);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        ASSERT_FALSE(slot.mOutputPending.load());
+        c.mQueue(slot);
+        EXPECT_TRUE(slot.mOutputPending.load()) << "raised by the push";
+        mData.OnTimer();
+        EXPECT_EQ(slot.HoldsOutput(), c.mHeldAfterFirstTick);
+        EXPECT_EQ(slot.mOutputPending.load(), c.mHeldAfterFirstTick) << "raised again for what stays";
+        mData.OnTimer();
+        EXPECT_FALSE(slot.HoldsOutput());
+        EXPECT_FALSE(slot.mOutputPending.load()) << "lowered once all is delivered";
+    }
+}
+
 TEST_F(HostingProcessDataTest, BlocksTakeNoMoreMessagesThanTheFreeQueueCanTakeBack)
 {
     SlotProcessData& slot = mData.GetSlotData(0);

@@ -6,7 +6,7 @@
 
 namespace Korvane::WrapperLib
 {
-ArenaMessageQueue::ArenaMessageQueue() : mArena(new uint8_t[kArenaSize]())
+ArenaMessageQueue::ArenaMessageQueue(std::atomic<bool>* pending) : mArena(new uint8_t[kArenaSize]()), mPending(pending)
 {
 }
 

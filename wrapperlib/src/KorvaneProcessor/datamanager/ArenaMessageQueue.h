@@ -24,7 +24,8 @@ public:
     static constexpr uint64_t kWrapPosition = 32769;
     static constexpr uint64_t kMaxArenaPayload = 8192;
 
-    ArenaMessageQueue();
+    /// `pending`, when given, is raised after every push (see FlaggedSpscQueue).
+    explicit ArenaMessageQueue(std::atomic<bool>* pending = nullptr);
     ~ArenaMessageQueue();
     ArenaMessageQueue(const ArenaMessageQueue&) = delete;
     ArenaMessageQueue& operator=(const ArenaMessageQueue&) = delete;
@@ -37,7 +38,11 @@ public:
     /// the block that produced it (see ParamEditStamps).
     bool Push(const Processor::DataMessage& message, uint64_t stamp = 0)
     {
-        return mMessages.Push(StampedMessage {message, stamp});
+        if (!mMessages.Push(StampedMessage {message, stamp}))
+            return false;
+        if (mPending != nullptr)
+            mPending->store(true, std::memory_order_release);
+        return true;
     }
     bool Pop(Processor::DataMessage& message, uint64_t* stamp = nullptr)
     {
@@ -82,5 +87,6 @@ private:
     std::unique_ptr<uint8_t[]> mArena;
     std::atomic<uint64_t> mRead {0};
     std::atomic<uint64_t> mWrite {0};
+    std::atomic<bool>* mPending = nullptr;
 };
 } // namespace Korvane::WrapperLib

@@ -1,4 +1,5 @@
 #include "KorvaneProcessor/datamanager/ProcessDataMacros.h"
+#include "AudioBlockCode.h"
 
 #include "KorvaneProcessor/hosting/IProcessingHost.h"
 #include "KorvaneProcessor/datamanager/ProcessDataParamIds.h"
@@ -41,6 +42,8 @@ void ProcessDataMacros::QueueMirrors(uint32_t slot, const ParameterDescriptors& 
         & MirrorHandOff::kIndex);
 }
 
+// Asked by every block's set-up: with the block's code.
+QNX_AUDIO_BLOCK_CODE
 void ProcessDataMacros::TakeQueuedMirrors(uint32_t slot)
 {
     if (slot >= mHandOffs.size())

@@ -260,6 +260,7 @@ void ProcessDataManager::ClearSlotQueues(uint32_t slot, bool includeMidi)
     if (slot >= ProcessDataStore::kSlotCount || !mStore)
         return;
     SlotProcessData& data = mStore->mSlots[slot];
+    const SlotOutputTake take(data);
     QueuedDataEdit queued;
     while (data.mMessageInputQueue.Pop(queued))
         std::free(queued.mMessage.mData);
@@ -749,11 +750,11 @@ void ProcessDataManager::OweDelivery()
     if (mWake == nullptr)
         return;
     bool owed = mManager != nullptr && mManager->HasEngineValuesReady();
+    // A slot's flag first: an idle block then meets one line of each slot, not its queues' pages.
     for (uint32_t slot = 0; !owed && slot < 3; ++slot)
     {
         const SlotProcessData& data = mStore->mSlots[slot];
-        owed = data.mMessageOutputQueue.Size() != 0 || !data.mParamOutputQueue.IsEmpty()
-            || !data.mDirectOutputQueue.IsEmpty();
+        owed = data.mOutputPending.load(std::memory_order_acquire) && data.HoldsOutput();
     }
     if (!owed)
         return;
@@ -764,6 +765,7 @@ void ProcessDataManager::OweDelivery()
     [[maybe_unused]] const ssize_t written = ::write(mWake->mFd, &one, sizeof(one));
 }
 
+QNX_AUDIO_BLOCK_CODE
 std::chrono::nanoseconds ProcessDataManager::DeliveryBoundOf(uint32_t samples, double rate)
 {
     if (samples == 0 || !(rate > 0.0))

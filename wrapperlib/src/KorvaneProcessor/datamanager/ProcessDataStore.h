@@ -74,9 +74,14 @@ struct alignas(4096) SlotProcessData
     alignas(64) std::atomic<bool> mParamsPending {false};
     /// The same for the MIDI input queue.
     std::atomic<bool> mMidiPending {false};
+    /// Raised by every push onto the three output queues below; the message thread lowers it
+    /// before it takes them and raises it again when it leaves entries behind (SlotOutputTake).
+    /// A block that finds it lowered owes no delivery for the slot without reading the queues.
+    std::atomic<bool> mOutputPending {false};
 
     /// The audio side's own, on a line apart from the flags the message thread raises.
     alignas(64) uint32_t mPendingAckCount = 0; ///< entries of mPendingAcks below
+    uint32_t mSkippedChangeCount = 0;          ///< entries of mSkippedChanges below
     std::array<Processor::EventList, kEventListCount> mEventLists {};
     std::array<Processor::EventList*, kEventListCount> mEventListPointers {};
     SpscQueue<Processor::EngineMidiEvent, 1024> mDeferredMidiQueue;  ///< audio side → later block
@@ -85,7 +90,6 @@ struct alignas(4096) SlotProcessData
     /// the slot (the host hands none of them again). Audio side only.
     static constexpr std::size_t kSkippedChangesSize = 256;
     std::array<std::pair<uint32_t, float>, kSkippedChangesSize> mSkippedChanges {};
-    uint32_t mSkippedChangeCount = 0;
 
     std::array<Processor::ParameterPacket, kParamInputListSize> mParamInputList {};
     std::array<Processor::DataMessage, kMessageInputListSize> mMessageInputList {};
@@ -97,11 +101,11 @@ struct alignas(4096) SlotProcessData
     FlaggedSpscQueue<QueuedParamEdit, 16384> mParamInputQueue {mParamsPending};              ///< message thread → audio side
     FlaggedSpscQueue<Processor::ParameterPacket, 1792> mCrossSlotParamQueue {mParamsPending}; ///< another slot's audio side → audio side
     FlaggedSpscQueue<Processor::EngineMidiEvent, 1024> mMidiInputQueue {mMidiPending};       ///< message thread → audio side
-    ArenaMessageQueue mMessageOutputQueue;                          ///< audio side → message thread
-    SpscQueue<StampedPacket, 4096> mParamOutputQueue;               ///< audio side → message thread
-    SpscQueue<Processor::DataMessage, 4096> mFreeQueue;              ///< audio side → message thread
+    ArenaMessageQueue mMessageOutputQueue {&mOutputPending};                 ///< audio side → message thread
+    FlaggedSpscQueue<StampedPacket, 4096> mParamOutputQueue {mOutputPending}; ///< audio side → message thread
+    SpscQueue<Processor::DataMessage, 4096> mFreeQueue;                      ///< audio side → message thread
     /// Output of direct hand-overs while the host is not processing: message thread only.
-    SpscQueue<StampedPacket, 4096> mDirectOutputQueue;
+    FlaggedSpscQueue<StampedPacket, 4096> mDirectOutputQueue {mOutputPending};
     /// What the block set-up took from the queues and the host, acknowledged once the processor
     /// has been handed it (audio side only; see ProcessDataManager::ReleaseAcks).
     std::array<PendingAck, kParamInputListSize + kMessageInputListSize> mPendingAcks {};
@@ -109,6 +113,34 @@ struct alignas(4096) SlotProcessData
     /// their ownership (a stream taken out of the slot lives on until its last reader lets it
     /// go). Resized only while no block is processed.
     std::vector<std::shared_ptr<StreamFifo>> mFeedbackStreams;
+
+    /// Whether any of the three output queues holds an entry (each queue's indices: a page each).
+    bool HoldsOutput() const
+    {
+        return mMessageOutputQueue.Size() != 0 || !mParamOutputQueue.IsEmpty() || !mDirectOutputQueue.IsEmpty();
+    }
+};
+
+/// Message thread, for the length of one take of a slot's output queues: lowers the slot's
+/// mOutputPending as it begins (a push after that raises it again) and raises it again as it
+/// ends when entries stay behind (a take bounded per tick, one a fault ended).
+class SlotOutputTake
+{
+public:
+    explicit SlotOutputTake(SlotProcessData& data) : mData(data)
+    {
+        mData.mOutputPending.exchange(false, std::memory_order_acq_rel);
+    }
+    ~SlotOutputTake()
+    {
+        if (mData.HoldsOutput())
+            mData.mOutputPending.store(true, std::memory_order_release);
+    }
+    SlotOutputTake(const SlotOutputTake&) = delete;
+    SlotOutputTake& operator=(const SlotOutputTake&) = delete;
+
+private:
+    SlotProcessData& mData;
 };
 
 /// The store of the four processor slots 0 to 3, allocated once by the process data manager; its

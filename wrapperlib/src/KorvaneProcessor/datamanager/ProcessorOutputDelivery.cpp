@@ -23,6 +23,7 @@ void ProcessorOutputDelivery::DrainFreeQueue(SlotProcessData& data)
 void ProcessorOutputDelivery::DeliverSlot(SlotProcessData& data, IProcessingHost* host, ParamEditStamps* stamps,
                                           const std::atomic<bool>& setUp)
 {
+    const SlotOutputTake take(data);
     DrainFreeQueue(data);
 
     // A value that the processor produced before it applied the controller's latest edit of the

@@ -174,7 +174,7 @@ public:
     /// mode from the slots' instruments, any other value is the switch mode itself.
     int32_t mPresetTransitionKind = 0;
     int32_t GetTransitionKind() const final { return mPresetTransitionKind; }
-    uint8_t GetLayeringFlag() const final { return mLayeringFlag.load(); }
+    uint8_t GetLayeringFlag() const final;
     bool mWaitForAsyncLoad = false;
 
 private:

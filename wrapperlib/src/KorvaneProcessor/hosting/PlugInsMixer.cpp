@@ -31,7 +31,9 @@ namespace
 std::atomic<bool> gStatisticsFullWarned {false};
 
 // The steady clock's reading, straight from the system: the standard library's call on the way
-// was a page of code and one of its own call table that a block met out of the caches.
+// was a page of code and one of its own call table that a block met out of the caches. With the
+// block's code: every block reads the clock.
+QNX_AUDIO_BLOCK_CODE
 int64_t NowNanos()
 {
     timespec now {};
