@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <future>
 #include <memory>
@@ -28,6 +29,8 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -924,6 +927,44 @@ TEST_F(SynthHolderNoticeTest, AKilledHolderIsSeenGoneByTheProgramBesideIt)
 
     registry.ActivateInstance(&here);
     EXPECT_EQ(here.state, InstanceState::ActiveConnected) << "Connect after the holder's end";
+}
+
+// A killed holder's files close one by one as its process ends, its endpoint's socket perhaps
+// before its lock: the program beside it that looks again in between finds the lock held and
+// nobody listening, and sees the lock go all the same (a dead holder sends no note). Once it
+// waited for a note that never came and went on leaving the synthesizer to the dead holder.
+TEST_F(SynthHolderNoticeTest, AHolderWhoseSocketClosesBeforeItsLockGoesIsSeenGone)
+{
+    const std::string path = Korvane::IPC::SocketFrame::SocketPath(endpoint);
+    ASSERT_FALSE(path.empty());
+    // The holder as its server makes it: the lock taken, then the socket listening.
+    const int lock = ::open((path + ".lock").c_str(), O_CREAT | O_RDONLY | O_CLOEXEC, 0600);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address {};
+    const socklen_t length = Korvane::IPC::SocketFrame::FillAddress(path, address);
+    const std::string bound(address.sun_path, ::strnlen(address.sun_path, length - sizeof(address.sun_family)));
+    ::unlink(bound.c_str());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), length), 0);
+    ASSERT_EQ(::listen(listener, 3), 0);
+
+    SynthesizerHold hold(endpoint);
+    std::vector<bool> looks; // whether each look found the synthesizer held elsewhere
+    hold.SetChangedHandler([&] { looks.push_back(hold.IsHeldElsewhere()); });
+    ASSERT_TRUE(hold.IsWatchingHolder());
+    // The holder's process ends: its socket first, its lock still taken until the look has run.
+    ::close(listener);
+    const bool lookedBetween = RunMessagesUntil([&] { return !looks.empty(); }, std::chrono::seconds(10));
+    ::close(lock);
+    ::unlink(bound.c_str());
+    ASSERT_TRUE(lookedBetween) << "the end of the holder's socket brought no look";
+    EXPECT_TRUE(looks.front()) << "the lock went before the look";
+    EXPECT_TRUE(RunMessagesUntil([&] { return !looks.back(); }, std::chrono::seconds(10)))
+        << "the program beside the ended holder went on leaving the synthesizer to it";
+    EXPECT_FALSE(hold.IsWatchingHolder());
+    ::unlink((path + ".lock").c_str());
 }
 
 // Connect clicked in two programs in turn faster than the synthesizer goes from one to the other

@@ -215,9 +215,16 @@ void SynthesizerHold::SetChangedHandler(std::function<void()> changed)
 
 void SynthesizerHold::WatchHolder()
 {
+    const bool looking = std::exchange(mLookingForListener, false);
     if (mWatchServer == nullptr || IsHeld() || !IsHeldElsewhere())
     {
         mHolderWatch.Stop();
+        // The lock went while nobody listened on its endpoint: its holder ended, telling nobody.
+        if (looking && mWatchServer != nullptr && !IsHeld())
+        {
+            mChangeTold = true;
+            triggerAsyncUpdate();
+        }
         return;
     }
     // A watch of a holder before lasts until that one's end, which brings the next look.
@@ -238,9 +245,19 @@ void SynthesizerHold::WatchHolder()
         triggerAsyncUpdate();
         return;
     }
-    // A holder that took the lock and does not listen yet tells every watch endpoint once it does.
     if (start == IPC::SocketEndWatch::Start::Failed)
+    {
         KLOG("midi", kLogWarning, "The program that holds the synthesizer could not be watched for its end");
+        return;
+    }
+    // The lock is held and nobody listens: a holder that took the lock and listens next (it tells
+    // every watch endpoint once it does), or one whose process is ending, which tells nobody. The
+    // kernel closes an ending process's files one by one, its endpoint's socket perhaps before its
+    // lock: the look goes on until a server listens there or the lock goes.
+    if (!looking)
+        mListenLookEnd = std::chrono::steady_clock::now() + kTakeBound;
+    mLookingForListener = true;
+    startTimer(kPollMs);
 }
 
 void SynthesizerHold::TellOthers() const
@@ -521,22 +538,30 @@ SynthesizerHold::Withdrawal SynthesizerHold::WithdrawRequest() const
 
 void SynthesizerHold::timerCallback()
 {
-    if (!mWaiting)
+    if (mWaiting)
     {
+        if (mServer != nullptr && mServer->IsListening())
+            EndWaiting(true);
+        else if (std::chrono::steady_clock::now() >= mWaitEnd)
+        {
+            KLOG("midi", kLogWarning, "The program that holds the synthesizer did not let it go within ",
+                 kTakeBound.count(), " ms");
+            EndWaiting(false, true);
+        }
+    }
+    if (mLookingForListener)
+    {
+        if (std::chrono::steady_clock::now() < mListenLookEnd)
+            WatchHolder();
+        else
+        {
+            mLookingForListener = false;
+            KLOG("midi", kLogWarning, "Nobody listens for the program that holds the synthesizer's lock after ",
+                 kTakeBound.count(), " ms: waiting for its note");
+        }
+    }
+    if (!mWaiting && !mLookingForListener)
         stopTimer();
-        return;
-    }
-    if (mServer != nullptr && mServer->IsListening())
-    {
-        EndWaiting(true);
-        return;
-    }
-    if (std::chrono::steady_clock::now() >= mWaitEnd)
-    {
-        KLOG("midi", kLogWarning, "The program that holds the synthesizer did not let it go within ",
-             kTakeBound.count(), " ms");
-        EndWaiting(false, true);
-    }
 }
 
 void SynthesizerHold::Release()

@@ -139,7 +139,10 @@ private:
     void TellOthers() const;
     /// Watches the holder in another program for its end, once a changed handler is set: its end
     /// (a let-go or its process gone, however) runs the changed handler like a note. Stops
-    /// watching while this program holds the synthesizer or nobody does.
+    /// watching while this program holds the synthesizer or nobody does. A lock held with nobody
+    /// listening on its endpoint is looked at every kPollMs until a server listens there (watched
+    /// then) or the lock goes (the changed handler runs), within kTakeBound (logged when unmet):
+    /// a killed holder's socket may close before its lock goes, and it sends no note.
     void WatchHolder();
 
     const std::string mEndpoint;
@@ -177,6 +180,9 @@ private:
     std::function<void()> mArriving;
     /// The connection to the holder's endpoint while another program holds the synthesizer.
     IPC::SocketEndWatch mHolderWatch;
+    /// Whether WatchHolder looks again for a held lock with nobody listening, and until when.
+    bool mLookingForListener = false;
+    std::chrono::steady_clock::time_point mListenLookEnd;
 };
 
 } // namespace Korvane::QuartonyxEditor

@@ -21,9 +21,10 @@ two_hosts_keyboard_start "$@"
 killer=$!
 trap 'kill "$killer" 2> /dev/null || true; keep_simulator_log' EXIT
 # Host B, on a display of its own, as the process whose id is written (the shell gives its id to
-# the host it becomes): connects once host A has started, then waits to be killed.
+# the host it becomes): connects once host A has started and its header offers Connect, then
+# waits to be killed.
 "${home_b[@]}" bash "$here/../lib/own_display.sh" bash -c 'echo $$ > b.pid; exec "$@"' host-b "$host" "$bundle_b" \
-  editor b-open.png "${welcome[@]}" expect-file-line a-started.txt 1 click 1128,20 "${connected[@]}" \
+  editor b-open.png "${welcome[@]}" expect-file-line a-started.txt 1 "${inactive[@]}" click 1128,20 "${connected[@]}" \
   "${synth_ready[@]}" write b-held.txt 1 wait 120000 > b.out 2>&1 &
 b_runner=$!
 a_status=0
@@ -35,6 +36,11 @@ a_status=0
   expect-file-line "$log_a" "The controller keyboard follows this instance" kbd-screen "screen.l1=Acid Line" \
   editor a-left.png click 1128,20 "${connected[@]}" "${synth_ready[@]}" editor a-connected.png close-editor \
   > a.out 2>&1 || a_status=$?
+# Host B is killed by now, unless host A failed before it stepped: then it goes at once, rather
+# than at the end of its wait, and the failure is told while its logs are fresh.
+if [ $a_status -ne 0 ] && [ ! -e b-killed.txt ] && [ -s b.pid ] && kill -0 "$b_runner" 2> /dev/null; then
+  kill -KILL "$(cat b.pid)" 2> /dev/null || true
+fi
 wait "$b_runner" 2> /dev/null || true
 if [ $a_status -ne 0 ]; then
   tell_hosts
