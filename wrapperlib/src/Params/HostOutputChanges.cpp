@@ -6,6 +6,7 @@
 
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Korvane::WrapperLib
@@ -51,6 +52,25 @@ void HostOutputChanges::NoteHostWordWaits(uint32_t id)
 {
     if (Followed(id))
         mWordsTold[id].fetch_add(1, std::memory_order_seq_cst);
+}
+
+void HostOutputChanges::NoteTellRuns(uint32_t id, bool later)
+{
+    if (Followed(id))
+        mLaterTellWaits[id] = later;
+}
+
+uint32_t HostOutputChanges::TakeHostWords(uint32_t id)
+{
+    if (!Followed(id))
+        return 1;
+    const uint32_t told = HostWordsTold(id);
+    uint32_t words = (told - mWordsTaken[id]) & kToldMask;
+    if (mLaterTellWaits[id])
+        words = std::min<uint32_t>(words, 1);
+    mLaterTellWaits[id] = false;
+    mWordsTaken[id] = (mWordsTaken[id] + words) & kToldMask;
+    return std::max<uint32_t>(words, 1);
 }
 
 bool HostOutputChanges::Forget(uint32_t id, double value)

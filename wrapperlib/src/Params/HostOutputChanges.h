@@ -45,6 +45,14 @@ public:
     /// The host's thread: its word on `id` now waits beside the parameter for the message thread
     /// (after the controller put it there): a value the plug-in judged before is older.
     void NoteHostWordWaits(uint32_t id);
+    /// Message thread: a tell of `id` posted from the host's thread runs now; `later`: another
+    /// tell of `id` still waits behind it as a call of its own, which has words of its own.
+    void NoteTellRuns(uint32_t id, bool later);
+    /// Message thread: how many of the host's words on `id` the edit the controller applies now
+    /// stands for (the mailbox keeps one value of a parameter, merging the host's later tells
+    /// into it): those counted (NoteHostWordWaits) since the last taken, or one when a later tell
+    /// waits (NoteTellRuns); at least 1 (a word told on the message thread itself is not counted).
+    uint32_t TakeHostWords(uint32_t id);
     /// The host's word on `id`, the normalised `value` (setParamNormalized): its own edit, after
     /// which a value noted before is not handed to the host; or no newer word, answered true
     /// (a value noted since still waits, and the controller changes nothing): the echo of the
@@ -119,6 +127,9 @@ private:
     /// the host's words told when it was judged).
     std::array<std::atomic<uint64_t>, kCapacity> mValues {};
     std::array<std::atomic<uint32_t>, kCapacity> mWordsTold {};
+    /// Message thread only: the words taken (TakeHostWords) and whether a later tell waits.
+    std::array<uint32_t, kCapacity> mWordsTaken {};
+    std::array<bool, kCapacity> mLaterTellWaits {};
     std::array<std::atomic<uint64_t>, kWords> mDirty {};
     /// One bit per word of mDirty that may hold a bit, set after it: a block reads these two
     /// words, not the 16 lines of mDirty, when nothing waits (a bit may outlive its word's bits).

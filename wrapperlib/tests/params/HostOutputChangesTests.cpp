@@ -383,3 +383,44 @@ TEST(HostOutputChanges, AValueJudgedBeforeTheHostsWordWaitsIsNotHandedOverIt)
         EXPECT_EQ(out.Last().count(id) == 1, c.handed);
     }
 }
+
+// Each tell the host makes from its own thread waits beside the parameter; the mailbox merges
+// those that wait together into one. The edit the message thread then applies stands for every
+// word counted since the last one taken, or for one when a later tell waits as a call of its own
+// (which takes the rest); a tell made on the message thread counts for itself.
+TEST(HostOutputChanges, AnAppliedEditStandsForTheHostsWordsMergedIntoIt)
+{
+    enum Kind
+    {
+        kWaits,      // the host's thread: a word waits beside the parameter
+        kRuns,       // the message thread runs the posted tell, none waiting behind it
+        kRunsBefore, // the same, a later tell still waiting behind it
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<std::pair<Kind, uint32_t>> steps; // step, words the edit then takes (0: none)
+    } cases[] = {
+        {"one word", {{kWaits, 0}, {kRuns, 1}}},
+        {"two words merged", {{kWaits, 0}, {kWaits, 0}, {kRuns, 2}}},
+        {"a later tell waits apart", {{kWaits, 0}, {kWaits, 0}, {kRunsBefore, 1}, {kRuns, 1}}},
+        {"told on the message thread", {{kRuns, 1}, {kWaits, 0}, {kRuns, 1}}},
+    };
+    const uint32_t id = 26;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        HostOutputChanges outputs;
+        for (const auto& [kind, words] : c.steps)
+        {
+            if (kind == kWaits)
+            {
+                outputs.NoteHostWordWaits(id);
+                continue;
+            }
+            outputs.NoteTellRuns(id, kind == kRunsBefore);
+            EXPECT_EQ(outputs.TakeHostWords(id), words);
+        }
+    }
+    EXPECT_EQ(HostOutputChanges().TakeHostWords(InternalParamIds::MakeSlotId(1, 3)), 1u) << "not followed";
+}

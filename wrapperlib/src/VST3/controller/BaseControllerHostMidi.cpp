@@ -286,6 +286,8 @@ bool BaseController::Links::HostEventsLink::ProcessorStepsRelativeTurns(uint32_t
 
 void BaseController::Links::HostEventsLink::NoteHostValueHeld(uint32_t id)
 {
+    // The words told for the value held are taken with it: no later edit stands for them.
+    (void)mController.GetHostLink().Outputs().TakeHostWords(id);
     if (mController.GetProcessors().DataManager() != nullptr)
         mController.GetProcessors().DataManager()->NoteHostValueHeld(id);
 }
