@@ -212,6 +212,7 @@ BaseController::BaseController()
         [this](uint32_t id, float value, bool, bool later) {
             mHostLink.Outputs().NoteTellRuns(id, later);
             mHostEvents->ApplyPostedHostValue(id, value, later);
+            mHostLink.Outputs().EndTellRun(id);
         });
     mUndoSystem.SetPoster([listener = mMessages.Listener()](std::function<void()> call) {
         listener->PostMessageToMessageQueue(BaseControllerMessageListener::kDeferredAction, std::move(call));

@@ -61,7 +61,7 @@ Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst:
         // as an edit it would split a blended value's layers again, over what came since (a
         // knob turned on the synthesizer, a Morph move). Any other word of the host's is newer
         // than a value of the plug-in's still waiting to be told.
-        if (mHostLink.Outputs().Forget(tag, value))
+        if (mHostLink.Outputs().Forget(tag, value, !mHostEvents->IsMidiHelperParam(tag)))
             return kResultOk;
         // A stepped parameter holds the item the value selects, as the processor plays it: the
         // host's half-way value answers, is saved and is handed on as that item at once, whatever
