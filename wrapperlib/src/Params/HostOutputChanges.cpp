@@ -6,6 +6,7 @@
 
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Korvane::WrapperLib
@@ -53,7 +54,35 @@ void HostOutputChanges::NoteHostWordWaits(uint32_t id)
         mWordsTold[id].fetch_add(1, std::memory_order_seq_cst);
 }
 
-bool HostOutputChanges::Forget(uint32_t id, double value)
+void HostOutputChanges::NoteTellRuns(uint32_t id, bool later)
+{
+    if (!Followed(id))
+        return;
+    mLaterTellWaits[id] = later;
+    mRunTook[id] = false;
+}
+
+void HostOutputChanges::EndTellRun(uint32_t id)
+{
+    if (Followed(id) && !mRunTook[id])
+        (void)TakeHostWords(id);
+}
+
+uint32_t HostOutputChanges::TakeHostWords(uint32_t id)
+{
+    if (!Followed(id))
+        return 1;
+    mRunTook[id] = true;
+    const uint32_t told = HostWordsTold(id);
+    uint32_t words = (told - mWordsTaken[id]) & kToldMask;
+    if (mLaterTellWaits[id])
+        words = std::min<uint32_t>(words, 1);
+    mLaterTellWaits[id] = false;
+    mWordsTaken[id] = (mWordsTaken[id] + words) & kToldMask;
+    return std::max<uint32_t>(words, 1);
+}
+
+bool HostOutputChanges::Forget(uint32_t id, double value, bool repeats)
 {
     if (!Followed(id))
         return false;
@@ -67,6 +96,18 @@ bool HostOutputChanges::Forget(uint32_t id, double value)
     if (handOver != 0 && static_cast<uint32_t>(handOver) == bits
         && static_cast<int32_t>(mNotedAt[id].load(std::memory_order_acquire) - handedAt) > 0)
         return true; // told after the processor had it and the plug-in noted a value since
+    // The host tells again the value it told last, with nothing handed to it since and nothing
+    // handed by it to the processor but that value (its copy of the word), and no value of the
+    // plug-in's noted before that copy waiting: no newer word. Ardour tells its controller again
+    // whenever something reads the parameter; taken as an edit, the repeat would set back what
+    // the plug-in derived since (a Morph change's cutoff, which its message thread may derive
+    // while the repeat waits) and send it to the processor over the Morph change.
+    if (repeats && mTold[id].load(std::memory_order_acquire) == (kWaiting | bits)
+        && mHanded[id].load(std::memory_order_acquire) == 0
+        && (handOver == 0
+            || (static_cast<uint32_t>(handOver) == bits
+                && (mValues[id].load(std::memory_order_acquire) & kWaiting) == 0)))
+        return true;
     mTold[id].store(kWaiting | bits, std::memory_order_release);
     DropHostWord(id);
     mValues[id].store(0, std::memory_order_release);

@@ -45,6 +45,19 @@ public:
     /// The host's thread: its word on `id` now waits beside the parameter for the message thread
     /// (after the controller put it there): a value the plug-in judged before is older.
     void NoteHostWordWaits(uint32_t id);
+    /// Message thread: a tell of `id` posted from the host's thread runs now; `later`: another
+    /// tell of `id` still waits behind it as a call of its own, which has words of its own.
+    void NoteTellRuns(uint32_t id, bool later);
+    /// Message thread: how many of the host's words on `id` the edit the controller applies now
+    /// stands for (the mailbox keeps one value of a parameter, merging the host's later tells
+    /// into it): those counted (NoteHostWordWaits) since the last taken, or one when a later tell
+    /// waits (NoteTellRuns); at least 1 (a word told on the message thread itself is not counted).
+    uint32_t TakeHostWords(uint32_t id);
+    /// Message thread: the tell announced by NoteTellRuns has run. One that applied no edit and
+    /// no held value (refused, or its value taken by a state read that ran before it) takes its
+    /// words with it: left counted, they would be taken for the next edit's, which would then
+    /// wait for hand-overs that never come and hold its read-backs back.
+    void EndTellRun(uint32_t id);
     /// The host's word on `id`, the normalised `value` (setParamNormalized): its own edit, after
     /// which a value noted before is not handed to the host; or no newer word, answered true
     /// (a value noted since still waits, and the controller changes nothing): the echo of the
@@ -52,8 +65,10 @@ public:
     /// asks of hosts and the VST2 wrapper does), or the late telling of the value the host last
     /// handed the processor when the plug-in has noted a value of its own since (a host that
     /// tells its controller after the processor, as Ardour does: the processor derived the
-    /// noted value from that edit). Any thread.
-    [[nodiscard]] bool Forget(uint32_t id, double value);
+    /// noted value from that edit), or the host's repeat of the value it told last while nothing
+    /// was handed to it since, nor by it to the processor but its copy of that value (Ardour tells
+    /// its controller again whenever something reads the parameter). Any thread.
+    [[nodiscard]] bool Forget(uint32_t id, double value, bool repeats = true);
     /// Audio thread, in a block: writes each waiting value into `out` as one point at offset 0.
     /// Nothing is lost when `out` is null or full: the values wait for a block that has room.
     /// Answers how many it wrote.
@@ -119,6 +134,11 @@ private:
     /// the host's words told when it was judged).
     std::array<std::atomic<uint64_t>, kCapacity> mValues {};
     std::array<std::atomic<uint32_t>, kCapacity> mWordsTold {};
+    /// Message thread only: the words taken (TakeHostWords), whether a later tell waits, and
+    /// whether the running tell took its words.
+    std::array<uint32_t, kCapacity> mWordsTaken {};
+    std::array<bool, kCapacity> mLaterTellWaits {};
+    std::array<bool, kCapacity> mRunTook {};
     std::array<std::atomic<uint64_t>, kWords> mDirty {};
     /// One bit per word of mDirty that may hold a bit, set after it: a block reads these two
     /// words, not the 16 lines of mDirty, when nothing waits (a bit may outlive its word's bits).

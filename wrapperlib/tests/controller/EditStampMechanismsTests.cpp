@@ -33,6 +33,7 @@ TEST(HostHandOverPairing, AnswersTheLatestEditWithTheLastHandOverOfThoseWaiting)
         kForget,
         kBegin,      // a block begins judging a hand-over (it takes the round)
         kHandBegun,  // that block notes its hand-over
+        kTellMerged, // edit 2, standing for two tells of the host's merged into one
     };
     const struct
     {
@@ -45,7 +46,10 @@ TEST(HostHandOverPairing, AnswersTheLatestEditWithTheLastHandOverOfThoseWaiting)
         {"a held value takes the waiting hand-over", {{kHand, 0}, {kHeld, 0}, {kTell2, 0}, {kHand, 2}}},
         {"a held value with nothing waiting changes nothing", {{kHeld, 0}, {kTell1, 0}, {kHand, 1}}},
         {"forgotten, the pairing starts afresh", {{kTell1, 0}, {kTell2, 0}, {kForget, 0}, {kTell3, 0}, {kHand, 3}}},
-        {"one hand-over waits at most", {{kHand, 0}, {kHand, 0}, {kTell1, 1}, {kTell2, 0}, {kHand, 2}}},
+        {"hand-overs beyond the words told pair with nothing", {{kHand, 0}, {kHand, 0}, {kTell1, 1}, {kTell2, 0}, {kHand, 2}}},
+        {"merged, told before its second word is handed", {{kHand, 0}, {kTellMerged, 0}, {kHand, 2}}},
+        {"merged, both words handed first", {{kHand, 0}, {kHand, 0}, {kTellMerged, 2}}},
+        {"merged, told first", {{kTellMerged, 0}, {kHand, 0}, {kHand, 2}}},
         {"a hand-over begun before a forget waits for no later edit",
          {{kTell1, 0}, {kBegin, 0}, {kForget, 0}, {kHandBegun, 0}, {kTell2, 0}, {kHand, 2}}},
         {"a hand-over begun and noted in one round pairs", {{kBegin, 0}, {kHandBegun, 0}, {kTell1, 1}}},
@@ -69,6 +73,7 @@ TEST(HostHandOverPairing, AnswersTheLatestEditWithTheLastHandOverOfThoseWaiting)
             case kForget: pairing.Forget(id); break;
             case kBegin: round = pairing.Round(id); break;
             case kHandBegun: answer = pairing.NoteHandOver(id, 0, round); break;
+            case kTellMerged: answer = pairing.Expect(id, 2, nullptr, 2); break;
             }
             EXPECT_EQ(answer, answered) << "step " << step;
         }

@@ -487,6 +487,27 @@ TEST(HostingReadBackStamps, AHandOverJudgedBeforeTheControllersEditIsNoHandOverO
     }
 }
 
+// The host tells Morph 0 and hands it on in block 1, then tells Morph 1 before the controller
+// heard the first: the mailbox merges the two tells into one edit (Morph 1), which stands for
+// both. Block 1's hand-over is the first word's; what block 1 produced is no value of the edit,
+// and would set Morph back over it. The edit is the processor's once block 2 hands on the second.
+TEST(HostingReadBackStamps, AnEditMergedFromTwoTellsTakesTheSecondHandOverForItsOwn)
+{
+    ParamEditStamps stamps;
+    const uint32_t id = 7;
+    const uint32_t applied = stamps.Applied(id);
+    stamps.NoteHostHandOver(id); // block 1 hands on Morph 0
+    const uint32_t produced = stamps.AdvanceOutputCount(); // block 1's read-back
+    bool handedFirst = true;
+    (void)stamps.NoteHostEdit(id, &handedFirst, 2); // Morph 1, merged over Morph 0
+    EXPECT_FALSE(handedFirst) << "the second word is not handed on yet";
+    EXPECT_TRUE(stamps.IsSuperseded(id, applied, produced)) << "block 1's value is not the edit's";
+    stamps.NoteHostHandOver(id); // block 2 hands on Morph 1
+    const uint32_t after = stamps.AdvanceOutputCount();
+    EXPECT_TRUE(stamps.IsSuperseded(id, applied, produced));
+    EXPECT_FALSE(stamps.IsSuperseded(id, stamps.Applied(id), after)) << "block 2's value is the edit's";
+}
+
 TEST(HostingReadBackStamps, AReadBackOlderThanAnAcknowledgedEditIsDroppedHoweverLateItComes)
 {
     // The processor has the edit: the value it produced before is older than what it holds, and

@@ -322,6 +322,73 @@ TEST(HostOutputChanges, ALateTellingOfAnEditHandedBeforeANoteKeepsTheNote)
     EXPECT_EQ(outputs.Write(&none), 0);
 }
 
+// The host tells an edit (the cutoff), the plug-in derives a value from a Morph change, and the
+// host tells its edit again before it was handed the derived value (Ardour tells its controller
+// whenever something reads the parameter): the repeat is no newer word, and the derived value is
+// told, also when the host handed the processor its copy of the word in between. Once the host
+// was handed a value since its word, or handed the processor another one, or its copy after the
+// plug-in's value, the same value is its own edit again.
+TEST(HostOutputChanges, AHostsRepeatOfItsLastWordIsNoNewerWordTillAValueIsHandedEitherWay)
+{
+    enum Kind
+    {
+        kTell,     // setParamNormalized: `value`, `count` 1 when it is forgotten (no newer word)
+        kNote,     // the plug-in's own value
+        kHandOver, // a block hands the processor `value`
+        kWrite,    // a block: `count` values handed to the host
+    };
+    struct Step
+    {
+        Kind kind;
+        double value;
+        int32_t count;
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"repeated before the note reached the host",
+         {{kTell, 0.7995, 0}, {kNote, 0.8737, 0}, {kTell, 0.7995, 1}, {kWrite, 0, 1}}},
+        {"repeated after the host was handed the note",
+         {{kTell, 0.7995, 0}, {kNote, 0.8737, 0}, {kWrite, 0, 1}, {kTell, 0.7995, 0}}},
+        {"handed on, then repeated before anything was noted",
+         {{kTell, 0.7995, 0}, {kHandOver, 0.7995, 0}, {kTell, 0.7995, 1}, {kNote, 0.8737, 0}, {kWrite, 0, 1}}},
+        {"handed on after the note", {{kTell, 0.7995, 0}, {kNote, 0.8737, 0}, {kHandOver, 0.7995, 0}, {kTell, 0.7995, 0}, {kWrite, 0, 0}}},
+        {"another value", {{kTell, 0.7995, 0}, {kNote, 0.8737, 0}, {kTell, 0.5, 0}, {kWrite, 0, 0}}},
+        {"repeated with nothing noted since", {{kNote, 0.8737, 0}, {kTell, 0.7995, 0}, {kTell, 0.7995, 1}, {kWrite, 0, 0}}},
+        {"told back after handing another value", {{kTell, 0.7995, 0}, {kHandOver, 0.5, 0}, {kTell, 0.7995, 0}}},
+    };
+    const uint32_t id = 25;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        HostOutputChanges outputs;
+        for (const Step& step : c.steps)
+        {
+            switch (step.kind)
+            {
+            case kTell: EXPECT_EQ(outputs.Forget(id, step.value), step.count == 1) << step.value; break;
+            case kNote: outputs.Note(id, static_cast<float>(step.value)); break;
+            case kHandOver:
+            {
+                Changes block = HandOver({{id, step.value}});
+                outputs.NoteHandOvers(&block);
+                break;
+            }
+            case kWrite:
+            {
+                Changes out;
+                EXPECT_EQ(outputs.Write(&out), step.count);
+                if (step.count == 1)
+                    EXPECT_EQ(out.Last(), (std::map<uint32_t, double> {{id, 0.8737f}}));
+                break;
+            }
+            }
+        }
+    }
+}
+
 // The same for the value the host handed the processor last: after the host's edit of another
 // value, its edit back to it is no late telling of that hand-over, though the plug-in noted a
 // value since (Morph told 0 and handed on, the cutoff derived, Morph told 1, then 0 again).
@@ -382,4 +449,50 @@ TEST(HostOutputChanges, AValueJudgedBeforeTheHostsWordWaitsIsNotHandedOverIt)
         outputs.Write(&out);
         EXPECT_EQ(out.Last().count(id) == 1, c.handed);
     }
+}
+
+// Each tell the host makes from its own thread waits beside the parameter; the mailbox merges
+// those that wait together into one. The edit the message thread then applies stands for every
+// word counted since the last one taken, or for one when a later tell waits as a call of its own
+// (which takes the rest); a tell made on the message thread counts for itself. A tell that runs and
+// applies nothing (refused) takes its words with it.
+TEST(HostOutputChanges, AnAppliedEditStandsForTheHostsWordsMergedIntoIt)
+{
+    enum Kind
+    {
+        kWaits,      // the host's thread: a word waits beside the parameter
+        kRuns,       // the message thread runs the posted tell, none waiting behind it
+        kRunsBefore, // the same, a later tell still waiting behind it
+        kRefused,    // the message thread runs the posted tell, which applies nothing
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<std::pair<Kind, uint32_t>> steps; // step, words the edit then takes (0: none)
+    } cases[] = {
+        {"one word", {{kWaits, 0}, {kRuns, 1}}},
+        {"two words merged", {{kWaits, 0}, {kWaits, 0}, {kRuns, 2}}},
+        {"a later tell waits apart", {{kWaits, 0}, {kWaits, 0}, {kRunsBefore, 1}, {kRuns, 1}}},
+        {"told on the message thread", {{kRuns, 1}, {kWaits, 0}, {kRuns, 1}}},
+        {"a refused tell takes its word with it", {{kWaits, 0}, {kRefused, 0}, {kWaits, 0}, {kRuns, 1}}},
+    };
+    const uint32_t id = 26;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        HostOutputChanges outputs;
+        for (const auto& [kind, words] : c.steps)
+        {
+            if (kind == kWaits)
+            {
+                outputs.NoteHostWordWaits(id);
+                continue;
+            }
+            outputs.NoteTellRuns(id, kind == kRunsBefore);
+            if (kind != kRefused)
+                EXPECT_EQ(outputs.TakeHostWords(id), words);
+            outputs.EndTellRun(id);
+        }
+    }
+    EXPECT_EQ(HostOutputChanges().TakeHostWords(InternalParamIds::MakeSlotId(1, 3)), 1u) << "not followed";
 }

@@ -341,7 +341,7 @@ PlugInHandler* ProcessDataManager::GetProcessorHandler(uint32_t slot) const
     return mManager->GetHandler(slot);
 }
 
-void ProcessDataManager::ExpectHostEdit(uint32_t paramId, float value)
+void ProcessDataManager::ExpectHostEdit(uint32_t paramId, float value, uint32_t words)
 {
     // The host may hand its edit on before it tells it, in the hand-over taken for its copy of
     // the controller's edit: the processor takes the edit from the queue then. (Handed on later,
@@ -353,7 +353,7 @@ void ProcessDataManager::ExpectHostEdit(uint32_t paramId, float value)
     // an edit told before a Morph change but handed on behind it in one block would otherwise
     // be applied at the new morph position, and the layers would drift toward each other.
     bool handedFirst = false;
-    if (mAcks.ExpectHostEdit(paramId, value, &handedFirst))
+    if (mAcks.ExpectHostEdit(paramId, value, &handedFirst, words))
     {
         PushParamDataFromProcessorNotify(paramId, &value, sizeof(value));
         return;

@@ -131,7 +131,8 @@ public:
     /// controller's own edits go through the queues above and take theirs as they are queued).
     /// Message thread: `value` is the edit's; when the host's hand-over that may have carried it
     /// was taken for its copy of a performed edit, the processor has it through the queue.
-    void ExpectHostEdit(uint32_t paramId, float value);
+    /// `words`: how many of the host's tells the edit stands for (merged while they waited).
+    void ExpectHostEdit(uint32_t paramId, float value, uint32_t words = 1);
     /// Controller threads: the host told one of its parameters at the value the controller holds
     /// already (its copy of an edit): the host's hand-over that carried it is paired with no
     /// edit of the host's.

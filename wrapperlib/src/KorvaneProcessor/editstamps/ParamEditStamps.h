@@ -34,7 +34,8 @@ namespace Korvane::WrapperLib
 ///   block), with every earlier edit of the parameter applied, is the edit's own, though it
 ///   carries the number the parameter had before the edit was told. Edits told one after the
 ///   other are paired with as many hand-overs, the oldest first, and the latest is acknowledged
-///   with the last of them, whatever the values: a host that edits a parameter back and forth (A, B, A) and hands its values on
+///   with the last of them, whatever the values (and so is one edit that stands for several
+///   tells, which the controller's mailbox merged): a host that edits a parameter back and forth (A, B, A) and hands its values on
 ///   afterwards has the last edit acknowledged once A is in, never by an older hand-over of A
 ///   while the processor holds B. A host that hands on fewer values than it told (coalesced)
 ///   leaves the read-backs of the parameter held until its next hand-over or the controller's
@@ -103,13 +104,14 @@ public:
     /// handed the value to the processor before it told it here, the hand-over that waits takes
     /// it: the edit is acknowledged, and what the processor produced since that hand-over (a
     /// value it derived from the edit in a later block) is the edit's own (see EditNumbers).
-    /// Returns the edit's number; `handedFirst`, when given, answers whether a hand-over waited.
-    uint32_t NoteHostEdit(uint32_t paramId, bool* handedFirst = nullptr)
+    /// Returns the edit's number; `handedFirst`, when given, answers whether the hand-overs
+    /// waited. `words`: the host's tells the edit stands for (see HostHandOverPairing::Expect).
+    uint32_t NoteHostEdit(uint32_t paramId, bool* handedFirst = nullptr, uint32_t words = 1)
     {
         uint32_t paired = 0;
         const uint32_t edit = mEdits.NoteHostEdit(paramId, [&](uint32_t number) {
             EditNumbers::Pairing pairing;
-            paired = mHandOvers.Expect(paramId, number, &pairing.mHandedAt);
+            paired = mHandOvers.Expect(paramId, number, &pairing.mHandedAt, words);
             pairing.mHandedFirst = paired != 0;
             return pairing;
         });

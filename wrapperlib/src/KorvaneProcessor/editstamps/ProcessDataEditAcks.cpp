@@ -5,14 +5,14 @@
 
 namespace Korvane::WrapperLib
 {
-bool ProcessDataEditAcks::ExpectHostEdit(uint32_t paramId, float value, bool* handedFirst)
+bool ProcessDataEditAcks::ExpectHostEdit(uint32_t paramId, float value, bool* handedFirst, uint32_t words)
 {
     if (handedFirst != nullptr)
         *handedFirst = false;
     if (mManager == nullptr)
         return false;
     ParamEditStamps& stamps = mManager->GetEditStamps();
-    stamps.NoteHostEdit(paramId, handedFirst);
+    stamps.NoteHostEdit(paramId, handedFirst, words);
     return stamps.NoteHostEditAfterCopies(paramId, value);
 }
 

@@ -26,8 +26,8 @@ public:
     /// when a hand-over of the parameter taken for the host's copy of a performed edit may have
     /// carried the edit (see PerformedCopies): the processor may not have it.
     /// `handedFirst`, when given, answers whether the host handed the edit to the processor
-    /// before it told it here.
-    bool ExpectHostEdit(uint32_t paramId, float value, bool* handedFirst = nullptr);
+    /// before it told it here. `words`: the host's tells the edit stands for (at least 1).
+    bool ExpectHostEdit(uint32_t paramId, float value, bool* handedFirst = nullptr, uint32_t words = 1);
     /// Controller threads: an edit performed on the host goes to the processor through the
     /// queue: the host's hand-over of that value is its copy (Forget: it is not).
     void ExpectPerformedCopy(uint32_t paramId, float value);

@@ -209,7 +209,11 @@ BaseController::BaseController()
         });
     mMessages.Listener()->SetTimerHandler([this](int timerId) { OnListenerTimer(timerId); });
     mMessages.Listener()->SetHostChangeHandler(
-        [this](uint32_t id, float value, bool, bool later) { mHostEvents->ApplyPostedHostValue(id, value, later); });
+        [this](uint32_t id, float value, bool, bool later) {
+            mHostLink.Outputs().NoteTellRuns(id, later);
+            mHostEvents->ApplyPostedHostValue(id, value, later);
+            mHostLink.Outputs().EndTellRun(id);
+        });
     mUndoSystem.SetPoster([listener = mMessages.Listener()](std::function<void()> call) {
         listener->PostMessageToMessageQueue(BaseControllerMessageListener::kDeferredAction, std::move(call));
     });

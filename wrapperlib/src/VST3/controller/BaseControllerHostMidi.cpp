@@ -61,7 +61,7 @@ Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst:
         // as an edit it would split a blended value's layers again, over what came since (a
         // knob turned on the synthesizer, a Morph move). Any other word of the host's is newer
         // than a value of the plug-in's still waiting to be told.
-        if (mHostLink.Outputs().Forget(tag, value))
+        if (mHostLink.Outputs().Forget(tag, value, !mHostEvents->IsMidiHelperParam(tag)))
             return kResultOk;
         // A stepped parameter holds the item the value selects, as the processor plays it: the
         // host's half-way value answers, is saved and is handed on as that item at once, whatever
@@ -286,6 +286,8 @@ bool BaseController::Links::HostEventsLink::ProcessorStepsRelativeTurns(uint32_t
 
 void BaseController::Links::HostEventsLink::NoteHostValueHeld(uint32_t id)
 {
+    // The words told for the value held are taken with it: no later edit stands for them.
+    (void)mController.GetHostLink().Outputs().TakeHostWords(id);
     if (mController.GetProcessors().DataManager() != nullptr)
         mController.GetProcessors().DataManager()->NoteHostValueHeld(id);
 }

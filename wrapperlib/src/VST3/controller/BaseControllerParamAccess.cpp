@@ -344,8 +344,10 @@ void BaseController::Links::EditPathLink::CloseGesture(uint32_t id)
 
 void BaseController::Links::EditPathLink::ExpectHostEdit(uint32_t id, float value)
 {
+    // The host's tells merged into this one each bring a hand-over of their own.
+    const uint32_t words = mController.GetHostLink().Outputs().TakeHostWords(id);
     if (mController.GetProcessors().DataManager() != nullptr)
-        mController.GetProcessors().DataManager()->ExpectHostEdit(id, value);
+        mController.GetProcessors().DataManager()->ExpectHostEdit(id, value, words);
 }
 
 void BaseController::Links::EditPathLink::PerformHostEdit(uint32_t id, const ParamValue& value)

@@ -147,7 +147,7 @@ void BaseController::ApplyProcessorOutputs()
     // The host's tellings held until the processor had its hand-over: the host's own edits.
     if (mPresetManager == nullptr || !mPresetManager->IsLoadingPreset())
         mHostLink.Echoes().TakeHandedOver([this](uint32_t id, float value) {
-            if (!mHostLink.Outputs().Forget(id, value))
+            if (!mHostLink.Outputs().Forget(id, value, !mHostEvents->IsMidiHelperParam(id)))
                 mHostEvents->ApplyHandedOverHostValue(id, value);
         });
     bool hostValuesChanged = false;
