@@ -748,7 +748,7 @@ void ProcessDataManager::OweDelivery()
 {
     if (mWake == nullptr)
         return;
-    bool owed = mManager != nullptr && mManager->HasEngineValuesReady();
+    bool owed = mManager != nullptr && mManager->HasEngineValuesChanged();
     for (uint32_t slot = 0; !owed && slot < 3; ++slot)
     {
         const SlotProcessData& data = mStore->mSlots[slot];
