@@ -891,6 +891,23 @@ TEST_F(HostingEndToEndTest, ReadBackReadsTheValuesTheProcessorChangedAndNoOther)
     EXPECT_EQ(read, (std::set<uint32_t> {kFirstA + k, kFirstMorphed + k, kFirstCurrent + k}));
 }
 
+// A periodic read-back of a processor that changed nothing (no edit, no morph) owes the
+// controller nothing: its block ends without waiting for the message thread; a read-back of a
+// value the processor changed still does (delivered as the block ends, HostingOutputTick).
+TEST_F(HostingEndToEndTest, AnIdleReadBackOwesTheControllerNothing)
+{
+    ASSERT_TRUE(Start());
+    Blocks(4);
+    Ticks(2);
+    Blocks(4); // beyond the read-back period, nothing changed
+    EXPECT_FALSE(mManager->HasEngineValuesChanged()) << "an idle block would wait for the delivery";
+    ASSERT_TRUE(Push(kFirstA + 9, 0.7f));
+    Blocks(4);
+    EXPECT_TRUE(mManager->HasEngineValuesChanged()) << "the processor's new value is owed";
+    Ticks();
+    EXPECT_FALSE(mManager->HasEngineValuesChanged());
+}
+
 TEST_F(HostingEndToEndTest, AValueReadBeforeTheProcessorHadTheHostEditIsReadAgainOnceItHasIt)
 {
     ASSERT_TRUE(Start());

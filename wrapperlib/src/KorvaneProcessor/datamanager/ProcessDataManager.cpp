@@ -749,7 +749,7 @@ void ProcessDataManager::OweDelivery()
 {
     if (mWake == nullptr)
         return;
-    bool owed = mManager != nullptr && mManager->HasEngineValuesReady();
+    bool owed = mManager != nullptr && mManager->HasEngineValuesChanged();
     // A slot's flag first: an idle block then meets one line of each slot, not its queues' pages.
     for (uint32_t slot = 0; !owed && slot < 3; ++slot)
     {

@@ -49,6 +49,8 @@ public:
         /// (bit 31 for an internal one) in the first or second list is to be read now; an entry
         /// found due by a request is no longer asked for.
         bool IsDue(bool second, uint32_t processorId, uint32_t paramIndex);
+        /// Whether a request of the slot may be pending (its value is handed on even unchanged).
+        bool AnyRequested() const { return mRequested; }
 
     private:
         EngineValueMarks& mMarks;

@@ -866,6 +866,7 @@ bool PlugInsManager::ReadBackSlotValues(uint32_t slotIndex)
     SlotEngineValues& front = mFrontValues[slotIndex];
     // After the output of the blocks before it: the read counts as new as the latest of them.
     const uint32_t produced = mEditStamps.OutputCount();
+    bool changed = false;
     auto read = [&](bool second) QNX_AUDIO_BLOCK_CODE {
         if (!marks.AnyDue(second))
             return;
@@ -881,6 +882,9 @@ bool PlugInsManager::ReadBackSlotValues(uint32_t slotIndex)
                 entry.mFresh = true;
                 fresh.push_back(position);
             }
+            const bool answeredBefore = entry.mAnswered;
+            const uint32_t appliedBefore = entry.mApplied;
+            const float valueBefore = entry.mValue.IsFloat() ? entry.mValue.GetFloat() : 0.0f;
             entry.mApplied = mEditStamps.Applied(slotIndex * kSlotIdStride + entry.mParamIndex);
             entry.mProduced = produced;
             if (entry.mValue.IsFloat())
@@ -889,17 +893,22 @@ bool PlugInsManager::ReadBackSlotValues(uint32_t slotIndex)
                 entry.mAnswered = handler.GetParameterValue(entry.mProcessorParamId, &v);
                 if (entry.mAnswered)
                     entry.mValue = v;
+                changed = changed || entry.mAnswered != answeredBefore || entry.mApplied != appliedBefore
+                    || (entry.mAnswered && v != valueBefore);
             }
             else
             {
                 uint32_t size = static_cast<uint32_t>(entry.mValue.GetSize());
                 entry.mAnswered = handler.GetParameterData(entry.mProcessorParamId, entry.mValue.GetData(), &size);
+                changed = true; // read in place: no copy to compare with
             }
         }
     };
     read(false);
     if (readSecond)
         read(true);
+    if (changed || marks.AnyRequested())
+        mValuesChanged.store(1, std::memory_order_release);
     mValuesReady.store(1, std::memory_order_release);
     mReadBackLocks[slotIndex].store(0, std::memory_order_release);
     return true;
@@ -953,6 +962,7 @@ std::vector<SlotEngineValues>& PlugInsManager::GetEngineValues()
             }
         }
     }
+    mValuesChanged.store(0, std::memory_order_release);
     mValuesReady.store(0, std::memory_order_release);
     for (auto& word : mReadBackLocks)
         word.store(0, std::memory_order_release);

@@ -136,6 +136,10 @@ public:
     std::vector<SlotEngineValues>& GetEngineValues();
     /// Any thread: values read back since the last GetEngineValues wait to be handed out.
     bool HasEngineValuesReady() const { return mValuesReady.load(std::memory_order_acquire) != 0; }
+    /// Any thread: among them a value the controller's answer changes by (one that differs from
+    /// the value read before it, carries a newer applied edit, or was asked for); a periodic
+    /// read-back that found the same values does not set it.
+    bool HasEngineValuesChanged() const { return mValuesChanged.load(std::memory_order_acquire) != 0; }
     /// Any thread: the controller's value of `id` (slot x stride + index, bit 31 internal) was
     /// set otherwise than from its processor; the processor's value is read and handed on again.
     void RequestEngineValue(uint32_t id) { mReadBackMarks.Request(id); }
@@ -218,6 +222,7 @@ private:
     std::vector<SlotEngineValues> mBackValues;
     std::array<std::atomic<int32_t>, kMaxSlots> mReadBackLocks {};
     std::atomic<uint8_t> mValuesReady {0};
+    std::atomic<uint8_t> mValuesChanged {0};
     EngineValueMarks mReadBackMarks;
 
     AudioSideCounts mAudioSideCounts;
