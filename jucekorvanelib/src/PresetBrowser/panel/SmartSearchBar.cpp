@@ -19,15 +19,16 @@ SmartSearchBar::SmartSearchBar(const std::string& name, const STextBoxAttribute&
     RegisterSignal(Names::kSearchChangedString, e_void_string, &mSearchChangedString);
     RegisterSignal(Names::kIsEmpty, e_void_int, &mIsEmpty);
     RegisterSlot<void()>(Names::kClearSearchBar, e_void_void, [this] { ClearSearchBar(); });
-    AddEditorKeyListener(this);
-    SetInputFilter(std::make_unique<juce::TextEditor::LengthAndCharacterRestriction>(
-        Names::kNameMaxLength, juce::String(std::string(Names::kNameCharacters))));
+    GetEditor().addKeyListener(this);
+    GetEditor().setInputFilter(new juce::TextEditor::LengthAndCharacterRestriction(
+                                   Names::kNameMaxLength, juce::String(std::string(Names::kNameCharacters))),
+                               true);
 }
 
 SmartSearchBar::~SmartSearchBar()
 {
     stopTimer(kSearchTimer);
-    RemoveEditorKeyListener(this);
+    GetEditor().removeKeyListener(this);
 }
 
 std::unique_ptr<SmartSearchBar> SmartSearchBar::Create(const rapidxml::xml_node<char>* node, const std::string& name,

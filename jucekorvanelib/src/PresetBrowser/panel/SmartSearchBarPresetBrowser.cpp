@@ -225,7 +225,8 @@ bool SmartSearchBarPresetBrowser::keyPressed(const juce::KeyPress& key)
         }
         const int code = key.getKeyCode();
         const bool plain = PresetText::HasNoModifiers(key);
-        const bool editing = EditorHasFocus();
+        juce::TextEditor& editor = GetEditor();
+        const bool editing = editor.hasKeyboardFocus(true);
         if (!editing)
         {
             if (code == juce::KeyPress::returnKey && plain)
@@ -246,7 +247,6 @@ bool SmartSearchBarPresetBrowser::keyPressed(const juce::KeyPress& key)
         }
         else
         {
-            juce::TextEditor& editor = GetEditor();
             const int caret = editor.getCaretPosition();
             if (plain && ((code == juce::KeyPress::leftKey && caret == 0) ||
                           (code == juce::KeyPress::rightKey && caret == editor.getTotalNumChars())))
@@ -307,7 +307,7 @@ void SmartSearchBarPresetBrowser::UpdateEditorTitle()
     else
         title += " Press Enter to filter by current name : " + text +
                  ", type in to change it, use arrow keys to select filters or tab to exit the editor. ";
-    SetEditorTitle(juce::String::fromUTF8(title.c_str()));
+    GetEditor().setTitle(juce::String::fromUTF8(title.c_str()));
 }
 
 void SmartSearchBarPresetBrowser::focusGained(FocusChangeType cause)
@@ -320,7 +320,7 @@ void SmartSearchBarPresetBrowser::focusGained(FocusChangeType cause)
 
 void SmartSearchBarPresetBrowser::focusLost(FocusChangeType)
 {
-    if (auto* editor = GetLiveEditor(); editor != nullptr && juce::Component::getCurrentlyFocusedComponent() == editor)
+    if (juce::Component::getCurrentlyFocusedComponent() == &GetEditor())
         OnSearchTimer();
 }
 } // namespace Korvane::JuceKorvaneLib

@@ -172,7 +172,7 @@ void TextBoxControlled::UpdateViewFromModel(uint32_t)
         SmartComponent::SetText(text);
         if (mEllipsize)
             mFullText = text;
-        ShowEditorText(juce::String::fromUTF8(text.data(), static_cast<int>(text.size())));
+        mEditor.setText(juce::String::fromUTF8(text.data(), static_cast<int>(text.size())), false);
         if (!mEditing)
             ApplyHideEditorRule();
         repaint();
