@@ -840,8 +840,7 @@ bool ProcessDataManager::HasWorkForTick() const
     for (uint32_t slot = 0; slot < 3; ++slot)
     {
         const SlotProcessData& data = mStore->mSlots[slot];
-        if (data.mParamsPending.load(std::memory_order_acquire) || data.mMessageOutputQueue.Size() != 0 ||
-            !data.mParamOutputQueue.IsEmpty() || !data.mFreeQueue.IsEmpty() || !data.mDirectOutputQueue.IsEmpty())
+        if (data.mParamsPending.load(std::memory_order_acquire) || data.HoldsOutput() || !data.mFreeQueue.IsEmpty())
             return true;
     }
     return false;
