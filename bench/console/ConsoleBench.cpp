@@ -1,7 +1,8 @@
 // The remote console on the product's controller: sequential get requests through the socket
-// (one client alone, and one beside 50 and 500 idle connections), the first fill of the main slot's
-// parameter names followed by 1,000 prefix look-ups, and list over 10,000 presets. The console
-// runs its commands on the module's message thread, so the times are wall-clock times.
+// (one client alone, and one beside 50 and 500 idle connections, as rows of their own and as
+// batches alternating in one repetition), the first fill of the main slot's parameter names
+// followed by 1,000 prefix look-ups, and list over 10,000 presets. The console runs its commands
+// on the module's message thread, so the times are wall-clock times.
 
 #include "controller/QuartonyxController.h"
 #include "messaging/IPCClient.h"
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -210,6 +212,138 @@ void BM_GetRoundTrips1000(benchmark::State& state)
     RoundTrips(state, QnxBench::RowName(__func__, {state.range(0)}), static_cast<int>(state.range(0)));
 }
 BENCHMARK(BM_GetRoundTrips1000)->Arg(0)->Arg(50)->Arg(500)->ArgNames({"idle"})->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+/// The descriptors the process holds now.
+std::size_t OpenDescriptors()
+{
+    std::error_code error;
+    std::size_t count = 0;
+    for (fs::directory_iterator it("/proc/self/fd", error), end; !error && it != end; it.increment(error))
+        ++count;
+    return count;
+}
+
+/// Waits within 10 s until the process holds at least (`more`) or at most (`!more`) `target`
+/// descriptors: what tells that the server took or let go of its ends of the idle connections
+/// (each holds its socket and its client's wake pipe, and the server its end). False, after a
+/// note on standard error, when the bound passed first.
+bool WaitForDescriptors(std::size_t target, bool more)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (std::size_t now = OpenDescriptors();; now = OpenDescriptors())
+    {
+        if (more ? now >= target : now <= target)
+            return true;
+        if (std::chrono::steady_clock::now() > deadline)
+        {
+            std::fprintf(stderr, "console bench: %zu descriptors after 10 s, %s %zu awaited\n", now,
+                         more ? "at least" : "at most", target);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+/// Batches of gets alone and beside 500 idle connections, alternating in one repetition (alone,
+/// beside, beside, alone, four times over: a drift in the machine's speed weighs on both alike)
+/// on the same console and the same client. The idle connections are opened before a batch
+/// beside and closed before a batch alone, and no batch starts before the server holds exactly
+/// the connections it should: the batches differ only in the 500 idle connections.
+void BM_GetRoundTripsAloneAndBeside500(benchmark::State& state)
+{
+    const char* row = __func__;
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
+    ConsoleSession& session = Session();
+    if (!session.ok)
+    {
+        QnxBench::FailRow(state, row, "no console");
+        return;
+    }
+    AllowManyOpenFiles();
+    constexpr int kIdle = 500;
+    constexpr int kBatch = 250;
+    constexpr int kRounds = 4;
+    auto client = session.Client();
+    std::string reply;
+    static std::string why;
+    double aloneSwitches = 0;
+    double besideSwitches = 0;
+    // One batch of gets, its wall-clock and processor time and its threads' switches added to the
+    // sums given; false (the row failed) when a request failed. The switches are read outside the
+    // timed stretch (with 500 idle clients, 500 more threads to read).
+    const auto batch = [&](double& micros, double& processor, double& switches) {
+        const std::map<std::string, ThreadCounts> scheduledBefore = SchedulerCounts();
+        const double processorBefore = ProcessProcessorMicros();
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kBatch; ++i)
+            if (const IPC::IPCErrorCode code = client->Request("get Steiner_Cutoff", reply);
+                code != IPC::IPCErrorCode::Success)
+            {
+                why = "request failed (code " + std::to_string(code.code) + ")";
+                return false;
+            }
+        micros += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        processor += ProcessProcessorMicros() - processorBefore;
+        for (const auto& [id, after] : SchedulerCounts())
+            if (const auto then = scheduledBefore.find(id); then != scheduledBefore.end())
+                switches += after.switches - then->second.switches;
+        return true;
+    };
+    double warmMicros = 0;
+    double warmProcessor = 0;
+    double warmSwitches = 0;
+    // The client connects and the path warms up before anything is counted.
+    if (!batch(warmMicros, warmProcessor, warmSwitches))
+    {
+        QnxBench::FailRow(state, row, why);
+        return;
+    }
+    const std::size_t alone = OpenDescriptors();
+    std::vector<std::unique_ptr<IPC::IPCClient>> others;
+    const auto setIdle = [&](bool open) {
+        if (!open)
+        {
+            others.clear();
+            return WaitForDescriptors(alone, false);
+        }
+        for (int i = 0; i < kIdle; ++i)
+        {
+            others.push_back(session.Client());
+            for (int tries = 0; tries < 100 && others.back()->EnsureConnected().second; ++tries)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return WaitForDescriptors(alone + 4 * kIdle, true);
+    };
+    double aloneMicros = 0;
+    double besideMicros = 0;
+    double aloneProcessor = 0;
+    double besideProcessor = 0;
+    for (auto _ : state)
+        for (int round = 0; round < kRounds; ++round)
+            for (const bool beside : {false, true, true, false})
+            {
+                if (beside != !others.empty() && !setIdle(beside))
+                {
+                    QnxBench::FailRow(state, row, "the server did not take or let go of the idle connections in 10 s");
+                    return;
+                }
+                if (!batch(beside ? besideMicros : aloneMicros, beside ? besideProcessor : aloneProcessor,
+                           beside ? besideSwitches : aloneSwitches))
+                {
+                    QnxBench::FailRow(state, row, why);
+                    return;
+                }
+            }
+    const double gets = static_cast<double>(kRounds * 2 * kBatch) * static_cast<double>(state.iterations());
+    state.counters["alone us/request"] = aloneMicros / gets;
+    state.counters["beside us/request"] = besideMicros / gets;
+    state.counters["beside/alone"] = besideMicros / aloneMicros;
+    state.counters["cpu beside/alone"] = besideProcessor / aloneProcessor;
+    state.counters["alone switches/request"] = aloneSwitches / gets;
+    state.counters["beside switches/request"] = besideSwitches / gets;
+}
+BENCHMARK(BM_GetRoundTripsAloneAndBeside500)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 /// The main slot's names, as the console's completion lists them.
 std::vector<std::string> ParamNames(ConsoleSession& session)
