@@ -22,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -244,14 +245,22 @@ bool WaitForDescriptors(std::size_t target, bool more)
     }
 }
 
+/// What stands beside the measured client in the batches beside: 500 idle console clients, or,
+/// to tell the kernel's share, 500 pairs of connected Unix sockets that no server watches.
+enum class Beside
+{
+    IdleConnections,
+    SocketPairs,
+};
+
 /// Batches of gets alone and beside 500 idle connections, alternating in one repetition (alone,
 /// beside, beside, alone, four times over: a drift in the machine's speed weighs on both alike)
-/// on the same console and the same client. The idle connections are opened before a batch
-/// beside and closed before a batch alone, and no batch starts before the server holds exactly
-/// the connections it should: the batches differ only in the 500 idle connections.
-void BM_GetRoundTripsAloneAndBeside500(benchmark::State& state)
+/// on the same console and the same client. What stands beside is opened before a batch beside
+/// and closed before a batch alone, and no batch starts before the server holds exactly the
+/// connections it should: the batches differ only in what stands beside.
+void BM_GetRoundTripsAloneAndBeside500(benchmark::State& state, Beside besideWhat)
 {
-    const char* row = __func__;
+    const std::string row = QnxBench::RowName(__func__, {static_cast<int64_t>(besideWhat)});
     if (QnxBench::RowFailedBefore(state, row))
         return;
     ConsoleSession& session = Session();
@@ -301,11 +310,22 @@ void BM_GetRoundTripsAloneAndBeside500(benchmark::State& state)
     }
     const std::size_t alone = OpenDescriptors();
     std::vector<std::unique_ptr<IPC::IPCClient>> others;
+    std::vector<int> pairs;
     const auto setIdle = [&](bool open) {
         if (!open)
         {
             others.clear();
+            for (const int end : pairs)
+                ::close(end);
+            pairs.clear();
             return WaitForDescriptors(alone, false);
+        }
+        if (besideWhat == Beside::SocketPairs)
+        {
+            for (int i = 0; i < kIdle; ++i)
+                if (int ends[2] = {-1, -1}; ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) == 0)
+                    pairs.insert(pairs.end(), {ends[0], ends[1]});
+            return pairs.size() == 2 * kIdle;
         }
         for (int i = 0; i < kIdle; ++i)
         {
@@ -323,9 +343,9 @@ void BM_GetRoundTripsAloneAndBeside500(benchmark::State& state)
         for (int round = 0; round < kRounds; ++round)
             for (const bool beside : {false, true, true, false})
             {
-                if (beside != !others.empty() && !setIdle(beside))
+                if (beside != (!others.empty() || !pairs.empty()) && !setIdle(beside))
                 {
-                    QnxBench::FailRow(state, row, "the server did not take or let go of the idle connections in 10 s");
+                    QnxBench::FailRow(state, row, "what stands beside was not opened, or not let go of, in 10 s");
                     return;
                 }
                 if (!batch(beside ? besideMicros : aloneMicros, beside ? besideProcessor : aloneProcessor,
@@ -343,7 +363,14 @@ void BM_GetRoundTripsAloneAndBeside500(benchmark::State& state)
     state.counters["alone switches/request"] = aloneSwitches / gets;
     state.counters["beside switches/request"] = besideSwitches / gets;
 }
-BENCHMARK(BM_GetRoundTripsAloneAndBeside500)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_GetRoundTripsAloneAndBeside500, idle_connections, Beside::IdleConnections)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_GetRoundTripsAloneAndBeside500, unix_socket_pairs, Beside::SocketPairs)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 /// The main slot's names, as the console's completion lists them.
 std::vector<std::string> ParamNames(ConsoleSession& session)
