@@ -256,8 +256,9 @@ enum class Beside
 /// Batches of gets alone and beside 500 idle connections, alternating in one repetition (alone,
 /// beside, beside, alone, four times over: a drift in the machine's speed weighs on both alike)
 /// on the same console and the same client. What stands beside is opened before a batch beside
-/// and closed before a batch alone, and no batch starts before the server holds exactly the
-/// connections it should: the batches differ only in what stands beside.
+/// and closed before a batch alone; a batch beside starts once the process holds the descriptors
+/// of all the idle connections (the server's ends among them), a batch alone once it holds no
+/// more than before the first: the batches differ only in what stands beside.
 void BM_GetRoundTripsAloneAndBeside500(benchmark::State& state, Beside besideWhat)
 {
     const std::string row = QnxBench::RowName(__func__, {static_cast<int64_t>(besideWhat)});
