@@ -274,6 +274,7 @@ void BM_GetRoundTripsAloneAndBeside500(benchmark::State& state, Beside besideWha
     constexpr int kIdle = 500;
     constexpr int kBatch = 250;
     constexpr int kRounds = 4;
+    constexpr auto kSettle = std::chrono::milliseconds(300);
     auto client = session.Client();
     std::string reply;
     static std::string why;
@@ -344,10 +345,25 @@ void BM_GetRoundTripsAloneAndBeside500(benchmark::State& state, Beside besideWha
         for (int round = 0; round < kRounds; ++round)
             for (const bool beside : {false, true, true, false})
             {
-                if (beside != (!others.empty() || !pairs.empty()) && !setIdle(beside))
+                if (beside != (!others.empty() || !pairs.empty()))
                 {
-                    QnxBench::FailRow(state, row, "what stands beside was not opened, or not let go of, in 10 s");
-                    return;
+                    if (!setIdle(beside))
+                    {
+                        QnxBench::FailRow(state, row, "what stands beside was not opened, or not let go of, in 10 s");
+                        return;
+                    }
+                    // What the kernel does after hundreds of sockets and threads went (frees it
+                    // defers) keeps the other processor awake for a while, and a get whose thread
+                    // wakes there is then faster: the batches alone just after a close ran up to
+                    // a fifth faster than later ones. Gets not counted run first, for at least
+                    // kSettle, so that every counted batch meets the machine at rest.
+                    const auto settled = std::chrono::steady_clock::now() + kSettle;
+                    while (std::chrono::steady_clock::now() < settled)
+                        if (!batch(warmMicros, warmProcessor, warmSwitches))
+                        {
+                            QnxBench::FailRow(state, row, why);
+                            return;
+                        }
                 }
                 if (!batch(beside ? besideMicros : aloneMicros, beside ? besideProcessor : aloneProcessor,
                            beside ? besideSwitches : aloneSwitches))
