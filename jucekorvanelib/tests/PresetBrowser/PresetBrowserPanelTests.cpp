@@ -4,6 +4,7 @@
 
 #include "DeclarativeUI/BuilderTestLayouts.h"
 #include "DeclarativeUI/DeclarativeUITestSupport.h"
+#include "support/WindowInputSupport.h"
 #include "PresetBrowserTestSupport.h"
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
@@ -827,6 +828,115 @@ TEST_F(InfoViewerTest, AnAcceptedEditMovesThePresetAndMakesItsNewBankAndSubtype)
 
 namespace
 {
+namespace
+{
+/// The panel in a desktop window, keys pressed through the window's peer: a header button that
+/// takes the keyboard (as the editor's Library button does) above the panel, whose fields lie
+/// one under the other as the product's do.
+class InfoPanelTabOrder : public InfoViewerTest
+{
+protected:
+    static std::string Field(const std::string& name, int y, const std::string& inside = "")
+    {
+        if (inside.empty())
+            return "<textbox title=\"" + name + "\" x=\"10\" y=\"" + std::to_string(y)
+                + "\" w=\"200\" h=\"20\" editable=\"1\"/>";
+        return "<smartcomponent title=\"" + name + "\" x=\"10\" y=\"" + std::to_string(y)
+            + "\" w=\"200\" h=\"20\"><textbox title=\"" + inside
+            + "\" x=\"0\" y=\"0\" w=\"200\" h=\"20\" editable=\"1\"/></smartcomponent>";
+    }
+    bool BuildInWindow()
+    {
+        Tests::IgnoreXErrors();
+        mWindow.Hold(*mRoot);
+        mWindow.setSize(1000, 800);
+        mRoot->setSize(1000, 800);
+        const std::string viewer = "<preset-viewer title=\"Info\" x=\"0\" y=\"400\" w=\"800\" h=\"200\">"
+            + Field("Preset Name Editor", 30) + Field("Preset Pack Selector", 60, "Preset Pack Selector text")
+            + Field("Preset Type Selector", 90, "Preset Type Selector text") + Field("Preset Sound Designer Editor", 120)
+            + Field("Preset Comments Editor", 150) + List("smartfilledcomponent", "preset_viewer_characteristics")
+            + "</preset-viewer>" + List("smartfilledcomponent", "Characteristics Set Styles")
+            + List("smartfilledcomponent", "Characteristics Set Genres")
+            + List("smartfilledcomponent", "Characteristics Set Characteristics");
+        const std::string header = "<button title=\"Header Library\" x=\"900\" y=\"0\" w=\"80\" h=\"20\"/>";
+        if (!Build(header + kPanel + viewer))
+            return false;
+        if (auto* library = Find<SmartComponent>("Header Library"))
+            library->setWantsKeyboardFocus(true);
+        mWindow.Show();
+        mWindow.toFront(true);
+        return true;
+    }
+    void TearDown() override
+    {
+        mWindow.removeFromDesktop();
+        if (mRoot != nullptr)
+            mWindow.removeChildComponent(mRoot.get());
+        InfoViewerTest::TearDown();
+    }
+    void Press(const juce::KeyPress& key) { mWindow.getPeer()->handleKeyPress(key); }
+    /// A click of the left button at (x, y) of the window (see Tests::PeerClicks).
+    void Click(int x, int y) { ASSERT_TRUE(mClicks.Click(mWindow, x, y)) << "the window has no peer"; }
+
+    Tests::ReturningWindow mWindow;
+    Tests::PeerClicks mClicks;
+};
+} // namespace
+
+// Tab from the name goes to the panel's next field (it went to the header's Library button), and
+// on through the fields in reading order; Shift+Tab comes back the same way.
+TEST_F(InfoPanelTabOrder, TabGoesThroughThePanelsFieldsInReadingOrder)
+{
+    MakeCurrent("Deep Sub");
+    ASSERT_TRUE(BuildInWindow());
+    PresetInfoViewer* viewer = Viewer();
+    ASSERT_NE(viewer, nullptr);
+    viewer->UpdateInfo();
+    const std::vector<std::pair<std::string, juce::Component*>> fields = {
+        {"name", viewer->GetNameEditor()},
+        {"bank", viewer->GetPackSelector().editBox},
+        {"type", viewer->GetTypeSelector().editBox},
+        {"sound designer", viewer->GetDesignerEditor()},
+        {"comment", viewer->GetCommentsEditor()}};
+    const auto holder = [&fields]() -> std::string {
+        for (const auto& [name, field] : fields)
+            if (field != nullptr && field->hasKeyboardFocus(true))
+                return name;
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        return focused == nullptr ? "(none)" : "(" + focused->getName().toStdString() + ")";
+    };
+    // A click on the panel's background gives the keyboard to none of its fields.
+    mRoot->grabKeyboardFocus();
+    ASSERT_TRUE(mRoot->hasKeyboardFocus(false)) << "the test window does not get the keyboard";
+    Click(700, 560);
+    EXPECT_EQ(holder().front(), '(') << "a click on the background put the keyboard on the " << holder();
+    // A click on the name starts its edit.
+    TextBox* name = viewer->GetNameEditor();
+    ASSERT_TRUE(name->isShowing() && name->IsEditable());
+    name->mouseDown(Tests::MouseEventOn(*name));
+    name->mouseUp(Tests::MouseEventOn(*name));
+    ASSERT_EQ(holder(), "name");
+    const juce::KeyPress tab(juce::KeyPress::tabKey);
+    const juce::KeyPress shiftTab(juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0);
+    for (std::size_t i = 1; i < fields.size(); ++i)
+    {
+        Press(tab);
+        EXPECT_EQ(holder(), fields[i].first) << "Tab " << i;
+    }
+    for (std::size_t i = fields.size() - 1; i-- > 0;)
+    {
+        Press(shiftTab);
+        EXPECT_EQ(holder(), fields[i].first) << "Shift+Tab back to field " << i;
+    }
+    // The field Tab reached takes what is typed.
+    Press(tab);
+    ASSERT_EQ(holder(), "bank");
+    for (const char ch : std::string("Keys"))
+        Press(juce::KeyPress(ch, juce::ModifierKeys(), static_cast<juce::juce_wchar>(ch)));
+    EXPECT_EQ(viewer->GetPackSelector().editBox->GetEditor().getText(), "Keys");
+    Press(juce::KeyPress(juce::KeyPress::escapeKey));
+}
+
 /// What the browser sends to the controller keyboard's screen.
 class ScreenRecorder : public IBrowserHardwareOutput
 {

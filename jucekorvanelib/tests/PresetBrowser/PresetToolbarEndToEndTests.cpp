@@ -5,6 +5,7 @@
 #include "DeclarativeUI/BuilderTestLayouts.h"
 #include "DeclarativeUI/DeclarativeUITestSupport.h"
 #include "PresetBrowserTestSupport.h"
+#include "support/WindowInputSupport.h"
 #include "Tutorials/TutoEditorTestLayout.h"
 
 #include "Preset/manager/IPresetManager.h"
@@ -1226,6 +1227,91 @@ TEST_F(PresetToolbar, TheSaveFormsComboBoxesApplyTheirMenusChoice)
     SetPopupMenuRunner([](const juce::PopupMenu&) { return 0; });
     packs->OpenMenu(false);
     EXPECT_EQ(packs->GetTextBox()->GetText(), "Bass");
+}
+
+namespace
+{
+/// The toolbar and its save form in a desktop window, keys pressed through the window's peer.
+class SaveFormTabOrder : public PresetToolbar
+{
+protected:
+    void SetUp() override
+    {
+        PresetToolbar::SetUp();
+        mWindow.Hold(mRootComponent);
+        mWindow.setSize(640, 400);
+        mRootComponent.setSize(640, 400);
+    }
+    void TearDown() override
+    {
+        mWindow.removeFromDesktop();
+        mWindow.removeChildComponent(&mRootComponent);
+        PresetToolbar::TearDown();
+    }
+    void Press(const juce::KeyPress& key) { mWindow.getPeer()->handleKeyPress(key); }
+
+    Tests::ReturningWindow mWindow;
+};
+} // namespace
+
+// Tab went nowhere in the form (the form kept every key from the toolkit's traversal): it now
+// goes through the fields and the buttons in reading order, round within the form, and Shift+Tab
+// the other way; the field it reaches takes the typing.
+TEST_F(SaveFormTabOrder, TabAndShiftTabGoThroughTheFieldsInReadingOrderAndStayInTheForm)
+{
+    Tests::IgnoreXErrors();
+    // The form's boxes take typing, as the product's layout makes them.
+    std::string form = kSaveForm;
+    for (std::size_t at = 0; (at = form.find("<textbox ", at)) != std::string::npos; at += 9)
+        form.insert(at + 9, "editable=\"1\" ");
+    ASSERT_EQ(Build(std::string(kToolbar) + form + kMessagePopup), 1) << mBuilder->GetLastError();
+    mWindow.Show();
+    mWindow.toFront(true);
+    mRootComponent.grabKeyboardFocus();
+    ASSERT_TRUE(mRootComponent.hasKeyboardFocus(false)) << "the test window does not get the keyboard";
+    Tests::CallSlot(*Toolbar(), "SaveAs");
+    PresetSavePopup* saveForm = Form();
+    ASSERT_TRUE(saveForm != nullptr && saveForm->isShowing());
+    // The test layout's reading order (the product's form lists the bank and type first).
+    const std::vector<std::pair<std::string, juce::Component*>> stops = {
+        {"name", saveForm->GetNameBox()},
+        {"sound designer", saveForm->GetAuthorBox()},
+        {"bank", saveForm->GetPackSelector()->GetTextBox()},
+        {"type", saveForm->GetTypeSelector()->GetTextBox()},
+        {"comment", saveForm->GetCommentBox()},
+        {"cancel", saveForm->GetCancelButton()},
+        {"save", saveForm->GetOkButton()}};
+    const auto holder = [&stops]() -> std::string {
+        for (const auto& [name, stop] : stops)
+            if (stop != nullptr && stop->hasKeyboardFocus(true))
+                return name;
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        return focused == nullptr ? "(none)" : "(" + focused->getName().toStdString() + ")";
+    };
+    ASSERT_EQ(holder(), "name") << "the form opens with the keyboard in its name";
+    const juce::KeyPress tab(juce::KeyPress::tabKey);
+    const juce::KeyPress shiftTab(juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0);
+    const std::size_t count = stops.size();
+    for (std::size_t i = 1; i <= count; ++i)
+    {
+        Press(tab);
+        EXPECT_EQ(holder(), stops[i % count].first) << "Tab " << i;
+    }
+    for (std::size_t i = 1; i <= count; ++i)
+    {
+        Press(shiftTab);
+        EXPECT_EQ(holder(), stops[(count - i) % count].first) << "Shift+Tab " << i;
+    }
+    ASSERT_EQ(holder(), "name");
+    for (const char ch : std::string("Zed"))
+        Press(juce::KeyPress(ch, juce::ModifierKeys(), static_cast<juce::juce_wchar>(ch)));
+    Press(tab);
+    EXPECT_EQ(holder(), "sound designer");
+    // The editor tells its box of the focus it lost by a message: a bounded number of rounds.
+    for (int i = 0; i < 100 && saveForm->GetNameBox()->GetText() != "Zed"; ++i)
+        Pump(5);
+    EXPECT_EQ(saveForm->GetNameBox()->GetText(), "Zed") << "Tab ends the field's entry as a click elsewhere does";
+    EXPECT_TRUE(saveForm->isShowing());
 }
 
 TEST(PresetToolbarTexts, FilePatternsNameFitsAndBackgroundVariants)

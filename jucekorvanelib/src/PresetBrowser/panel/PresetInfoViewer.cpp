@@ -13,6 +13,7 @@
 #include "PresetBrowser/database/PresetDatabase.h"
 #include "PresetBrowser/filters/SmartFilledComponent.h"
 #include "Utils/XMLUtils.h"
+#include "actions/keyboard/TabStops.h"
 #include "dialogs/MessagePopupBase.h"
 #include "widgets/text/TextBox.h"
 
@@ -219,6 +220,7 @@ void PresetInfoViewer::BindEditor(TextBox*& editor, std::string_view name, std::
     // selected row).
     editor->GetEditor().setEscapeAndReturnKeysConsumed(true);
     editor->AddListener(static_cast<ISmartComponentListener*>(this));
+    TabStops::SetStop(editor, editor->IsEditable());
 }
 
 void PresetInfoViewer::BindSelector(InfoSelector& selector, std::string_view name, std::string_view allowed,
@@ -245,6 +247,8 @@ void PresetInfoViewer::BindSelector(InfoSelector& selector, std::string_view nam
         if (selector.editBox != selector.component)
             selector.editBox->AddListener(static_cast<ISmartComponentListener*>(this));
     }
+    // A stop while the selector is enabled (the toolkit's order passes over a disabled one).
+    TabStops::SetStop(selector.editBox != nullptr ? static_cast<juce::Component*>(selector.editBox) : selector.component);
 }
 
 void PresetInfoViewer::UpdateAfterChildrenLoading()
@@ -503,6 +507,11 @@ void PresetInfoViewer::SetEditable(bool on)
     for (TextBox* box : {mCommentsEditor, mDesignerEditor, mArtistEditor, mTypeSelector.editBox})
         if (box != nullptr)
             box->SetEnabled(on);
+    // Tab goes through the fields that take an edit, in reading order, before it leaves the
+    // panel: none of them is a stop while it takes none.
+    for (TextBox* box : {mNameEditor, mCommentsEditor, mDesignerEditor, mArtistEditor})
+        if (box != nullptr)
+            TabStops::SetStop(box, box->IsEditable());
     // The sets of every known characteristic edit the shown presets as the chips do: a preset
     // that is not edited (Init, a factory preset) takes no clicks there either.
     for (const auto& [set, list] : mCharacteristicSets)

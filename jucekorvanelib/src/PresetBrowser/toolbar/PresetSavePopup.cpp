@@ -13,6 +13,7 @@
 #include "PresetBrowser/database/PresetDatabase.h"
 #include "PresetBrowser/toolbar/SavePopupListener.h"
 #include "PresetBrowser/filters/SmartFilledComponent.h"
+#include "actions/keyboard/TabStops.h"
 #include "dialogs/MessagePopup.h"
 #include "widgets/buttons/Button.h"
 #include "widgets/text/TextBox.h"
@@ -47,6 +48,16 @@ template <typename T>
 T* FindFormChild(SmartComponent& root, const char* name)
 {
     return dynamic_cast<T*>(root.GetChildComponent(name, true));
+}
+
+/// The component of a combo box that takes the keyboard: its text box, or the box itself.
+juce::Component* TabStopOf(BrowserCombobox* combobox)
+{
+    if (combobox == nullptr)
+        return nullptr;
+    if (TextBox* text = combobox->GetTextBox())
+        return text;
+    return combobox;
 }
 
 /// The name of the entry of `folder` that differs from `name` only in case, or `name` itself when
@@ -144,6 +155,14 @@ void PresetSavePopup::UpdateAfterChildrenLoading()
     for (SmartComponent* child : std::initializer_list<SmartComponent*> {
              mNameBox, mAuthorBox, mPackSelector, mTypeSelector, mCommentBox, mCancelButton, mOkButton})
         child->AddListener(this);
+    // Tab and Shift+Tab go through the fields and the buttons in reading order and stay in the
+    // form. A combo box's stop is its text box: Return there opens the type menu, and the bank
+    // is typed there.
+    TabStops::HoldTabOrder(*this);
+    for (juce::Component* stop : std::initializer_list<juce::Component*> {
+             mNameBox, mAuthorBox, mArtistBox, mCommentBox, mCancelButton, mOkButton, TabStopOf(mPackSelector),
+             TabStopOf(mTypeSelector)})
+        TabStops::SetStop(stop);
 }
 
 void PresetSavePopup::InitAfterAllGUILoaded()

@@ -225,6 +225,22 @@ bool ATopLevelComponent::keyPressed(const juce::KeyPress& key)
             Close();
         return true;
     }
+    // A popup that holds its own Tab order moves the keyboard between its stops, in the
+    // toolkit's order; the key goes no further (below, every key stops here).
+    const bool tabOnly = !modifiers.isCtrlDown() && !modifiers.isAltDown() && !modifiers.isCommandDown();
+    if (key.getKeyCode() == juce::KeyPress::tabKey && tabOnly && isKeyboardFocusContainer())
+    {
+        juce::Component* focused = getCurrentlyFocusedComponent();
+        if (focused != nullptr && isParentOf(focused))
+            focused->moveKeyboardFocusToSibling(!modifiers.isShiftDown());
+        else if (auto traverser = createKeyboardFocusTraverser())
+        {
+            const std::vector<juce::Component*> stops = traverser->getAllComponents(this);
+            if (!stops.empty())
+                (modifiers.isShiftDown() ? stops.back() : stops.front())->grabKeyboardFocus();
+        }
+        return true;
+    }
     SmartComponent::keyPressed(key);
     // No key goes past an open popup to the components behind it.
     return true;
