@@ -163,7 +163,7 @@ for _ in $(seq 200); do
   grep -q '^"Bell Tines" ' list.out && cmp -s list.out list.before && break
   sleep 0.2
 done
-expect 'load "Bell Tines"' "Loaded preset: Bell Tines"
+expect 'load "Bell Tines"' ""
 # The browser's rows are the library's presets by name, as list gives them. A load by name makes
 # its row current: next loads the row after it, and prev goes back to it.
 after=$(grep -A1 '^"Bell Tines" ' list.out | sed -n '2s/^"\([^"]*\)".*/\1/p')

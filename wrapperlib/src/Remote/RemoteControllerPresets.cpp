@@ -127,8 +127,7 @@ std::string RemoteController::LoadPreset(const Tokens& tokens)
     }
     if (part != 0 && files.front().second == static_cast<int32_t>(JuceKorvaneLib::kPresetPlayerInstrumentId))
         return "Error: can't load an Tesserine preset in a part.";
-    // As next and prev do, the reply names what was loaded: an empty reply would read as nothing done.
-    return browser.LoadPresetFromPath(part, false, files.front().first, 3) ? "Loaded preset: " + name
+    return browser.LoadPresetFromPath(part, false, files.front().first, 3) ? std::string()
                                                                              : "Error: failed to load preset";
 }
 

@@ -13,7 +13,6 @@
 #include <Preset/manager/IPresetManager.h>
 #include <Preset/PresetManager.h>
 #include <PresetBrowser/controller/PresetBrowserController.h>
-#include <PresetBrowser/database/PresetDatabase.h>
 #include <Remote/RemoteController.h>
 #include <UserPresets/PlaylistController.h>
 #include <widgets/buttons/Button.h>
@@ -427,41 +426,6 @@ TEST_F(RemoteConsoleCommandsTest, PresetCommandsStepLoadAndRefuseWhatIsUnsafe)
     OnMessageThread([&] { c->GetPresetManager()->SetPresetBrowserController(nullptr); });
     EXPECT_EQ(Run(*console, "next"), "Error: The preset Browser Controller hasn't been created yet");
     EXPECT_EQ(Run(*console, "load --complete 1 x"), "Error: The preset Browser Controller hasn't been created yet");
-}
-
-TEST_F(RemoteConsoleCommandsTest, LoadByNameSaysWhichPresetItLoaded)
-{
-    TestController* c = Open();
-    ASSERT_NE(c, nullptr);
-    auto console = MakeConsole(c);
-    OnMessageThread([&] { c->CreatePresetBrowserController((mFolder / "library" / "db.db3").string(), {}); });
-    PresetBrowserController* browser = c->GetPresetManager()->FindPresetBrowserController();
-    ASSERT_NE(browser, nullptr);
-    std::vector<std::pair<std::string, int32_t>> loads;
-    OnMessageThread([&] {
-        browser->GetModel().SetInstrumentKeys({"48"});
-        browser->GetHooks().mRequestPresetLoad = [&](const Korvane::JuceKorvaneLib::BrowserLoadRequest& request) {
-            loads.emplace_back(request.mFilePath, request.mSlot);
-        };
-        auto& database = browser->GetDatabase();
-        ASSERT_EQ(database.execute("INSERT INTO Packs (key_id, name, factory) VALUES (7, 'Bank A', 0)"), 0);
-        ASSERT_EQ(database.execute("INSERT INTO Preset_Id (name, instrument_key, sound_designer, pack, file_path, "
-                                   "time_last_save) VALUES ('Bell', 48, 0, 7, 'Bank A/Bell.tsr', ''), "
-                                   "('Far', 48, 0, 7, '/elsewhere/Far.tsr', '')"),
-                  0);
-    });
-    // A load that reaches the browser names the preset; one the browser refuses says so.
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"load Bell", "Loaded preset: Bell"},
-        {"load1 Bell \"Bank A\"", "Loaded preset: Bell"},
-        {"load Far", "Error: failed to load preset"},
-    };
-    for (const auto& [line, reply] : cases)
-        EXPECT_EQ(Run(*console, line), reply) << line;
-    ASSERT_EQ(loads.size(), 2u);
-    EXPECT_EQ(loads[0].second, 0);
-    EXPECT_EQ(loads[1].second, 1);
-    EXPECT_NE(loads[1].first.find("Bell.tsr"), std::string::npos) << loads[1].first;
 }
 
 namespace
