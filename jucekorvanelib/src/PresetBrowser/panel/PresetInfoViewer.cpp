@@ -73,7 +73,7 @@ std::string EditorText(const TextBox* box)
 {
     if (box == nullptr)
         return {};
-    return const_cast<TextBox*>(box)->GetEditor().getText().toStdString();
+    return box->GetEditorText().toStdString();
 }
 } // namespace
 
@@ -217,7 +217,7 @@ void PresetInfoViewer::BindEditor(TextBox*& editor, std::string_view name, std::
     editor->SetEnabled(enabled);
     // Return and Escape end the field's edit; they do not reach the page (where Return loads the
     // selected row).
-    editor->GetEditor().setEscapeAndReturnKeysConsumed(true);
+    editor->SetEscapeAndReturnKeysConsumed(true);
     editor->AddListener(static_cast<ISmartComponentListener*>(this));
 }
 
@@ -241,7 +241,7 @@ void PresetInfoViewer::BindSelector(InfoSelector& selector, std::string_view nam
     if (selector.editBox != nullptr)
     {
         selector.editBox->SetInputRestriction(maxLength, std::string(allowed));
-        selector.editBox->GetEditor().setEscapeAndReturnKeysConsumed(true);
+        selector.editBox->SetEscapeAndReturnKeysConsumed(true);
         if (selector.editBox != selector.component)
             selector.editBox->AddListener(static_cast<ISmartComponentListener*>(this));
     }

@@ -71,7 +71,7 @@ MidiAssignementCC::MidiAssignementCC(const std::string& name, MidiAssignmentResu
 void MidiAssignementCC::Commit()
 {
     ApplyEditorText();
-    mCommittedText = mEditor.getText().toStdString();
+    mCommittedText = GetEditorText().toStdString();
     const std::string digits = mCommittedText.substr(0, 3);
     const long number = digits.empty() ? 0 : std::strtol(digits.c_str(), nullptr, 10);
     const int32_t cc = static_cast<int32_t>(std::clamp<long>(number, 0, 127));
@@ -101,14 +101,14 @@ void MidiAssignementCC::textEditorReturnKeyPressed(juce::TextEditor& editor)
 void MidiAssignementCC::textEditorFocusLost(juce::TextEditor& editor)
 {
     TextBox::textEditorFocusLost(editor);
-    if (mEditor.getText().toStdString() != mCommittedText)
+    if (GetEditorText().toStdString() != mCommittedText)
         Commit();
 }
 
 void MidiAssignementCC::textEditorEscapeKeyPressed(juce::TextEditor& editor)
 {
     TextBox::textEditorEscapeKeyPressed(editor);
-    mEditor.setText(juce::String(mCommittedText), true);
+    ShowEditorText(juce::String(mCommittedText), true);
 }
 
 MidiMinMaxSlider::MidiMinMaxSlider(const std::string& name, IMidiAssignmentManager* manager,
