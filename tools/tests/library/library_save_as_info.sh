@@ -57,7 +57,7 @@ watch copy-typed "$user/Pads/Copy Pad" "7 Subtype 17 Classic Synth Pad 4 Type 3 
   expect-between Ladder_Cutoff=0.3999:0.4001 \
   menu-item "Save Preset As..." click 567,20 expect-pixel 800,595=E8A33D \
   click 650,345 key ctrl+a type "My Lead1" click 600,381 key ctrl+a type "Mine" click 782,602 \
-  expect-pixel 800,595=262A31 "${saved_selected[@]}" editor saved.png \
+  pointer-move 400,880 expect-pixel 800,595=262A31 "${saved_selected[@]}" editor saved.png \
   "${users[@]}" click 700,411 expect-as saved.png $panel editor saved-ref.png \
   menu-item "Pad|Classic Synth Pad" click 1149,231 play-until typed \
   click 1000,358 key ctrl+End type " Again." click 900,65 play-until commented \

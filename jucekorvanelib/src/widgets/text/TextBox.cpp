@@ -455,6 +455,9 @@ void TextBox::DropEditorIfAtRest()
         mEditor->removeListener(listener);
     for (juce::KeyListener* listener : mLook.keyListeners)
         mEditor->removeKeyListener(listener);
+    // Hidden first, the editor goes without the toolkit's fake pointer move (the editor takes no
+    // clicks), as a kept editor made none.
+    mEditor->setVisible(false);
     removeChildComponent(mEditor.get());
     mEditor.reset();
     repaint();
