@@ -919,6 +919,13 @@ void PresetInfoViewer::OnTextEditFinished(SmartComponent* component, bool accept
         return;
     }
     Controller();
+    // A cancelled entry brings back what the box showed before it: typing writes a box's value as
+    // it goes, and the panel saves every box's text at the next validation of any of them.
+    const PresetInfoRecord& shown = mInfoModel.GetRecord();
+    for (auto [box, text] : {std::pair {mNameEditor, &shown.name}, std::pair {mDesignerEditor, &shown.soundDesigner},
+                             std::pair {mArtistEditor, &shown.artist}, std::pair {mCommentsEditor, &shown.comment}})
+        if (box != nullptr && box == component)
+            box->SetTextBoxText(*text);
     FocusResultListFromViewer();
 }
 
