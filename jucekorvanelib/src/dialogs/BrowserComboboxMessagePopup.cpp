@@ -4,6 +4,7 @@
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "dialogs/NameInput.h"
 #include "dialogs/TextInputPopup.h"
+#include "widgets/text/TextBox.h"
 #include "widgets/buttons/Button.h"
 
 #include <CException.h>
@@ -48,11 +49,19 @@ void BrowserComboboxMessagePopup::UpdateAfterChildrenLoading()
     mSelector = GetChildComponent(kSelectorName, true);
     if (mSelector == nullptr)
         KORVANE_THROW("Missing mandatory BrowserCombobox in BrowserComboboxMessagePopup");
-    mEditor = FindInnerTextEditor(mSelector);
+    mBox = FindInnerTextBox(mSelector);
+    if (mBox == nullptr)
+        mEditor = FindInnerTextEditor(mSelector);
     SetButton(0, "Ok", [this] { return Confirm(); }, true, true);
     SetButton(1, "Cancel", [] { return true; }, true, true);
     mSelector->AddListener(this);
-    if (mEditor != nullptr)
+    if (mBox != nullptr)
+    {
+        mBox->SetInputFilter(std::make_unique<juce::TextEditor::LengthAndCharacterRestriction>(
+            kMaximumLength, kAllowedNameCharacters));
+        mBox->SetOnReturnKey([this] { ConfirmAndClose(); });
+    }
+    else if (mEditor != nullptr)
     {
         mEditor->setInputFilter(
             new juce::TextEditor::LengthAndCharacterRestriction(kMaximumLength, kAllowedNameCharacters), true);
@@ -60,8 +69,17 @@ void BrowserComboboxMessagePopup::UpdateAfterChildrenLoading()
     }
 }
 
+juce::TextEditor* BrowserComboboxMessagePopup::GetEditor() const
+{
+    if (auto* box = mBox.getComponent())
+        return &box->GetEditor();
+    return mEditor.getComponent();
+}
+
 std::string BrowserComboboxMessagePopup::GetChosenText() const
 {
+    if (auto* box = mBox.getComponent())
+        return box->GetEditorText().toStdString();
     return mEditor != nullptr ? mEditor->getText().toStdString() : std::string();
 }
 

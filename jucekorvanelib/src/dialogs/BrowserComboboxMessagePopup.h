@@ -14,6 +14,8 @@
 
 namespace Korvane::JuceKorvaneLib
 {
+class TextBox;
+
 namespace DeclarativeUI
 {
 class SShared;
@@ -53,7 +55,8 @@ public:
     /// The text of the choice ("" when it has no editable text).
     std::string GetChosenText() const;
     DeclarativeUI::SmartComponent* GetSelector() const { return mSelector; }
-    juce::TextEditor* GetEditor() const { return mEditor; }
+    /// The choice's toolkit editor (a text box's made for its entry when it has none).
+    juce::TextEditor* GetEditor() const;
 
     // SmartComponent
     /// Throws CException "Missing mandatory BrowserCombobox in BrowserComboboxMessagePopup"
@@ -72,6 +75,8 @@ private:
 
     std::string mDefaultText;
     DeclarativeUI::SmartComponent* mSelector = nullptr;
+    /// The choice's text box (which holds its editor only during an entry), else its editor.
+    juce::Component::SafePointer<TextBox> mBox;
     juce::Component::SafePointer<juce::TextEditor> mEditor;
     OkCallback mOkCallback;
 };

@@ -47,14 +47,42 @@ juce::TextEditor* FindInnerTextEditor(juce::Component* component)
     return nullptr;
 }
 
+TextBox* FindInnerTextBox(juce::Component* component)
+{
+    if (component == nullptr)
+        return nullptr;
+    if (auto* box = dynamic_cast<TextBox*>(component))
+        return box;
+    for (juce::Component* child : component->getChildren())
+        if (TextBox* box = FindInnerTextBox(child))
+            return box;
+    return nullptr;
+}
+
 TextInputPopup::TextInputPopup(const std::string& name) : MessagePopupBase(name, kInitialFlags) {}
 
 TextInputPopup::~TextInputPopup()
 {
+    if (mBox != nullptr)
+        mBox->RemoveListener(static_cast<juce::TextEditor::Listener*>(this));
     if (mEditor != nullptr)
         mEditor->removeListener(this);
     if (mTextBox != nullptr)
         mTextBox->RemoveListener(this);
+}
+
+juce::TextEditor* TextInputPopup::GetEditor() const
+{
+    if (auto* box = mBox.getComponent())
+        return &box->GetEditor();
+    return mEditor.getComponent();
+}
+
+std::string TextInputPopup::TypedText() const
+{
+    if (auto* box = mBox.getComponent())
+        return box->GetEditorText().toStdString();
+    return mEditor != nullptr ? mEditor->getText().toStdString() : std::string();
 }
 
 std::unique_ptr<TextInputPopup> TextInputPopup::Create(const rapidxml::xml_node<char>& node, const std::string& name,
@@ -77,13 +105,18 @@ void TextInputPopup::UpdateAfterChildrenLoading()
     ATopLevelComponent::UpdateAfterChildrenLoading();
     InitFromChildren();
     mTextBox = GetChildComponent(GetComponentName() + " Text Entry", true);
-    mEditor = FindInnerTextEditor(mTextBox);
-    if (mTextBox == nullptr || mEditor == nullptr)
+    mBox = dynamic_cast<TextBox*>(mTextBox);
+    if (mBox == nullptr)
+        mEditor = FindInnerTextEditor(mTextBox);
+    if (mTextBox == nullptr || (mBox == nullptr && mEditor == nullptr))
         KORVANE_THROW("Missing mandatory TextBox in TextInputPopup");
     SetButton(0, "Ok", [this] { return ConfirmTrimmed(); }, true, true);
     SetButton(1, "Cancel", [] { return true; }, true, true);
     mTextBox->AddListener(this);
-    mEditor->addListener(this);
+    if (mBox != nullptr)
+        mBox->AddListener(static_cast<juce::TextEditor::Listener*>(this));
+    else
+        mEditor->addListener(this);
     SetEditable(false);
 }
 
@@ -145,13 +178,13 @@ bool TextInputPopup::Confirm(const std::string& text)
 
 bool TextInputPopup::ConfirmTrimmed()
 {
-    return Confirm(TrimBlanks(mEditor != nullptr ? mEditor->getText().toStdString() : std::string()));
+    return Confirm(TrimBlanks(TypedText()));
 }
 
 void TextInputPopup::ConfirmAsTyped()
 {
     juce::Component::SafePointer<TextInputPopup> self(this);
-    const bool accepted = Confirm(mEditor != nullptr ? mEditor->getText().toStdString() : std::string());
+    const bool accepted = Confirm(TypedText());
     if (self != nullptr && accepted)
         Close();
 }
@@ -191,11 +224,12 @@ void TextInputPopup::SetEditable(bool editable)
 void TextInputPopup::FocusField()
 {
     SetEditable(true);
-    if (mEditor != nullptr && mTextBox != nullptr && mTextBox->IsEnabledWithAncestors() && mEditor->isEnabled())
+    juce::TextEditor* editor = mBox != nullptr && mBox->IsEditable() ? &mBox->GetEditor() : mEditor.getComponent();
+    if (editor != nullptr && mTextBox != nullptr && mTextBox->IsEnabledWithAncestors() && editor->isEnabled())
     {
-        mEditor->moveCaretToEnd(false);
-        if (mEditor->isShowing())
-            mEditor->grabKeyboardFocus();
+        editor->moveCaretToEnd(false);
+        if (editor->isShowing())
+            editor->grabKeyboardFocus();
         // The release of the click that opened the popup is no click outside the field.
         if (auto* box = dynamic_cast<TextBox*>(mTextBox))
             box->KeepEditingThroughOpeningClick();

@@ -15,6 +15,8 @@
 
 namespace Korvane::JuceKorvaneLib
 {
+class TextBox;
+
 namespace DeclarativeUI
 {
 class SShared;
@@ -24,6 +26,8 @@ class UIBuilder;
 /// The editable text component of a popup's child: the child itself when it is a text editor,
 /// else the first text editor inside it; null when there is none.
 juce::TextEditor* FindInnerTextEditor(juce::Component* component);
+/// The first text box at or below `component`; nullptr when none.
+TextBox* FindInnerTextBox(juce::Component* component);
 
 /// Its name ends with "TextInputPopup"; its text box child is named the popup's name +
 /// " Text Entry". Owners call Setup (the OK function, the initial text, the title and its symbol,
@@ -58,7 +62,8 @@ public:
     void SetCancelCallback(std::function<void()> callback);
 
     DeclarativeUI::SmartComponent* GetTextBox() const { return mTextBox; }
-    juce::TextEditor* GetEditor() const { return mEditor; }
+    /// The field's toolkit editor (a text box's made for its entry when it has none).
+    juce::TextEditor* GetEditor() const;
     int GetMaximumLength() const { return mMaximumLength; }
     /// Confirms as "Ok" does (the trimmed text); answers whether the popup may close.
     bool ConfirmTrimmed();
@@ -88,7 +93,12 @@ private:
     void textEditorReturnKeyPressed(juce::TextEditor& editor) override;
     void textEditorEscapeKeyPressed(juce::TextEditor& editor) override;
 
+    /// The typed text: the text box's, or the field's own editor's.
+    std::string TypedText() const;
+
     DeclarativeUI::SmartComponent* mTextBox = nullptr;
+    /// The field as a text box (which holds its editor only during an entry), else its editor.
+    juce::Component::SafePointer<TextBox> mBox;
     juce::Component::SafePointer<juce::TextEditor> mEditor;
     OkCallback mOkCallback;
     std::function<void()> mCancelCallback;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -263,6 +264,100 @@ TEST_F(ClickFocusTest, AClickThatStartsANameEditSelectsTheNameAndAClickInItPutsT
             endEdit();
         }
     }
+}
+
+namespace
+{
+/// The toolkit editors below `c`.
+int ToolkitEditors(juce::Component& c)
+{
+    int count = dynamic_cast<juce::TextEditor*>(&c) != nullptr ? 1 : 0;
+    for (auto* child : c.getChildren())
+        count += ToolkitEditors(*child);
+    return count;
+}
+/// Whether the toolkit polls the pointer: its desktop's timer runs while any global mouse
+/// listener exists (every toolkit editor holds one for its whole life). The timer is a private
+/// base of the desktop, reached by the cast that may name one.
+bool PointerPolled()
+{
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wold-style-cast"
+    return ((juce::Timer&) juce::Desktop::getInstance()).isTimerRunning();
+#pragma GCC diagnostic pop
+}
+/// The validations a box tells.
+struct Validations : ISmartComponentListener
+{
+    void onSmartComponentClicked(SmartComponent*, const juce::MouseEvent&) override {}
+    void onSmartComponentTextValidated(SmartComponent*, bool validated) override { told.push_back(validated); }
+    std::vector<bool> told;
+};
+} // namespace
+
+// A box at rest holds no toolkit editor, so that nothing polls the pointer: the click that starts
+// its entry makes one, the entry's end drops it (once the keyboard has left it), and the entry's
+// keys work as they did with a kept editor.
+TEST_F(ClickFocusTest, ABoxHoldsAToolkitEditorOnlyFromItsEntrysStartToItsEnd)
+{
+    struct Case
+    {
+        const char* how;
+        std::function<void()> end;
+        std::string gives;
+        std::vector<bool> told; ///< The validations told, in order.
+    };
+    const juce::KeyPress returnKey(juce::KeyPress::returnKey), escapeKey(juce::KeyPress::escapeKey);
+    const std::vector<Case> cases = {
+        {"Return applies, then a click elsewhere", [&] { Press(returnKey); Click(300, 200); }, "Pad", {true, true}},
+        {"Escape cancels, then a click elsewhere", [&] { Press(escapeKey); Click(300, 200); }, "Warm Glass", {false, true}},
+        {"a click elsewhere validates", [&] { Click(300, 200); }, "Pad", {true}},
+        {"Tab goes on and validates", [&] { Press(juce::KeyPress(juce::KeyPress::tabKey)); }, "Pad", {true}},
+    };
+    // Escape brings back the value of the entry's start only where typing does not write it.
+    TextBox::STextBoxAttribute attributes;
+    attributes.mEditable = true;
+    attributes.mImmediateTextUpdate = false;
+    TextBox box("Late Box", attributes);
+    box.mSelectAllOnFocus = true;
+    box.setBounds(10, 150, 120, 26);
+    root.GetChildComponent("Section", true)->addAndMakeVisible(box);
+    Validations validations;
+    box.SmartComponent::AddListener(&validations);
+    // Runs the messages until `done` holds, at most 2 s; a failure names what did not come.
+    const auto waitFor = [](const std::function<bool()>& done, const char* what) {
+        const auto end = juce::Time::getMillisecondCounter() + 2000;
+        while (!done())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return ::testing::AssertionFailure() << "not within 2 s: " << what;
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+        }
+        return ::testing::AssertionSuccess();
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.how);
+        box.SetTextBoxText("Warm Glass");
+        validations.told.clear();
+        ASSERT_TRUE(WindowFocused()) << "the test window does not get the keyboard";
+        EXPECT_TRUE(waitFor([&] { return ToolkitEditors(window) == 0 && !PointerPolled(); }, "rest"));
+        Click(60, 213);
+        ASSERT_NE(box.GetLiveEditor(), nullptr) << "the click made no editor";
+        EXPECT_TRUE(box.GetLiveEditor()->hasKeyboardFocus(true)) << "the keyboard is on " << FocusedName();
+        EXPECT_EQ(ToolkitEditors(window), 1);
+        EXPECT_TRUE(PointerPolled());
+        for (const char ch : std::string("Pad"))
+            Press(juce::KeyPress(ch, juce::ModifierKeys(), static_cast<juce::juce_wchar>(ch)));
+        c.end();
+        EXPECT_TRUE(waitFor([&] { return ToolkitEditors(window) == 0 && !PointerPolled(); },
+                            "the entry ends and its editor goes"));
+        EXPECT_EQ(box.GetText(), c.gives);
+        EXPECT_EQ(validations.told, c.told);
+        EXPECT_FALSE(box.IsEditing());
+        EXPECT_EQ(box.GetEditorText().toStdString(), c.gives) << "what the box paints at rest";
+    }
+    box.SmartComponent::RemoveListener(&validations);
 }
 
 // The window lost the display's focus (the user went to another window) and the click on the box

@@ -4,6 +4,7 @@
 
 #include "DeclarativeUI/DeclarativeUITestSupport.h"
 #include "widgets/GeneralWidgetTestSupport.h"
+#include "support/WindowInputSupport.h"
 
 #include "Midi/IMidiAssignmentManager.h"
 #include "Preset/manager/IPresetManager.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -515,6 +517,137 @@ TEST_F(MidiListTest, HidingTheListEndsLearningAndDropsRowsWithoutController)
     EXPECT_FALSE(mManager.learn);
     EXPECT_EQ(mManager.selected, -1);
     EXPECT_TRUE(mList->GetRows().empty());
+}
+
+namespace
+{
+/// The list in a desktop window, its cells clicked and typed into through the window's peer (the
+/// keys need the display's keyboard focus: the build runs these tests on a display of their own).
+class MidiCellEntryTest : public MidiListTest
+{
+protected:
+    void TearDown() override
+    {
+        mPanel.removeFromDesktop();
+        MidiListTest::TearDown();
+    }
+    /// Puts the panel on the desktop and waits, at most 2 s, for the display's keyboard focus.
+    ::testing::AssertionResult Show()
+    {
+        Tests::IgnoreXErrors();
+        mPanel.addToDesktop(0);
+        mPanel.setVisible(true);
+        mPanel.toFront(true);
+        return Until([this] { return mPanel.getPeer() != nullptr && mPanel.getPeer()->isFocused(); }, "the window's focus");
+    }
+    /// Runs the messages until `done` holds, at most 2 s; a failure names what did not come.
+    static ::testing::AssertionResult Until(const std::function<bool()>& done, const char* what)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + 2000;
+        while (!done())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return ::testing::AssertionFailure() << "not within 2 s: " << what;
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+        }
+        return ::testing::AssertionSuccess();
+    }
+    void Click(juce::Component& c)
+    {
+        const auto at = mPanel.getLocalPoint(&c, c.getLocalBounds().getCentre());
+        ASSERT_TRUE(mClicks.Click(mPanel, at.x, at.y)) << "the window has no peer";
+    }
+    void Press(const juce::KeyPress& key) { mPanel.getPeer()->handleKeyPress(key); }
+    /// The pointer moved over `c` (no button held), as the display tells it.
+    void MoveOver(juce::Component& c)
+    {
+        const auto at = mPanel.getLocalPoint(&c, c.getLocalBounds().getCentre());
+        juce::Desktop::setMousePosition(mPanel.localPointToGlobal(at));
+        mPanel.getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at.toFloat(), {}, 0.0f, 0.0f,
+                                           juce::Time::currentTimeMillis());
+    }
+    Tests::PeerClicks mClicks;
+};
+} // namespace
+
+// A CC cell paints its number at rest where its entry's editor paints it (font, justification,
+// insets, vertical place): the cell once drew it 4-5 px lower at rest than while edited. Every
+// pixel but the caret's columns is the same while edited (after End, nothing selected) and at rest
+// after Return and a click elsewhere, the pointer over the cell in both.
+TEST_F(MidiCellEntryTest, ACCCellPaintsItsNumberAtRestWhereItsEntryDoes)
+{
+    mManager.Current({{7, 0, 1}, {64, 0, 3}});
+    mList->setSize(400, 2 * mList->GetRowHeight());
+    ASSERT_TRUE(Show());
+    for (std::size_t i = 0; i < mList->GetRows().size(); ++i)
+    {
+        MidiAssignementCC& cell = *mList->GetRows()[i].mCCCell;
+        SCOPED_TRACE(cell.mCommittedText);
+        MoveOver(cell);
+        const juce::Image first = cell.createComponentSnapshot(cell.getLocalBounds(), true, 1.0f);
+        Click(cell);
+        ASSERT_NE(cell.GetLiveEditor(), nullptr) << "the click started no entry";
+        ASSERT_TRUE(Until([&] { return cell.GetLiveEditor()->hasKeyboardFocus(true); }, "the entry's keyboard"));
+        Press(juce::KeyPress(juce::KeyPress::endKey));
+        const juce::Image editing = cell.createComponentSnapshot(cell.getLocalBounds(), true, 1.0f);
+        const juce::Rectangle<int> caret = cell.getLocalArea(cell.GetLiveEditor(), cell.GetLiveEditor()->getCaretRectangle());
+        // Return validates; a click on the panel below the list ends the entry.
+        Press(juce::KeyPress(juce::KeyPress::returnKey));
+        ASSERT_TRUE(mClicks.Click(mPanel, 390, 500));
+        ASSERT_TRUE(Until([&] { return cell.GetLiveEditor() == nullptr; }, "the entry ends"));
+        MoveOver(cell);
+        const juce::Image rest = cell.createComponentSnapshot(cell.getLocalBounds(), true, 1.0f);
+        int differing = 0, inked = 0;
+        for (int y = 0; y < rest.getHeight(); ++y)
+            for (int x = 0; x < rest.getWidth(); ++x)
+                if (x < caret.getX() - 1 || x > caret.getRight())
+                {
+                    differing += rest.getPixelAt(x, y) != editing.getPixelAt(x, y) ? 1 : 0;
+                    differing += first.getPixelAt(x, y) != editing.getPixelAt(x, y) ? 1 : 0;
+                    inked += rest.getPixelAt(x, y).getBrightness() > 0.5f ? 1 : 0;
+                }
+        EXPECT_EQ(differing, 0) << "pixels at rest that differ from the entry's";
+        EXPECT_GT(inked, 0) << "no number painted";
+        EXPECT_EQ(cell.mCommittedText, std::to_string(mList->GetRows()[i].mCC));
+    }
+}
+
+// What is typed into a CC cell through its editor and validated by Return: the cell's filter takes
+// letters out, and text that holds no number then leaves the row its controller (it once moved to
+// controller 0).
+TEST_F(MidiCellEntryTest, ACCCellTypedWhatHoldsNoNumberKeepsItsController)
+{
+    struct Case
+    {
+        const char* typed;
+        int32_t cc; ///< The row's controller after Return.
+    };
+    ASSERT_TRUE(Show());
+    for (const Case& c : {Case {"abc", 30}, Case {"x7", 7}, Case {"", 30}})
+    {
+        SCOPED_TRACE(std::string("typed \"") + c.typed + "\"");
+        mManager.Current({{30, 0, 3}});
+        mList->timerCallback(MidiAssignmentResultList::kPendingTimer);
+        MidiAssignementCC& cell = *mList->GetRows().front().mCCCell;
+        Click(cell);
+        ASSERT_NE(cell.GetLiveEditor(), nullptr) << "the click started no entry";
+        ASSERT_TRUE(Until([&] { return cell.GetLiveEditor()->hasKeyboardFocus(true); }, "the entry's keyboard"));
+        Press(juce::KeyPress('a', juce::ModifierKeys::commandModifier, 0));
+        Press(juce::KeyPress(juce::KeyPress::deleteKey));
+        for (const char* ch = c.typed; *ch != '\0'; ++ch)
+            Press(juce::KeyPress(*ch, juce::ModifierKeys(), static_cast<juce::juce_wchar>(*ch)));
+        Press(juce::KeyPress(juce::KeyPress::returnKey));
+        ASSERT_TRUE(Until([&] { return !cell.IsEditing(); }, "the cell hears of Return"));
+        EXPECT_EQ(mManager.ParamOn(c.cc, 0), 3);
+        if (c.cc != 30)
+            EXPECT_EQ(mManager.ParamOn(30, 0), -1);
+        else
+            EXPECT_EQ(mManager.ParamOn(0, 0), -1) << "the row moved to controller 0";
+        EXPECT_EQ(cell.mCommittedText, std::to_string(c.cc));
+        EXPECT_EQ(cell.GetEditorText().toStdString(), std::to_string(c.cc)) << "what the cell shows";
+        ASSERT_TRUE(mClicks.Click(mPanel, 390, 500));
+        ASSERT_TRUE(Until([&] { return mList->GetRows().front().mCCCell->GetLiveEditor() == nullptr; }, "the entry ends"));
+    }
 }
 
 TEST_F(MidiListTest, TheListNeedsItsButtonAndItsStyle)

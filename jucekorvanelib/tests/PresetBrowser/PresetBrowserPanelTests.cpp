@@ -6,6 +6,7 @@
 #include "DeclarativeUI/DeclarativeUITestSupport.h"
 #include "support/WindowInputSupport.h"
 #include "PresetBrowserTestSupport.h"
+#include "support/WindowInputSupport.h"
 
 #include "DeclarativeUI/Builder/ComponentFactory.h"
 #include "Preset/files/PresetFiles.h"
@@ -800,6 +801,100 @@ TEST_F(InfoViewerTest, ASingleClickOnTheNameSelectsItToBeTypedOver)
             << "the " << c.box << ": " << selected.getStart() << " to " << selected.getEnd() << " of " << whole.getEnd();
     }
     mRoot->removeFromDesktop();
+}
+
+/// The info viewer in a desktop window, driven by clicks and keys through the window's peer (it
+/// needs the display's keyboard focus: the build runs it on a display of its own).
+class InfoViewerEntryTest : public InfoViewerTest
+{
+protected:
+    void TearDown() override
+    {
+        if (mRoot != nullptr)
+            mRoot->removeFromDesktop();
+        InfoViewerTest::TearDown();
+    }
+    /// Puts the root on the desktop and waits, at most 2 s, for the display's keyboard focus.
+    bool Show()
+    {
+        Tests::IgnoreXErrors();
+        mRoot->addToDesktop(0);
+        mRoot->setVisible(true);
+        mRoot->toFront(true);
+        return Until([this] { return mRoot->getPeer() != nullptr && mRoot->getPeer()->isFocused(); }, "the window's focus");
+    }
+    /// A click of the left button at (x, y) of the window (see Tests::PeerClicks).
+    void Click(int x, int y) { ASSERT_TRUE(mClicks.Click(*mRoot, x, y)) << "the window has no peer"; }
+    /// The key as the window's peer delivers it: to the focused component, then its parents.
+    void Press(const juce::KeyPress& key) { mRoot->getPeer()->handleKeyPress(key); }
+    /// Runs the messages until `done` holds, at most 2 s; a failure names what did not come.
+    static ::testing::AssertionResult Until(const std::function<bool()>& done, const char* what)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + 2000;
+        while (!done())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return ::testing::AssertionFailure() << "not within 2 s: " << what;
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+        }
+        return ::testing::AssertionSuccess();
+    }
+    Tests::PeerClicks mClicks;
+};
+
+// Escape in the name or the sound designer's box, typed into by real clicks and keys, brings back
+// the value the box held: shown and held, a later entry starts from it and a click in and out of
+// the box writes nothing (the cancelled text once stayed on screen and that click saved it).
+TEST_F(InfoViewerEntryTest, EscapeInANameBoxBringsBackItsValueAndALaterClickSavesNothing)
+{
+    MakeCurrent("Deep Sub");
+    // The panel's boxes apart, as the product's layout places them.
+    std::string viewer = kViewer;
+    for (const auto& [name, y] : {std::pair {std::string("Preset Name Editor"), 40},
+                                  std::pair {std::string("Preset Sound Designer Editor"), 80}})
+    {
+        const std::string element = TextBoxElement(name);
+        viewer.replace(viewer.find(element), element.size(),
+                       "<textbox title=\"" + name + "\" x=\"300\" y=\"" + std::to_string(y)
+                           + "\" w=\"200\" h=\"26\" editable=\"1\"/>");
+    }
+    ASSERT_TRUE(Build(kPanel + viewer));
+    PresetInfoViewer* info = Viewer();
+    ASSERT_NE(info, nullptr);
+    info->UpdateInfo();
+    ASSERT_TRUE(Show()) << "the test window does not get the keyboard";
+    const PresetInfoRecord before = info->GetShownRecord();
+    struct Case
+    {
+        const char* box;
+        TextBox* editor;
+        int y; ///< The box's middle in the window.
+    };
+    for (const Case& c : {Case {"name", info->GetNameEditor(), 453}, Case {"sound designer", info->GetDesignerEditor(), 493}})
+    {
+        SCOPED_TRACE(c.box);
+        const std::string value = c.editor->GetText();
+        Click(400, c.y);
+        ASSERT_TRUE(c.editor->IsEditing()) << "the click started no entry";
+        for (const char ch : std::string("Zq"))
+            Press(juce::KeyPress(ch, juce::ModifierKeys(), static_cast<juce::juce_wchar>(ch)));
+        ASSERT_TRUE(Until([&] { return c.editor->GetEditorText() != juce::String(value); }, "the typing shows"));
+        Press(juce::KeyPress(juce::KeyPress::escapeKey));
+        EXPECT_TRUE(Until([&] { return !c.editor->IsEditing() && c.editor->GetLiveEditor() == nullptr; },
+                          "the entry ends"));
+        EXPECT_EQ(c.editor->GetText(), value) << "the value held after Escape";
+        EXPECT_EQ(c.editor->GetEditorText().toStdString(), value) << "the text shown after Escape";
+
+        Click(400, c.y);
+        ASSERT_NE(c.editor->GetLiveEditor(), nullptr);
+        EXPECT_EQ(c.editor->GetLiveEditor()->getText().toStdString(), value) << "the next entry's start";
+        Click(700, 590);
+        EXPECT_TRUE(Until([&] { return c.editor->GetLiveEditor() == nullptr; }, "the second entry ends"));
+        EXPECT_EQ(c.editor->GetText(), value);
+        EXPECT_EQ(info->GetShownRecord().name, before.name) << "a click in and out saved the cancelled text";
+        EXPECT_EQ(info->GetShownRecord().soundDesigner, before.soundDesigner);
+    }
+    EXPECT_TRUE(fs::exists(UserFolder() / "Bass" / "Deep Sub"));
 }
 
 TEST_F(InfoViewerTest, AnAcceptedEditMovesThePresetAndMakesItsNewBankAndSubtype)

@@ -364,8 +364,8 @@ TEST_F(PresetToolbar, SaveAsWritesTheFileAndItsRowAndAsksBeforeOverwriting)
 // row once stayed selected beside the new current preset.
 TEST_F(PresetToolbar, SaveAsSelectsTheNewPresetsRowEvenWhereASearchLeftItOut)
 {
-    // The library page's search bar beside the toolbar, as the layout names them.
-    const char* const page = R"(<smartcomponent title="PresetBrowser" x="0" y="300" w="300" h="40">
+    // The library page's search bar beside the toolbar, as the product's layout names them.
+    const char* const page = R"(<smartcomponent title="presetbrowser" x="0" y="300" w="300" h="40">
   <smartsearchbar title="searchbar" x="0" y="0" w="200" h="20" editable="1"/>
 </smartcomponent>)";
     ASSERT_EQ(Build(std::string(kToolbar) + kSaveForm + kMessagePopup + page), 1) << mBuilder->GetLastError();

@@ -182,6 +182,56 @@ TEST(TextBoxEdit, ReturnValidatesEscapeDoesNotAndImmediateUpdateDecidesWhatEscap
     EXPECT_FALSE(fixed->IsEditable());
 }
 
+// At rest a box holds no toolkit editor (each keeps the toolkit's pointer poll running) and
+// paints its value as the editor an entry makes would: the same pixels with and without it.
+TEST(TextBoxLook, AtRestTheBoxPaintsItsValueAsItsEditorWould)
+{
+    Tests::EnsureJuce();
+    struct Case
+    {
+        const char* what;
+        const char* attributes;
+        std::string text;
+        int height;
+        juce::Justification justification = juce::Justification::centredLeft;
+    };
+    const std::vector<Case> cases = {
+        {"a name", R"( editable="1")", "Warm Glass", 26},
+        {"centred under a header", R"( editable="1" justify-text-editor="1")", "64", 22, juce::Justification::centred},
+        {"empty, with its empty text", R"( editable="1" empty-text="Search presets")", "", 28},
+        {"shortened", R"( editable="1" ellipsize="1")", "A preset name far longer than the box can show", 26},
+        {"hidden characters", R"( editable="1" password-char="*")", "secret", 26},
+        {"several lines", R"( editable="1" multiline="1")", "A comment long enough to wrap onto a second line and a third", 80},
+        {"not editable", "", "Factory", 26},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto box = BoxFrom(std::string("<textbox") + c.attributes + "/>");
+        box->setSize(180, c.height);
+        box->mJustification = c.justification.getFlags();
+        box->mBackgroundColour = juce::Colour(0xFF2A2D33u);
+        box->SetTextColour(juce::Colour(0xFFE6E6E6u));
+        box->SetFont(juce::Font(13.0f));
+        box->UpdateAfterChildrenLoading();
+        box->UpdateLayout();
+        box->SetTextBoxText(c.text);
+        ASSERT_EQ(box->GetLiveEditor(), nullptr) << "the box holds an editor at rest";
+        const juce::Image rest = box->createComponentSnapshot(box->getLocalBounds(), true, 1.0f);
+        box->GetEditor();
+        const juce::Image held = box->createComponentSnapshot(box->getLocalBounds(), true, 1.0f);
+        int differing = 0, inked = 0;
+        for (int y = 0; y < rest.getHeight(); ++y)
+            for (int x = 0; x < rest.getWidth(); ++x)
+            {
+                differing += rest.getPixelAt(x, y) != held.getPixelAt(x, y) ? 1 : 0;
+                inked += rest.getPixelAt(x, y) != rest.getPixelAt(0, 0) ? 1 : 0;
+            }
+        EXPECT_EQ(differing, 0) << "pixels that differ from the editor's";
+        EXPECT_GT(inked, 0) << "nothing painted";
+    }
+}
+
 TEST(TextBoxCreation, RefusesWhatItCannotShow)
 {
     Tests::EnsureJuce();

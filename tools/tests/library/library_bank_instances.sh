@@ -31,7 +31,7 @@ XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" \
   double-click 100,387 sync \
   menu-item "Save Preset As..." click 567,20 expect-pixel 800,595=E8A33D \
   click 650,345 key ctrl+a type "Tone 2" click 600,381 key ctrl+a type "Bank 3" click 782,602 \
-  expect-pixel 800,595=262A31 expect-file-line "$user/Bank 3/Tone 2" "Tone 2" expect-pixel 420,150=2D323B \
+  pointer-move 400,880 expect-pixel 800,595=262A31 expect-file-line "$user/Bank 3/Tone 2" "Tone 2" expect-pixel 420,150=2D323B \
   use 0 expect-pixel 420,150=2D323B expect-pixel "$renamed_x",147=262A31 editor first-saved.png \
   use 1 right-drag 420,156 0,0 expect-popup key down key down key return expect-no-popup \
   expect-pixel 392,460=E8A33D sync click 700,463 key End type " Renamed" click 731,505 expect-not-pixel 392,460=E8A33D \

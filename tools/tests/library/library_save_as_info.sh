@@ -3,7 +3,7 @@
 # library page and saved as "My Lead1" in the new bank Mine.
 # - The panel then shows My Lead1 as a click on its row shows it: its bank Mine, not the source's
 #   Factory 3.0, and the characteristics it kept (screenshots); the list selects My Lead1's row,
-#   the search that left it out cleared.
+#   the search that left it out cleared, in the list and in the search bar.
 # - Its edits reach My Lead1's own file: the type menu (Pad / Classic Synth Pad), then the name
 #   (My Lead2, ended by Return: the file is renamed).
 # - Every comment edit the user ends is written, whatever comes next: one ended by a click on the
@@ -30,6 +30,8 @@ lead="$user/Mine/My Lead1"
 # panel's title (900, 65), E8A33D once the page shows. The header's Connect button (1100, 12) is E8A33D once the editor shows.
 panel=840,118,320,330
 acid=(click 200,68 type "Acid" expect-pixel 500,397=393E44 expect-pixel 500,421=262A31)
+# The search bar's box (its text or its empty text), as at the start once the search is cleared.
+search=22,58,290,20
 # After Save As the list shows every preset (the search "Acid" left My Lead1 out and is cleared),
 # My Lead1 in row 7 selected (4A505C) and Acid Line's row 0 no longer.
 saved_selected=(expect-pixel 700,555=4A505C expect-not-pixel 700,387=4A505C)
@@ -53,11 +55,11 @@ watch commented "$lead" "41 Squelchy line; turn the resonance. Again."
 watch renamed "$user/Mine/My Lead2" "8 My Lead2 4 Mine"
 watch recommented "$user/Mine/My Lead2" "47 Squelchy line; turn the resonance. Again. More."
 watch copy-typed "$user/Pads/Copy Pad" "7 Subtype 17 Classic Synth Pad 4 Type 3 Pad"
-"$host" "$bundle" expect-pixel 1100,12=E8A33D click 644,20 expect-pixel 900,65=E8A33D "${acid[@]}" double-click 100,387 \
+"$host" "$bundle" expect-pixel 1100,12=E8A33D click 644,20 expect-pixel 900,65=E8A33D expect-pixel 500,397=393E44 editor start.png "${acid[@]}" double-click 100,387 \
   expect-between Ladder_Cutoff=0.3999:0.4001 \
   menu-item "Save Preset As..." click 567,20 expect-pixel 800,595=E8A33D \
   click 650,345 key ctrl+a type "My Lead1" click 600,381 key ctrl+a type "Mine" click 782,602 \
-  expect-pixel 800,595=262A31 "${saved_selected[@]}" editor saved.png \
+  pointer-move 400,880 expect-pixel 800,595=262A31 "${saved_selected[@]}" expect-as start.png $search editor saved.png \
   "${users[@]}" click 700,411 expect-as saved.png $panel editor saved-ref.png \
   menu-item "Pad|Classic Synth Pad" click 1149,231 play-until typed \
   click 1000,358 key ctrl+End type " Again." click 900,65 play-until commented \

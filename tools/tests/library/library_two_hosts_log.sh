@@ -19,7 +19,7 @@ bash "$here/../lib/own_display.sh" "$host" "$bundle" "${page[@]}" double-click 1
   expect-file-line b-ready.txt 1 \
   menu-item "Save Preset As..." click 567,20 expect-pixel 800,595=E8A33D \
   click 650,345 key ctrl+a type "Tone 2" click 600,381 key ctrl+a type "Bank 3" click 782,602 \
-  expect-pixel 800,595=262A31 expect-file-line "$user/Bank 3/Tone 2" "Tone 2" write a-saved.txt 1 \
+  pointer-move 400,880 expect-pixel 800,595=262A31 expect-file-line "$user/Bank 3/Tone 2" "Tone 2" write a-saved.txt 1 \
   expect-file-line b-done.txt 1 close-editor > a.out 2>&1 &
 a_pid=$!
 ready=0

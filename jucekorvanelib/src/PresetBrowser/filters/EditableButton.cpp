@@ -187,11 +187,10 @@ void EditableButton::CreateEditor()
     mEditor->SetEnabled(false);
     mEditor->setVisible(false);
     mEditor->SetFont(mFont);
-    juce::TextEditor& editor = mEditor->GetEditor();
     const juce::Colour offText = GetTextColourOff();
-    editor.setColour(juce::TextEditor::highlightColourId, offText);
-    editor.setColour(juce::TextEditor::focusedOutlineColourId, offText);
-    editor.setColour(juce::TextEditor::highlightedTextColourId, mBackgroundColour.contrasting(0.8f));
+    mEditor->SetEditorColour(juce::TextEditor::highlightColourId, offText);
+    mEditor->SetEditorColour(juce::TextEditor::focusedOutlineColourId, offText);
+    mEditor->SetEditorColour(juce::TextEditor::highlightedTextColourId, mBackgroundColour.contrasting(0.8f));
     mEditor->mBackgroundColour = GetBackgroundOff();
     mEditor->SetTextColour(mTextColour);
     mEditor->SetInputRestriction(mMaxEditLength, mAllowedChars);

@@ -682,7 +682,8 @@ void PresetBrowser::onSmartComponentClicked(SmartComponent* component, const juc
             mSearchBar->SetEditable(false);
             if (mSearchBar->IsEnabledWithAncestors())
             {
-                mSearchBar->GetEditor().moveCaretToEnd(false);
+                if (auto* editor = mSearchBar->GetLiveEditor())
+                    editor->moveCaretToEnd(false);
                 mSearchBar->repaint();
             }
         }
@@ -807,7 +808,7 @@ void PresetBrowser::ClearAllFiltersSlot()
 
 void PresetBrowser::UpdateSearchBar()
 {
-    const std::string text = mSearchBar != nullptr ? mSearchBar->GetEditor().getText().toStdString() : std::string();
+    const std::string text = mSearchBar != nullptr ? mSearchBar->GetEditorText().toStdString() : std::string();
     mController->SetSearchText(text);
     mController->RunFilterQuery(1, true);
     if (mResultList != nullptr)

@@ -74,7 +74,7 @@ std::string EditorText(const TextBox* box)
 {
     if (box == nullptr)
         return {};
-    return const_cast<TextBox*>(box)->GetEditor().getText().toStdString();
+    return box->GetEditorText().toStdString();
 }
 } // namespace
 
@@ -218,7 +218,7 @@ void PresetInfoViewer::BindEditor(TextBox*& editor, std::string_view name, std::
     editor->SetEnabled(enabled);
     // Return and Escape end the field's edit; they do not reach the page (where Return loads the
     // selected row).
-    editor->GetEditor().setEscapeAndReturnKeysConsumed(true);
+    editor->SetEscapeAndReturnKeysConsumed(true);
     editor->AddListener(static_cast<ISmartComponentListener*>(this));
     TabStops::SetStop(editor, editor->IsEditable());
 }
@@ -243,7 +243,7 @@ void PresetInfoViewer::BindSelector(InfoSelector& selector, std::string_view nam
     if (selector.editBox != nullptr)
     {
         selector.editBox->SetInputRestriction(maxLength, std::string(allowed));
-        selector.editBox->GetEditor().setEscapeAndReturnKeysConsumed(true);
+        selector.editBox->SetEscapeAndReturnKeysConsumed(true);
         if (selector.editBox != selector.component)
             selector.editBox->AddListener(static_cast<ISmartComponentListener*>(this));
     }
@@ -928,6 +928,13 @@ void PresetInfoViewer::OnTextEditFinished(SmartComponent* component, bool accept
         return;
     }
     Controller();
+    // A cancelled entry brings back what the box showed before it: typing writes a box's value as
+    // it goes, and the panel saves every box's text at the next validation of any of them.
+    const PresetInfoRecord& shown = mInfoModel.GetRecord();
+    for (auto [box, text] : {std::pair {mNameEditor, &shown.name}, std::pair {mDesignerEditor, &shown.soundDesigner},
+                             std::pair {mArtistEditor, &shown.artist}, std::pair {mCommentsEditor, &shown.comment}})
+        if (box != nullptr && box == component)
+            box->SetTextBoxText(*text);
     FocusResultListFromViewer();
 }
 

@@ -19,16 +19,15 @@ SmartSearchBar::SmartSearchBar(const std::string& name, const STextBoxAttribute&
     RegisterSignal(Names::kSearchChangedString, e_void_string, &mSearchChangedString);
     RegisterSignal(Names::kIsEmpty, e_void_int, &mIsEmpty);
     RegisterSlot<void()>(Names::kClearSearchBar, e_void_void, [this] { ClearSearchBar(); });
-    GetEditor().addKeyListener(this);
-    GetEditor().setInputFilter(new juce::TextEditor::LengthAndCharacterRestriction(
-                                   Names::kNameMaxLength, juce::String(std::string(Names::kNameCharacters))),
-                               true);
+    AddEditorKeyListener(this);
+    SetInputFilter(std::make_unique<juce::TextEditor::LengthAndCharacterRestriction>(
+        Names::kNameMaxLength, juce::String(std::string(Names::kNameCharacters))));
 }
 
 SmartSearchBar::~SmartSearchBar()
 {
     stopTimer(kSearchTimer);
-    GetEditor().removeKeyListener(this);
+    RemoveEditorKeyListener(this);
 }
 
 std::unique_ptr<SmartSearchBar> SmartSearchBar::Create(const rapidxml::xml_node<char>* node, const std::string& name,

@@ -225,8 +225,7 @@ bool SmartSearchBarPresetBrowser::keyPressed(const juce::KeyPress& key)
         }
         const int code = key.getKeyCode();
         const bool plain = PresetText::HasNoModifiers(key);
-        juce::TextEditor& editor = GetEditor();
-        const bool editing = editor.hasKeyboardFocus(true);
+        const bool editing = EditorHasFocus();
         if (!editing)
         {
             if (code == juce::KeyPress::returnKey && plain)
@@ -247,6 +246,7 @@ bool SmartSearchBarPresetBrowser::keyPressed(const juce::KeyPress& key)
         }
         else
         {
+            juce::TextEditor& editor = GetEditor();
             const int caret = editor.getCaretPosition();
             if (plain && ((code == juce::KeyPress::leftKey && caret == 0) ||
                           (code == juce::KeyPress::rightKey && caret == editor.getTotalNumChars())))
@@ -307,7 +307,7 @@ void SmartSearchBarPresetBrowser::UpdateEditorTitle()
     else
         title += " Press Enter to filter by current name : " + text +
                  ", type in to change it, use arrow keys to select filters or tab to exit the editor. ";
-    GetEditor().setTitle(juce::String::fromUTF8(title.c_str()));
+    SetEditorTitle(juce::String::fromUTF8(title.c_str()));
 }
 
 void SmartSearchBarPresetBrowser::focusGained(FocusChangeType cause)
@@ -320,7 +320,7 @@ void SmartSearchBarPresetBrowser::focusGained(FocusChangeType cause)
 
 void SmartSearchBarPresetBrowser::focusLost(FocusChangeType)
 {
-    if (juce::Component::getCurrentlyFocusedComponent() == &GetEditor())
+    if (auto* editor = GetLiveEditor(); editor != nullptr && juce::Component::getCurrentlyFocusedComponent() == editor)
         OnSearchTimer();
 }
 } // namespace Korvane::JuceKorvaneLib

@@ -393,7 +393,9 @@ void BrowserToolbarPreset::InitAfterAllGUILoaded(SmartComponent* root)
         FindPopups(root);
         PresetBrowserController& controller = mPresetManager.GetPresetBrowserController();
         (void)controller;
-        mPresetBrowser = root->GetChildComponent("PresetBrowser", true);
+        // The library page's browser, by the title the layout gives it (a lookup by another name
+        // found none, and the search bar a Save As clears kept its text).
+        mPresetBrowser = root->GetChildComponent(std::string(PresetBrowserNames::PanelChildren::kPresetbrowser), true);
         mSavePopup = dynamic_cast<PresetSavePopup*>(root->GetChildComponent(kSavePopupName, true));
         mNoticePopup = dynamic_cast<MessagePopup*>(root->GetChildComponent(kNoticePopupName, true));
         if (mSavePopup == nullptr)

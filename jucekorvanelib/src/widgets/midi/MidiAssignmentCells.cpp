@@ -9,6 +9,7 @@
 #include <math/mapping/PotardMappingUtils.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 namespace Korvane::JuceKorvaneLib
@@ -71,9 +72,17 @@ MidiAssignementCC::MidiAssignementCC(const std::string& name, MidiAssignmentResu
 void MidiAssignementCC::Commit()
 {
     ApplyEditorText();
-    mCommittedText = mEditor.getText().toStdString();
+    const std::string typed = GetEditorText().toStdString();
+    // Text that holds no number (emptied, or letters the cell's filter took out) is no controller:
+    // the cell keeps its own.
+    if (typed.empty() || std::isdigit(static_cast<unsigned char>(typed.front())) == 0)
+    {
+        SetTextBoxText(mCommittedText);
+        return;
+    }
+    mCommittedText = typed;
     const std::string digits = mCommittedText.substr(0, 3);
-    const long number = digits.empty() ? 0 : std::strtol(digits.c_str(), nullptr, 10);
+    const long number = std::strtol(digits.c_str(), nullptr, 10);
     const int32_t cc = static_cast<int32_t>(std::clamp<long>(number, 0, 127));
     mCommittedText = std::to_string(cc);
     SetTextBoxText(mCommittedText);
@@ -101,14 +110,14 @@ void MidiAssignementCC::textEditorReturnKeyPressed(juce::TextEditor& editor)
 void MidiAssignementCC::textEditorFocusLost(juce::TextEditor& editor)
 {
     TextBox::textEditorFocusLost(editor);
-    if (mEditor.getText().toStdString() != mCommittedText)
+    if (GetEditorText().toStdString() != mCommittedText)
         Commit();
 }
 
 void MidiAssignementCC::textEditorEscapeKeyPressed(juce::TextEditor& editor)
 {
     TextBox::textEditorEscapeKeyPressed(editor);
-    mEditor.setText(juce::String(mCommittedText), true);
+    ShowEditorText(juce::String(mCommittedText), true);
 }
 
 MidiMinMaxSlider::MidiMinMaxSlider(const std::string& name, IMidiAssignmentManager* manager,

@@ -137,7 +137,7 @@ void TextBox::GetTextBoxAttribute(STextBoxAttribute& r, const Node& node, const 
 }
 
 TextBox::TextBox(const std::string& name, const STextBoxAttribute& a)
-    : SmartComponent(name), mDataType(a.mDataType), mEditor(name + " TextEditor")
+    : SmartComponent(name), mDataType(a.mDataType)
 {
     mEmptyText = a.mEmptyText;
     mTextValidatedSuccessfully = std::make_unique<StringSignal>();
@@ -146,56 +146,50 @@ TextBox::TextBox(const std::string& name, const STextBoxAttribute& a)
     mTextDisplay = false;
 
     SetEnabled(a.mEditable);
-    addAndMakeVisible(mEditor);
-    mEditor.setPopupMenuEnabled(false);
-    mEditor.addListener(this);
-    mEditor.setInterceptsMouseClicks(false, false);
-    mEditor.setWantsKeyboardFocus(false);
 
     switch (mDataType)
     {
     case Filename:
-        mEditor.setInputFilter(new RemoveCharactersFilter(kFilenameRemoved, a.mMaxLength), true);
+        mLook.filter = std::make_unique<RemoveCharactersFilter>(kFilenameRemoved, a.mMaxLength);
         break;
     case LimitedString:
-        mEditor.setInputFilter(new juce::TextEditor::LengthAndCharacterRestriction(a.mMaxLength, kLimitedCharacters),
-                               true);
+        mLook.filter = std::make_unique<juce::TextEditor::LengthAndCharacterRestriction>(a.mMaxLength, kLimitedCharacters);
         break;
     case Dec:
-        mEditor.setInputFilter(new juce::TextEditor::LengthAndCharacterRestriction(a.mMaxLength, "0123456789"), true);
+        mLook.filter = std::make_unique<juce::TextEditor::LengthAndCharacterRestriction>(a.mMaxLength, "0123456789");
         break;
     case Hex:
-        mEditor.setInputFilter(
-            new juce::TextEditor::LengthAndCharacterRestriction(a.mMaxLength, "0123456789ABCDEFabcdefx"), true);
+        mLook.filter =
+            std::make_unique<juce::TextEditor::LengthAndCharacterRestriction>(a.mMaxLength, "0123456789ABCDEFabcdefx");
         break;
     case String:
     default:
-        mEditor.setInputFilter(new juce::TextEditor::LengthAndCharacterRestriction(a.mMaxLength, {}), true);
+        mLook.filter = std::make_unique<juce::TextEditor::LengthAndCharacterRestriction>(a.mMaxLength, juce::String());
         break;
     }
-    if (a.mPasswordChar != 0 && a.mPasswordChar != mEditor.getPasswordCharacter())
-        mEditor.setPasswordCharacter(a.mPasswordChar);
+    mLook.passwordChar = a.mPasswordChar;
     for (int id : {juce::TextEditor::backgroundColourId, juce::TextEditor::outlineColourId,
                    juce::TextEditor::focusedOutlineColourId, juce::TextEditor::shadowColourId})
-        mEditor.setColour(id, juce::Colour(0x00000000u));
+        mLook.colours[id] = juce::Colour(0x00000000u);
     mShowScrollbar = a.mShowScrollbar;
-    mEditor.setScrollbarsShown(mShowScrollbar);
+    mLook.scrollbars = mShowScrollbar;
     mScrollbarWidth = a.mScrollbarWidth;
-    if (mScrollbarWidth != -1)
-        mEditor.setScrollBarThickness(mScrollbarWidth);
+    mLook.scrollbarThickness = mScrollbarWidth;
+    // A box that scrolls keeps its scroll position in its editor.
+    mKeepsEditor = mShowScrollbar;
 
     mBackgroundColour = juce::Colour(0xFF000000u);
     SmartComponent::SetTextColour(juce::Colour(0xFFFFFFFFu));
     SmartComponent::SetBorderColour(juce::Colour(0xFFFFFFFFu));
     if (a.mHighlightColour.getARGB() != kTextBoxUnset)
-        mEditor.setColour(juce::TextEditor::highlightColourId, a.mHighlightColour);
+        mLook.colours[juce::TextEditor::highlightColourId] = a.mHighlightColour;
     if (a.mHighlightedTextColour.getARGB() != kTextBoxUnset)
-        mEditor.setColour(juce::TextEditor::highlightedTextColourId, a.mHighlightedTextColour);
+        mLook.colours[juce::TextEditor::highlightedTextColourId] = a.mHighlightedTextColour;
     if (a.mFocusedBorderColour.getARGB() != kTextBoxUnset)
         mFocusedBorderColour = a.mFocusedBorderColour;
     mHideEditorIfNotFocused = a.mHideEditorIfNotFocused;
-    mEditor.setMultiLine(a.mMultiline, a.mMultiline);
-    mEditor.setReturnKeyStartsNewLine(a.mReturnStartsNewLine);
+    mLook.multiline = a.mMultiline;
+    mLook.returnStartsNewLine = a.mReturnStartsNewLine;
     LeaveEditing();
     mFitToText = a.mFitToText;
     mImmediateTextUpdate = a.mImmediateTextUpdate;
@@ -203,7 +197,9 @@ TextBox::TextBox(const std::string& name, const STextBoxAttribute& a)
     mEllipsize = a.mEllipsize;
     mJustifyTextEditor = a.mJustifyTextEditor;
     mDontEditOnSimpleClick = a.mDontEditOnSimpleClick;
-    mEditor.setEscapeAndReturnKeysConsumed(false);
+    mLook.escapeAndReturnConsumed = false;
+    if (mKeepsEditor)
+        EnsureEditor();
     RegisterSignal(TbNames::kTextValidatedSuccessfully, e_void_string, mTextValidatedSuccessfully.get());
 }
 
@@ -211,8 +207,11 @@ TextBox::~TextBox()
 {
     if (mWatchingClicksOutside)
         juce::Desktop::getInstance().removeGlobalMouseListener(&mGlobalMouseHandler);
-    ReleaseKeyboardClaim(mEditor);
-    mEditor.removeListener(this);
+    if (mEditor != nullptr)
+    {
+        ReleaseKeyboardClaim(*mEditor);
+        mEditor->removeListener(this);
+    }
     ReleaseLifeToken();
     DisconnectAll();
 }
@@ -286,7 +285,200 @@ std::string TextBox::Ellipsized(const juce::String& text, const std::function<bo
 
 bool TextBox::EditorHasFocus() const
 {
-    return mEditor.hasKeyboardFocus(true);
+    return mEditor != nullptr && mEditor->hasKeyboardFocus(true);
+}
+
+// ---- The editor, made for an entry ------------------------------------------------------------
+
+void TextBox::ConfigureEditor(juce::TextEditor& editor) const
+{
+    editor.setPopupMenuEnabled(false);
+    editor.setInputFilter(mLook.filter.get(), false);
+    if (mLook.passwordChar != 0 && mLook.passwordChar != editor.getPasswordCharacter())
+        editor.setPasswordCharacter(mLook.passwordChar);
+    for (const auto& [id, colour] : mLook.colours)
+        editor.setColour(id, colour);
+    editor.setScrollbarsShown(mLook.scrollbars);
+    if (mLook.scrollbarThickness != -1)
+        editor.setScrollBarThickness(mLook.scrollbarThickness);
+    editor.setMultiLine(mLook.multiline, mLook.multiline);
+    editor.setReturnKeyStartsNewLine(mLook.returnStartsNewLine);
+    editor.setEscapeAndReturnKeysConsumed(mLook.escapeAndReturnConsumed);
+    if (mLook.justification)
+        editor.setJustification(*mLook.justification);
+    if (mLook.emptyText.isNotEmpty())
+        editor.setTextToShowWhenEmpty(mLook.emptyText, mLook.emptyTextColour);
+    editor.setEnabled(mLook.enabled);
+    editor.setVisible(mLook.visible);
+    editor.setBounds(mLook.bounds);
+    if (mLook.border)
+        editor.setBorder(*mLook.border);
+    if (mLook.indents)
+        editor.setIndents(mLook.indents->first, mLook.indents->second);
+    if (mLook.font)
+        editor.applyFontToAllText(*mLook.font);
+    // The characters keep the text colour of the moment they were set, as in a kept editor.
+    if (mLook.textColour)
+        editor.setColour(juce::TextEditor::textColourId, *mLook.textColour);
+    editor.setText(mLook.text, false);
+    if (mLook.textColour)
+    {
+        if (auto it = mLook.colours.find(juce::TextEditor::textColourId); it != mLook.colours.end())
+            editor.setColour(juce::TextEditor::textColourId, it->second);
+        else
+            editor.removeColour(juce::TextEditor::textColourId);
+    }
+    editor.setTitle(mLook.title);
+}
+
+TextBox::InnerEditor& TextBox::EnsureEditor()
+{
+    if (mEditor != nullptr)
+        return *mEditor;
+    mEditor = std::make_unique<InnerEditor>(GetComponentName() + " TextEditor");
+    ConfigureEditor(*mEditor);
+    mEditor->setInterceptsMouseClicks(false, false);
+    mEditor->setWantsKeyboardFocus(false);
+    // Behind the box's other children, where the kept editor was.
+    addChildComponent(*mEditor, 0);
+    // The box hears its editor first; the listeners added through it after.
+    mEditor->addListener(this);
+    for (juce::TextEditor::Listener* listener : mLook.listeners)
+        mEditor->addListener(listener);
+    for (juce::KeyListener* listener : mLook.keyListeners)
+        mEditor->addKeyListener(listener);
+    mEditor->onReturnKey = mLook.onReturnKey;
+    return *mEditor;
+}
+
+juce::String TextBox::GetEditorText() const { return mEditor != nullptr ? mEditor->getText() : mLook.text; }
+
+void TextBox::ShowEditorText(const juce::String& text, bool notify)
+{
+    if (mEditor != nullptr)
+    {
+        mEditor->setText(text, notify);
+        return;
+    }
+    mLook.text = text;
+    auto it = mLook.colours.find(juce::TextEditor::textColourId);
+    mLook.textColour = it != mLook.colours.end() ? it->second : findColour(juce::TextEditor::textColourId);
+    repaint();
+}
+
+void TextBox::SetEditorColour(int colourId, juce::Colour colour)
+{
+    mLook.colours[colourId] = colour;
+    if (mEditor != nullptr)
+        mEditor->setColour(colourId, colour);
+    else
+        repaint();
+}
+
+juce::Colour TextBox::GetEditorColour(int colourId) const
+{
+    if (auto it = mLook.colours.find(colourId); it != mLook.colours.end())
+        return it->second;
+    return mEditor != nullptr ? mEditor->findColour(colourId) : findColour(colourId);
+}
+
+void TextBox::SetEscapeAndReturnKeysConsumed(bool consumed)
+{
+    mLook.escapeAndReturnConsumed = consumed;
+    if (mEditor != nullptr)
+        mEditor->setEscapeAndReturnKeysConsumed(consumed);
+}
+
+void TextBox::SetInputFilter(std::unique_ptr<juce::TextEditor::InputFilter> filter)
+{
+    if (mEditor != nullptr)
+        mEditor->setInputFilter(filter.get(), false);
+    mLook.filter = std::move(filter);
+}
+
+void TextBox::AddEditorKeyListener(juce::KeyListener* listener)
+{
+    if (listener == nullptr)
+        return;
+    mLook.keyListeners.push_back(listener);
+    if (mEditor != nullptr)
+        mEditor->addKeyListener(listener);
+}
+
+void TextBox::RemoveEditorKeyListener(juce::KeyListener* listener)
+{
+    mLook.keyListeners.erase(std::remove(mLook.keyListeners.begin(), mLook.keyListeners.end(), listener),
+                             mLook.keyListeners.end());
+    if (mEditor != nullptr)
+        mEditor->removeKeyListener(listener);
+}
+
+void TextBox::SetEditorTitle(const juce::String& title)
+{
+    mLook.title = title;
+    if (mEditor != nullptr)
+        mEditor->setTitle(title);
+}
+
+void TextBox::SetOnReturnKey(std::function<void()> action)
+{
+    mLook.onReturnKey = std::move(action);
+    if (mEditor != nullptr)
+        mEditor->onReturnKey = mLook.onReturnKey;
+}
+
+void TextBox::ScheduleEditorDrop()
+{
+    if (mKeepsEditor || mEditor == nullptr || mDropScheduled)
+        return;
+    mDropScheduled = true;
+    // The entry's end may be told by the editor's own message (its Return, Escape or focus-loss
+    // message, which goes on with the editor once its listeners return), and the editor's
+    // focus-loss message is posted before the focus change that brings the box here: the editor
+    // goes on a message of its own, after those.
+    juce::MessageManager::callAsync([box = juce::Component::SafePointer<TextBox>(this)] {
+        if (box != nullptr)
+            box->DropEditorIfAtRest();
+    });
+}
+
+void TextBox::DropEditorIfAtRest()
+{
+    mDropScheduled = false;
+    if (mKeepsEditor || mEditor == nullptr || InEntry())
+        return;
+    ReleaseKeyboardClaim(*mEditor);
+    mLook.text = mEditor->getText();
+    mLook.textColour = mEditor->findColour(juce::TextEditor::textColourId);
+    mEditor->removeListener(this);
+    for (juce::TextEditor::Listener* listener : mLook.listeners)
+        mEditor->removeListener(listener);
+    for (juce::KeyListener* listener : mLook.keyListeners)
+        mEditor->removeKeyListener(listener);
+    // Hidden first, the editor goes without the toolkit's fake pointer move (the editor takes no
+    // clicks), as a kept editor made none.
+    mEditor->setVisible(false);
+    removeChildComponent(mEditor.get());
+    mEditor.reset();
+    repaint();
+}
+
+void TextBox::paint(juce::Graphics& g)
+{
+    SmartComponent::paint(g);
+    if (mEditor != nullptr || !mLook.visible || mLook.bounds.isEmpty())
+        return;
+    // The editor this box would hold, painted where it would be, as a child is painted.
+    InnerEditor stamp;
+    stamp.setLookAndFeel(&getLookAndFeel());
+    ConfigureEditor(stamp);
+    stamp.setEnabled(mLook.enabled && isEnabled());
+    g.saveState();
+    g.reduceClipRegion(mLook.bounds);
+    g.setOrigin(mLook.bounds.getPosition());
+    stamp.paintEntireComponent(g, false);
+    g.restoreState();
+    stamp.setLookAndFeel(nullptr);
 }
 
 void TextBox::WatchClicksOutside()
@@ -294,7 +486,9 @@ void TextBox::WatchClicksOutside()
     // A click elsewhere matters only to an edit: the toolkit polls the pointer for as long as any
     // global mouse listener exists, so the box listens only while it edits or its editor has the
     // focus (each change of either comes through here).
-    const bool watch = mEditing || EditorHasFocus();
+    const bool watch = InEntry();
+    if (!watch)
+        ScheduleEditorDrop();
     if (watch == mWatchingClicksOutside)
         return;
     mWatchingClicksOutside = watch;
@@ -329,7 +523,7 @@ void TextBox::FilterInputText(const std::string& text)
                 value = FormatNumber(*number, mDataType == Hex);
             }
         }
-        else if (auto* filter = mEditor.getInputFilter())
+        else if (auto* filter = mLook.filter.get())
         {
             juce::TextEditor scratch;
             value = filter->filterNewText(scratch, Utf8(text)).toStdString();
@@ -346,10 +540,11 @@ void TextBox::FilterInputText(const std::string& text)
     {
         mEllipsized = false;
         shown = value;
-        if (mEllipsize && mEditor.getWidth() > 0)
+        const int width = mEditor != nullptr ? mEditor->getWidth() : mLook.bounds.getWidth();
+        if (mEllipsize && width > 0)
         {
-            const juce::Font font = mEditor.getFont();
-            const float room = static_cast<float>(mEditor.getWidth());
+            const juce::Font font = mEditor != nullptr ? mEditor->getFont() : mLook.font.value_or(juce::Font());
+            const float room = static_cast<float>(width);
             const std::string cut = Ellipsized(Utf8(shown), [&](const juce::String& candidate) {
                 return std::ceil(font.getStringWidthFloat(candidate)) <= room;
             });
@@ -357,7 +552,7 @@ void TextBox::FilterInputText(const std::string& text)
             shown = cut;
         }
     }
-    mEditor.setText(Utf8(shown), false);
+    ShowEditorText(Utf8(shown));
     if (mHideEditorIfNotFocused && !mEditing)
         ApplyHideEditorRule();
     if (value != previous)
@@ -380,11 +575,14 @@ void TextBox::SetTextBoxText(const std::string& text)
     FilterInputText(text);
     if (mEllipsize)
         mFullText = text;
-    mEditor.newTransaction();
-    mEditor.moveCaretToStartOfLine(false);
+    if (mEditor != nullptr)
+    {
+        mEditor->newTransaction();
+        mEditor->moveCaretToStartOfLine(false);
+    }
 }
 
-void TextBox::ApplyEditorText() { FilterInputText(mEditor.getText().toStdString()); }
+void TextBox::ApplyEditorText() { FilterInputText(GetEditorText().toStdString()); }
 
 void TextBox::NotifyTextValidated(bool validated)
 {
@@ -394,7 +592,7 @@ void TextBox::NotifyTextValidated(bool validated)
         (*mTextValidatedSuccessfully)(GetText());
 }
 
-void TextBox::UpdateEditorTitle() { mEditor.setTitle(Utf8(GetText())); }
+void TextBox::UpdateEditorTitle() { SetEditorTitle(Utf8(GetText())); }
 
 // ---- Editing state ------------------------------------------------------------------------------
 
@@ -402,7 +600,7 @@ void TextBox::EnterEditingLook()
 {
     SmartComponent::SetBorderColour(mFocusedBorderColour);
     const bool focusedSet = mFocusedBorderColour.getARGB() != kTextBoxUnset;
-    mEditor.setColour(juce::CaretComponent::caretColourId, focusedSet ? mFocusedBorderColour : mTextColour);
+    SetEditorColour(juce::CaretComponent::caretColourId, focusedSet ? mFocusedBorderColour : mTextColour);
     repaint();
 }
 
@@ -418,7 +616,8 @@ void TextBox::SetEditable(bool editing)
     EnterEditingLook();
     if (mHideEditorIfNotFocused)
     {
-        mEditor.setVisible(true);
+        mLook.visible = true;
+        EnsureEditor().setVisible(true);
         mTextDisplay = false;
     }
     if (mStartEditingOnOpen)
@@ -428,7 +627,8 @@ void TextBox::SetEditable(bool editing)
 void TextBox::LeaveEditing()
 {
     mEditing = false;
-    ReleaseKeyboardClaim(mEditor);
+    if (mEditor != nullptr)
+        ReleaseKeyboardClaim(*mEditor);
     WatchClicksOutside();
     SmartComponent::SetBorderColour(mNormalBorderColour);
     repaint();
@@ -440,7 +640,10 @@ void TextBox::ApplyHideEditorRule()
     if (!mHideEditorIfNotFocused)
         return;
     const bool empty = GetText().empty();
-    mEditor.setVisible(empty);
+    mLook.visible = empty;
+    if (mEditor != nullptr)
+        mEditor->setVisible(empty);
+    repaint();
     mTextDisplay = !empty;
 }
 
@@ -453,7 +656,9 @@ void TextBox::SetEnabled(bool editable)
         LeaveEditing();
     }
     mReady = true;
-    mEditor.setEnabled(editable);
+    mLook.enabled = editable;
+    if (mEditor != nullptr)
+        mEditor->setEnabled(editable);
     mEditable = editable;
     enablementChanged();
 }
@@ -464,11 +669,12 @@ void TextBox::StartEditing()
 {
     ForEachListener([this](ISmartComponentListener* l) { l->onSmartComponentTextEditStarted(this); });
     UpdateEditorTitle();
+    EnsureEditor();
     // The edit claims the keyboard: the window's focus event, read after the click that started
     // it (a click that brought the window back from another one), gives it back to the editor
     // rather than to the control that had it before or to the window.
     if (GrabEditorKeyboard())
-        ClaimKeyboard(mEditor, [this] { GrabEditorKeyboard(); });
+        ClaimKeyboard(*mEditor, [this] { GrabEditorKeyboard(); });
     WatchClicksOutside();
     SelectAll();
 }
@@ -477,11 +683,12 @@ bool TextBox::GrabEditorKeyboard()
 {
     // The editor takes the keyboard only when asked (the toolkit's order and its clicks never give
     // it to the editor of a box that does not edit).
-    mEditor.setWantsKeyboardFocus(true);
-    const bool showing = mEditor.isShowing();
+    InnerEditor& editor = EnsureEditor();
+    editor.setWantsKeyboardFocus(true);
+    const bool showing = editor.isShowing();
     if (showing)
-        mEditor.grabKeyboardFocus();
-    mEditor.setWantsKeyboardFocus(false);
+        editor.grabKeyboardFocus();
+    editor.setWantsKeyboardFocus(false);
     return showing;
 }
 
@@ -492,42 +699,61 @@ void TextBox::StopEditing()
         ApplyEditorText();
         LeaveEditing();
     }
-    else
-        mEditor.moveCaretToEnd(false);
+    else if (mEditor != nullptr)
+        mEditor->moveCaretToEnd(false);
 }
 
 void TextBox::SelectAll()
 {
-    mEditor.newTransaction();
-    mEditor.setCaretPosition(0);
-    mEditor.moveCaretToEnd(true);
+    if (mEditor == nullptr)
+        return;
+    mEditor->newTransaction();
+    mEditor->setCaretPosition(0);
+    mEditor->moveCaretToEnd(true);
 }
 
 void TextBox::SetInputRestriction(int maxLength, const std::string& allowed)
 {
-    mEditor.setInputFilter(new juce::TextEditor::LengthAndCharacterRestriction(maxLength, Utf8(allowed)), true);
+    SetInputFilter(std::make_unique<juce::TextEditor::LengthAndCharacterRestriction>(maxLength, Utf8(allowed)));
 }
 
 void TextBox::AddListener(juce::TextEditor::Listener* listener)
 {
-    if (listener != nullptr)
-        mEditor.addListener(listener);
+    if (listener == nullptr)
+        return;
+    mLook.listeners.push_back(listener);
+    if (mEditor != nullptr)
+        mEditor->addListener(listener);
 }
 
-void TextBox::RemoveListener(juce::TextEditor::Listener* listener) { mEditor.removeListener(listener); }
+void TextBox::RemoveListener(juce::TextEditor::Listener* listener)
+{
+    mLook.listeners.erase(std::remove(mLook.listeners.begin(), mLook.listeners.end(), listener),
+                          mLook.listeners.end());
+    if (mEditor != nullptr)
+        mEditor->removeListener(listener);
+}
 
 void TextBox::SetEmptyText(const std::string& text)
 {
     mEmptyText = text;
-    mEditor.setTextToShowWhenEmpty(Utf8(text), mTextColour.withAlpha(static_cast<uint8_t>(0xB2)));
+    mLook.emptyText = Utf8(text);
+    mLook.emptyTextColour = mTextColour.withAlpha(static_cast<uint8_t>(0xB2));
+    if (mEditor != nullptr)
+        mEditor->setTextToShowWhenEmpty(mLook.emptyText, mLook.emptyTextColour);
+    else
+        repaint();
 }
 
 void TextBox::SetMultiLine(bool multiline)
 {
-    if (multiline == mEditor.isMultiLine())
+    if (multiline == mLook.multiline)
         return;
-    mEditor.setMultiLine(multiline, multiline);
-    mEditor.setCaretPosition(0);
+    mLook.multiline = multiline;
+    if (mEditor == nullptr)
+        return;
+    mEditor->setMultiLine(multiline, multiline);
+    mEditor->setCaretPosition(0);
 }
 
 // ---- Keys and focus -----------------------------------------------------------------------------
@@ -537,14 +763,14 @@ void TextBox::textEditorTextChanged(juce::TextEditor&)
     mUnvalidatedEdit = true;
     if (!mImmediateTextUpdate && !mEllipsize)
         return;
-    mFullText = mEditor.getText().toStdString();
+    mFullText = GetEditorText().toStdString();
     if (mImmediateTextUpdate)
         ApplyEditorText();
 }
 
 void TextBox::textEditorReturnKeyPressed(juce::TextEditor&)
 {
-    if (!mEditor.isEnabled() || !IsEnabledWithAncestors() || mEditor.getReturnKeyStartsNewLine())
+    if (mEditor == nullptr || !mEditor->isEnabled() || !IsEnabledWithAncestors() || mEditor->getReturnKeyStartsNewLine())
         return;
     ApplyEditorText();
     LeaveEditing();
@@ -556,9 +782,9 @@ void TextBox::textEditorReturnKeyPressed(juce::TextEditor&)
 
 void TextBox::textEditorEscapeKeyPressed(juce::TextEditor&)
 {
-    if (!mEditor.isEnabled() || !IsEnabledWithAncestors())
+    if (mEditor == nullptr || !mEditor->isEnabled() || !IsEnabledWithAncestors())
         return;
-    mEditor.setText(Utf8(GetText()), false);
+    mEditor->setText(Utf8(GetText()), false);
     EncodeText();
     LeaveEditing();
     if (mEscapeKeyPressedSignal)
@@ -569,7 +795,8 @@ void TextBox::textEditorEscapeKeyPressed(juce::TextEditor&)
 void TextBox::textEditorFocusLost(juce::TextEditor&)
 {
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
-    const bool leftTheBox = focused != this && focused != &mEditor && !mEditor.isParentOf(focused);
+    const bool leftTheBox =
+        focused != this && (mEditor == nullptr || (focused != mEditor.get() && !mEditor->isParentOf(focused)));
     if (leftTheBox)
         mEditing = false;
     WatchClicksOutside();
@@ -590,9 +817,9 @@ void TextBox::focusOfChildComponentChanged(FocusChangeType)
     // lost the display's focus) or to the window's own component (its focus event) keeps it: the
     // window's return gives the keyboard back to the editor.
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
-    if (!EditorHasFocus() && focused != nullptr && focused != this && !isParentOf(focused)
-        && focused != mEditor.getTopLevelComponent())
-        ReleaseKeyboardClaim(mEditor);
+    if (mEditor != nullptr && !EditorHasFocus() && focused != nullptr && focused != this && !isParentOf(focused)
+        && focused != getTopLevelComponent())
+        ReleaseKeyboardClaim(*mEditor);
     WatchClicksOutside();
     if (IsEditable() && EditorHasFocus())
     {
@@ -601,16 +828,18 @@ void TextBox::focusOfChildComponentChanged(FocusChangeType)
     }
     SmartComponent::SetBorderColour(mNormalBorderColour);
     repaint();
-    mEditor.setCaretPosition(0);
+    if (mEditor != nullptr)
+        mEditor->setCaretPosition(0);
 }
 
 void TextBox::focusGained(FocusChangeType)
 {
     if (mStartEditingOnFocus)
     {
-        if (mHideEditorIfNotFocused && !mEditor.isVisible())
+        if (mHideEditorIfNotFocused && !mLook.visible)
         {
-            mEditor.setVisible(true);
+            mLook.visible = true;
+            EnsureEditor().setVisible(true);
             mTextDisplay = false;
         }
         StartEditing();
@@ -639,7 +868,7 @@ void TextBox::GlobalMouseHandler::mouseUp(const juce::MouseEvent& event)
     // A click on something that takes no focus leaves the focus in the editor: give it away, so
     // that the edit ends (and is validated) now rather than at some later focus change.
     if (box->EditorHasFocus())
-        box->mEditor.giveAwayKeyboardFocus();
+        box->mEditor->giveAwayKeyboardFocus();
 }
 
 // ---- Mouse --------------------------------------------------------------------------------------
@@ -657,11 +886,12 @@ void TextBox::mouseDown(const juce::MouseEvent& event)
         FilterInputText(mFullText);
     SetEditable(!mDontEditOnSimpleClick || mEditing);
     // The toolkit's editor puts the caret under the press, which would undo the edit's selection.
+    InnerEditor& editor = EnsureEditor();
     if (selectsAll)
         SelectAll();
-    else if (mEditor.isShowing())
-        mEditor.mouseDown(event.getEventRelativeTo(&mEditor));
-    mDragAnchor = selectsAll ? -1 : mEditor.getCaretPosition();
+    else if (editor.isShowing())
+        editor.mouseDown(event.getEventRelativeTo(&editor));
+    mDragAnchor = selectsAll ? -1 : editor.getCaretPosition();
     repaint();
 }
 
@@ -671,18 +901,20 @@ void TextBox::mouseDoubleClick(const juce::MouseEvent& event)
     if (!IsEditable())
         return;
     SetEditable(true);
-    mEditor.moveCaretToStartOfLine(false);
-    mEditor.moveCaretToEnd(true);
+    InnerEditor& editor = EnsureEditor();
+    editor.moveCaretToStartOfLine(false);
+    editor.moveCaretToEnd(true);
     repaint();
 }
 
 void TextBox::mouseDrag(const juce::MouseEvent& event)
 {
     SmartComponent::mouseDrag(event);
-    if (mDragAnchor >= 0 && IsEditable() && mEditor.isCaretVisible() && !mEditor.isReadOnly() && mEditor.isEnabled())
+    if (mEditor != nullptr && mDragAnchor >= 0 && IsEditable() && mEditor->isCaretVisible() && !mEditor->isReadOnly()
+        && mEditor->isEnabled())
     {
-        const int index = mEditor.getTextIndexAt(event.getEventRelativeTo(&mEditor).getPosition());
-        mEditor.setHighlightedRegion({std::min(mDragAnchor, index), std::max(mDragAnchor, index)});
+        const int index = mEditor->getTextIndexAt(event.getEventRelativeTo(mEditor.get()).getPosition());
+        mEditor->setHighlightedRegion({std::min(mDragAnchor, index), std::max(mDragAnchor, index)});
     }
 }
 
@@ -693,8 +925,8 @@ void TextBox::mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWhe
     if (auto* parent = getParentComponent())
         parent->mouseWheelMove(event.getEventRelativeTo(parent), wheel);
     mInWheelMove = true;
-    if (mShowScrollbar)
-        mEditor.mouseWheelMove(event.getEventRelativeTo(&mEditor), wheel);
+    if (mShowScrollbar && mEditor != nullptr)
+        mEditor->mouseWheelMove(event.getEventRelativeTo(mEditor.get()), wheel);
     mInWheelMove = false;
 }
 
@@ -709,33 +941,52 @@ void TextBox::enablementChanged()
 void TextBox::SetTextColour(const juce::Colour& colour)
 {
     SmartComponent::SetTextColour(colour);
-    mEditor.setColour(juce::TextEditor::textColourId, mTextColour);
+    SetEditorColour(juce::TextEditor::textColourId, mTextColour);
     if (!mEmptyText.empty())
         SetEmptyText(mEmptyText);
     // Text already in the editor takes the colour when it is set again.
-    const juce::String text = mEditor.getText();
-    mEditor.clear();
-    mEditor.setText(text, false);
+    if (mEditor != nullptr)
+    {
+        const juce::String text = mEditor->getText();
+        mEditor->clear();
+        mEditor->setText(text, false);
+    }
+    else
+        mLook.textColour = mTextColour;
     repaint();
 }
 
 void TextBox::SetFont(const juce::Font& font)
 {
     ADrawable::SetFont(font);
-    mEditor.applyFontToAllText(GetFont());
+    mLook.font = GetFont();
+    if (mEditor != nullptr)
+        mEditor->applyFontToAllText(*mLook.font);
+    repaint();
 }
 
 void TextBox::UpdateEditorBounds()
 {
     const juce::Rectangle<int> area = GetTextArea();
-    mEditor.setBounds(area);
-    if (!mEditor.isMultiLine())
+    mLook.bounds = area;
+    if (!mLook.multiline)
     {
         const juce::Font font = GetFont();
-        mEditor.setBorder(juce::BorderSize<int>(0));
-        mEditor.setIndents(4, (area.getHeight() - static_cast<int>(font.getHeight())) / 2);
+        mLook.border = juce::BorderSize<int>(0);
+        mLook.indents = std::make_pair(4, (area.getHeight() - static_cast<int>(font.getHeight())) / 2);
     }
-    mEditor.applyFontToAllText(GetFont());
+    mLook.font = GetFont();
+    if (mEditor != nullptr)
+    {
+        mEditor->setBounds(area);
+        if (!mLook.multiline)
+        {
+            mEditor->setBorder(*mLook.border);
+            mEditor->setIndents(mLook.indents->first, mLook.indents->second);
+        }
+        mEditor->applyFontToAllText(*mLook.font);
+    }
+    repaint();
 }
 
 void TextBox::UpdateLayout()
@@ -746,10 +997,16 @@ void TextBox::UpdateLayout()
 
 void TextBox::UpdateAfterChildrenLoading()
 {
-    mEditor.setBounds(GetTextArea());
-    mEditor.setColour(juce::TextEditor::textColourId, mTextColour);
+    mLook.bounds = GetTextArea();
+    if (mEditor != nullptr)
+        mEditor->setBounds(mLook.bounds);
+    SetEditorColour(juce::TextEditor::textColourId, mTextColour);
     if (mJustifyTextEditor)
-        mEditor.setJustification(juce::Justification(mJustification));
+    {
+        mLook.justification = juce::Justification(mJustification);
+        if (mEditor != nullptr)
+            mEditor->setJustification(*mLook.justification);
+    }
     if (!mEmptyText.empty())
         SetEmptyText(mEmptyText);
     if (mBorder)
@@ -808,18 +1065,23 @@ const AttributesMap& TextBox::GetAttributesMap() const
             .Def<B>(TbNames::kShowScrollbar, [](const B& b) { return b.mShowScrollbar; },
                     [](B& b, bool v) { b.mShowScrollbar = v; }, false)
             .Def<B>(TbNames::kHighlightColor,
-                    [](const B& b) { return b.mEditor.findColour(juce::TextEditor::highlightColourId); },
-                    [](B& b, C v) { b.mEditor.setColour(juce::TextEditor::highlightColourId, v); }, C(kTextBoxUnset))
+                    [](const B& b) { return b.GetEditorColour(juce::TextEditor::highlightColourId); },
+                    [](B& b, C v) { b.SetEditorColour(juce::TextEditor::highlightColourId, v); }, C(kTextBoxUnset))
             .Def<B>(TbNames::kHighlightedTextColor,
-                    [](const B& b) { return b.mEditor.findColour(juce::TextEditor::highlightedTextColourId); },
-                    [](B& b, C v) { b.mEditor.setColour(juce::TextEditor::highlightedTextColourId, v); },
+                    [](const B& b) { return b.GetEditorColour(juce::TextEditor::highlightedTextColourId); },
+                    [](B& b, C v) { b.SetEditorColour(juce::TextEditor::highlightedTextColourId, v); },
                     C(kTextBoxUnset))
             .Def<B>(TbNames::kFocusedBorderColor, [](const B& b) { return b.mFocusedBorderColour; },
                     [](B& b, C v) { b.mFocusedBorderColour = v; }, C(kTextBoxUnset))
-            .Def<B>(TbNames::kMultiline, [](const B& b) { return b.mEditor.isMultiLine(); },
+            .Def<B>(TbNames::kMultiline, [](const B& b) { return b.mLook.multiline; },
                     [](B& b, bool v) { b.SetMultiLine(v); }, false)
-            .Def<B>(TbNames::kReturnStartsNewLine, [](const B& b) { return b.mEditor.getReturnKeyStartsNewLine(); },
-                    [](B& b, bool v) { b.mEditor.setReturnKeyStartsNewLine(v); }, false)
+            .Def<B>(TbNames::kReturnStartsNewLine, [](const B& b) { return b.mLook.returnStartsNewLine; },
+                    [](B& b, bool v) {
+                        b.mLook.returnStartsNewLine = v;
+                        if (b.mEditor != nullptr)
+                            b.mEditor->setReturnKeyStartsNewLine(v);
+                    },
+                    false)
             .Def<B>(TbNames::kImmediateTextUpdate, [](const B& b) { return b.mImmediateTextUpdate; },
                     [](B& b, bool v) { b.mImmediateTextUpdate = v; }, true)
             .Def<B>(TbNames::kEmptyText, [](const B& b) { return b.mEmptyText; },
@@ -850,6 +1112,13 @@ juce::String TextBox::RemoveCharactersFilter::filterNewText(juce::TextEditor& ed
 
 // ---- Code box -----------------------------------------------------------------------------------
 
+CodeBox::CodeBox(const std::string& name, const STextBoxAttribute& attributes) : TextBox(name, attributes)
+{
+    // Its text is coloured piece by piece: the editor keeps it.
+    mKeepsEditor = true;
+    EnsureEditor();
+}
+
 std::unique_ptr<CodeBox> CodeBox::Create(const Node* node, const std::string& name, SShared& shared)
 {
     if (node == nullptr)
@@ -861,14 +1130,15 @@ std::unique_ptr<CodeBox> CodeBox::Create(const Node* node, const std::string& na
 
 void CodeBox::SetHighlightedText(const std::string& text)
 {
-    mEditor.clear();
+    InnerEditor& editor = EnsureEditor();
+    editor.clear();
     const juce::Colour plain(kPlainColour), quote(kQuoteColour), special(kSpecialColour);
-    auto append = [this](const std::string& piece, juce::Colour colour) {
+    auto append = [&editor](const std::string& piece, juce::Colour colour) {
         if (piece.empty())
             return;
-        mEditor.setColour(juce::TextEditor::textColourId, colour);
-        mEditor.moveCaretToEnd(false);
-        mEditor.insertTextAtCaret(juce::String::fromUTF8(piece.data(), static_cast<int>(piece.size())));
+        editor.setColour(juce::TextEditor::textColourId, colour);
+        editor.moveCaretToEnd(false);
+        editor.insertTextAtCaret(juce::String::fromUTF8(piece.data(), static_cast<int>(piece.size())));
     };
     std::size_t runStart = 0;
     std::size_t i = 0;
@@ -895,7 +1165,7 @@ void CodeBox::SetHighlightedText(const std::string& text)
     }
     append(text.substr(runStart), plain);
     ADrawable::SetText(text);
-    mEditor.setColour(juce::TextEditor::textColourId, plain);
+    SetEditorColour(juce::TextEditor::textColourId, plain);
 }
 
 } // namespace Korvane::JuceKorvaneLib

@@ -1,7 +1,7 @@
 #pragma once
-// The text box: a value shown and edited in an inner toolkit text editor, with data types and
-// their input filters, an editing state, validation by Return, Escape or a click outside, and an
-// optional shortening of the shown text.
+// The text box: a value shown and edited in an inner toolkit text editor made for the entry, with
+// data types and their input filters, an editing state, validation by Return, Escape or a click
+// outside, and an optional shortening of the shown text.
 
 #include "DeclarativeUI/SmartComponent.h"
 
@@ -11,9 +11,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -27,7 +29,10 @@ class SShared;
 /// `EncodeText` of every change (where the parameter-bound box writes its parameter). An edit
 /// starts with a click, a double click, keyboard focus or "OpenEditor" and ends with Return
 /// (validated), Escape (not validated) or a click elsewhere (validated once the editor loses
-/// focus). Message thread only.
+/// focus). The toolkit editor exists only while the box edits or the editor holds the keyboard
+/// (each toolkit editor keeps the toolkit's pointer poll running for its whole life): at rest the
+/// box paints its value as that editor would, from the settings it keeps for it, and drops the
+/// editor once an entry has ended. Message thread only.
 class TextBox : public DeclarativeUI::SmartComponent, public juce::TextEditor::Listener
 {
 public:
@@ -157,7 +162,28 @@ public:
     void UpdateEditorBounds();
     void SetMultiLine(bool multiline);
 
-    juce::TextEditor& GetEditor() { return mEditor; }
+    /// The entry's editor, made (from the box's settings) when none exists. The box drops it when
+    /// the entry ends: keep no reference past it, and set what must outlast it through the box.
+    juce::TextEditor& GetEditor() { return EnsureEditor(); }
+    /// The editor while one exists (an entry under way or just ended), else nullptr.
+    juce::TextEditor* GetLiveEditor() const { return mEditor.get(); }
+    /// The text the editor shows (or would show at rest): the value, shortened or as typed.
+    juce::String GetEditorText() const;
+    /// A colour of the editor (a juce::TextEditor or juce::CaretComponent colour id).
+    void SetEditorColour(int colourId, juce::Colour colour);
+    juce::Colour GetEditorColour(int colourId) const;
+    /// Whether the editor keeps Return and Escape from the components above it.
+    void SetEscapeAndReturnKeysConsumed(bool consumed);
+    /// Replaces the filter of typed text (the data type's one at first).
+    void SetInputFilter(std::unique_ptr<juce::TextEditor::InputFilter> filter);
+    /// Key listeners of the editor, kept across editors.
+    void AddEditorKeyListener(juce::KeyListener* listener);
+    void RemoveEditorKeyListener(juce::KeyListener* listener);
+    /// The editor's accessible title.
+    void SetEditorTitle(const juce::String& title);
+    /// Run after the editor's listeners have heard of Return (the toolkit editor's onReturnKey).
+    void SetOnReturnKey(std::function<void()> action);
+    bool IsMultiLine() const { return mLook.multiline; }
     DataType GetDataType() const { return mDataType; }
     bool IsEllipsized() const { return mEllipsized; }
     /// Whether the box shortens texts that do not fit with "..." (its "ellipsize" attribute).
@@ -186,6 +212,8 @@ public:
     void focusGained(FocusChangeType cause) override;
     void focusOfChildComponentChanged(FocusChangeType cause) override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+    /// At rest: the value as the editor would paint it.
+    void paint(juce::Graphics& g) override;
 
     // SmartComponent
     bool RegisterSignalImpl(const std::string& name) override;
@@ -208,9 +236,47 @@ protected:
     /// Shows the editor only for an empty value and lets the box draw a filled one.
     void ApplyHideEditorRule();
     void EnterEditingLook();
+    /// The editor, made and added behind the box's other children when none exists.
+    InnerEditor& EnsureEditor();
+    /// Sets the text the editor shows (the live editor's, or the one kept for the rest).
+    void ShowEditorText(const juce::String& text, bool notify = false);
+    /// Whether the box is in an entry (editing, or its editor holds the keyboard).
+    bool InEntry() const { return mEditing || EditorHasFocus(); }
+    /// The box keeps its editor for its life (a code box's coloured text, a scrolled box).
+    bool mKeepsEditor = false;
 
     DataType mDataType;
-    InnerEditor mEditor;
+    /// What the box sets on its editor, kept so that an editor made later (or painted at rest)
+    /// is the same.
+    struct SEditorLook
+    {
+        std::map<int, juce::Colour> colours;
+        juce::Rectangle<int> bounds;
+        std::optional<juce::BorderSize<int>> border;
+        std::optional<std::pair<int, int>> indents;
+        std::optional<juce::Font> font;
+        std::optional<juce::Justification> justification;
+        bool multiline = false;
+        bool returnStartsNewLine = false;
+        bool escapeAndReturnConsumed = true;
+        bool scrollbars = true;
+        int scrollbarThickness = -1;
+        juce::juce_wchar passwordChar = 0;
+        bool enabled = true;
+        bool visible = true;
+        juce::String title;
+        juce::String emptyText;
+        juce::Colour emptyTextColour;
+        juce::String text;
+        /// The editor's text colour when `text` was set (the colour its characters keep).
+        std::optional<juce::Colour> textColour;
+        std::unique_ptr<juce::TextEditor::InputFilter> filter;
+        std::vector<juce::KeyListener*> keyListeners;
+        std::vector<juce::TextEditor::Listener*> listeners;
+        std::function<void()> onReturnKey;
+    };
+    SEditorLook mLook;
+    std::unique_ptr<InnerEditor> mEditor;
     /// Where a drag's selection starts (the caret of the press); -1 after a press that selected
     /// the whole text, which a drag leaves selected.
     int mDragAnchor = 0;
@@ -244,6 +310,15 @@ protected:
     std::unique_ptr<DeclarativeUI::VoidSignal> mReturnKeyPressedSignal;
     std::unique_ptr<DeclarativeUI::VoidSignal> mEscapeKeyPressedSignal;
     std::unique_ptr<DeclarativeUI::StringSignal> mTextValidatedSuccessfully;
+
+private:
+    /// Applies the kept settings and text to `editor`.
+    void ConfigureEditor(juce::TextEditor& editor) const;
+    /// After an entry's end (told by the editor's own message, or at once): drops the editor once
+    /// that message has returned, unless another entry started meanwhile.
+    void ScheduleEditorDrop();
+    void DropEditorIfAtRest();
+    bool mDropScheduled = false;
 };
 
 /// "codebox": a text box that shows layout snippets with their quotes and markup characters
@@ -251,7 +326,7 @@ protected:
 class CodeBox : public TextBox
 {
 public:
-    using TextBox::TextBox;
+    CodeBox(const std::string& name, const STextBoxAttribute& attributes);
     static std::unique_ptr<CodeBox> Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared);
     /// Replaces the editor's content by `text` coloured: quoted segments dark orange, "/", "<",
     /// "=" and ">" grey, the rest light blue; the value becomes `text`.

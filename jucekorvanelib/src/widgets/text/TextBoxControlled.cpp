@@ -172,7 +172,7 @@ void TextBoxControlled::UpdateViewFromModel(uint32_t)
         SmartComponent::SetText(text);
         if (mEllipsize)
             mFullText = text;
-        mEditor.setText(juce::String::fromUTF8(text.data(), static_cast<int>(text.size())), false);
+        ShowEditorText(juce::String::fromUTF8(text.data(), static_cast<int>(text.size())));
         if (!mEditing)
             ApplyHideEditorRule();
         repaint();
