@@ -14,6 +14,7 @@
 #include "KorvaneProcessor/datamanager/ProcessorOutputDelivery.h"
 #include "KorvaneProcessor/hosting/ProcessorParamView.h"
 #include "Macros/ParamMappingMgr.h"
+#include "Midi/LearningTurnWatch.h"
 
 #include <Processor/IProcessor.h>
 
@@ -447,6 +448,12 @@ private:
     std::array<uint32_t, ProcessDataStore::kSlotCount> mAnswersAtSetUp {};
     /// Audio side, per slot: the block's set-up left queued edits for the next block.
     std::array<bool, ProcessDataStore::kSlotCount> mEditsLeftBehind {};
+    /// The learning turns the host's assignments noted (watched from SetUp), and the count a
+    /// block last saw with no turn left waiting: a block asks the host's assignments only when
+    /// they differ. Without a watch (no assignments at SetUp) every block asks. Audio side.
+    JuceKorvaneLib::LearningTurnWatch mLearningTurns;
+    uint32_t mLearningTurnsSeen = 0;
+    bool mLearningTurnsWatched = false; ///< written by SetUp, before mSetUp
     /// Per slot: a block took a host controller's value (TakeControllerValueRead, asked at every
     /// block's end). Audio side.
     std::array<bool, ProcessDataStore::kSlotCount> mControllerValueTaken {};
