@@ -1083,6 +1083,8 @@ TEST_F(HostingEndToEndTest, BlocksAboveTheLimitAreRefused)
     EXPECT_TRUE(mMixer->Process(largest.data, mRunState));
 }
 
+// The processor load is shown every half second of audio: the block that has it owes the
+// message thread no delivery (its slot's output flag stays lowered), and the next tick shows it.
 TEST_F(HostingEndToEndTest, ProcessorLoadIsPublishedEveryHalfSecondOfAudio)
 {
     ASSERT_TRUE(Start());
@@ -1092,7 +1094,11 @@ TEST_F(HostingEndToEndTest, ProcessorLoadIsPublishedEveryHalfSecondOfAudio)
     Blocks(43); // 43 x 512 < 22050
     Ticks();
     EXPECT_FLOAT_EQ(Host(cpu), -1.0f);
+    SlotProcessData& slot = mData->GetSlotData(0);
+    ASSERT_FALSE(slot.mOutputPending.load());
     Blocks(1);
+    EXPECT_TRUE(slot.HoldsOutput());
+    EXPECT_FALSE(slot.mOutputPending.load()) << "the load would make its block wait for the delivery";
     Ticks();
     EXPECT_GE(Host(cpu), 0.0f);
 }

@@ -734,6 +734,17 @@ bool ProcessDataManager::PushParameterOutput(uint32_t slot, const ParameterPacke
     return false;
 }
 
+bool ProcessDataManager::PushDisplayOutput(uint32_t slot, const ParameterPacket& packet)
+{
+    if (slot >= ProcessDataStore::kSlotCount)
+        return false;
+    auto& queue = mStore->mSlots[slot].mParamOutputQueue;
+    if (queue.SpscQueue<StampedPacket, 4096>::Push(StampedPacket {packet, ReadBackStamp(static_cast<uint32_t>(packet.mId))}))
+        return true;
+    CountMiss(AudioSideCounts::kOutputQueueFull);
+    return false;
+}
+
 void ProcessDataManager::DeliverSlot(uint32_t slot)
 {
     ProcessorOutputDelivery::DeliverSlot(mStore->mSlots[slot], mHost,

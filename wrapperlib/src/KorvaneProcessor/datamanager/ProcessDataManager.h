@@ -278,8 +278,13 @@ public:
     /// Resets the block's list counts and points them at the slot's storage.
     void PrepareBlockLists(Processor::ProcessBlock& block, uint32_t slot, uint32_t eventListCount);
 
-    /// Audio side: a packet for the controller (the mixer's CPU value); dropped when full.
+    /// Audio side: a packet for the controller; dropped when full.
     bool PushParameterOutput(uint32_t slot, const Processor::ParameterPacket& packet);
+    /// Audio side: a value shown and used for nothing else (the mixer's processor load), queued
+    /// with the slot's output but without raising its flag: the block owes no delivery for it.
+    /// The tick hands it on at its pace (it runs while blocks run, and never rests while a queue
+    /// holds an entry). Dropped when full.
+    bool PushDisplayOutput(uint32_t slot, const Processor::ParameterPacket& packet);
 
     /// Controller thread, while no block is processed: one feedback stream per feedback channel
     /// of the slot's processor, each holding 0.2 s at `sampleRate`. Streams beyond `count` go.
