@@ -108,7 +108,17 @@ MidiConfigManager::MidiConfigManager()
     listeners.max_load_factor(1.0f);
 }
 
-MidiConfigManager::~MidiConfigManager() = default;
+MidiConfigManager::~MidiConfigManager()
+{
+    if (learningTurnWatch != nullptr)
+        learningTurnWatch->mWatched = nullptr;
+}
+
+LearningTurnWatch::~LearningTurnWatch()
+{
+    if (mWatched != nullptr)
+        mWatched->UnwatchLearningTurns(*this);
+}
 
 std::string MidiConfigManager::GetFactoryMIDIConfigFilePath()
 {
@@ -386,6 +396,26 @@ MidiConfigManager::LearningTurnScope::~LearningTurnScope()
     mOwner.learningNoted = false;
 }
 
+void MidiConfigManager::WatchLearningTurns(LearningTurnWatch& watch)
+{
+    if (learningTurnWatch == &watch)
+        return;
+    if (learningTurnWatch != nullptr)
+        learningTurnWatch->mWatched = nullptr;
+    if (watch.mWatched != nullptr)
+        watch.mWatched->UnwatchLearningTurns(watch);
+    learningTurnWatch = &watch;
+    watch.mWatched = this;
+}
+
+void MidiConfigManager::UnwatchLearningTurns(LearningTurnWatch& watch)
+{
+    if (learningTurnWatch != &watch)
+        return;
+    learningTurnWatch = nullptr;
+    watch.mWatched = nullptr;
+}
+
 bool MidiConfigManager::PeekLearningTurn(int32_t index, int32_t& paramId, float& position) const
 {
     if (index < 0 || index >= MidiAssignmentConfig::kNbAssignableControllers)
@@ -637,6 +667,9 @@ bool MidiConfigManager::SetMIDICCAssigned(int32_t paramId, int32_t controller, i
                                    std::memory_order_relaxed);
         learningTurnsWaiting.fetch_add(1, std::memory_order_relaxed);
         learningTurnBits[entry / 64].fetch_or(uint64_t {1} << (entry % 64), std::memory_order_release);
+        // Last: an audio side that sees the count moved sees the turn.
+        if (learningTurnWatch != nullptr)
+            learningTurnWatch->mNoted.fetch_add(1, std::memory_order_release);
         learningNoted = true;
     }
     NotifyAssignmentChanged(paramId, controller, channel, layout, 0.0f, 1.0f);

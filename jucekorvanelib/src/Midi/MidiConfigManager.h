@@ -3,6 +3,7 @@
 // controller layout, with their files and the per-controller takeover state.
 
 #include "Midi/CCAssignmentTable.h"
+#include "Midi/LearningTurnWatch.h"
 #include "Midi/MidiAssignmentConfig.h"
 #include "Midi/MidiConfigFile.h"
 
@@ -199,6 +200,12 @@ public:
     private:
         MidiConfigManager& mOwner;
     };
+    /// The thread that changes the configuration: `watch`'s count is raised after every learning
+    /// turn noted from now on, until the watch or this configuration goes or another watch takes
+    /// its place (an audio side then reads its own line; see LearningTurnWatch).
+    void WatchLearningTurns(LearningTurnWatch& watch);
+    /// The same thread: `watch` is raised no more (nothing when another watch took its place).
+    void UnwatchLearningTurns(LearningTurnWatch& watch);
     /// Audio side: whether a learning turn waits for the audio side to take it (one load).
     bool HasLearningTurns() const { return learningTurnsWaiting.load(std::memory_order_acquire) > 0; }
     /// Audio side: the learning turn that waits for controller index `index`, if one does: the
@@ -302,6 +309,8 @@ protected:
     std::array<std::atomic<uint64_t>, (MidiAssignmentConfig::kNbAssignableControllers + 63) / 64>
         learningTurnBits {};
     std::atomic<int32_t> learningTurnsWaiting {0};
+    /// See WatchLearningTurns; the thread that changes the configuration.
+    LearningTurnWatch* learningTurnWatch = nullptr;
     /// See PublishLearnTarget; -1: no learn waits for a controller.
     std::atomic<int32_t> learnTarget {-1};
     /// The learn in progress on the changing thread (LearningTurnScope); index -1: none.

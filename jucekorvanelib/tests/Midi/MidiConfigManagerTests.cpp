@@ -252,6 +252,41 @@ TEST_F(MidiConfigManagerTest, AKnobFreedByASecondOneLosesItsTakeoverAndItsLearni
     }
 }
 
+// An audio side's watch counts the learning turns the configuration notes while it watches, and
+// nothing else; one watch at a time; whichever of the watch and the configuration goes first
+// ends the watch.
+TEST_F(MidiConfigManagerTest, AWatchCountsTheLearningTurnsNotedWhileItWatches)
+{
+    const auto learn = [this](int32_t controller, int32_t param) {
+        const MidiConfigManager::LearningTurnScope learning(manager, controller, 0, 0.4f);
+        ASSERT_TRUE(manager.SetMIDICCAssigned(param, controller, 0, false, true));
+    };
+    LearningTurnWatch first;
+    const uint32_t start = first.mNoted.load();
+    manager.WatchLearningTurns(first);
+    ASSERT_TRUE(manager.SetMIDICCAssigned(3, 20, 0, false, true));
+    EXPECT_EQ(first.mNoted.load(), start) << "an assignment outside a learn";
+    learn(21, 4);
+    EXPECT_EQ(first.mNoted.load(), start + 1) << "a learn";
+    {
+        LearningTurnWatch second;
+        manager.WatchLearningTurns(second);
+        EXPECT_EQ(first.mWatched, nullptr);
+        EXPECT_EQ(second.mWatched, &manager);
+        learn(22, 5);
+        EXPECT_EQ(first.mNoted.load(), start + 1) << "watched no more";
+        EXPECT_EQ(second.mNoted.load(), start + 1);
+    }
+    learn(23, 6); // the watch went first: nothing is raised
+    EXPECT_EQ(first.mNoted.load(), start + 1);
+    {
+        BasicMidiAssignmentManager other;
+        other.WatchLearningTurns(first);
+        EXPECT_EQ(first.mWatched, &other);
+    }
+    EXPECT_EQ(first.mWatched, nullptr) << "the configuration went first";
+}
+
 TEST_F(MidiConfigManagerTest, ControllerOutOfRangeIsAnAssertionAndChangesNothing)
 {
     // The assertion throws or answers false, depending on the log configuration.

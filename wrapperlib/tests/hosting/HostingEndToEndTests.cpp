@@ -1083,6 +1083,8 @@ TEST_F(HostingEndToEndTest, BlocksAboveTheLimitAreRefused)
     EXPECT_TRUE(mMixer->Process(largest.data, mRunState));
 }
 
+// The processor load is shown every half second of audio: the block that has it owes the
+// message thread no delivery (its slot's output flag stays lowered), and the next tick shows it.
 TEST_F(HostingEndToEndTest, ProcessorLoadIsPublishedEveryHalfSecondOfAudio)
 {
     ASSERT_TRUE(Start());
@@ -1092,7 +1094,11 @@ TEST_F(HostingEndToEndTest, ProcessorLoadIsPublishedEveryHalfSecondOfAudio)
     Blocks(43); // 43 x 512 < 22050
     Ticks();
     EXPECT_FLOAT_EQ(Host(cpu), -1.0f);
+    SlotProcessData& slot = mData->GetSlotData(0);
+    ASSERT_FALSE(slot.mOutputPending.load());
     Blocks(1);
+    EXPECT_TRUE(slot.HoldsOutput());
+    EXPECT_FALSE(slot.mOutputPending.load()) << "the load would make its block wait for the delivery";
     Ticks();
     EXPECT_GE(Host(cpu), 0.0f);
 }
@@ -2048,6 +2054,34 @@ TEST_F(HostingMidiAssignmentTest, TheLearningTurnCountsOnceOnTheAudioSideWhichev
             }
         }
     }
+}
+
+// An idle block reads the audio side's own count of learning turns, not the host's assignments:
+// it asks for them only after a learn noted a turn, and takes a turn met before the learn there.
+TEST_F(HostingMidiAssignmentTest, IdleBlocksAskForTheAssignmentsOnlyAfterALearn)
+{
+    ASSERT_TRUE(StartSlot());
+    mConfig.SetName("Hosting");
+    mMidi.AddMIDIConfig({"Hosting", false}, mConfig, false);
+    mMidi.SelectMIDIConfig({"Hosting", false});
+    Block({{kFirstA + 12, 0.5f}});
+    Block({{Helper(60, 0), 0.3f}}); // met before the learn: it drives nothing yet
+    Block({});
+    const auto idleBlocksAsk = [this] {
+        mHost.mMidiAsked = 0;
+        for (int i = 0; i < 8; ++i)
+            Block({});
+        return mHost.mMidiAsked;
+    };
+    EXPECT_EQ(idleBlocksAsk(), 0) << "before the learn";
+    {
+        const MidiConfigManager::LearningTurnScope learning(mMidi, 60, 0, 0.3f);
+        ASSERT_TRUE(mMidi.SetMIDICCAssigned(static_cast<int32_t>(kFirstA + 12), 60, 0, false, true));
+    }
+    ASSERT_TRUE(mMidi.HasLearningTurns());
+    Block({});
+    EXPECT_FALSE(mMidi.HasLearningTurns()) << "the block after the learn took its turn";
+    EXPECT_EQ(idleBlocksAsk(), 0) << "after the learn";
 }
 
 // A learning turn that the audio side never took (the controller given to another parameter,

@@ -1031,6 +1031,30 @@ TEST(HostingOutputTick, AWakeFromAnotherThreadIsNotHeldByTheDelivery)
     EXPECT_EQ(host.mWoken.load(), 1) << "the wake waited for the delivery to end";
 }
 
+// A value shown and used for nothing else (the processor load, every half second) owes its block
+// no delivery: the tick, woken by the block's start, shows it well within that half second.
+TEST(HostingOutputTick, ADisplayValueIsShownWithinHalfASecondWithoutADeliveryOwed)
+{
+    CountingHost host;
+    std::shared_ptr<Korvane::Platform::MessageThread> thread = Korvane::Platform::MessageThread::Acquire();
+    ProcessDataManager data(ProcessDataManager::TimerMode::kToolkit);
+    data.SetUp(&host, nullptr);
+    ASSERT_TRUE(BecomesTrue(*thread, [&] { return data.IsTickResting() && !data.isTimerRunning(); }, "rest while idle"));
+    const uint32_t load = 0x80000000u | 7;
+    QnxTest::JoinedThread audio([&] {
+        data.NoteBlockStart();
+        EXPECT_TRUE(data.PushDisplayOutput(0, ParameterPacket {static_cast<int32_t>(load), 0, 0.25f}));
+        data.NoteBlockEnd();
+    }, [] {});
+    audio.Join();
+    EXPECT_FALSE(data.GetSlotData(0).mOutputPending.load()) << "its block owed a delivery for it";
+    const bool shown = QnxTest::WaitUntil([&] { return host.mDelivered.load() > 0; }, std::chrono::milliseconds(500));
+    EXPECT_TRUE(shown) << "not shown within half a second of its block";
+    float value = -1.0f;
+    ASSERT_TRUE(thread->CallSync([&] { value = host.mValues[load]; }));
+    EXPECT_FLOAT_EQ(value, 0.25f);
+}
+
 // With the host running no blocks and nothing for it to hand over or deliver, the output tick
 // stops (an idle instance then wakes its message thread for nothing); the first block after it,
 // on the audio side, and an edit of the message thread start it again.

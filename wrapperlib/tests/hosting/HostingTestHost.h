@@ -106,10 +106,16 @@ public:
         return true;
     }
 
-    Korvane::JuceKorvaneLib::IMidiAssignmentManager* GetMidiAssignmentManager() const override { return mMidi; }
+    Korvane::JuceKorvaneLib::IMidiAssignmentManager* GetMidiAssignmentManager() const override
+    {
+        ++mMidiAsked;
+        return mMidi;
+    }
 
     std::atomic<bool> mProcessing {false};
     Korvane::JuceKorvaneLib::IMidiAssignmentManager* mMidi = nullptr;
+    /// How often the assignments were asked for (the blocks' thread, the test's).
+    mutable int mMidiAsked = 0;
     /// A parameter that the controller handles itself, standing for 1 - value of another one.
     std::optional<std::pair<uint32_t, uint32_t>> mRedirect;
     std::map<uint32_t, float> mValues;

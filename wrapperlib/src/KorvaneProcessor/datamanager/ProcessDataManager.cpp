@@ -155,7 +155,8 @@ std::size_t ProcessDataManager::BlockMembersExtent() const
         return static_cast<std::size_t>(reinterpret_cast<const char*>(&member + 1) - start);
     };
     return std::max({end(mBlocksRunning), end(mHost), end(mManager), end(mMidiOutput), end(mMapping), end(mStore),
-                     end(mOutputOverflow), end(mAnswersAtSetUp), end(mEditsLeftBehind), end(mControllerValueTaken),
+                     end(mOutputOverflow), end(mAnswersAtSetUp), end(mEditsLeftBehind), end(mLearningTurns),
+                     end(mLearningTurnsSeen), end(mLearningTurnsWatched), end(mControllerValueTaken),
                      end(mOwnCounts)});
 }
 
@@ -218,6 +219,11 @@ void ProcessDataManager::SetUp(IProcessingHost* host, PlugInsManager* manager, P
     if (mMidiChannelId && host->FindParamFloatValue(*mMidiChannelId, channelValue))
         SetMidiInputChannel(static_cast<int32_t>(channelValue * 16.0f));
     mGlobalNoteBase = host->GetReservedParamId(0, "KeyboardNote1");
+    if (JuceKorvaneLib::IMidiAssignmentManager* midi = host->GetMidiAssignmentManager())
+    {
+        midi->WatchLearningTurns(mLearningTurns);
+        mLearningTurnsWatched = true;
+    }
     mSetUp.exchange(true);
 }
 
@@ -728,6 +734,17 @@ bool ProcessDataManager::PushParameterOutput(uint32_t slot, const ParameterPacke
     return false;
 }
 
+bool ProcessDataManager::PushDisplayOutput(uint32_t slot, const ParameterPacket& packet)
+{
+    if (slot >= ProcessDataStore::kSlotCount)
+        return false;
+    auto& queue = mStore->mSlots[slot].mParamOutputQueue;
+    if (queue.SpscQueue<StampedPacket, 4096>::Push(StampedPacket {packet, ReadBackStamp(static_cast<uint32_t>(packet.mId))}))
+        return true;
+    CountMiss(AudioSideCounts::kOutputQueueFull);
+    return false;
+}
+
 void ProcessDataManager::DeliverSlot(uint32_t slot)
 {
     ProcessorOutputDelivery::DeliverSlot(mStore->mSlots[slot], mHost,
@@ -948,11 +965,20 @@ void ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes,
     // queued (the controller's own objects are the message thread's).
     mMacros.TakeQueuedMirrors(slot);
     // A controller learnt since the last block may have reached the slot before its assignment
-    // existed: it counts now, before the block's own changes.
+    // existed: it counts now, before the block's own changes. The host's assignments are asked
+    // only after a turn was noted, until none waits (most blocks read the count alone).
     if (IsSetUp())
-        if (JuceKorvaneLib::IMidiAssignmentManager* midi = mHost->GetMidiAssignmentManager();
-            midi != nullptr && midi->HasLearningTurns())
-            TakeLearningTurns(*midi, block, slot);
+    {
+        const uint32_t noted = mLearningTurns.mNoted.load(std::memory_order_acquire);
+        if (noted != mLearningTurnsSeen || !mLearningTurnsWatched)
+        {
+            JuceKorvaneLib::IMidiAssignmentManager* midi = mHost->GetMidiAssignmentManager();
+            if (midi != nullptr && midi->HasLearningTurns())
+                TakeLearningTurns(*midi, block, slot);
+            if (midi == nullptr || !midi->HasLearningTurns())
+                mLearningTurnsSeen = noted;
+        }
+    }
     // The host's changes of blocks that skipped the slot come before this block's own.
     if (slot < ProcessDataStore::kSlotCount && mStore->mSlots[slot].mSkippedChangeCount != 0)
         TakeSkippedHostChanges(block, slot);

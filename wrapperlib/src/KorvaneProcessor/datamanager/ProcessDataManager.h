@@ -14,6 +14,7 @@
 #include "KorvaneProcessor/datamanager/ProcessorOutputDelivery.h"
 #include "KorvaneProcessor/hosting/ProcessorParamView.h"
 #include "Macros/ParamMappingMgr.h"
+#include "Midi/LearningTurnWatch.h"
 
 #include <Processor/IProcessor.h>
 
@@ -277,8 +278,13 @@ public:
     /// Resets the block's list counts and points them at the slot's storage.
     void PrepareBlockLists(Processor::ProcessBlock& block, uint32_t slot, uint32_t eventListCount);
 
-    /// Audio side: a packet for the controller (the mixer's CPU value); dropped when full.
+    /// Audio side: a packet for the controller; dropped when full.
     bool PushParameterOutput(uint32_t slot, const Processor::ParameterPacket& packet);
+    /// Audio side: a value shown and used for nothing else (the mixer's processor load), queued
+    /// with the slot's output but without raising its flag: the block owes no delivery for it.
+    /// The tick hands it on at its pace (it runs while blocks run, and never rests while a queue
+    /// holds an entry). Dropped when full.
+    bool PushDisplayOutput(uint32_t slot, const Processor::ParameterPacket& packet);
 
     /// Controller thread, while no block is processed: one feedback stream per feedback channel
     /// of the slot's processor, each holding 0.2 s at `sampleRate`. Streams beyond `count` go.
@@ -447,6 +453,12 @@ private:
     std::array<uint32_t, ProcessDataStore::kSlotCount> mAnswersAtSetUp {};
     /// Audio side, per slot: the block's set-up left queued edits for the next block.
     std::array<bool, ProcessDataStore::kSlotCount> mEditsLeftBehind {};
+    /// The learning turns the host's assignments noted (watched from SetUp), and the count a
+    /// block last saw with no turn left waiting: a block asks the host's assignments only when
+    /// they differ. Without a watch (no assignments at SetUp) every block asks. Audio side.
+    JuceKorvaneLib::LearningTurnWatch mLearningTurns;
+    uint32_t mLearningTurnsSeen = 0;
+    bool mLearningTurnsWatched = false; ///< written by SetUp, before mSetUp
     /// Per slot: a block took a host controller's value (TakeControllerValueRead, asked at every
     /// block's end). Audio side.
     std::array<bool, ProcessDataStore::kSlotCount> mControllerValueTaken {};

@@ -77,6 +77,7 @@ struct alignas(4096) SlotProcessData
     /// Raised by every push onto the three output queues below; the message thread lowers it
     /// before it takes them and raises it again when it leaves entries behind (SlotOutputTake).
     /// A block that finds it lowered owes no delivery for the slot without reading the queues.
+    /// A value for display only is queued without it (ProcessDataManager::PushDisplayOutput).
     std::atomic<bool> mOutputPending {false};
 
     /// The audio side's own, on a line apart from the flags the message thread raises.

@@ -653,8 +653,9 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
         if (mStatisticsSamples >= mFactors.mCpuValuePeriod)
         {
             mStatisticsSamples = 0;
+            // Shown every half second: the tick hands it on, the block waits for nobody.
             if (mCpuParamId != -1) // internal ids carry bit 31: negative as int32
-                mData.PushParameterOutput(0, Processor::ParameterPacket {mCpuParamId, 0, mSmoothedLoad});
+                mData.PushDisplayOutput(0, Processor::ParameterPacket {mCpuParamId, 0, mSmoothedLoad});
         }
     }
     if (listening)
