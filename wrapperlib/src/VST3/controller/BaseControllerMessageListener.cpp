@@ -89,6 +89,7 @@ public:
         , mHostChanges(std::make_unique<std::atomic<uint64_t>[]>(kCoalescedIdCount))
         , mDirty(std::make_unique<std::atomic<uint64_t>[]>(kDirtyWords))
         , mTells(std::make_unique<std::atomic<int32_t>[]>(kCoalescedIdCount))
+        , mInOrder(std::make_unique<std::atomic<uint64_t>[]>(kDirtyWords))
     {
         mHead.store(mTail);
     }
@@ -135,6 +136,7 @@ public:
         const LastPost before = tLastPost;
         tLastPost = {mNumber, sequence};
         std::atomic<uint64_t>& word = mHostChanges[id];
+        const bool inOrder = (mInOrder[id / 64].load() & (1ull << (id % 64))) != 0;
         uint64_t old = word.load();
         for (;;)
         {
@@ -144,8 +146,10 @@ public:
             // no call came after it: else the new value would run before what was posted between
             // them (a Morph move and the move back merged over an edit told between them: the
             // edit never meets the first move). The new value then waits behind them, as a call.
+            // Nor is the change of a parameter kept in order: it is applied from the value before
+            // it (a layer the earlier change clipped), which the merge would skip.
             const bool lastOfThread = before.mailbox == mNumber && ShortSequence(before.sequence) == kept;
-            if (waiting && (!lastOfThread || WholeSequence(kept, sequence) < mLastCall.load()))
+            if (waiting && (inOrder || !lastOfThread || WholeSequence(kept, sequence) < mLastCall.load()))
             {
                 ++mTells[id]; // before the call is seen: a change that runs meanwhile is older
                 return PostTell(self, id, value, changed);
@@ -168,6 +172,11 @@ public:
 
     int32_t GetPendingCount() const { return mPendingMessages.load(); }
     int32_t GetWaitingCount() const { return mWaiting.load(); }
+    void KeepInOrder(uint32_t id)
+    {
+        if (id < kCoalescedIdCount)
+            mInOrder[id / 64].fetch_or(1ull << (id % 64));
+    }
 
 private:
     static constexpr uint32_t kDirtyWords = (kCoalescedIdCount + 63) / 64;
@@ -354,6 +363,8 @@ private:
     std::unique_ptr<std::atomic<int32_t>[]> mTells;
     /// Calls taken out of the list that belong to a later round (message thread).
     std::vector<Due> mHeld;
+    /// The coalesced ids whose changes are never merged, a bit each.
+    std::unique_ptr<std::atomic<uint64_t>[]> mInOrder;
 };
 
 struct BaseControllerMessageListener::Timers : juce::MultiTimer
@@ -460,6 +471,11 @@ bool BaseControllerMessageListener::PostHostChange(uint32_t id, float value, boo
 void BaseControllerMessageListener::SetHostChangeHandler(std::function<void(uint32_t, float, bool, bool)> handler)
 {
     mMailbox->mHostChangeHandler = std::move(handler);
+}
+
+void BaseControllerMessageListener::KeepHostChangesInOrder(uint32_t id)
+{
+    mMailbox->KeepInOrder(id);
 }
 
 int32_t BaseControllerMessageListener::GetPendingCount() const
