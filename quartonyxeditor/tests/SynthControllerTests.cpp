@@ -933,13 +933,20 @@ TEST_F(SynthControllerTest, WithNoSynthesizerALearntKnobMovesTheLayersAsTheHosts
 // after the other on the message thread: at Morph 0.5 the edit to 0.9 clips layer B at 1 and
 // layer A takes the rest; the 0.4 after it moves both from there. Merged into the 0.4 alone, the
 // layers would end at 0.25 and 0.55, and which of the two came out hung on when the message thread
-// ran.
+// ran. So also when the state is read before the message thread came to the edits (the host's
+// latest word is taken at once then), and the processors' report of the knob before them.
 TEST_F(SynthControllerTest, HostEditsOfAMorphedKnobToldWhileTheMessageThreadIsBusyApplyInTurn)
 {
     QuartonyxController* a = Open();
     ASSERT_NE(a, nullptr);
     const uint32_t width = Id(a, "Vco1_Pw");
-    const auto edit = [&](bool busy) {
+    enum class Told
+    {
+        kOnMessageThread,
+        kWhileBusy,
+        kWhileBusyThenStateRead,
+    };
+    const auto edit = [&](Told told) {
         Set(a, "Morph", 0.5f, 12);
         Set(a, "Vco1_Pw_A", 0.2f, 12);
         Set(a, "Vco1_Pw_B", 0.5f, 12);
@@ -948,23 +955,29 @@ TEST_F(SynthControllerTest, HostEditsOfAMorphedKnobToldWhileTheMessageThreadIsBu
             EXPECT_EQ(a->setParamNormalized(width, 0.9), Steinberg::kResultOk);
             EXPECT_EQ(a->setParamNormalized(width, 0.4), Steinberg::kResultOk);
         };
-        if (busy)
+        if (told == Told::kOnMessageThread)
+            OnMessageThread(tell);
+        else
             OnMessageThread([&] {
                 std::thread host(tell);
                 host.join();
+                Steinberg::MemoryStream saved;
+                if (told == Told::kWhileBusyThenStateRead)
+                    EXPECT_EQ(a->getState(&saved), Steinberg::kResultOk);
             });
-        else
-            OnMessageThread(tell);
         OnMessageThread([] {}); // the message thread has taken what waited
         return std::pair<float, float> {Value(a, "Vco1_Pw_A"), Value(a, "Vco1_Pw_B")};
     };
-    const auto [inTurnA, inTurnB] = edit(false);
+    const auto [inTurnA, inTurnB] = edit(Told::kOnMessageThread);
     EXPECT_NEAR(inTurnA, 0.3f, 1e-4f);
     EXPECT_NEAR(inTurnB, 0.5f, 1e-4f);
-    const auto [busyA, busyB] = edit(true);
-    EXPECT_NEAR(busyA, inTurnA, 1e-5f) << "layer A";
-    EXPECT_NEAR(busyB, inTurnB, 1e-5f) << "layer B";
-    EXPECT_NEAR(Value(a, "Vco1_Pw"), 0.4f, 1e-4f);
+    for (const Told told : {Told::kWhileBusy, Told::kWhileBusyThenStateRead})
+    {
+        const auto [busyA, busyB] = edit(told);
+        EXPECT_NEAR(busyA, inTurnA, 1e-5f) << "layer A, case " << static_cast<int>(told);
+        EXPECT_NEAR(busyB, inTurnB, 1e-5f) << "layer B, case " << static_cast<int>(told);
+        EXPECT_NEAR(Value(a, "Vco1_Pw"), 0.4f, 1e-4f);
+    }
 }
 
 // A menu choice of a layer (LFO 1 Sync's "Tempo Sync", NRPN 59) reaches the synthesizer through

@@ -194,6 +194,35 @@ INSTANTIATE_TEST_SUITE_P(
                        {6}}),
     [](const ::testing::TestParamInfo<TellOrderCase>& info) { return std::string(info.param.name); });
 
+// What needs the host's latest word on a parameter kept in order at once (a state read) runs its
+// waiting changes then, in their order, wherever each waits (its word, calls behind other
+// parameters' changes); they do not run again, and the other parameters' changes keep their place.
+TEST_F(MailboxTest, AKeptParametersWaitingChangesRunAtOnceInTheirOrderAndOnlyOnce)
+{
+    mListener->KeepHostChangesInOrder(6);
+    std::promise<void> release;
+    std::shared_future<void> posted = release.get_future().share();
+    auto started = std::make_shared<std::promise<void>>();
+    std::future<void> running = started->get_future();
+    mListener->PostMessageToMessageQueue(BaseControllerMessageListener::kDeferredAction, [&, posted, started] {
+        started->set_value();
+        posted.wait();
+        EXPECT_FALSE(mListener->RunWaitingHostChangesInOrder(7)) << "not kept in order";
+        EXPECT_TRUE(mListener->RunWaitingHostChangesInOrder(6));
+        mTold.push_back("ran");
+        EXPECT_FALSE(mListener->RunWaitingHostChangesInOrder(6)) << "none waits any more";
+    });
+    running.wait();
+    for (const auto& [id, value] : std::vector<std::pair<uint32_t, float>> {
+             {7, 0.1f}, {6, 0.9f}, {5, 1.0f}, {6, 0.4f}, {6, 0.5f}, {7, 0.3f}})
+        ASSERT_TRUE(mListener->PostHostChange(id, value, true));
+    EXPECT_FALSE(mListener->RunWaitingHostChangesInOrder(6)) << "off the message thread";
+    release.set_value();
+    WaitUntilEmpty();
+    EXPECT_EQ(mTold, (std::vector<std::string> {"6=0.9 later", "6=0.4 later", "6=0.5", "ran", "7=0.1 later", "5=1.0",
+                                                "7=0.3"}));
+}
+
 TEST_F(MailboxTest, WhatEachThreadPostsRunsInItsOrderWhileOthersPostToo)
 {
     constexpr int kSteps = 20000;

@@ -67,6 +67,12 @@ public:
     /// not depend on when the message thread runs. Any thread; ids from kCoalescedIdCount on wait
     /// so already.
     void KeepHostChangesInOrder(uint32_t id);
+    /// Message thread: runs now, through the host change handler and in the order posted, each
+    /// change of `id` (kept in order) that still waits, which then runs no more. For what needs
+    /// the host's latest word on the parameter at once (a state read, a value derived from it):
+    /// taken alone, the latest would skip the changes before it. False when none waited (or
+    /// `id` is not kept in order, or the caller is not the message thread).
+    bool RunWaitingHostChangesInOrder(uint32_t id);
     /// Messages posted to the toolkit's queue and not yet begun: at most one at a time.
     int32_t GetPendingCount() const;
     /// Calls and parameters whose changes wait for the message thread.
