@@ -324,17 +324,7 @@ TEST_F(ClickFocusTest, ABoxHoldsAToolkitEditorOnlyFromItsEntrysStartToItsEnd)
     root.GetChildComponent("Section", true)->addAndMakeVisible(box);
     Validations validations;
     box.SmartComponent::AddListener(&validations);
-    // Runs the messages until `done` holds, at most 2 s; a failure names what did not come.
-    const auto waitFor = [](const std::function<bool()>& done, const char* what) {
-        const auto end = juce::Time::getMillisecondCounter() + 2000;
-        while (!done())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return ::testing::AssertionFailure() << "not within 2 s: " << what;
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
-        }
-        return ::testing::AssertionSuccess();
-    };
+    const auto waitFor = &Tests::MessagesUntil;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.how);

@@ -540,17 +540,9 @@ protected:
         mPanel.toFront(true);
         return Until([this] { return mPanel.getPeer() != nullptr && mPanel.getPeer()->isFocused(); }, "the window's focus");
     }
-    /// Runs the messages until `done` holds, at most 2 s; a failure names what did not come.
     static ::testing::AssertionResult Until(const std::function<bool()>& done, const char* what)
     {
-        const auto end = juce::Time::getMillisecondCounter() + 2000;
-        while (!done())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return ::testing::AssertionFailure() << "not within 2 s: " << what;
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
-        }
-        return ::testing::AssertionSuccess();
+        return Tests::MessagesUntil(done, what);
     }
     void Click(juce::Component& c)
     {

@@ -827,17 +827,9 @@ protected:
     void Click(int x, int y) { ASSERT_TRUE(mClicks.Click(*mRoot, x, y)) << "the window has no peer"; }
     /// The key as the window's peer delivers it: to the focused component, then its parents.
     void Press(const juce::KeyPress& key) { mRoot->getPeer()->handleKeyPress(key); }
-    /// Runs the messages until `done` holds, at most 2 s; a failure names what did not come.
     static ::testing::AssertionResult Until(const std::function<bool()>& done, const char* what)
     {
-        const auto end = juce::Time::getMillisecondCounter() + 2000;
-        while (!done())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return ::testing::AssertionFailure() << "not within 2 s: " << what;
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
-        }
-        return ::testing::AssertionSuccess();
+        return Tests::MessagesUntil(done, what);
     }
     Tests::PeerClicks mClicks;
 };

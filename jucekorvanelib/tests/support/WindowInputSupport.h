@@ -4,9 +4,11 @@
 
 #include "widgets/windows/KeyboardReturn.h"
 
+#include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace Korvane::JuceKorvaneLib::Tests
 {
@@ -34,6 +36,19 @@ struct ReturningWindow : juce::Component
 
     juce::Component* mRoot = nullptr;
 };
+
+/// Runs the messages until `done` holds, at most 2 s; a failure names what did not come.
+inline ::testing::AssertionResult MessagesUntil(const std::function<bool()>& done, const char* what)
+{
+    const auto end = juce::Time::getMillisecondCounter() + 2000;
+    while (!done())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return ::testing::AssertionFailure() << "not within 2 s: " << what;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    }
+    return ::testing::AssertionSuccess();
+}
 
 /// Clicks and drags of the left button sent to a window through its peer.
 class PeerClicks
