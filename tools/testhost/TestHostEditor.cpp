@@ -33,6 +33,9 @@ constexpr int kPixelWaitMs = 20000;
 constexpr int kPixelPollMs = 50;
 /// How often the wait for a person to close the editor looks at the window and plays audio.
 constexpr int kPollMs = 20;
+/// How often the wait for a person to close the editor asks the display whether the window is
+/// still there (another program may destroy it: the toolkit does not tell).
+constexpr int kPresenceLookMs = 250;
 /// At most this many blocks are played at once after the message loop was held up.
 constexpr long long kMaxCatchUpBlocks = 16;
 
@@ -574,7 +577,14 @@ bool TestHost::OpenEditor(bool settle)
     }
     // The host's own display connection, armed before the plug-in's: like a host that outlives
     // its display, this one goes on without its windows when the X server goes away.
-    juce::Desktop::getInstance();
+    // A window for a person gets its close button's message (WM_DELETE_WINDOW) only if the
+    // window manager's protocol atoms exist when the toolkit opens its display: it looks them up
+    // without creating them, and a window made without them is closed by the window manager
+    // killing the host's X connection. They are made here first, on a connection held until the
+    // toolkit has read them (a server with no client left starts over and forgets its atoms).
+    const auto openDisplay = [] { juce::Desktop::getInstance(); };
+    if (!mOrdinaryWindow || !WithX11WindowManagerAtoms(openDisplay))
+        openDisplay();
     Platform::DisplayConnection::SetLostCallback(+[] { std::cerr << "host: the connection to the X display broke\n"; });
     Platform::DisplayConnection::Watch();
     auto* editor = mInstance->createEditor();
@@ -642,19 +652,50 @@ bool TestHost::WaitForEditorClosed()
     mOrdinaryWindow = true;
     if (!OpenEditor())
         return false;
+    const auto* shown = mEditorWindow->getPeer();
+    const auto window = shown != nullptr ? reinterpret_cast<unsigned long>(shown->getNativeHandle()) : 0ul;
+    if (window == 0)
+    {
+        mErr << "wait-editor-closed: the editor has no window\n";
+        return false;
+    }
+    if (!X11WindowTakesDelete(window))
+        mErr << "wait-editor-closed: the window takes no WM_DELETE_WINDOW: a window manager's close ends the host's X "
+                "connection\n";
     mOut << "editor\twaiting for the window to be closed\n" << std::flush;
     // Meanwhile the host plays as a host does: blocks of audio at the pace of the sample rate.
+    // The wait ends when a person closes the window (its close button, WM_DELETE_WINDOW), when
+    // another client destroys it, or when the host's connection to the display breaks (a window
+    // manager kills the connection of a window that takes no WM_DELETE_WINDOW).
     const double start = juce::Time::getMillisecondCounterHiRes();
     const double blockMs = 1000.0 * mBlockSize / mSampleRate;
     long long blocksDone = 0;
-    while (mEditorWindow != nullptr && !mEditorWindow->CloseAsked() && mEditorWindow->isOnDesktop())
+    auto nextLook = juce::Time::getMillisecondCounter();
+    int presence = 1;
+    while (!mEditorWindow->CloseAsked() && mEditorWindow->isOnDesktop() && !Platform::DisplayConnection::IsLost()
+           && presence == 1)
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil(kPollMs);
         const auto due = static_cast<long long>((juce::Time::getMillisecondCounterHiRes() - start) / blockMs);
         ProcessBlocks(static_cast<int>(std::min<long long>(due - blocksDone, kMaxCatchUpBlocks)));
         blocksDone = due;
+        if (juce::Time::getMillisecondCounter() >= nextLook)
+        {
+            presence = X11WindowPresence(window);
+            nextLook = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(kPresenceLookMs);
+        }
     }
-    mOut << "editor\tclosed by the user\n";
+    if (Platform::DisplayConnection::IsLost() || presence < 0)
+    {
+        // Nothing of the window is left to draw on: the view goes, and no editor opens again.
+        mErr << "wait-editor-closed: the connection to the X display broke; the editor's view is removed\n";
+        (void)CloseEditor();
+        return false;
+    }
+    if (presence == 0)
+        mOut << "editor\tthe window was destroyed by another program\n";
+    else
+        mOut << "editor\tclosed by the user\n";
     return CloseEditor();
 }
 

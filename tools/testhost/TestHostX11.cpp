@@ -8,9 +8,12 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace Korvane::Tools
@@ -25,13 +28,35 @@ bool IsAbsentAtom(const XErrorEvent& event)
     return event.error_code == BadAtom && event.resourceid == None;
 }
 
+/// Whether an error of this kind, request and resource is told for the first time. A window
+/// that went (destroyed by another client, or with the connection that made it) is otherwise
+/// told of once per repaint until its owner hears of it. Past kKinds kinds, none is told again.
+bool FirstOfItsKind(const XErrorEvent& event, bool& lastTold)
+{
+    constexpr std::size_t kKinds = 256;
+    static std::mutex lock;
+    static std::set<std::tuple<int, int, unsigned long>> told;
+    std::lock_guard<std::mutex> hold(lock);
+    if (told.size() >= kKinds)
+        return false;
+    const bool first = told.emplace(event.error_code, event.request_code, event.resourceid).second;
+    lastTold = told.size() == kKinds;
+    return first;
+}
+
 int LogXError(Display* display, XErrorEvent* event)
 {
     if (IsAbsentAtom(*event))
         return 0;
+    bool lastTold = false;
+    if (!FirstOfItsKind(*event, lastTold))
+        return 0;
     char text[256] = {};
     XGetErrorText(display, event->error_code, text, sizeof(text));
-    std::fprintf(stderr, "X error: %s (request %d)\n", text, static_cast<int>(event->request_code));
+    std::fprintf(stderr, "X error: %s (request %d, resource 0x%lx; told once)\n", text,
+                 static_cast<int>(event->request_code), static_cast<unsigned long>(event->resourceid));
+    if (lastTold)
+        std::fprintf(stderr, "X error: no further kinds of X error are told\n");
     return 0;
 }
 
@@ -124,6 +149,51 @@ bool PrepareX11ErrorHandler()
     XCloseDisplay(display);
     XSetErrorHandler(LogXError);
     return true;
+}
+
+bool WithX11WindowManagerAtoms(const std::function<void()>& open)
+{
+    Display* display = OpenX11Display();
+    if (display == nullptr)
+        return false;
+    char protocols[] = "WM_PROTOCOLS";
+    char takeFocus[] = "WM_TAKE_FOCUS";
+    char deleteWindow[] = "WM_DELETE_WINDOW";
+    char* names[] = {protocols, takeFocus, deleteWindow};
+    Atom atoms[3] = {};
+    XInternAtoms(display, names, 3, False, atoms);
+    XSync(display, False);
+    open();
+    XCloseDisplay(display);
+    return true;
+}
+
+bool X11WindowTakesDelete(unsigned long window)
+{
+    Display* display = OpenX11Display();
+    if (display == nullptr)
+        return false;
+    const Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", True);
+    Atom* protocols = nullptr;
+    int count = 0;
+    bool takes = false;
+    if (deleteWindow != None && XGetWMProtocols(display, static_cast<Window>(window), &protocols, &count) != 0)
+    {
+        takes = std::find(protocols, protocols + count, deleteWindow) != protocols + count;
+        XFree(protocols);
+    }
+    XCloseDisplay(display);
+    return takes;
+}
+
+int X11WindowPresence(unsigned long window)
+{
+    Display* display = OpenX11Display();
+    if (display == nullptr)
+        return -1;
+    const bool listed = X11WindowListed(display, window);
+    XCloseDisplay(display);
+    return listed ? 1 : 0;
 }
 
 bool TakeX11FocusAway()

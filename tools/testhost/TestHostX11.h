@@ -2,6 +2,7 @@
 // Xlib access of the test host, kept out of JUCE's translation units (their names clash).
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,17 @@ int X11DisplayAnswerSeconds();
 /// Installs an X error handler that logs instead of exiting (JUCE installs one only for
 /// stand-alone applications); false without a display.
 bool PrepareX11ErrorHandler();
+/// Makes the window manager's protocol atoms (WM_PROTOCOLS, WM_TAKE_FOCUS, WM_DELETE_WINDOW)
+/// on a connection of its own, runs `open` (which opens the toolkit's display: the toolkit looks
+/// these atoms up without creating them) while that connection holds them, and closes it; false
+/// (and `open` not run) without a display.
+bool WithX11WindowManagerAtoms(const std::function<void()>& open);
+/// Whether the window's WM_PROTOCOLS lists WM_DELETE_WINDOW (a window manager's close then asks
+/// it to close instead of killing its owner's connection); false without a display.
+bool X11WindowTakesDelete(unsigned long window);
+/// 1 when the window is still there (looked for as X11WindowListed does), 0 when it went, -1
+/// without a display.
+int X11WindowPresence(unsigned long window);
 /// Takes the display's keyboard focus from every window (as another program's window takes it);
 /// the server has done so when it returns true. False without a display.
 bool TakeX11FocusAway();

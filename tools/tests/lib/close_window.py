@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Asks an X window to close as a window manager does when the user presses its close button: a
 WM_DELETE_WINDOW message of the WM_PROTOCOLS kind sent to the window (a display without a window
-manager has no close buttons). Through libX11 itself, which every X client machine has.
-Usage: close_window.py <window id> (on $DISPLAY)"""
+manager has no close buttons). With --window-manager the window manager is asked to close it
+(_NET_CLOSE_WINDOW to the root window, as a task bar does; the window manager then does what its
+close button does). Through libX11 itself, which every X client machine has.
+Usage: close_window.py [--window-manager] <window id> (on $DISPLAY)"""
 import ctypes
 import sys
 
@@ -16,6 +18,8 @@ x11.XFlush.argtypes = [ctypes.c_void_p]
 x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
 
 CLIENT_MESSAGE = 33
+SUBSTRUCTURE_NOTIFY = 1 << 19
+SUBSTRUCTURE_REDIRECT = 1 << 20
 
 
 class ClientMessageEvent(ctypes.Structure):
@@ -26,20 +30,35 @@ class ClientMessageEvent(ctypes.Structure):
 
 
 def main():
-    if len(sys.argv) != 2:
-        sys.exit("usage: close_window.py <window id>")
-    window = int(sys.argv[1], 0)
+    args = sys.argv[1:]
+    by_manager = args[:1] == ["--window-manager"]
+    if by_manager:
+        args = args[1:]
+    if len(args) != 1:
+        sys.exit("usage: close_window.py [--window-manager] <window id>")
+    window = int(args[0], 0)
     display = x11.XOpenDisplay(None)
     if not display:
         sys.exit("close_window: no X display")
     event = ClientMessageEvent()
     event.type = CLIENT_MESSAGE
     event.window = window
-    event.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
     event.format = 32
-    event.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
-    event.data[1] = 0  # CurrentTime
-    sent = x11.XSendEvent(display, window, 0, 0, ctypes.byref(event))
+    if by_manager:
+        event.message_type = x11.XInternAtom(display, b"_NET_CLOSE_WINDOW", 0)
+        event.data[0] = 0  # CurrentTime
+        event.data[1] = 2  # from a pager or task bar
+        x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        target = x11.XDefaultRootWindow(display)
+        mask = SUBSTRUCTURE_NOTIFY | SUBSTRUCTURE_REDIRECT
+    else:
+        event.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+        event.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+        event.data[1] = 0  # CurrentTime
+        target = window
+        mask = 0
+    sent = x11.XSendEvent(display, target, 0, mask, ctypes.byref(event))
     x11.XFlush(display)
     x11.XCloseDisplay(display)
     if not sent:
