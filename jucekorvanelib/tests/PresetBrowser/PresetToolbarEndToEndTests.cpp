@@ -1314,6 +1314,62 @@ TEST_F(SaveFormTabOrder, TabAndShiftTabGoThroughTheFieldsInReadingOrderAndStayIn
     EXPECT_TRUE(saveForm->isShowing());
 }
 
+// A message over the form ("Missing information") left its panel behind the form, which stands
+// always on top: a click on a field of the form took the keyboard from the message and typing went
+// into the form. The message now keeps the clicks and the keyboard until it closes.
+TEST_F(SaveFormTabOrder, AMessageOverTheFormKeepsTheClicksAndTheKeyboardUntilItCloses)
+{
+    Tests::IgnoreXErrors();
+    std::string form = kSaveForm;
+    for (std::size_t at = 0; (at = form.find("<textbox ", at)) != std::string::npos; at += 9)
+        form.insert(at + 9, "editable=\"1\" ");
+    ASSERT_EQ(Build(std::string(kToolbar) + form + kMessagePopup), 1) << mBuilder->GetLastError();
+    mWindow.Show();
+    mWindow.toFront(true);
+    mRootComponent.grabKeyboardFocus();
+    ASSERT_TRUE(mRootComponent.hasKeyboardFocus(false)) << "the test window does not get the keyboard";
+    Tests::CallSlot(*Toolbar(), "SaveAs");
+    PresetSavePopup* saveForm = Form();
+    ASSERT_TRUE(saveForm != nullptr && saveForm->isShowing());
+    MessagePopup* message = Messages();
+    ASSERT_NE(message, nullptr);
+    // Window places of the fields outside the message (the form stands at y = 60, the message is
+    // centred in the window: x 160 to 480, y 130 to 270).
+    struct Case
+    {
+        const char* field;
+        juce::Component* box;
+        juce::Point<int> at;
+    };
+    const Case cases[] = {{"name", saveForm->GetNameBox(), {100, 82}},
+                          {"bank", saveForm->GetPackSelector()->GetTextBox(), {100, 142}}};
+    Tests::PeerClicks clicks;
+    for (const Case& c : cases)
+    {
+        saveForm->GetNameBox()->SetTextBoxText("Keep");
+        saveForm->GetPackSelector()->SetText("MyBank");
+        saveForm->GetAuthorBox()->SetTextBoxText("");
+        Click(*saveForm->GetOkButton());
+        ASSERT_TRUE(message->isShowing()) << c.field << ": no message for the missing author";
+        ASSERT_EQ(message->GetMessageComponent()->GetText(), "Author's name is mandatory");
+        ASSERT_TRUE(message->hasKeyboardFocus(true)) << c.field << ": the message opens without the keyboard";
+
+        ASSERT_TRUE(clicks.Click(mWindow, c.at.x, c.at.y));
+        for (const char ch : std::string("behind"))
+            Press(juce::KeyPress(ch, juce::ModifierKeys(), static_cast<juce::juce_wchar>(ch)));
+        EXPECT_TRUE(message->isShowing()) << c.field;
+        EXPECT_TRUE(message->hasKeyboardFocus(true)) << "a click on the " << c.field << " took the keyboard";
+        EXPECT_FALSE(c.box->hasKeyboardFocus(true)) << "the " << c.field << " behind the message takes typing";
+        EXPECT_TRUE(saveForm->isShowing()) << c.field;
+
+        Press(juce::KeyPress(juce::KeyPress::escapeKey));
+        EXPECT_FALSE(message->isShowing()) << c.field << ": Escape goes to the message first";
+        EXPECT_TRUE(saveForm->isShowing()) << c.field;
+        EXPECT_TRUE(saveForm->hasKeyboardFocus(true)) << c.field << ": the form has the keyboard back";
+        EXPECT_EQ(saveForm->GetNameBox()->GetText(), "Keep") << c.field;
+    }
+}
+
 TEST(PresetToolbarTexts, FilePatternsNameFitsAndBackgroundVariants)
 {
     EXPECT_EQ(BrowserToolbarPreset::BuildFilePattern("abc", "bak"), "*.abc;*.bak");

@@ -4,7 +4,10 @@
 # form with the keyboard in its name; Tab goes on through Bank, Type, Sound Designer, Comment,
 # Cancel and Save in reading order (each field reached takes what is typed), Shift+Tab comes back,
 # and Return on Save saves: the file and its row have the name, the bank and the Sound Designer
-# typed. Loads are given 2.5 s by the host; the menu, the form and its closing are waited for by
+# typed. Then the form is saved without its Sound Designer: the "Missing information" message
+# stands over it and keeps the clicks and the keyboard (a click on the form's name and typing
+# change nothing), Escape closes it and the form saves with the designer typed next. Loads are
+# given 2.5 s by the host; the menu, the form, the message and their closing are waited for by
 # their pixels.
 # Usage: save_form_tab.sh <test host> <bundle> <work folder>
 set -euo pipefail
@@ -37,3 +40,13 @@ rows=$(sqlite3 "$db" "SELECT COUNT(*) FROM Preset_Id p JOIN Packs k ON k.key_id 
   WHERE p.name = 'Tab Pad' AND k.name = 'TabBank' AND d.name = 'Tabby'")
 [ "$rows" -eq 1 ] || fail "$rows database rows of Tab Pad in TabBank by Tabby, expected 1 (saved: $(sqlite3 "$db" "SELECT p.name, k.name FROM Preset_Id p JOIN Packs k ON k.key_id = p.pack WHERE p.name LIKE 'Tab%'" | tr '\n' ';'))"
 [ -f "$user/TabBank/Tab Pad" ] || fail "no file at $user/TabBank/Tab Pad"
+
+# The message's left border at (392, 460), over the form's label area (262A31) while it is closed;
+# the form's name at (600, 345) and its Sound Designer at (600, 453).
+XDG_DATA_HOME="$work/data" "$host" "$bundle" \
+  "${open_form[@]}" type "Kept Pad" click 600,453 key ctrl+a key BackSpace click 800,595 \
+  expect-pixel 392,460=E8A33D click 600,345 type behind key escape expect-pixel 392,460=262A31 \
+  editor message-closed.png click 600,453 type Tabby click 800,595 expect-pixel 800,595=262A31 close-editor
+kept=$(sqlite3 "$db" "SELECT p.name FROM Preset_Id p JOIN Sound_Designers d ON d.key_id = p.sound_designer
+  WHERE p.name LIKE 'Kept%' AND d.name = 'Tabby'" | tr '\n' ';')
+[ "$kept" = "Kept Pad;" ] || fail "saved over the message: '$kept', expected 'Kept Pad;' (the form behind the message took the typing)"

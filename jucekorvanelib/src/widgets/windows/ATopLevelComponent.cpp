@@ -42,6 +42,8 @@ ATopLevelComponent::ATopLevelComponent(const std::string& name, uint8_t flags)
 {
     setWantsKeyboardFocus(true);
     mTransparentPanel.mClickOnMouseDown = true;
+    // A click on the panel leaves the keyboard with the popup in front of it.
+    mTransparentPanel.setMouseClickGrabsKeyboardFocus(false);
     mTransparentPanel.AddListener(this);
 }
 
@@ -162,9 +164,14 @@ void ATopLevelComponent::Open()
             (*mOpenFinished)();
         return;
     }
-    if (auto* focused = dynamic_cast<SmartComponent*>(juce::Component::getCurrentlyFocusedComponent());
-        focused != nullptr && focused != this)
-        mPreviouslyFocused = focused;
+    // A field's own editor is no SmartComponent (and goes with the entry): its field takes the
+    // keyboard back.
+    juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+    auto* owner = dynamic_cast<SmartComponent*>(focused);
+    if (owner == nullptr && focused != nullptr)
+        owner = focused->findParentComponentOfClass<SmartComponent>();
+    if (owner != nullptr && owner != this && !isParentOf(owner))
+        mPreviouslyFocused = owner;
     mInnerFocused = nullptr;
     mTransparentPanel.setSize(mParentComponent->getWidth(), mParentComponent->getHeight());
     mTransparentPanel.mOpenGLOverlayColour =
@@ -172,6 +179,9 @@ void ATopLevelComponent::Open()
     mTransparentPanel.setVisible(true);
     SmartComponent::Open();
     UpdatePosition();
+    // An open popup stands always on top: the panel of one opened over it must too, or it goes
+    // behind that popup and the popup behind takes the clicks and the keyboard.
+    mTransparentPanel.setAlwaysOnTop(true);
     mTransparentPanel.toFront(false);
     setAlwaysOnTop(true);
     toFront(false);
@@ -192,6 +202,7 @@ void ATopLevelComponent::Close()
         return;
     }
     mTransparentPanel.setVisible(false);
+    mTransparentPanel.setAlwaysOnTop(false);
     setAlwaysOnTop(false);
     if (auto* previous = mPreviouslyFocused.getComponent(); previous != nullptr)
     {
