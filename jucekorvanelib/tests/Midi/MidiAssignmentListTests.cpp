@@ -16,11 +16,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <tuple>
+#include <utility>
 
 using namespace Korvane::JuceKorvaneLib;
 namespace DUI = Korvane::JuceKorvaneLib::DeclarativeUI;
@@ -147,12 +149,12 @@ protected:
         SetPopupMenuRunner(nullptr);
     }
     void TearDown() override { SetPopupMenuRunner(nullptr); }
-    std::unique_ptr<MidiAssignmentResultList> MakeList(bool layout)
+    std::unique_ptr<MidiAssignmentResultList> MakeList(bool layout, float fontSize = 12.0f, float rowHeight = 20.0f)
     {
         SResultListInfos infos;
         infos.font = "Inter";
-        infos.fontSize = 12.0f;
-        infos.rowHeight = 20.0f;
+        infos.fontSize = fontSize;
+        infos.rowHeight = rowHeight;
         MidiAssignmentListStyle style;
         style.sliderMargin = 2;
         style.layoutFlag = layout;
@@ -601,6 +603,85 @@ TEST_F(MidiCellEntryTest, ACCCellPaintsItsNumberAtRestWhereItsEntryDoes)
         EXPECT_EQ(differing, 0) << "pixels at rest that differ from the entry's";
         EXPECT_GT(inked, 0) << "no number painted";
         EXPECT_EQ(cell.mCommittedText, std::to_string(mList->GetRows()[i].mCC));
+    }
+}
+
+namespace
+{
+/// The rows (first, last) of `image` within columns [x0, x1) and rows [y0, y1) that hold ink
+/// (pixels at least half opaque; the cells and the list paint no background here). {-1, -1} when
+/// none does.
+std::pair<int, int> InkRows(const juce::Image& image, int x0, int x1, int y0, int y1)
+{
+    std::pair<int, int> rows {-1, -1};
+    for (int y = std::max(0, y0); y < std::min(y1, image.getHeight()); ++y)
+        for (int x = std::max(0, x0); x < std::min(x1, image.getWidth()); ++x)
+        {
+            const juce::Colour c = image.getPixelAt(x, y);
+            if (c.getAlpha() > 127)
+            {
+                rows.first = rows.first < 0 ? y : rows.first;
+                rows.second = y;
+                break;
+            }
+        }
+    return rows;
+}
+} // namespace
+
+// A CC cell's number stands whole on its row's line, as the Ch number beside it: same top and
+// foot within a pixel, at rest and while it is edited, at the list's sizes and at the MIDI page's
+// (it once sat lower: its top indent was set for the font it had before the list's, and the
+// editor centred the line again under that indent).
+TEST_F(MidiCellEntryTest, ACCCellsNumberStandsOnTheRowsLineLikeTheChannels)
+{
+    struct Case
+    {
+        float fontSize, rowHeight;
+    };
+    ASSERT_TRUE(Show());
+    for (const Case& c : {Case {12.0f, 20.0f}, Case {13.0f, 24.0f}, Case {16.0f, 20.0f}})
+    {
+        SCOPED_TRACE("font " + std::to_string(c.fontSize) + ", row " + std::to_string(c.rowHeight));
+        mList = MakeList(false, c.fontSize, c.rowHeight);
+        mManager.Current({{76, 0, 1}});
+        mList->setSize(400, mList->GetRowHeight());
+        const int h = mList->GetRowHeight();
+        MidiAssignementCC& cell = *mList->GetRows().front().mCCCell;
+        const juce::Rectangle<int> ch = mList->GetRows().front().mChannelCell->getBounds();
+        // The Ch number, painted by the list (its line under the row left out).
+        const juce::Image list = mList->createComponentSnapshot(mList->getLocalBounds(), true, 1.0f);
+        const auto channel = InkRows(list, ch.getX(), ch.getRight(), 0, h - 1);
+        ASSERT_GE(channel.first, 0) << "no Ch number painted";
+        const auto expectNumberOnTheLine = [&](const char* when) {
+            const juce::Image image = cell.createComponentSnapshot(cell.getLocalBounds(), true, 1.0f);
+            int caret0 = image.getWidth(), caret1 = image.getWidth();
+            if (auto* editor = cell.GetLiveEditor())
+            {
+                const auto caret = cell.getLocalArea(editor, editor->getCaretRectangle());
+                caret0 = caret.getX() - 1;
+                caret1 = caret.getRight() + 1;
+            }
+            auto number = InkRows(image, 0, caret0, 0, image.getHeight());
+            const auto right = InkRows(image, caret1, image.getWidth(), 0, image.getHeight());
+            if (number.first < 0 || (right.first >= 0 && right.first < number.first))
+                number.first = right.first;
+            number.second = std::max(number.second, right.second);
+            ASSERT_GE(number.first, 0) << when << ": no CC number painted";
+            const int top = number.first + cell.getY(), foot = number.second + cell.getY();
+            EXPECT_NEAR(top, channel.first, 1) << when << ": the number's top against the Ch number's";
+            EXPECT_NEAR(foot, channel.second, 1) << when << ": the number's foot against the Ch number's";
+            EXPECT_LT(number.second, image.getHeight() - 1) << when << ": the number is cut at the cell's foot";
+        };
+        expectNumberOnTheLine("at rest");
+        Click(cell);
+        ASSERT_NE(cell.GetLiveEditor(), nullptr) << "the click started no entry";
+        ASSERT_TRUE(Until([&] { return cell.GetLiveEditor()->hasKeyboardFocus(true); }, "the entry's keyboard"));
+        Press(juce::KeyPress(juce::KeyPress::endKey));
+        expectNumberOnTheLine("while edited");
+        Press(juce::KeyPress(juce::KeyPress::escapeKey));
+        ASSERT_TRUE(mClicks.Click(mPanel, 390, 500));
+        ASSERT_TRUE(Until([&] { return cell.GetLiveEditor() == nullptr; }, "the entry ends"));
     }
 }
 

@@ -457,6 +457,9 @@ void MidiAssignmentResultList::PlaceChannelAndCCCells(MidiAssignementChannel& ch
     channel.setEnabled(!mStyle.layoutFlag);
     cc.setBounds(c1.x, y, c1.width, r);
     cc.SetFont(ListFont());
+    // The box set its editor's top indent, which centres the line, for the font it had when it was
+    // sized: it is set again for the list's font.
+    cc.UpdateLayout();
     cc.mHoverColour = juce::Colour(0x16FFFFFFu);
     cc.setRepaintsOnMouseActivity(true);
     cc.SetTextColour(GetTextHoverColour().isTransparent() ? juce::Colours::white : GetTextHoverColour());

@@ -29,6 +29,17 @@ namespace TbNames = Names::TextBox;
 
 namespace
 {
+/// The justification a box's editor gets. A single line is already centred in the box's height by
+/// the editor's top indent (UpdateEditorBounds): the toolkit centring it again in what is left
+/// under that indent put it lower by half the indent and cut its foot. The line keeps its
+/// horizontal place and stands at the top of what is under the indent.
+juce::Justification EditorJustification(const juce::Justification& wanted, bool multiline)
+{
+    if (multiline)
+        return wanted;
+    return juce::Justification(wanted.getOnlyHorizontalFlags() | juce::Justification::top);
+}
+
 constexpr uint32_t kTextBoxUnset = SmartComponent::kUnsetColour;
 /// The characters a file name cannot hold.
 const char* const kFilenameRemoved = "\\/:*?\"<>|";
@@ -305,7 +316,7 @@ void TextBox::ConfigureEditor(juce::TextEditor& editor) const
     editor.setReturnKeyStartsNewLine(mLook.returnStartsNewLine);
     editor.setEscapeAndReturnKeysConsumed(mLook.escapeAndReturnConsumed);
     if (mLook.justification)
-        editor.setJustification(*mLook.justification);
+        editor.setJustification(EditorJustification(*mLook.justification, mLook.multiline));
     if (mLook.emptyText.isNotEmpty())
         editor.setTextToShowWhenEmpty(mLook.emptyText, mLook.emptyTextColour);
     editor.setEnabled(mLook.enabled);
@@ -1005,7 +1016,7 @@ void TextBox::UpdateAfterChildrenLoading()
     {
         mLook.justification = juce::Justification(mJustification);
         if (mEditor != nullptr)
-            mEditor->setJustification(*mLook.justification);
+            mEditor->setJustification(EditorJustification(*mLook.justification, mLook.multiline));
     }
     if (!mEmptyText.empty())
         SetEmptyText(mEmptyText);
