@@ -928,58 +928,6 @@ TEST_F(SynthControllerTest, WithNoSynthesizerALearntKnobMovesTheLayersAsTheHosts
     }
 }
 
-// The host's edits of a morphed knob told from its own thread while the message thread is busy
-// (a host that runs no loop for the plug-in) end with the layers that the same edits give told one
-// after the other on the message thread: at Morph 0.5 the edit to 0.9 clips layer B at 1 and
-// layer A takes the rest; the 0.4 after it moves both from there. Merged into the 0.4 alone, the
-// layers would end at 0.25 and 0.55, and which of the two came out hung on when the message thread
-// ran. So also when the state is read before the message thread came to the edits (the host's
-// latest word is taken at once then), and the processors' report of the knob before them.
-TEST_F(SynthControllerTest, HostEditsOfAMorphedKnobToldWhileTheMessageThreadIsBusyApplyInTurn)
-{
-    QuartonyxController* a = Open();
-    ASSERT_NE(a, nullptr);
-    const uint32_t width = Id(a, "Vco1_Pw");
-    enum class Told
-    {
-        kOnMessageThread,
-        kWhileBusy,
-        kWhileBusyThenStateRead,
-    };
-    const auto edit = [&](Told told) {
-        Set(a, "Morph", 0.5f, 12);
-        Set(a, "Vco1_Pw_A", 0.2f, 12);
-        Set(a, "Vco1_Pw_B", 0.5f, 12);
-        OnMessageThread([&] { a->GetProcessors().DataManager()->OnTimer(); });
-        const auto tell = [&] {
-            EXPECT_EQ(a->setParamNormalized(width, 0.9), Steinberg::kResultOk);
-            EXPECT_EQ(a->setParamNormalized(width, 0.4), Steinberg::kResultOk);
-        };
-        if (told == Told::kOnMessageThread)
-            OnMessageThread(tell);
-        else
-            OnMessageThread([&] {
-                std::thread host(tell);
-                host.join();
-                Steinberg::MemoryStream saved;
-                if (told == Told::kWhileBusyThenStateRead)
-                    EXPECT_EQ(a->getState(&saved), Steinberg::kResultOk);
-            });
-        OnMessageThread([] {}); // the message thread has taken what waited
-        return std::pair<float, float> {Value(a, "Vco1_Pw_A"), Value(a, "Vco1_Pw_B")};
-    };
-    const auto [inTurnA, inTurnB] = edit(Told::kOnMessageThread);
-    EXPECT_NEAR(inTurnA, 0.3f, 1e-4f);
-    EXPECT_NEAR(inTurnB, 0.5f, 1e-4f);
-    for (const Told told : {Told::kWhileBusy, Told::kWhileBusyThenStateRead})
-    {
-        const auto [busyA, busyB] = edit(told);
-        EXPECT_NEAR(busyA, inTurnA, 1e-5f) << "layer A, case " << static_cast<int>(told);
-        EXPECT_NEAR(busyB, inTurnB, 1e-5f) << "layer B, case " << static_cast<int>(told);
-        EXPECT_NEAR(Value(a, "Vco1_Pw"), 0.4f, 1e-4f);
-    }
-}
-
 // A menu choice of a layer (LFO 1 Sync's "Tempo Sync", NRPN 59) reaches the synthesizer through
 // the links' queue; its undo and redo reach it as well.
 TEST_F(SynthControllerTest, AnUndoneMenuChoiceLeavesTheSynthesizerAsBefore)

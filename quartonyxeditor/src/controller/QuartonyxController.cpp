@@ -396,15 +396,7 @@ std::unique_ptr<WrapperLib::IParamAction> QuartonyxController::CreateProductPara
     };
     context.globalSettings = &mGlobalSettings;
     const std::string name(node.name(), node.name_size());
-    std::unique_ptr<WrapperLib::IParamAction> action =
-        CreateSynthParamAction(name, node, nameToId, *this, shared.mStringConstants, context);
-    // The host's edit of a morphed knob moves its layers from where they stand, and an end of
-    // their range clips them: the host's edits of it are each applied in turn, never merged into
-    // the latest while they wait for the message thread.
-    if (const auto* link = dynamic_cast<const MorphParamLink*>(action.get());
-        link != nullptr && GetMessageListener() != nullptr)
-        GetMessageListener()->KeepHostChangesInOrder(link->GetAutomationId());
-    return action;
+    return CreateSynthParamAction(name, node, nameToId, *this, shared.mStringConstants, context);
 }
 
 // ----- Initialisation -----

@@ -130,8 +130,6 @@ public:
     void onParamChanged(uint32_t id, const WrapperLib::ParamValue& value, int origin) override;
     ParamLinkGesture& GetGesture() { return mGesture; }
     uint32_t GetMorphedId() const { return mMorphedId; }
-    /// The host parameter whose edits move the layers.
-    uint32_t GetAutomationId() const { return mAutomationId; }
     /// Without it (or while it answers false) this link moves the layers after an outside edit as
     /// the processor does; while it answers true, the same way, and sends them.
     void SetLayersMovedElsewhere(LayersMovedElsewhere movedElsewhere) { mLayersMovedElsewhere = std::move(movedElsewhere); }

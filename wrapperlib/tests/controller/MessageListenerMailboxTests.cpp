@@ -141,15 +141,12 @@ TEST_F(MailboxTest, ACallSeesTheChangesPostedBeforeItAndNoneAfter)
 
 // The host's changes of one thread, posted while the message thread is busy: each runs in its place
 // among the others (a Morph move, an edit, the move back: the edit meets the first move), and the
-// changes of one parameter in a row run as one, unless it is kept in order (an edit of a morphed
-// knob moves its layers from where they stand: an edit to 0.9 clips one, and the 0.4 after it
-// starts from there). Parameter 5 plays Morph, 6 and 7 edits.
+// changes of one parameter in a row run as one. Parameter 5 plays Morph, 6 and 7 edits.
 struct TellOrderCase
 {
     const char* name;
     std::vector<std::pair<uint32_t, float>> posts;
     std::vector<std::string> told;
-    std::vector<uint32_t> keptInOrder = {};
 };
 
 void PrintTo(const TellOrderCase& order, std::ostream* out)
@@ -164,8 +161,6 @@ class MailboxTellOrderTest : public MailboxTest, public ::testing::WithParamInte
 TEST_P(MailboxTellOrderTest, EachChangeRunsInItsPlaceAndARunOfOneParameterRunsAsOne)
 {
     const TellOrderCase& order = GetParam();
-    for (const uint32_t id : order.keptInOrder)
-        mListener->KeepHostChangesInOrder(id);
     std::promise<void> release = HoldMessageThread();
     for (const auto& [id, value] : order.posts)
         ASSERT_TRUE(mListener->PostHostChange(id, value, true));
@@ -186,42 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
                        {"5=1.0 later", "6=0.5 later", "5=0.2 later", "5=0.3", "6=0.7"}},
         TellOrderCase {"BackAndForthOverTwoEdits",
                        {{5, 1.0f}, {6, 0.6f}, {7, 0.2f}, {5, 0.0f}, {6, 0.9f}, {5, 1.0f}},
-                       {"5=1.0 later", "6=0.6 later", "7=0.2", "5=0.0 later", "6=0.9", "5=1.0"}},
-        TellOrderCase {"RunOfAKeptParameter", {{6, 0.9f}, {6, 0.4f}}, {"6=0.9 later", "6=0.4"}, {6}},
-        TellOrderCase {"KeptParameterAmongMergedOnes",
-                       {{7, 0.1f}, {7, 0.2f}, {6, 0.9f}, {6, 0.4f}, {6, 0.5f}, {7, 0.3f}},
-                       {"7=0.2 later", "6=0.9 later", "6=0.4 later", "6=0.5", "7=0.3"},
-                       {6}}),
+                       {"5=1.0 later", "6=0.6 later", "7=0.2", "5=0.0 later", "6=0.9", "5=1.0"}}),
     [](const ::testing::TestParamInfo<TellOrderCase>& info) { return std::string(info.param.name); });
-
-// What needs the host's latest word on a parameter kept in order at once (a state read) runs its
-// waiting changes then, in their order, wherever each waits (its word, calls behind other
-// parameters' changes); they do not run again, and the other parameters' changes keep their place.
-TEST_F(MailboxTest, AKeptParametersWaitingChangesRunAtOnceInTheirOrderAndOnlyOnce)
-{
-    mListener->KeepHostChangesInOrder(6);
-    std::promise<void> release;
-    std::shared_future<void> posted = release.get_future().share();
-    auto started = std::make_shared<std::promise<void>>();
-    std::future<void> running = started->get_future();
-    mListener->PostMessageToMessageQueue(BaseControllerMessageListener::kDeferredAction, [&, posted, started] {
-        started->set_value();
-        posted.wait();
-        EXPECT_FALSE(mListener->RunWaitingHostChangesInOrder(7)) << "not kept in order";
-        EXPECT_TRUE(mListener->RunWaitingHostChangesInOrder(6));
-        mTold.push_back("ran");
-        EXPECT_FALSE(mListener->RunWaitingHostChangesInOrder(6)) << "none waits any more";
-    });
-    running.wait();
-    for (const auto& [id, value] : std::vector<std::pair<uint32_t, float>> {
-             {7, 0.1f}, {6, 0.9f}, {5, 1.0f}, {6, 0.4f}, {6, 0.5f}, {7, 0.3f}})
-        ASSERT_TRUE(mListener->PostHostChange(id, value, true));
-    EXPECT_FALSE(mListener->RunWaitingHostChangesInOrder(6)) << "off the message thread";
-    release.set_value();
-    WaitUntilEmpty();
-    EXPECT_EQ(mTold, (std::vector<std::string> {"6=0.9 later", "6=0.4 later", "6=0.5", "ran", "7=0.1 later", "5=1.0",
-                                                "7=0.3"}));
-}
 
 TEST_F(MailboxTest, WhatEachThreadPostsRunsInItsOrderWhileOthersPostToo)
 {

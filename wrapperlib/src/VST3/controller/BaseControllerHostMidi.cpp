@@ -274,12 +274,6 @@ void BaseController::Links::HostEventsLink::PostParamChange(std::function<void()
                                                                 std::move(call));
 }
 
-bool BaseController::Links::HostEventsLink::RunWaitingHostChangesInOrder(uint32_t id)
-{
-    BaseControllerMessageListener* listener = mController.GetMessageListener();
-    return listener != nullptr && listener->RunWaitingHostChangesInOrder(id);
-}
-
 std::optional<std::pair<float, float>> BaseController::Links::HostEventsLink::TakeReadBackTurn(uint32_t id)
 {
     return mController.TakeReadBackTurn(id);

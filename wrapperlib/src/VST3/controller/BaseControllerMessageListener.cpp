@@ -89,7 +89,6 @@ public:
         , mHostChanges(std::make_unique<std::atomic<uint64_t>[]>(kCoalescedIdCount))
         , mDirty(std::make_unique<std::atomic<uint64_t>[]>(kDirtyWords))
         , mTells(std::make_unique<std::atomic<int32_t>[]>(kCoalescedIdCount))
-        , mInOrder(std::make_unique<std::atomic<uint64_t>[]>(kDirtyWords))
     {
         mHead.store(mTail);
     }
@@ -113,7 +112,19 @@ public:
         auto* node = new Node;
         node->kind = kind;
         node->call = std::move(call);
-        return PostNode(self, node);
+        const uint64_t sequence = mSequence.fetch_add(1) + 1;
+        node->sequence = sequence;
+        tLastPost = {mNumber, sequence};
+        ++mWaiting;
+        Node* previous = mHead.exchange(node);
+        previous->next.store(node);
+        // From here on a coalesced value kept before this call is not replaced: a later change of
+        // its parameter waits behind the call.
+        uint64_t last = mLastCall.load();
+        while (last < sequence && !mLastCall.compare_exchange_weak(last, sequence))
+        {
+        }
+        return EnsureDrainPosted(self);
     }
 
     bool PostHostChange(const std::shared_ptr<Mailbox>& self, uint32_t id, float value, bool changed)
@@ -124,7 +135,6 @@ public:
         const LastPost before = tLastPost;
         tLastPost = {mNumber, sequence};
         std::atomic<uint64_t>& word = mHostChanges[id];
-        const bool inOrder = (mInOrder[id / 64].load() & (1ull << (id % 64))) != 0;
         uint64_t old = word.load();
         for (;;)
         {
@@ -134,10 +144,8 @@ public:
             // no call came after it: else the new value would run before what was posted between
             // them (a Morph move and the move back merged over an edit told between them: the
             // edit never meets the first move). The new value then waits behind them, as a call.
-            // Nor is the change of a parameter kept in order: it is applied from the value before
-            // it (a layer the earlier change clipped), which the merge would skip.
             const bool lastOfThread = before.mailbox == mNumber && ShortSequence(before.sequence) == kept;
-            if (waiting && (inOrder || !lastOfThread || WholeSequence(kept, sequence) < mLastCall.load()))
+            if (waiting && (!lastOfThread || WholeSequence(kept, sequence) < mLastCall.load()))
             {
                 ++mTells[id]; // before the call is seen: a change that runs meanwhile is older
                 return PostTell(self, id, value, changed);
@@ -160,69 +168,6 @@ public:
 
     int32_t GetPendingCount() const { return mPendingMessages.load(); }
     int32_t GetWaitingCount() const { return mWaiting.load(); }
-    void KeepInOrder(uint32_t id)
-    {
-        if (id < kCoalescedIdCount)
-            mInOrder[id / 64].fetch_or(1ull << (id % 64));
-    }
-
-    /// Message thread: runs now, in the order posted, every change of `id` (kept in order) that
-    /// still waits, wherever it waits: the round running, the calls held for a later round, the
-    /// list, the parameter's word. Each is then skipped where it waits. False when none waited.
-    bool RunWaitingInOrder(uint32_t id)
-    {
-        if (id >= kCoalescedIdCount || (mInOrder[id / 64].load() & (1ull << (id % 64))) == 0)
-            return false;
-        struct Waiting
-        {
-            uint32_t shortSequence;
-            float value;
-            bool changed;
-        };
-        std::vector<Waiting> waiting;
-        const auto takeDue = [&](Due& due) {
-            const bool change = due.isCall ? due.isTell : true;
-            if (!due.taken && change && due.id == id)
-            {
-                due.taken = true;
-                waiting.push_back({due.shortSequence, due.value, due.changed});
-            }
-        };
-        if (mRunning != nullptr)
-            for (std::size_t i = mRunningNext; i < mRunning->size(); ++i)
-                takeDue((*mRunning)[i]);
-        for (Due& due : mHeld)
-            takeDue(due);
-        for (Node* node = mTail->next.load(); node != nullptr; node = node->next.load())
-            if (node->isTell && !node->taken && node->tellId == id)
-            {
-                node->taken = true;
-                waiting.push_back({ShortSequence(node->sequence), node->tellValue, node->tellChanged});
-            }
-        std::atomic<uint64_t>& word = mHostChanges[id];
-        uint64_t old = word.load();
-        while ((old & kMailboxPending) != 0 && !word.compare_exchange_weak(old, 0))
-        {
-        }
-        if ((old & kMailboxPending) != 0)
-        {
-            --mWaiting; // counted once, when it was written
-            uint32_t valueBits = static_cast<uint32_t>(old);
-            float value = 0.0f;
-            std::memcpy(&value, &valueBits, sizeof(value));
-            waiting.push_back({static_cast<uint32_t>(old >> 32) & kMailboxSequenceMask, value,
-                               (old & kMailboxChanged) != 0});
-        }
-        if (waiting.empty())
-            return false;
-        const uint32_t bound = ShortSequence(mSequence.load());
-        std::stable_sort(waiting.begin(), waiting.end(), [bound](const Waiting& a, const Waiting& b) {
-            return SequenceAge(a.shortSequence, bound) > SequenceAge(b.shortSequence, bound);
-        });
-        for (const Waiting& change : waiting)
-            RunHostChange(id, change.value, change.changed);
-        return true;
-    }
 
 private:
     static constexpr uint32_t kDirtyWords = (kCoalescedIdCount + 63) / 64;
@@ -233,13 +178,6 @@ private:
         uint64_t sequence = 0;
         Kind kind = kDeferredAction;
         std::function<void()> call;
-        /// A host change waiting as a call of its own: its parameter and value, and whether it
-        /// ran already (RunWaitingInOrder; message thread).
-        bool isTell = false;
-        uint32_t tellId = 0;
-        float tellValue = 0.0f;
-        bool tellChanged = false;
-        bool taken = false;
     };
     /// A call or a host change taken out for this round.
     struct Due
@@ -252,27 +190,7 @@ private:
         uint32_t id = 0;
         float value = 0.0f;
         bool changed = false;
-        bool isTell = false; // a call that is a host change of `id` (calls only)
-        bool taken = false;  // run already (RunWaitingInOrder)
     };
-
-    /// Puts a made node at the list's head, numbered; true when a drain is posted.
-    bool PostNode(const std::shared_ptr<Mailbox>& self, Node* node)
-    {
-        const uint64_t sequence = mSequence.fetch_add(1) + 1;
-        node->sequence = sequence;
-        tLastPost = {mNumber, sequence};
-        ++mWaiting;
-        Node* previous = mHead.exchange(node);
-        previous->next.store(node);
-        // From here on a coalesced value kept before this call is not replaced: a later change of
-        // its parameter waits behind the call.
-        uint64_t last = mLastCall.load();
-        while (last < sequence && !mLastCall.compare_exchange_weak(last, sequence))
-        {
-        }
-        return EnsureDrainPosted(self);
-    }
 
     bool EnsureDrainPosted(const std::shared_ptr<Mailbox>& self)
     {
@@ -308,11 +226,6 @@ private:
         due.shortSequence = ShortSequence(next->sequence);
         due.kind = next->kind;
         due.call = std::move(next->call);
-        due.isTell = next->isTell;
-        due.id = next->tellId;
-        due.value = next->tellValue;
-        due.changed = next->tellChanged;
-        due.taken = next->taken;
         return true;
     }
 
@@ -320,14 +233,8 @@ private:
     /// coalesced id's count includes it already).
     bool PostTell(const std::shared_ptr<Mailbox>& self, uint32_t id, float value, bool changed)
     {
-        auto* node = new Node;
-        node->kind = kParamChange;
-        node->call = [mailbox = this, id, value, changed] { mailbox->RunHostChange(id, value, changed); };
-        node->isTell = true;
-        node->tellId = id;
-        node->tellValue = value;
-        node->tellChanged = changed;
-        return PostNode(self, node);
+        return PostCall(self, kParamChange,
+                        [mailbox = this, id, value, changed] { mailbox->RunHostChange(id, value, changed); });
     }
 
     /// Runs the handler for one waiting change of the parameter, telling it whether a later change
@@ -401,15 +308,10 @@ private:
         std::stable_sort(due.begin(), due.end(), [shortBound](const Due& a, const Due& b) {
             return SequenceAge(a.shortSequence, shortBound) > SequenceAge(b.shortSequence, shortBound);
         });
-        std::vector<Due>* const outerRound = mRunning;
-        const std::size_t outerNext = mRunningNext;
-        mRunning = &due;
-        for (std::size_t index = 0; index < due.size(); ++index)
+        for (Due& entry : due)
         {
-            Due& entry = due[index];
-            mRunningNext = index + 1;
             --mWaiting;
-            if (!mAlive || entry.taken)
+            if (!mAlive)
                 continue;
             if (!entry.isCall)
             {
@@ -429,8 +331,6 @@ private:
                 LogFailedCall(entry.kind, nullptr);
             }
         }
-        mRunning = outerRound;
-        mRunningNext = outerNext;
         if (later && mAlive)
             EnsureDrainPosted(self);
     }
@@ -454,11 +354,6 @@ private:
     std::unique_ptr<std::atomic<int32_t>[]> mTells;
     /// Calls taken out of the list that belong to a later round (message thread).
     std::vector<Due> mHeld;
-    /// The round the message thread runs and the index of its next entry (message thread).
-    std::vector<Due>* mRunning = nullptr;
-    std::size_t mRunningNext = 0;
-    /// The coalesced ids whose changes are never merged, a bit each.
-    std::unique_ptr<std::atomic<uint64_t>[]> mInOrder;
 };
 
 struct BaseControllerMessageListener::Timers : juce::MultiTimer
@@ -565,16 +460,6 @@ bool BaseControllerMessageListener::PostHostChange(uint32_t id, float value, boo
 void BaseControllerMessageListener::SetHostChangeHandler(std::function<void(uint32_t, float, bool, bool)> handler)
 {
     mMailbox->mHostChangeHandler = std::move(handler);
-}
-
-void BaseControllerMessageListener::KeepHostChangesInOrder(uint32_t id)
-{
-    mMailbox->KeepInOrder(id);
-}
-
-bool BaseControllerMessageListener::RunWaitingHostChangesInOrder(uint32_t id)
-{
-    return IsMessageThread() && mMailbox->RunWaitingInOrder(id);
 }
 
 int32_t BaseControllerMessageListener::GetPendingCount() const

@@ -21,10 +21,9 @@ namespace Korvane::WrapperLib
 /// posts from any number of threads costs one message of the toolkit's queue, and posting takes
 /// no lock. What one thread posts runs in its order. Host changes keep their place among what
 /// their thread posted: the changes of a parameter that a thread posts in a row wait as one (its
-/// latest value), unless the parameter is kept in order (KeepHostChangesInOrder), whose changes
-/// each wait as their own; a change posted after another parameter's change of the same thread,
-/// or after any thread's call, waits behind them, so each of them sees the values told before it
-/// and none told after.
+/// latest value); a change posted after another parameter's change of the same thread, or after
+/// any thread's call, waits behind them, so each of them sees the values told before it and none
+/// told after.
 class BaseControllerMessageListener
 {
 public:
@@ -61,18 +60,6 @@ public:
     /// a later change of the same parameter still waits (never said of ids from
     /// kCoalescedIdCount on).
     void SetHostChangeHandler(std::function<void(uint32_t id, float value, bool changed, bool later)> handler);
-    /// From now on each host change of `id` waits as its own, in the order posted, never merged
-    /// into the next: for a parameter whose change is applied from the values before it (an edit
-    /// that moves layers which clip at the ends of their range), so that what it ends with does
-    /// not depend on when the message thread runs. Any thread; ids from kCoalescedIdCount on wait
-    /// so already.
-    void KeepHostChangesInOrder(uint32_t id);
-    /// Message thread: runs now, through the host change handler and in the order posted, each
-    /// change of `id` (kept in order) that still waits, which then runs no more. For what needs
-    /// the host's latest word on the parameter at once (a state read, a value derived from it):
-    /// taken alone, the latest would skip the changes before it. False when none waited (or
-    /// `id` is not kept in order, or the caller is not the message thread).
-    bool RunWaitingHostChangesInOrder(uint32_t id);
     /// Messages posted to the toolkit's queue and not yet begun: at most one at a time.
     int32_t GetPendingCount() const;
     /// Calls and parameters whose changes wait for the message thread.

@@ -188,11 +188,6 @@ void HostParamEvents::ApplyHandedOverHostValue(uint32_t id, float value)
 // the host's latest.
 void HostParamEvents::ApplyWaitingHostValue(uint32_t id)
 {
-    // A parameter whose changes are each applied in turn (a morphed knob: an edit moves its layers
-    // from where the edit before left them) takes every change still posted, in its order: the
-    // last of them applies the host's latest value.
-    if (mHost.RunWaitingHostChangesInOrder(id))
-        return;
     // The value that waits is the host's latest; none waits when a state or preset read applied
     // it already, or when a write of the message thread came after it.
     VstParam* parameter = mHost.FindHostParam(id);

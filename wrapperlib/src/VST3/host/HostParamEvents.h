@@ -101,10 +101,6 @@ public:
     virtual void RequestHostParamRefresh() = 0;
     /// Runs `call` on the message thread as a parameter change of the message listener.
     virtual void PostParamChange(std::function<void()> call) = 0;
-    /// Runs now, in their order, the host's changes of `id` still posted (a parameter whose
-    /// changes are each applied in turn, see BaseControllerMessageListener::
-    /// RunWaitingHostChangesInOrder); false when none waited.
-    virtual bool RunWaitingHostChangesInOrder(uint32_t id) { return false; }
     /// The host's copy of a value held: the hand-over that carried it is no edit's (nothing
     /// without processors).
     virtual void NoteHostValueHeld(uint32_t id) = 0;
