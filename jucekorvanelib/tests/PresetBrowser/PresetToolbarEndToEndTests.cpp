@@ -1249,6 +1249,28 @@ protected:
         PresetToolbar::TearDown();
     }
     void Press(const juce::KeyPress& key) { mWindow.getPeer()->handleKeyPress(key); }
+    /// Builds the toolbar with the save form (its boxes taking typing, as the product's layout
+    /// makes them) and the message popup, shows the window with the keyboard in it and opens the
+    /// form by Save As: the form, or a failure.
+    ::testing::AssertionResult OpenEditableForm(PresetSavePopup*& saveForm)
+    {
+        Tests::IgnoreXErrors();
+        std::string form = kSaveForm;
+        for (std::size_t at = 0; (at = form.find("<textbox ", at)) != std::string::npos; at += 9)
+            form.insert(at + 9, "editable=\"1\" ");
+        if (Build(std::string(kToolbar) + form + kMessagePopup) != 1)
+            return ::testing::AssertionFailure() << mBuilder->GetLastError();
+        mWindow.Show();
+        mWindow.toFront(true);
+        mRootComponent.grabKeyboardFocus();
+        if (!mRootComponent.hasKeyboardFocus(false))
+            return ::testing::AssertionFailure() << "the test window does not get the keyboard";
+        Tests::CallSlot(*Toolbar(), "SaveAs");
+        saveForm = Form();
+        if (saveForm == nullptr || !saveForm->isShowing())
+            return ::testing::AssertionFailure() << "Save As opened no form";
+        return ::testing::AssertionSuccess();
+    }
 
     Tests::ReturningWindow mWindow;
 };
@@ -1259,19 +1281,8 @@ protected:
 // the other way; the field it reaches takes the typing.
 TEST_F(SaveFormTabOrder, TabAndShiftTabGoThroughTheFieldsInReadingOrderAndStayInTheForm)
 {
-    Tests::IgnoreXErrors();
-    // The form's boxes take typing, as the product's layout makes them.
-    std::string form = kSaveForm;
-    for (std::size_t at = 0; (at = form.find("<textbox ", at)) != std::string::npos; at += 9)
-        form.insert(at + 9, "editable=\"1\" ");
-    ASSERT_EQ(Build(std::string(kToolbar) + form + kMessagePopup), 1) << mBuilder->GetLastError();
-    mWindow.Show();
-    mWindow.toFront(true);
-    mRootComponent.grabKeyboardFocus();
-    ASSERT_TRUE(mRootComponent.hasKeyboardFocus(false)) << "the test window does not get the keyboard";
-    Tests::CallSlot(*Toolbar(), "SaveAs");
-    PresetSavePopup* saveForm = Form();
-    ASSERT_TRUE(saveForm != nullptr && saveForm->isShowing());
+    PresetSavePopup* saveForm = nullptr;
+    ASSERT_TRUE(OpenEditableForm(saveForm));
     // The test layout's reading order (the product's form lists the bank and type first).
     const std::vector<std::pair<std::string, juce::Component*>> stops = {
         {"name", saveForm->GetNameBox()},
@@ -1319,18 +1330,8 @@ TEST_F(SaveFormTabOrder, TabAndShiftTabGoThroughTheFieldsInReadingOrderAndStayIn
 // into the form. The message now keeps the clicks and the keyboard until it closes.
 TEST_F(SaveFormTabOrder, AMessageOverTheFormKeepsTheClicksAndTheKeyboardUntilItCloses)
 {
-    Tests::IgnoreXErrors();
-    std::string form = kSaveForm;
-    for (std::size_t at = 0; (at = form.find("<textbox ", at)) != std::string::npos; at += 9)
-        form.insert(at + 9, "editable=\"1\" ");
-    ASSERT_EQ(Build(std::string(kToolbar) + form + kMessagePopup), 1) << mBuilder->GetLastError();
-    mWindow.Show();
-    mWindow.toFront(true);
-    mRootComponent.grabKeyboardFocus();
-    ASSERT_TRUE(mRootComponent.hasKeyboardFocus(false)) << "the test window does not get the keyboard";
-    Tests::CallSlot(*Toolbar(), "SaveAs");
-    PresetSavePopup* saveForm = Form();
-    ASSERT_TRUE(saveForm != nullptr && saveForm->isShowing());
+    PresetSavePopup* saveForm = nullptr;
+    ASSERT_TRUE(OpenEditableForm(saveForm));
     MessagePopup* message = Messages();
     ASSERT_NE(message, nullptr);
     // Window places of the fields outside the message (the form stands at y = 60, the message is
