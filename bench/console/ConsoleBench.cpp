@@ -87,6 +87,21 @@ ConsoleSession& Session()
     return session;
 }
 
+/// The console of a row about to run, or null (the row marked failed) when an earlier row failed
+/// or the console did not start.
+ConsoleSession* RowSession(benchmark::State& state, const std::string& row)
+{
+    if (QnxBench::RowFailedBefore(state, row))
+        return nullptr;
+    ConsoleSession& session = Session();
+    if (!session.ok)
+    {
+        QnxBench::FailRow(state, row, "no console");
+        return nullptr;
+    }
+    return &session;
+}
+
 /// 500 idle clients hold about 2,000 descriptors with the server's ends: the soft limit of open
 /// files is raised to the hard one for that (once, for the benchmark's process).
 void AllowManyOpenFiles()
@@ -157,44 +172,57 @@ void CountScheduling(benchmark::State& state, const std::map<std::string, Thread
     state.counters["threads woken"] = woken;
 }
 
-/// 1,000 get requests one after the other, each waiting for its reply; `idle` connections stay
-/// open beside the client the whole time.
-void RoundTrips(benchmark::State& state, const std::string& row, int idle)
+/// Opens `count` idle clients of the console into `others`. The server accepts one waiting
+/// connection per pass: each idle one is in (or has had its hundred tries) before the next.
+void OpenIdleClients(ConsoleSession& session, int count, std::vector<std::unique_ptr<IPC::IPCClient>>& others)
 {
-    if (QnxBench::RowFailedBefore(state, row))
-        return;
-    ConsoleSession& session = Session();
-    if (!session.ok)
-    {
-        QnxBench::FailRow(state, row, "no console");
-        return;
-    }
-    AllowManyOpenFiles();
-    // The server accepts one waiting connection per pass: each idle one is in before the next.
-    std::vector<std::unique_ptr<IPC::IPCClient>> others;
-    for (int i = 0; i < idle; ++i)
+    for (int i = 0; i < count; ++i)
     {
         others.push_back(session.Client());
         for (int tries = 0; tries < 100 && others.back()->EnsureConnected().second; ++tries)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    auto client = session.Client();
+}
+
+/// `count` gets one after the other, each waiting for its reply; false, with what failed in
+/// `why`, when a request failed.
+bool Gets(IPC::IPCClient& client, int count, std::string& why)
+{
     std::string reply;
+    for (int i = 0; i < count; ++i)
+        if (const IPC::IPCErrorCode code = client.Request("get Steiner_Cutoff", reply);
+            code != IPC::IPCErrorCode::Success)
+        {
+            why = "request " + std::to_string(i) + " failed (code " + std::to_string(code.code) +
+                  (code.message.empty() ? "" : ": " + code.message) + ")";
+            return false;
+        }
+    return true;
+}
+
+/// 1,000 get requests one after the other, each waiting for its reply; `idle` connections stay
+/// open beside the client the whole time.
+void RoundTrips(benchmark::State& state, const std::string& row, int idle)
+{
+    ConsoleSession* const started = RowSession(state, row);
+    if (started == nullptr)
+        return;
+    ConsoleSession& session = *started;
+    AllowManyOpenFiles();
+    std::vector<std::unique_ptr<IPC::IPCClient>> others;
+    OpenIdleClients(session, idle, others);
+    auto client = session.Client();
+    // Kept for the report: SkipWithError keeps the pointer it is given.
+    static std::string why;
     const std::map<std::string, ThreadCounts> scheduledBefore = SchedulerCounts();
     const double processorBefore = ProcessProcessorMicros();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
-        for (int i = 0; i < 1000; ++i)
-            if (const IPC::IPCErrorCode code = client->Request("get Steiner_Cutoff", reply);
-                code != IPC::IPCErrorCode::Success)
-            {
-                // Kept for the report: SkipWithError keeps the pointer it is given.
-                static std::string why;
-                why = "request " + std::to_string(i) + " failed (code " + std::to_string(code.code) +
-                      (code.message.empty() ? "" : ": " + code.message) + ")";
-                QnxBench::FailRow(state, row, why);
-                return;
-            }
+        if (!Gets(*client, 1000, why))
+        {
+            QnxBench::FailRow(state, row, why);
+            return;
+        }
     const double micros =
         std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
     state.counters["us/request"] = micros / (1000.0 * static_cast<double>(state.iterations()));
@@ -262,21 +290,17 @@ enum class Beside
 void BM_GetRoundTripsAloneAndBeside500(benchmark::State& state, Beside besideWhat)
 {
     const std::string row = QnxBench::RowName(__func__, {static_cast<int64_t>(besideWhat)});
-    if (QnxBench::RowFailedBefore(state, row))
+    ConsoleSession* const started = RowSession(state, row);
+    if (started == nullptr)
         return;
-    ConsoleSession& session = Session();
-    if (!session.ok)
-    {
-        QnxBench::FailRow(state, row, "no console");
-        return;
-    }
+    ConsoleSession& session = *started;
     AllowManyOpenFiles();
     constexpr int kIdle = 500;
     constexpr int kBatch = 250;
     constexpr int kRounds = 4;
     constexpr auto kSettle = std::chrono::milliseconds(300);
     auto client = session.Client();
-    std::string reply;
+    // Kept for the report: SkipWithError keeps the pointer it is given.
     static std::string why;
     double aloneSwitches = 0;
     double besideSwitches = 0;
@@ -287,13 +311,8 @@ void BM_GetRoundTripsAloneAndBeside500(benchmark::State& state, Beside besideWha
         const std::map<std::string, ThreadCounts> scheduledBefore = SchedulerCounts();
         const double processorBefore = ProcessProcessorMicros();
         const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kBatch; ++i)
-            if (const IPC::IPCErrorCode code = client->Request("get Steiner_Cutoff", reply);
-                code != IPC::IPCErrorCode::Success)
-            {
-                why = "request failed (code " + std::to_string(code.code) + ")";
-                return false;
-            }
+        if (!Gets(*client, kBatch, why))
+            return false;
         micros += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
         processor += ProcessProcessorMicros() - processorBefore;
         for (const auto& [id, after] : SchedulerCounts())
@@ -329,12 +348,7 @@ void BM_GetRoundTripsAloneAndBeside500(benchmark::State& state, Beside besideWha
                     pairs.insert(pairs.end(), {ends[0], ends[1]});
             return pairs.size() == 2 * kIdle;
         }
-        for (int i = 0; i < kIdle; ++i)
-        {
-            others.push_back(session.Client());
-            for (int tries = 0; tries < 100 && others.back()->EnsureConnected().second; ++tries)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        OpenIdleClients(session, kIdle, others);
         return WaitForDescriptors(alone + 4 * kIdle, true);
     };
     double aloneMicros = 0;
@@ -421,14 +435,10 @@ std::vector<std::string> Prefixes(const std::vector<std::string>& names, std::si
 
 void Lookups(benchmark::State& state, const char* row, std::size_t cut, bool fill)
 {
-    if (QnxBench::RowFailedBefore(state, row))
+    ConsoleSession* const started = RowSession(state, row);
+    if (started == nullptr)
         return;
-    ConsoleSession& session = Session();
-    if (!session.ok)
-    {
-        QnxBench::FailRow(state, row, "no console");
-        return;
-    }
+    ConsoleSession& session = *started;
     WrapperLib::RemoteController& console = *session.console;
     const std::vector<std::string> prefixes = Prefixes(ParamNames(session), cut);
     std::size_t bytes = 0;
@@ -464,14 +474,10 @@ BENCHMARK(BM_ParamName1000ShortPrefixLookups)->Unit(benchmark::kMillisecond)->Us
 void BM_ParamNameFill(benchmark::State& state)
 {
     const char* row = __func__;
-    if (QnxBench::RowFailedBefore(state, row))
+    ConsoleSession* const started = RowSession(state, row);
+    if (started == nullptr)
         return;
-    ConsoleSession& session = Session();
-    if (!session.ok)
-    {
-        QnxBench::FailRow(state, row, "no console");
-        return;
-    }
+    ConsoleSession& session = *started;
     for (auto _ : state)
         QnxBench::MustHaveRun(session.messageThread->CallSync([&] {
             session.console->ClearParamNames(0);
@@ -484,14 +490,10 @@ BENCHMARK(BM_ParamNameFill)->Unit(benchmark::kMicrosecond)->UseRealTime();
 void BM_List10000Presets(benchmark::State& state)
 {
     const char* row = __func__;
-    if (QnxBench::RowFailedBefore(state, row))
+    ConsoleSession* const started = RowSession(state, row);
+    if (started == nullptr)
         return;
-    ConsoleSession& session = Session();
-    if (!session.ok)
-    {
-        QnxBench::FailRow(state, row, "no console");
-        return;
-    }
+    ConsoleSession& session = *started;
     const fs::path folder = fs::temp_directory_path() / ("qnx-console-bench-" + std::to_string(::getpid()));
     fs::remove_all(folder);
     for (int i = 0; i < 10000; ++i)
