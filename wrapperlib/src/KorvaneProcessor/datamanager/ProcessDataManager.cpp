@@ -725,21 +725,21 @@ void ProcessDataManager::QueueProcessorOutput(uint32_t slot, PlugInHandler& hand
 
 bool ProcessDataManager::PushParameterOutput(uint32_t slot, const ParameterPacket& packet)
 {
-    if (slot >= ProcessDataStore::kSlotCount)
-        return false;
-    if (mStore->mSlots[slot].mParamOutputQueue.Push(
-            StampedPacket {packet, ReadBackStamp(static_cast<uint32_t>(packet.mId))}))
-        return true;
-    CountMiss(AudioSideCounts::kOutputQueueFull);
-    return false;
+    return PushOutput(slot, packet, true);
 }
 
 bool ProcessDataManager::PushDisplayOutput(uint32_t slot, const ParameterPacket& packet)
 {
+    return PushOutput(slot, packet, false);
+}
+
+bool ProcessDataManager::PushOutput(uint32_t slot, const ParameterPacket& packet, bool owed)
+{
     if (slot >= ProcessDataStore::kSlotCount)
         return false;
     auto& queue = mStore->mSlots[slot].mParamOutputQueue;
-    if (queue.SpscQueue<StampedPacket, 4096>::Push(StampedPacket {packet, ReadBackStamp(static_cast<uint32_t>(packet.mId))}))
+    const StampedPacket stamped {packet, ReadBackStamp(static_cast<uint32_t>(packet.mId))};
+    if (owed ? queue.Push(stamped) : queue.PushUnflagged(stamped))
         return true;
     CountMiss(AudioSideCounts::kOutputQueueFull);
     return false;

@@ -303,6 +303,9 @@ public:
     PlugInsManager* GetPlugInsManager() const { return mManager; }
 
 private:
+    /// PushParameterOutput and PushDisplayOutput: `owed` raises the slot's output flag (the
+    /// block then owes a delivery).
+    bool PushOutput(uint32_t slot, const Processor::ParameterPacket& packet, bool owed);
     /// HandOverQueuedEdits with the slot's word held.
     bool HandOverHoldingWord(uint32_t slot, SlotProcessData& data);
     const ParamDescriptor* FindDescriptor(uint32_t paramId, const ParameterDescriptors** owner) const;

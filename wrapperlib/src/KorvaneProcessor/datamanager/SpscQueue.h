@@ -94,6 +94,9 @@ public:
         mPending.store(true, std::memory_order_release);
         return true;
     }
+    /// Producer: appends a copy and leaves the flag as it is, for an entry nothing waits on (the
+    /// consumer takes it at its own pace); false when full.
+    bool PushUnflagged(const T& item) { return SpscQueue<T, Capacity>::Push(item); }
 
 private:
     std::atomic<bool>& mPending;
