@@ -49,38 +49,25 @@ void BrowserComboboxMessagePopup::UpdateAfterChildrenLoading()
     mSelector = GetChildComponent(kSelectorName, true);
     if (mSelector == nullptr)
         KORVANE_THROW("Missing mandatory BrowserCombobox in BrowserComboboxMessagePopup");
-    mBox = FindInnerTextBox(mSelector);
-    if (mBox == nullptr)
-        mEditor = FindInnerTextEditor(mSelector);
+    mField.Find(mSelector);
     SetButton(0, "Ok", [this] { return Confirm(); }, true, true);
     SetButton(1, "Cancel", [] { return true; }, true, true);
     mSelector->AddListener(this);
-    if (mBox != nullptr)
-    {
-        mBox->SetInputFilter(std::make_unique<juce::TextEditor::LengthAndCharacterRestriction>(
-            kMaximumLength, kAllowedNameCharacters));
-        mBox->SetOnReturnKey([this] { ConfirmAndClose(); });
-    }
-    else if (mEditor != nullptr)
-    {
-        mEditor->setInputFilter(
-            new juce::TextEditor::LengthAndCharacterRestriction(kMaximumLength, kAllowedNameCharacters), true);
-        mEditor->onReturnKey = [this] { ConfirmAndClose(); };
-    }
+    mField.Restrict(kMaximumLength, kAllowedNameCharacters);
+    if (auto* box = mField.Box())
+        box->SetOnReturnKey([this] { ConfirmAndClose(); });
+    else if (auto* editor = mField.PlainEditor())
+        editor->onReturnKey = [this] { ConfirmAndClose(); };
 }
 
 juce::TextEditor* BrowserComboboxMessagePopup::GetEditor() const
 {
-    if (auto* box = mBox.getComponent())
-        return &box->GetEditor();
-    return mEditor.getComponent();
+    return mField.GetEditor();
 }
 
 std::string BrowserComboboxMessagePopup::GetChosenText() const
 {
-    if (auto* box = mBox.getComponent())
-        return box->GetEditorText().toStdString();
-    return mEditor != nullptr ? mEditor->getText().toStdString() : std::string();
+    return mField.Text();
 }
 
 bool BrowserComboboxMessagePopup::Confirm()
@@ -136,8 +123,8 @@ void BrowserComboboxMessagePopup::Open()
     // Writable and holding the keyboard as it shows: keys typed at once reach the popup.
     if (mSelector == nullptr)
         return;
-    if (mEditor != nullptr)
-        mEditor->setReadOnly(false);
+    if (auto* editor = mField.PlainEditor())
+        editor->setReadOnly(false);
     if (isShowing())
         grabKeyboardFocus();
 }

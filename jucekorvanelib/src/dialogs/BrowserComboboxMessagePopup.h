@@ -3,6 +3,7 @@
 // preset browser between the message and the buttons; "Ok" hands the chosen text to the owner.
 
 #include "dialogs/MessagePopupBase.h"
+#include "dialogs/PopupTextField.h"
 
 #include <rapidxml.hpp>
 
@@ -14,7 +15,6 @@
 
 namespace Korvane::JuceKorvaneLib
 {
-class TextBox;
 
 namespace DeclarativeUI
 {
@@ -75,9 +75,7 @@ private:
 
     std::string mDefaultText;
     DeclarativeUI::SmartComponent* mSelector = nullptr;
-    /// The choice's text box (which holds its editor only during an entry), else its editor.
-    juce::Component::SafePointer<TextBox> mBox;
-    juce::Component::SafePointer<juce::TextEditor> mEditor;
+    PopupTextField mField;
     OkCallback mOkCallback;
 };
 

@@ -63,26 +63,17 @@ TextInputPopup::TextInputPopup(const std::string& name) : MessagePopupBase(name,
 
 TextInputPopup::~TextInputPopup()
 {
-    if (mBox != nullptr)
-        mBox->RemoveListener(static_cast<juce::TextEditor::Listener*>(this));
-    if (mEditor != nullptr)
-        mEditor->removeListener(this);
+    if (auto* box = mField.Box())
+        box->RemoveListener(static_cast<juce::TextEditor::Listener*>(this));
+    if (auto* editor = mField.PlainEditor())
+        editor->removeListener(this);
     if (mTextBox != nullptr)
         mTextBox->RemoveListener(this);
 }
 
 juce::TextEditor* TextInputPopup::GetEditor() const
 {
-    if (auto* box = mBox.getComponent())
-        return &box->GetEditor();
-    return mEditor.getComponent();
-}
-
-std::string TextInputPopup::TypedText() const
-{
-    if (auto* box = mBox.getComponent())
-        return box->GetEditorText().toStdString();
-    return mEditor != nullptr ? mEditor->getText().toStdString() : std::string();
+    return mField.GetEditor();
 }
 
 std::unique_ptr<TextInputPopup> TextInputPopup::Create(const rapidxml::xml_node<char>& node, const std::string& name,
@@ -105,18 +96,15 @@ void TextInputPopup::UpdateAfterChildrenLoading()
     ATopLevelComponent::UpdateAfterChildrenLoading();
     InitFromChildren();
     mTextBox = GetChildComponent(GetComponentName() + " Text Entry", true);
-    mBox = dynamic_cast<TextBox*>(mTextBox);
-    if (mBox == nullptr)
-        mEditor = FindInnerTextEditor(mTextBox);
-    if (mTextBox == nullptr || (mBox == nullptr && mEditor == nullptr))
+    if (mTextBox == nullptr || !mField.Find(mTextBox))
         KORVANE_THROW("Missing mandatory TextBox in TextInputPopup");
     SetButton(0, "Ok", [this] { return ConfirmTrimmed(); }, true, true);
     SetButton(1, "Cancel", [] { return true; }, true, true);
     mTextBox->AddListener(this);
-    if (mBox != nullptr)
-        mBox->AddListener(static_cast<juce::TextEditor::Listener*>(this));
+    if (auto* box = mField.Box())
+        box->AddListener(static_cast<juce::TextEditor::Listener*>(this));
     else
-        mEditor->addListener(this);
+        mField.PlainEditor()->addListener(this);
     SetEditable(false);
 }
 
@@ -130,17 +118,12 @@ void TextInputPopup::Setup(OkCallback okCallback, const std::string& initialText
         titleButton->UpdateLayout();
     }
     mMaximumLength = maximumLength;
-    if (auto* box = dynamic_cast<TextBox*>(mTextBox))
-    {
-        box->SetInputRestriction(maximumLength, kAllowedNameCharacters);
+    mField.Restrict(maximumLength, kAllowedNameCharacters);
+    if (auto* box = mField.Box())
         box->SetTextBoxText(initialText);
-    }
-    else if (mEditor != nullptr)
+    else if (auto* editor = mField.PlainEditor())
     {
-        mEditor->setInputFilter(new juce::TextEditor::LengthAndCharacterRestriction(maximumLength,
-                                                                                    kAllowedNameCharacters),
-                                true);
-        mEditor->setText(juce::String::fromUTF8(initialText.c_str()), false);
+        editor->setText(juce::String::fromUTF8(initialText.c_str()), false);
         mTextBox->SetText(initialText);
     }
     mOkCallback = std::move(okCallback);
@@ -178,13 +161,13 @@ bool TextInputPopup::Confirm(const std::string& text)
 
 bool TextInputPopup::ConfirmTrimmed()
 {
-    return Confirm(TrimBlanks(TypedText()));
+    return Confirm(TrimBlanks(mField.Text()));
 }
 
 void TextInputPopup::ConfirmAsTyped()
 {
     juce::Component::SafePointer<TextInputPopup> self(this);
-    const bool accepted = Confirm(TypedText());
+    const bool accepted = Confirm(mField.Text());
     if (self != nullptr && accepted)
         Close();
 }
@@ -210,28 +193,30 @@ void TextInputPopup::Close()
 
 void TextInputPopup::SetEditable(bool editable)
 {
-    if (auto* box = dynamic_cast<TextBox*>(mTextBox))
+    if (auto* box = mField.Box())
     {
         box->SetEditable(editable);
         return;
     }
-    if (mEditor == nullptr)
+    juce::TextEditor* editor = mField.PlainEditor();
+    if (editor == nullptr)
         return;
-    mEditor->setReadOnly(!editable);
-    mEditor->setCaretVisible(editable);
+    editor->setReadOnly(!editable);
+    editor->setCaretVisible(editable);
 }
 
 void TextInputPopup::FocusField()
 {
     SetEditable(true);
-    juce::TextEditor* editor = mBox != nullptr && mBox->IsEditable() ? &mBox->GetEditor() : mEditor.getComponent();
+    TextBox* box = mField.Box();
+    juce::TextEditor* editor = box == nullptr ? mField.PlainEditor() : box->IsEditable() ? &box->GetEditor() : nullptr;
     if (editor != nullptr && mTextBox != nullptr && mTextBox->IsEnabledWithAncestors() && editor->isEnabled())
     {
         editor->moveCaretToEnd(false);
         if (editor->isShowing())
             editor->grabKeyboardFocus();
         // The release of the click that opened the popup is no click outside the field.
-        if (auto* box = dynamic_cast<TextBox*>(mTextBox))
+        if (box != nullptr)
             box->KeepEditingThroughOpeningClick();
         mTextBox->repaint();
     }
@@ -240,7 +225,7 @@ void TextInputPopup::FocusField()
 void TextInputPopup::textEditorReturnKeyPressed(juce::TextEditor& /*editor*/)
 {
     // A text box reports its Return to its listeners (onSmartComponentTextEditEnded).
-    if (dynamic_cast<TextBox*>(mTextBox) == nullptr)
+    if (mField.Box() == nullptr)
         ConfirmAsTyped();
 }
 

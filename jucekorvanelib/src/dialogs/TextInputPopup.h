@@ -3,6 +3,7 @@
 // new bank or project, a new name, a "Save As" name.
 
 #include "dialogs/MessagePopupBase.h"
+#include "dialogs/PopupTextField.h"
 #include "dialogs/WindowFocusWait.h"
 
 #include <rapidxml.hpp>
@@ -93,13 +94,8 @@ private:
     void textEditorReturnKeyPressed(juce::TextEditor& editor) override;
     void textEditorEscapeKeyPressed(juce::TextEditor& editor) override;
 
-    /// The typed text: the text box's, or the field's own editor's.
-    std::string TypedText() const;
-
     DeclarativeUI::SmartComponent* mTextBox = nullptr;
-    /// The field as a text box (which holds its editor only during an entry), else its editor.
-    juce::Component::SafePointer<TextBox> mBox;
-    juce::Component::SafePointer<juce::TextEditor> mEditor;
+    PopupTextField mField;
     OkCallback mOkCallback;
     std::function<void()> mCancelCallback;
     int mMaximumLength = 256;
