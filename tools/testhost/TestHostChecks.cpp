@@ -100,6 +100,53 @@ double SecondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
+
+/// A parameter on which the host and the plug-in's controller differ.
+struct Difference
+{
+    juce::String name;
+    double own;
+    float host;
+};
+
+std::vector<Difference> Differences(juce::AudioPluginInstance& instance, Steinberg::Vst::IEditController& controller)
+{
+    std::vector<Difference> differences;
+    for (auto* parameter : instance.getParameters())
+    {
+        const double own = controller.getParamNormalized(IdOf(*parameter));
+        if (std::fabs(own - static_cast<double>(parameter->getValue())) > 1e-5)
+            differences.push_back({parameter->getName(256), own, parameter->getValue()});
+    }
+    return differences;
+}
+
+/// Whether the host and the plug-in agree on every parameter; what differs is logged under `step`.
+bool Agree(juce::AudioPluginInstance& instance, Steinberg::Vst::IEditController& controller, std::ostream& err,
+           const std::string& step)
+{
+    const std::vector<Difference> differences = Differences(instance, controller);
+    for (std::size_t i = 0; i < differences.size() && i < 10; ++i)
+        err << step << ": " << differences[i].name << " is " << differences[i].own << " in the plug-in, "
+            << differences[i].host << " in the host\n";
+    if (!differences.empty())
+        err << step << ": " << differences.size() << " parameters differ between host and plug-in\n";
+    return differences.empty();
+}
+
+/// Runs the host's message loop until the host and the plug-in agree on every parameter; at
+/// `deadline` false, with what still differs logged under `step`.
+bool AwaitAgreement(juce::AudioPluginInstance& instance, Steinberg::Vst::IEditController& controller,
+                    std::ostream& err, const std::string& step, juce::uint32 deadline)
+{
+    while (!Differences(instance, controller).empty())
+    {
+        if (juce::Time::getMillisecondCounter() >= deadline)
+            return Agree(instance, controller, err, step + " (not within the bound)");
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
+    }
+    return true;
+}
 } // namespace
 
 /// Samples the value the host holds for a parameter once a turn of the message loop, as a paint
@@ -176,7 +223,8 @@ const char* TestHost::CheckUsage()
            "  load-preset <file>      load a preset file (.vstpreset) as a host's preset menu does\n"
            "  check-thread-safety <n> n rounds of host changes of every automatable parameter from the\n"
            "                          message thread while another thread sets them too and processes;\n"
-           "                          then host and plug-in hold the same values\n"
+           "                          then, after a last change of each from the message thread, host\n"
+           "                          and plug-in hold the same values with no loop run and once it ran\n"
            "  check-state-restoration each automatable parameter changed, the saved state restored: the\n"
            "                          parameter reads its value back, the state reads back unchanged; then\n"
            "                          random values saved, changed and restored read back\n";
@@ -415,38 +463,40 @@ bool TestHost::CheckThreadSafety(int rounds)
          << static_cast<long long>(parameters.size()) * rounds * 2 << "\tmessage thread " << hostSeconds << " s\ttotal "
          << seconds << " s\n";
 
-    // Last values from the message thread alone; once everything settled the host and the
-    // plug-in hold the same values (what the plug-in changed on its side it reported). The
-    // host hands the other thread's values on from its message loop: those go first.
-    Settle(100);
-    for (auto* parameter : parameters)
-        parameter->setValueNotifyingHost(random.nextFloat());
-    Settle(300);
-    mInstance->releaseResources();
-    mInstance->prepareToPlay(mSampleRate, mBlockSize);
     PluginInterfaces plugin(*mInstance);
     if (plugin.controller == nullptr)
     {
         mErr << "check-thread-safety: no edit controller\n";
         return false;
     }
-    int differing = 0;
-    for (auto* parameter : mInstance->getParameters())
+    const auto deadline = [] { return juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(kSettleBoundMs); };
+    // The host hands the other thread's values to the plug-in's controller, and with them what
+    // the plug-in's blocks reported (JUCE's host hands every output change of a block to the
+    // controller), on a turn of its timer, or at once when the state is read: read now, they go
+    // before the last values, and so does the work the host's loop has waiting.
+    juce::MemoryBlock handedOn;
+    mInstance->getStateInformation(handedOn);
+    if (!RunPendingWork(deadline()))
     {
-        const double own = plugin.controller->getParamNormalized(IdOf(*parameter));
-        if (std::fabs(own - static_cast<double>(parameter->getValue())) > 1e-5)
-        {
-            if (++differing <= 10)
-                mErr << "check-thread-safety: " << parameter->getName(256) << " is " << own << " in the plug-in, "
-                     << parameter->getValue() << " in the host\n";
-        }
-    }
-    if (differing > 0)
-    {
-        mErr << "check-thread-safety: " << differing << " parameters differ between host and plug-in\n";
+        mErr << "check-thread-safety: the message loop still had work after " << kSettleBoundMs << " ms\n";
         return false;
     }
-    return true;
+    // Last values from the message thread alone. A host that runs no loop for the plug-in holds
+    // the values the plug-in answers as soon as its calls return: what the plug-in changed of
+    // them on its side (a stepped parameter's item) it has told within the call.
+    for (auto* parameter : parameters)
+        parameter->setValueNotifyingHost(random.nextFloat());
+    if (!Agree(*mInstance, *plugin.controller, mErr, "check-thread-safety: with no loop run"))
+        return false;
+    // Nor does what comes later set either side back: processing set up again, the host's loop.
+    mInstance->releaseResources();
+    mInstance->prepareToPlay(mSampleRate, mBlockSize);
+    if (!RunPendingWork(deadline()))
+    {
+        mErr << "check-thread-safety: the message loop still had work after " << kSettleBoundMs << " ms\n";
+        return false;
+    }
+    return Agree(*mInstance, *plugin.controller, mErr, "check-thread-safety: once the loop ran");
 }
 
 bool TestHost::CheckStateRestoration()
@@ -480,15 +530,24 @@ bool TestHost::CheckStateRestoration()
 
     // Every parameter at once: random values saved, others set, the saved state restored; every
     // parameter reads back what the plug-in held when the state was saved.
-    for (auto* parameter : parameters)
-        parameter->setValue(random.nextFloat());
-    Settle(200);
     PluginInterfaces plugin(*mInstance);
     if (plugin.controller == nullptr)
     {
         mErr << "check-state-restoration: no edit controller\n";
         return false;
     }
+    // Each wait below is for the plug-in to have handled the host's values and told what it
+    // changed of them: the host and the plug-in agree.
+    const auto agree = [&](const std::string& step) {
+        const juce::uint32 deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(kSettleBoundMs);
+        if (AwaitAgreement(*mInstance, *plugin.controller, mErr, "check-state-restoration: " + step, deadline))
+            return true;
+        ++failures;
+        return false;
+    };
+    for (auto* parameter : parameters)
+        parameter->setValue(random.nextFloat());
+    agree("the values to save");
     std::vector<double> held;
     for (auto* parameter : mInstance->getParameters())
         held.push_back(plugin.controller->getParamNormalized(IdOf(*parameter)));
@@ -496,9 +555,9 @@ bool TestHost::CheckStateRestoration()
     mInstance->getStateInformation(saved);
     for (auto* parameter : parameters)
         parameter->setValue(random.nextFloat());
-    Settle(200);
+    agree("the values before the restore");
     mInstance->setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
-    Settle(200);
+    agree("the restored values");
     int index = 0;
     for (auto* parameter : mInstance->getParameters())
     {

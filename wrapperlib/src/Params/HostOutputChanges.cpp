@@ -137,6 +137,11 @@ void HostOutputChanges::NoteHandOvers(Steinberg::Vst::IParameterChanges* in)
     });
 }
 
+uint64_t HostOutputChanges::FloatBits(float value)
+{
+    return Bits(value);
+}
+
 void HostOutputChanges::DropHostWord(uint32_t id)
 {
     mHostWords[id].store(0, std::memory_order_release);

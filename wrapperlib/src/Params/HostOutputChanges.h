@@ -105,7 +105,30 @@ public:
         return held;
     }
 
+    /// Any thread, changing nothing: whether a word of the host's handed to the processor waits
+    /// that the controller does not answer (`answer` as for HoldsHostWords). A host asked to read
+    /// the values again from its own thread, where HoldsHostWords cannot look, is asked only
+    /// when this answers false.
+    template <class Answer>
+    bool LacksHostWord(Answer&& answer) const
+    {
+        for (uint32_t w = 0; w < kWords; ++w)
+        {
+            uint64_t pending = mWordsPending[w].load(std::memory_order_acquire);
+            while (pending != 0)
+            {
+                const uint32_t id = w * 64 + static_cast<uint32_t>(__builtin_ctzll(pending));
+                pending &= pending - 1;
+                const uint64_t word = mHostWords[id].load(std::memory_order_acquire);
+                if ((word & kWaiting) != 0 && word != (kWaiting | FloatBits(static_cast<float>(answer(id)))))
+                    return true;
+            }
+        }
+        return false;
+    }
+
 private:
+    static uint64_t FloatBits(float value);
     static constexpr uint64_t kWaiting = uint64_t {1} << 32;
     static constexpr uint32_t kToldShift = 33;
     static constexpr uint32_t kToldMask = 0x7FFFFFFFu;

@@ -29,6 +29,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <set>
@@ -764,6 +765,106 @@ TEST_F(ControllerHostAccessTest, AHostValueOfASteppedParameterAnswersAndSavesThe
             Drain();
             EXPECT_NEAR(c->getParamNormalized(ids[i]), k.held, 1e-6) << at << ": once the message thread took it";
         }
+}
+
+namespace
+{
+/// A host's handler that reads a parameter back within each restart, as a JUCE host does when
+/// asked on its own thread (and only from its loop when asked from another).
+class ReadingBackHandler : public RecordingHandler
+{
+public:
+    ReadingBackHandler(Vst::IEditController& controller, uint32_t id) : mController(controller), mId(id) {}
+    tresult PLUGIN_API restartComponent(int32 flags) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mReads.emplace_back(std::this_thread::get_id(), mController.getParamNormalized(mId));
+        }
+        return RecordingHandler::restartComponent(flags);
+    }
+    std::vector<std::pair<std::thread::id, double>> Reads()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mReads;
+    }
+
+private:
+    Vst::IEditController& mController;
+    uint32_t mId;
+    std::mutex mMutex;
+    std::vector<std::pair<std::thread::id, double>> mReads;
+};
+} // namespace
+
+// A host that runs no loop for the plug-in learns the item a stepped parameter took of its
+// half-way value within its own call: the controller asks it to read the values again there, on
+// the thread the host gave its handler on (where a JUCE host reads them at once), and reads back
+// the item. Told from a thread other than the handler's, nothing reaches the handler there; a
+// value that is an item already asks nothing.
+TEST_F(ControllerHostAccessTest, AHalfWayValueOfASteppedParameterIsReadBackWithinTheHostsCallOnItsThread)
+{
+    TestController* c = Open();
+    ASSERT_NE(c, nullptr);
+    const uint32_t slope = Id("Steiner_Slope");
+    struct Case
+    {
+        const char* name;
+        bool handlerFromHostThread; ///< else given on the message thread
+        bool toldOnHandlerThread;   ///< else told from another thread of the host's
+        double told;
+        double item;
+        std::size_t readsWithinCall;
+    };
+    const Case cases[] = {
+        {"given and told on the host's thread", true, true, 0.5, 2.0 / 3.0, 1},
+        {"given and told on the message thread", false, true, 0.45, 1.0 / 3.0, 1},
+        {"given on the message thread, told from another thread", false, false, 0.5, 2.0 / 3.0, 0},
+        {"an item already", true, true, static_cast<double>(1.0f / 3.0f), 1.0 / 3.0, 0},
+    };
+    for (const Case& k : cases)
+    {
+        OnMessageThread([&] { c->SetParamValue(kOriginUser, slope, 0.0f); });
+        ReadingBackHandler handler(*c, slope);
+        std::vector<std::pair<std::thread::id, double>> withinCall;
+        std::thread::id caller;
+        const auto tell = [&] {
+            caller = std::this_thread::get_id();
+            EXPECT_EQ(c->setParamNormalized(slope, k.told), kResultOk) << k.name;
+            withinCall = handler.Reads();
+        };
+        if (k.handlerFromHostThread)
+        {
+            std::thread host([&] {
+                EXPECT_EQ(c->setComponentHandler(&handler), kResultOk) << k.name;
+                tell();
+                EXPECT_EQ(c->setComponentHandler(nullptr), kResultOk) << k.name;
+            });
+            host.join();
+        }
+        else
+        {
+            ScopedComponentHandler installed = HandTo(c, handler);
+            if (k.toldOnHandlerThread)
+                OnMessageThread(tell);
+            else
+            {
+                std::thread other(tell);
+                other.join();
+            }
+            Drain();
+        }
+        ASSERT_EQ(withinCall.size(), k.readsWithinCall) << k.name;
+        EXPECT_NEAR(c->getParamNormalized(slope), k.item, 1e-6) << k.name;
+        for (const auto& [thread, read] : withinCall)
+        {
+            EXPECT_EQ(thread, caller) << k.name << ": asked on the thread of the host's call";
+            EXPECT_NEAR(read, k.item, 1e-6) << k.name << ": the host reads the item";
+        }
+        if (!k.toldOnHandlerThread)
+            for (const auto& [thread, read] : handler.Reads())
+                EXPECT_NE(thread, caller) << k.name << ": nothing reaches the handler on the other thread";
+    }
 }
 
 TEST_F(ControllerHostAccessTest, AHostValueFromItsThreadAndAWriteOfTheMessageThreadEndOnTheLaterWhateverTheOrder)

@@ -370,6 +370,7 @@ tresult PLUGIN_API BaseController::setComponentHandler(Steinberg::Vst::IComponen
     const bool fromHostThread = !BaseControllerMessageListener::IsMessageThread();
     try
     {
+        mHostLink.NoteHostThread(handler);
         const bool done = CallOnMessageThread([&] {
             const bool changed = handler != componentHandler;
             if (changed)
@@ -792,6 +793,7 @@ tresult PLUGIN_API BaseController::terminate()
     std::string failure;
     try
     {
+        mHostLink.NoteHostThread(nullptr);
         done = CallOnMessageThread([&] {
             mLifecycle.SetTerminating(true);
             if (mMessages.Listener() != nullptr)

@@ -67,7 +67,8 @@ Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst:
         // host's half-way value answers, is saved and is handed on as that item at once, whatever
         // the order of the blocks and of the messages that follow. The host, which holds its own
         // value, is told the item as the plug-in's own change: the next block's output change at
-        // once, and the restart once the message thread holds the item. (Above, the host's word
+        // once, and a restart, within this call where the host takes one on this thread (see
+        // restartNow), else once the message thread holds the item. (Above, the host's word
         // stays as told: it is what the host hands the processor.)
         const double hostValue = value;
         if (told != nullptr && told->IsDiscrete() && !mHostEvents->IsMidiHelperParam(tag))
@@ -80,6 +81,23 @@ Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst:
             mHostLink.NoteValueChanged(tag, item);
             if (ProcessDataManager* data = mProcessors.DataManager())
                 data->Wake();
+        };
+        // The restart asked within the host's own call, which a host that runs no loop for the
+        // plug-in takes too (a JUCE host applies no output change to the values it holds, and
+        // reads them again only at once on its own thread or from its loop): on the message
+        // thread, or on the thread the host gave its handler on. Not while the host handed the
+        // processor a word of its own that the controller does not answer yet (the host would
+        // take the older value over it), nor once the parameter moved on; the restart once the
+        // message thread holds the item stays for those.
+        const auto restartNow = [this, tag, item = static_cast<float>(value)](bool onMessageThread) {
+            if (static_cast<float>(getParamNormalized(tag)) != item || !mLifecycle.IsInitialized())
+                return false;
+            const auto answer = [this](uint32_t id) { return getParamNormalized(id); };
+            if (onMessageThread)
+                return mLifecycle.IsRunning() && mHostLink.Outputs().HoldsHostWords(answer)
+                       && mHostLink.Restart(Steinberg::Vst::kParamValuesChanged);
+            return !mHostLink.Outputs().LacksHostWord(answer)
+                   && mHostLink.RestartOnHostThread(Steinberg::Vst::kParamValuesChanged);
         };
         // Off the message thread a host change costs the same small work whatever the load: the
         // SDK value answers at once, the rest waits in the listener's mailbox, which keeps only
@@ -100,7 +118,12 @@ Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst:
         {
             const Steinberg::tresult result = mHostEvents->ApplyHostChange(tag, value);
             if (corrected && GetSlot(tag) == 0 && !IsInternalParam(tag))
-                tellItem();
+            {
+                if (restartNow(true))
+                    mHostLink.Outputs().Note(tag, static_cast<float>(value));
+                else
+                    tellItem();
+            }
             return result;
         }
         // The value waits beside the parameter, which only the message thread writes: the host
@@ -118,7 +141,8 @@ Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst:
         if (corrected && GetSlot(tag) == 0 && !IsInternalParam(tag))
         {
             mHostLink.Outputs().Note(tag, static_cast<float>(value));
-            mMessages.Listener()->PostMessageToMessageQueue(BaseControllerMessageListener::kParamChange, tellItem);
+            if (!restartNow(false))
+                mMessages.Listener()->PostMessageToMessageQueue(BaseControllerMessageListener::kParamChange, tellItem);
         }
         return kResultOk;
     }

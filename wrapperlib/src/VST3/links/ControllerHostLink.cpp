@@ -123,4 +123,27 @@ bool ControllerHostLink::Restart(Steinberg::int32 flags)
     handler->restartComponent(flags);
     return true;
 }
+
+void ControllerHostLink::NoteHostThread(Steinberg::Vst::IComponentHandler* handler)
+{
+    Steinberg::IPtr<Steinberg::Vst::IComponentHandler> released;
+    std::lock_guard<std::mutex> lock(mHostThreadMutex);
+    released = std::move(mHostThreadHandler);
+    mHostThreadHandler = handler;
+    mHostThread = handler != nullptr ? std::this_thread::get_id() : std::thread::id();
+}
+
+bool ControllerHostLink::RestartOnHostThread(Steinberg::int32 flags)
+{
+    Steinberg::IPtr<Steinberg::Vst::IComponentHandler> handler;
+    {
+        std::lock_guard<std::mutex> lock(mHostThreadMutex);
+        if (mHostThreadHandler == nullptr || mHostThread != std::this_thread::get_id())
+            return false;
+        handler = mHostThreadHandler;
+    }
+    // Outside the lock: the host reads the values back from within its restart.
+    handler->restartComponent(flags);
+    return true;
+}
 } // namespace Korvane::WrapperLib

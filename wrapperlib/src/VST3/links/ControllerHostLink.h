@@ -7,11 +7,14 @@
 #include "Params/PerformedEchoes.h"
 
 #include "pluginterfaces/base/funknown.h"
+#include "pluginterfaces/base/smartpointer.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <set>
+#include <thread>
 
 namespace Korvane::WrapperLib
 {
@@ -93,6 +96,16 @@ public:
     //--- Restarts
     /// Asks the host to restart with `flags`; false without a handler.
     bool Restart(Steinberg::int32 flags);
+    /// The host gives `handler` (null: none) on the calling thread, its own (setComponentHandler,
+    /// before the message thread takes it). Any thread.
+    void NoteHostThread(Steinberg::Vst::IComponentHandler* handler);
+    /// On the thread the host gave its handler on, inside a call of the host's: asks the host to
+    /// restart with `flags` there and then, where a host that runs no loop for the plug-in takes
+    /// it (a JUCE host reads the values again at once on its own thread, and later only from its
+    /// loop when asked from another). False, and nothing asked, on any other thread or without a
+    /// handler. Any thread; the handler is held (a reference of its own) until the host gives
+    /// another or none.
+    bool RestartOnHostThread(Steinberg::int32 flags);
     /// The processors changed host values: the next TakeValuesChanged answers true.
     void NoteValuesChanged() { mValuesChanged = true; }
     /// The plug-in gave host parameter `id` the normalised `value` on its own: the host is told
@@ -146,5 +159,9 @@ private:
     int32_t mHostCategory = 0;
     HostOutputChanges mOutputs;
     PerformedEchoes mEchoes;
+    /// The handler as the host gave it, and the thread it gave it on (RestartOnHostThread).
+    std::mutex mHostThreadMutex;
+    Steinberg::IPtr<Steinberg::Vst::IComponentHandler> mHostThreadHandler;
+    std::thread::id mHostThread;
 };
 } // namespace Korvane::WrapperLib
