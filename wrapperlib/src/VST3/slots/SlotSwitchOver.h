@@ -184,6 +184,7 @@ private:
     std::atomic<bool> mMessageSideWork {true};
     /// Audio side: what the last ramp step left (see IsAtRest).
     bool mAtRest = false;
+    /// The note SetWorkNote gave (null: none); set and cleared on the message thread.
     std::atomic<std::atomic<bool>*> mWorkNote {nullptr};
     std::array<SlotRecord, kSlots> mRecords;
     /// Guards the main and pending entries between the audio side's exchanges and the message
