@@ -242,6 +242,9 @@ TEST_F(SlotSwitchesAlone, IdleBlocksLeaveTheStepsOutAndEachPendingThingHasThemRu
          }},
         {"the loader's slot-active flag", [](ControllerSlotSwitch& s, SlotRunState&) { s.SetSlotActiveFlag(3, true); },
          noMixer, true, [](ControllerSlotSwitch&, const SlotRunState& run) { EXPECT_EQ(run.mSlotActive3, 1); }},
+        {"the loader's slot-active flag given the value it had",
+         [](ControllerSlotSwitch& s, SlotRunState&) { s.SetSlotActiveFlag(3, false); }, noMixer, false,
+         [](ControllerSlotSwitch&, const SlotRunState& run) { EXPECT_EQ(run.mSlotActive3, 0); }},
         {"the manager's layering flag", [this](ControllerSlotSwitch&, SlotRunState&) { mManager.mLayeringFlag = 1; },
          noMixer, true, [](ControllerSlotSwitch&, const SlotRunState& run) { EXPECT_EQ(run.mLayeringFlag, 1); }},
         {"switches held back after a switch",
@@ -296,4 +299,33 @@ TEST_F(SlotSwitchesAlone, IdleBlocksLeaveTheStepsOutAndEachPendingThingHasThemRu
         }
         c.check(switches, run);
     }
+}
+
+// The run state's note, which an idle block start reads before anything of the switches, is
+// raised by their changes from the set-up to the tear-down only: the set-up raises it, so that a
+// change made before it is served too.
+TEST_F(SlotSwitchesAlone, TheRunStatesNoteIsRaisedFromTheSetUpToTheTearDown)
+{
+    SlotRunState& run = mHost.mRun;
+    mSwitches.SetUp();
+    mSwitches.ServeSlotSwitches();
+    mSwitches.AdvanceSlotRamps(64);
+    ASSERT_FALSE(run.mSwitchNote.load()) << "the block start took it";
+    mSwitches.RequestSlotMute(1, true);
+    EXPECT_TRUE(run.mSwitchNote.load()) << "a mute asked for";
+    mSwitches.ServeSlotSwitches();
+    mSwitches.AdvanceSlotRamps(64);
+    EXPECT_EQ(mSwitches.Records().GetRecord(1).mMuteState.load(), SlotSwitchOver::kRampingDown);
+
+    mSwitches.TearDown();
+    run.mSwitchNote = false;
+    mSwitches.RequestSlotMute(2, true);
+    EXPECT_FALSE(run.mSwitchNote.load()) << "torn down: the run state may go";
+    const uint64_t starts = mSwitches.GetServedBlockStarts();
+    mSwitches.SetUp();
+    EXPECT_TRUE(run.mSwitchNote.load());
+    mSwitches.ServeSlotSwitches();
+    EXPECT_EQ(mSwitches.GetServedBlockStarts(), starts + 1);
+    EXPECT_EQ(mSwitches.Records().GetRecord(2).mMuteState.load(), SlotSwitchOver::kRampingDown)
+        << "the mute asked for before the set-up is served";
 }

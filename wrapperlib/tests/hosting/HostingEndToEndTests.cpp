@@ -792,6 +792,29 @@ TEST(HostingObjectPages, WhatABlockReadsOfEachObjectLiesInOnePage)
     mixers.clear(); // before the managers they use
 }
 
+// The slot lists' elements lie inside the manager: a block reads the main list's handler and
+// flags in the manager's page, not behind a pointer into another page of the heap.
+TEST(HostingObjectPages, TheSlotListsLieInsideTheManager)
+{
+    ProcessorDescriptors::DestroyInstance();
+    HostingTest::TestHost host;
+    const auto manager = std::make_unique<PlugInsManager>();
+    ASSERT_TRUE(manager->Init(&host));
+    ASSERT_EQ(manager->GetSlotCount(), PlugInsManager::kMaxSlots);
+    const auto first = reinterpret_cast<std::uintptr_t>(manager.get());
+    const auto inside = [&](const ProcessorSlot& element) {
+        const auto at = reinterpret_cast<std::uintptr_t>(&element);
+        return at >= first && at + sizeof(ProcessorSlot) <= first + sizeof(PlugInsManager);
+    };
+    for (uint32_t s = 0; s < manager->GetSlotCount(); ++s)
+    {
+        EXPECT_TRUE(inside(manager->GetSlot(ISlotBank::SlotList::kMain, s))) << "main " << s;
+        EXPECT_TRUE(inside(manager->GetSlot(ISlotBank::SlotList::kSecond, s))) << "second " << s;
+        EXPECT_TRUE(inside(manager->GetPendingSlot(s))) << "pending " << s;
+    }
+    ProcessorDescriptors::DestroyInstance();
+}
+
 // The variables of static storage a block reads share a page: the processor libraries' block
 // code the block asks for first, and the statistics' listening flag.
 TEST(HostingObjectPages, TheStaticVariablesABlockReadsShareAPage)

@@ -4,6 +4,7 @@
 #include "KorvaneProcessor/hosting/ProcessorSlot.h"
 #include "KorvaneProcessor/hosting/SlotLockWord.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace Korvane::WrapperLib
@@ -35,12 +36,16 @@ public:
     /// The mode of slot switches: 0 holds them back, 3 lets the controller choose the switch
     /// mode from the slots' instruments, any other value is the switch mode itself.
     virtual int32_t GetTransitionKind() const = 0;
-    /// The layering flag that every block start copies into the slot run state.
-    virtual uint8_t GetLayeringFlag() const = 0;
+    /// The layering flag that every block start copies into the slot run state. Read without a
+    /// call through the table of functions: no other part of an idle block meets that table's page.
+    uint8_t GetLayeringFlag() const { return mLayeringFlag.load(); }
     /// The set-up an instance is told of when its switch ramp ends.
     virtual const Processor::ProcessSetup& GetProcessSetup() const = 0;
     /// Message thread: places an instance of the processor into `slot` (−1: empties it).
     virtual bool PutProcessorInstanceInSlot(ProcessorSlot& slot, int32_t processorId, uint32_t instrumentId) = 0;
+
+    /// Written by the controller (any thread); in the bank's first line.
+    std::atomic<uint8_t> mLayeringFlag {0};
 
 protected:
     ~ISlotBank() = default;

@@ -840,13 +840,6 @@ bool PlugInsManager::SendSlotParametersHolding(uint32_t slotIndex, uint32_t inst
     return result;
 }
 
-// Asked by every block (the slot switches): with the block's code.
-QNX_AUDIO_BLOCK_CODE
-uint8_t PlugInsManager::GetLayeringFlag() const
-{
-    return mLayeringFlag.load();
-}
-
 QNX_AUDIO_BLOCK_CODE
 bool PlugInsManager::ReadBackSlotValues(uint32_t slotIndex)
 {

@@ -85,6 +85,8 @@ public:
 
     static constexpr uint32_t kMaxSlots = 3;
     static constexpr uint32_t kMainInstrumentId = 48;
+    /// A slot list (main, second, pending), held in the manager.
+    using SlotEntryList = InPlaceSlotList<kMaxSlots>;
 
     PlugInsManager();
     ~PlugInsManager();
@@ -150,7 +152,7 @@ public:
     uint32_t GetSlotCount() const final { return static_cast<uint32_t>(mMain.size()); }
     ProcessorSlot& GetSlot(SlotList list, uint32_t slot) final { return list == SlotList::kMain ? mMain[slot] : mSecond[slot]; }
     ProcessorSlot& GetPendingSlot(uint32_t slot) final { return mPending[slot]; }
-    std::vector<ProcessorSlot>& GetPendingList() { return mPending; }
+    SlotEntryList& GetPendingList() { return mPending; }
     /// What the audio side of this manager's slots left undone; said by the process data
     /// manager's timer.
     AudioSideCounts& GetAudioSideCounts() { return mAudioSideCounts; }
@@ -178,7 +180,6 @@ public:
     /// mode from the slots' instruments, any other value is the switch mode itself.
     int32_t mPresetTransitionKind = 0;
     int32_t GetTransitionKind() const final { return mPresetTransitionKind; }
-    uint8_t GetLayeringFlag() const final;
     bool mWaitForAsyncLoad = false;
 
 private:
@@ -196,16 +197,10 @@ private:
     std::vector<std::unique_ptr<Korvane::SharedLibrary>> mLibraries;
     std::map<int32_t, ProcessorFactories> mPlugInFactories;
     std::unique_ptr<PrePlugInHandler> mPreHandler;
-    std::vector<ProcessorSlot> mMain;
-    std::vector<ProcessorSlot> mSecond;
-
-public:
-    /// Copied into the slot run state at every block start; beside the slot list every block
-    /// reads, in the same line.
-    std::atomic<uint8_t> mLayeringFlag {0};
-
-private:
-    std::vector<ProcessorSlot> mPending;
+    /// The main list's elements, which every block reads, lie in the manager's own page.
+    SlotEntryList mMain;
+    SlotEntryList mSecond;
+    SlotEntryList mPending;
 
     struct CacheLimit
     {

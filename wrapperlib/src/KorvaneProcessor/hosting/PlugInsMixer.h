@@ -84,6 +84,16 @@ struct SlotRunState
     uint8_t mLayeringFlag = 0;
     /// Set while a slot has work in flight; the controller folds them into its switching flag.
     std::array<uint8_t, 3> mBusy {};
+    /// The slot switches' part of a block (ControllerSlotSwitch), in the lines a block reads
+    /// anyway: raised by the message side with every change a block start serves, after the
+    /// change's own note; lowered by the block start that takes it. While it is lowered and the
+    /// switches rest, an idle block reads nothing of the switch object.
+    std::atomic<bool> mSwitchNote {true};
+    /// Audio side: the switches' last ramp step left them at rest; this block's start did its
+    /// work; the switching flag as the block last set it.
+    bool mSwitchesAtRest = false;
+    bool mServedThisBlock = false;
+    bool mSwitchingShown = false;
     /// The layering settings, copied in when a switch makes the switch mode 2.
     std::array<uint8_t, 16> mLayeringSettings {};
     int32_t mLayeringValue = 0;

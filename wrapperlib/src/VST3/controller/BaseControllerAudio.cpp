@@ -359,7 +359,11 @@ ControllerProcessors::ControllerProcessors(ControllerSlotSwitch& switches, Param
 {
 }
 
-ControllerProcessors::~ControllerProcessors() = default;
+ControllerProcessors::~ControllerProcessors()
+{
+    // The switches outlive this object: they no longer raise the note of its run state.
+    mSwitches.Records().SetWorkNote(nullptr);
+}
 
 void ControllerProcessors::SetManager(std::unique_ptr<PlugInsManager> manager)
 {

@@ -36,11 +36,13 @@ void ControllerSlotSwitch::SetUp()
         mSlotSwitch.GetRecord(s).mInUse.store(s < slots ? 1 : 0);
         mSlotSwitch.GetRecord(s).mAlternateInUse.store(s < slots ? 1 : 0);
     }
+    mSlotSwitch.SetWorkNote(&c.GetRunState().mSwitchNote);
 }
 
 void ControllerSlotSwitch::TearDown()
 {
     SlotSwitchHost& c = mHost;
+    mSlotSwitch.SetWorkNote(nullptr);
     mSlotSwitch.SetTimerControl({});
     c.RunSwitchTimer(false);
 }
@@ -209,20 +211,32 @@ inline bool NoFade(const SlotRunState& run)
 QNX_AUDIO_BLOCK_CODE
 void ControllerSlotSwitch::ServeSlotSwitches(ISlotBank& bank, SlotRunState& run)
 {
-    const uint8_t active3 = mSlotActiveFlags[3].load();
     const uint8_t layering = bank.GetLayeringFlag();
-    const bool work = mSlotSwitch.TakeMessageSideWork();
     // A switch mode left from a finished switch is set back to 0 by a block start while the
     // manager holds switches back: that block start has that much to do.
-    mServedThisBlock = work || !mSlotSwitch.IsAtRest() || !NoFade(run) || run.mSlotActive3 != active3 ||
-                       run.mLayeringFlag != layering || (run.mSwitchMode != 0 && bank.GetTransitionKind() == 0);
-    if (!mServedThisBlock)
+    const bool undo = run.mSwitchMode != 0 && bank.GetTransitionKind() == 0;
+    const bool noted = run.mSwitchNote.load(std::memory_order_acquire) &&
+                       run.mSwitchNote.exchange(false, std::memory_order_acq_rel);
+    if (!noted && run.mSwitchesAtRest && NoFade(run) && run.mLayeringFlag == layering && !undo)
+    {
+        // Nothing changed on the message side and nothing runs: this object stays unread.
+        run.mServedThisBlock = false;
+        return;
+    }
+    const uint8_t active3 = mSlotActiveFlags[3].load();
+    const bool work = mSlotSwitch.TakeMessageSideWork();
+    run.mServedThisBlock = work || !mSlotSwitch.IsAtRest() || !NoFade(run) || run.mSlotActive3 != active3 ||
+                           run.mLayeringFlag != layering || undo;
+    if (!run.mServedThisBlock)
         return;
     ++mServedBlockStarts;
     run.mSlotActive3 = active3;
     run.mLayeringFlag = layering;
     if (mSlotSwitch.ServeBlockStart(bank, run))
+    {
+        run.mSwitchingShown = true;
         mSlotSwitching = true;
+    }
 }
 
 QNX_AUDIO_BLOCK_CODE
@@ -230,15 +244,19 @@ void ControllerSlotSwitch::AdvanceSlotRamps(ISlotBank& bank, SlotRunState& run, 
 {
     // The mixer may have started a fade in this block; a served block start may have started a
     // ramp or left a request the ramps answer.
-    if (mServedThisBlock || !mSlotSwitch.IsAtRest() || !NoFade(run))
+    if (run.mServedThisBlock || !run.mSwitchesAtRest || !NoFade(run))
     {
         ++mServedRampSteps;
         mSlotSwitch.AdvanceRamps(bank, run, frames);
+        run.mSwitchesAtRest = mSlotSwitch.IsAtRest();
     }
-    mServedThisBlock = false;
+    run.mServedThisBlock = false;
     const bool switching = (run.mBusy[0] | run.mBusy[1] | run.mBusy[2]) != 0;
-    if (mSlotSwitching.load(std::memory_order_relaxed) != switching)
+    if (run.mSwitchingShown != switching)
+    {
+        run.mSwitchingShown = switching;
         mSlotSwitching = switching;
+    }
 }
 
 // ----- What the slot switches reach of the controller -----

@@ -58,8 +58,10 @@ public:
     ControllerSlotSwitch(const ControllerSlotSwitch&) = delete;
     ControllerSlotSwitch& operator=(const ControllerSlotSwitch&) = delete;
 
-    /// The processors started: the timer control, the records in use and slot 0's instrument.
+    /// The processors started: the timer control, the records in use, slot 0's instrument and
+    /// the run state's note (raised).
     void SetUp();
+    /// The processors stop: the timer ends and the run state's note is no longer raised.
     void TearDown();
     /// Timer 0 of the message listener: finishes the switches.
     void OnTimer();
@@ -109,7 +111,8 @@ public:
     /// slots of the host's processor manager and its run state. A block with nothing to serve
     /// (no message-side change since the last served block, the flags the run state copies
     /// unchanged, no ramp or fade running, nothing for the transition kind to undo) leaves both
-    /// steps out.
+    /// steps out; it learns that from the run state's lines and the bank's first line alone (the
+    /// run state's note, raised with every change here, SetUp on), not from this object.
     void ServeSlotSwitches(ISlotBank& bank, SlotRunState& run);
     void AdvanceSlotRamps(ISlotBank& bank, SlotRunState& run, int32_t frames);
     /// The same with what the host reaches.
@@ -128,6 +131,8 @@ public:
     {
         if (position < mSlotActiveFlags.size())
             mSlotActiveFlags[position].store(active ? 1 : 0);
+        if (position == 3) // the flag a block start copies
+            mSlotSwitch.RaiseWorkNote();
     }
     /// The switch-over's records (states, instruments) for inspection.
     SlotSwitchOver& Records() { return mSlotSwitch; }
@@ -136,11 +141,9 @@ private:
     bool SwitchOneSlot(uint32_t slot, int32_t instrument, bool alternate);
 
     SlotSwitchHost& mHost;
-    // What an idle block start reads, beside the host link: one line.
     std::array<std::atomic<uint8_t>, 4> mSlotActiveFlags {};
+    /// Written by the audio side only, when it changes (SlotRunState::mSwitchingShown).
     std::atomic<bool> mSlotSwitching {false};
-    /// Audio side: the block start of this block did its work, so the ramps have theirs too.
-    bool mServedThisBlock = false;
     uint64_t mServedBlockStarts = 0;
     uint64_t mServedRampSteps = 0;
     SlotSwitchOver mSlotSwitch;

@@ -115,7 +115,25 @@ public:
     void Deactivate(SlotRunState& mix);
     /// Tells the audio side that the message thread changed what a block start serves (any
     /// thread). Requests, mutes and deactivation say so themselves.
-    void NoteMessageSideWork() { mMessageSideWork.store(true, std::memory_order_release); }
+    void NoteMessageSideWork()
+    {
+        mMessageSideWork.store(true, std::memory_order_release);
+        RaiseWorkNote();
+    }
+    /// A note that a block start reads before anything of this object (null: none), raised
+    /// after this object's own with every note of work; its owner clears it before it goes.
+    void SetWorkNote(std::atomic<bool>* note)
+    {
+        mWorkNote.store(note, std::memory_order_release);
+        RaiseWorkNote();
+    }
+    /// Raises only that note: a block start is to look again at what it copies (a flag changed),
+    /// with no work of this object's own.
+    void RaiseWorkNote()
+    {
+        if (std::atomic<bool>* note = mWorkNote.load(std::memory_order_acquire))
+            note->store(true, std::memory_order_release);
+    }
 
     //--- Audio thread: what a block start may leave out
     /// Takes the message side's note of work (true when there was one), so that the block that
@@ -166,6 +184,8 @@ private:
     std::atomic<bool> mMessageSideWork {true};
     /// Audio side: what the last ramp step left (see IsAtRest).
     bool mAtRest = false;
+    /// The note SetWorkNote gave (null: none); set and cleared on the message thread.
+    std::atomic<std::atomic<bool>*> mWorkNote {nullptr};
     std::array<SlotRecord, kSlots> mRecords;
     /// Guards the main and pending entries between the audio side's exchanges and the message
     /// thread (releases, exchanges without an audio thread); the audio side only tries it.
