@@ -1158,8 +1158,12 @@ TEST_F(HostingEndToEndTest, MappedTargetsThatDoNotFitAreDroppedForTheWholeChange
     InstrumentParamDescArray::GetDescriptors(48).mVstParamDescriptors[kFirstA + 1].mMappingFlags =
         kMappable | kIsMappingParam;
     mHost.mProcessing = true;
-    for (int i = 0; i < 16381; ++i)
+    // The block's list full but for three places: the queue's edits, then the host's points.
+    const std::size_t queued = mData->GetSlotData(0).mParamInputQueue.kCapacity;
+    for (std::size_t i = 0; i < queued; ++i)
         ASSERT_TRUE(Push(kFirstA + 9, 0.5f));
+    mChanges.mQueues.emplace_back(
+        kFirstA + 9, std::vector<std::pair<int32_t, double>>(SlotProcessData::kParamInputListSize - 3 - queued, {0, 0.5}));
     // Two points and two targets of this slot need four places; two are left after the source.
     mChanges.mQueues.emplace_back(kFirstA + 1, std::vector<std::pair<int32_t, double>> {{0, 0.2}, {100, 0.6}});
     Blocks(1);
@@ -1379,6 +1383,42 @@ TEST_F(HostingEndToEndTest, QueuedEditsReachTheProcessorWhileTheHostRunsNoBlocks
     Ticks();
     EXPECT_FLOAT_EQ(Processor(a), 0.6f) << "no block came since: handed over";
     EXPECT_EQ(word.Get(), SlotLockWord::kFree);
+}
+
+// A host that processes but runs no blocks for a while, and a message thread too busy to tick
+// meanwhile: the edits outgrow the parameter queue, yet whoever takes them next (the host's next
+// block, the tick's hand-over) leaves every parameter at the host's last value, that edit
+// acknowledged, and nothing is refused or dropped.
+TEST_F(HostingEndToEndTest, EditsBeyondTheQueuesRoomLeaveEveryParameterAtItsLastValue)
+{
+    const uint32_t params = 2 * kPanelCount; // layers A and B
+    auto valueOf = [](uint32_t round, uint32_t id) { return 0.05f + 0.1f * static_cast<float>((round * 3 + id) % 10); };
+    for (const bool byBlock : {true, false})
+    {
+        SCOPED_TRACE(byBlock ? "taken by a block" : "handed over by the tick");
+        ASSERT_TRUE(Start());
+        mHost.mProcessing = true;
+        const std::size_t capacity = mData->GetSlotData(0).mParamInputQueue.kCapacity;
+        const uint32_t rounds = static_cast<uint32_t>(capacity / params) + 3;
+        int refused = 0;
+        for (uint32_t round = 0; round < rounds; ++round)
+            for (uint32_t id = kFirstA; id < kFirstA + params; ++id)
+                refused += Push(id, valueOf(round, id)) ? 0 : 1;
+        EXPECT_EQ(refused, 0);
+        if (byBlock)
+            Blocks(1);
+        else
+            Ticks();
+        ParamEditStamps& stamps = mManager->GetEditStamps();
+        for (uint32_t id = kFirstA; id < kFirstA + params; ++id)
+        {
+            EXPECT_FLOAT_EQ(Processor(id), valueOf(rounds - 1, id)) << "parameter " << id;
+            EXPECT_FALSE(stamps.IsSuperseded(id, stamps.Applied(id))) << "parameter " << id;
+        }
+        EXPECT_FALSE(mLog.Contains("Push failed")) << "an edit was dropped";
+        TearDown();
+        SetUp();
+    }
 }
 
 // The hand-over and the audio thread never own the slot at once: the processor's values do not
