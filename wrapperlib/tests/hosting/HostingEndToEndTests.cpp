@@ -1162,8 +1162,8 @@ TEST_F(HostingEndToEndTest, MappedTargetsThatDoNotFitAreDroppedForTheWholeChange
     const std::size_t queued = mData->GetSlotData(0).mParamInputQueue.kCapacity;
     for (std::size_t i = 0; i < queued; ++i)
         ASSERT_TRUE(Push(kFirstA + 9, 0.5f));
-    mChanges.mQueues.emplace_back(
-        kFirstA + 9, std::vector<std::pair<int32_t, double>>(SlotProcessData::kParamInputListSize - 3 - queued, {0, 0.5}));
+    const std::size_t points = SlotProcessData::kParamInputListSize - 3 - queued;
+    mChanges.mQueues.emplace_back(kFirstA + 9, std::vector<std::pair<int32_t, double>>(points, {0, 0.5}));
     // Two points and two targets of this slot need four places; two are left after the source.
     mChanges.mQueues.emplace_back(kFirstA + 1, std::vector<std::pair<int32_t, double>> {{0, 0.2}, {100, 0.6}});
     Blocks(1);
@@ -1387,28 +1387,48 @@ TEST_F(HostingEndToEndTest, QueuedEditsReachTheProcessorWhileTheHostRunsNoBlocks
 
 // A host that processes but runs no blocks for a while, and a message thread too busy to tick
 // meanwhile: the edits outgrow the parameter queue, yet whoever takes them next (the host's next
-// block, the tick's hand-over) leaves every parameter at the host's last value, that edit
-// acknowledged, and nothing is refused or dropped.
+// block, the tick's hand-over, blocks of a host thread that come while the queue overflows) leaves
+// every parameter at the host's last value, that edit acknowledged, and nothing is refused.
 TEST_F(HostingEndToEndTest, EditsBeyondTheQueuesRoomLeaveEveryParameterAtItsLastValue)
 {
+    enum class TakenBy
+    {
+        kNextBlock,
+        kTick,
+        kBlocksMeanwhile
+    };
     const uint32_t params = 2 * kPanelCount; // layers A and B
     auto valueOf = [](uint32_t round, uint32_t id) { return 0.05f + 0.1f * static_cast<float>((round * 3 + id) % 10); };
-    for (const bool byBlock : {true, false})
+    for (const TakenBy takenBy : {TakenBy::kNextBlock, TakenBy::kTick, TakenBy::kBlocksMeanwhile})
     {
-        SCOPED_TRACE(byBlock ? "taken by a block" : "handed over by the tick");
+        SCOPED_TRACE(static_cast<int>(takenBy));
         ASSERT_TRUE(Start());
         mHost.mProcessing = true;
         const std::size_t capacity = mData->GetSlotData(0).mParamInputQueue.kCapacity;
-        const uint32_t rounds = static_cast<uint32_t>(capacity / params) + 3;
+        const uint32_t blocksMeanwhile = takenBy == TakenBy::kBlocksMeanwhile ? 3 : 0;
+        const uint32_t rounds = (blocksMeanwhile + 1) * (static_cast<uint32_t>(capacity / params) + 2);
+        // Each block of the host thread starts once the queue has overflowed again since the last.
+        std::atomic<std::size_t> pushed {0};
+        std::atomic<bool> stop {false};
+        QnxTest::JoinedThread host([&] {
+            for (uint32_t b = 0; b < blocksMeanwhile && !stop.load(); ++b)
+            {
+                while (pushed.load() < (b + 1) * (capacity + params) && !stop.load())
+                    std::this_thread::yield();
+                TestHostBlock block(64);
+                mMixer->Process(block.data, mRunState);
+            }
+        }, [&] { stop = true; });
         int refused = 0;
         for (uint32_t round = 0; round < rounds; ++round)
-            for (uint32_t id = kFirstA; id < kFirstA + params; ++id)
+            for (uint32_t id = kFirstA; id < kFirstA + params; ++id, ++pushed)
                 refused += Push(id, valueOf(round, id)) ? 0 : 1;
+        host.Join();
         EXPECT_EQ(refused, 0);
-        if (byBlock)
-            Blocks(1);
-        else
+        if (takenBy == TakenBy::kTick)
             Ticks();
+        else
+            Blocks(1);
         ParamEditStamps& stamps = mManager->GetEditStamps();
         for (uint32_t id = kFirstA; id < kFirstA + params; ++id)
         {

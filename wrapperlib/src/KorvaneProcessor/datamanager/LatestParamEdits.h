@@ -59,8 +59,8 @@ public:
     /// Consumer: gathers the waiting entries, the earliest first; returns their count. Their
     /// edits stay here until Take, and whichever are not taken wait for the next gather.
     uint32_t Gather();
-    /// Consumer: the number of gathered entry `i`.
-    uint32_t GatheredEdit(uint32_t i) const { return mGathered[i].mEdit; }
+    /// Consumer: whether gathered entry `i` was numbered before edit `edit`.
+    bool IsEarlierThan(uint32_t i, uint32_t edit) const { return IsEarlier(mGathered[i].mEdit, edit); }
     /// Consumer: takes gathered entry `i` into `out`; false when a newer edit of its parameter
     /// replaced it meanwhile (that one waits for the next gather).
     bool Take(uint32_t i, Edit& out);

@@ -263,8 +263,7 @@ bool TakeParamEdits(SlotProcessData& data, std::size_t room, Apply&& apply)
     for (;;)
     {
         const QueuedParamEdit* front = data.mParamInputQueue.Front();
-        const bool fromLatest =
-            next < gathered && (front == nullptr || LatestParamEdits::IsEarlier(latest.GatheredEdit(next), front->mEdit));
+        const bool fromLatest = next < gathered && (front == nullptr || latest.IsEarlierThan(next, front->mEdit));
         if (!fromLatest && front == nullptr)
             break;
         if (!fromLatest)
@@ -692,7 +691,8 @@ bool ProcessDataManager::HandOverHoldingWord(uint32_t slot, SlotProcessData& dat
             std::free(queued.mMessage.mData);
         HoldAck(data, PendingAck {queued.mParamId, queued.mEdit, false});
     }
-    TakeParamEdits(data, std::numeric_limits<std::size_t>::max(), [&](const ParameterPacket& packet, uint32_t paramId, uint32_t edit) {
+    const std::size_t unbounded = std::numeric_limits<std::size_t>::max();
+    TakeParamEdits(data, unbounded, [&](const ParameterPacket& packet, uint32_t paramId, uint32_t edit) {
         handler->SetParameterFromPacket(packet);
         HoldAck(data, PendingAck {paramId, edit, false});
     });
