@@ -66,8 +66,6 @@ public:
     bool Take(uint32_t i, Edit& out);
     /// Consumer: gathered entries from `from` on were not taken: they wait again.
     void Leave(uint32_t from, uint32_t count);
-    /// Consumer: whether anything waits (approximate while the producer keeps edits).
-    bool HoldsEdits() const { return mWaiting.load(std::memory_order_acquire); }
     /// Consumer: drops every waiting edit.
     void Clear();
 

@@ -616,7 +616,7 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t paramId, cons
         else
         {
             pushed = queues.mLatestParamEdits.Keep(LatestParamEdits::Edit {packet, secondId, paramId, edit});
-            KLOG("message", kLogDebug, " Param queue full: latest edit of ", d->mName, " kept");
+            KLOG("message", kLogDebug, " Latest edit of ", d->mName, " kept beside the param queue");
         }
         if (!pushed)
         {
