@@ -1181,8 +1181,12 @@ TEST_F(HostingEndToEndTest, MappedTargetsThatDoNotFitAreDroppedForTheWholeChange
     InstrumentParamDescArray::GetDescriptors(48).mVstParamDescriptors[kFirstA + 1].mMappingFlags =
         kMappable | kIsMappingParam;
     mHost.mProcessing = true;
-    for (int i = 0; i < 16381; ++i)
+    // The block's list full but for three places: the queue's edits, then the host's points.
+    const std::size_t queued = mData->GetSlotData(0).mParamInputQueue.kCapacity;
+    for (std::size_t i = 0; i < queued; ++i)
         ASSERT_TRUE(Push(kFirstA + 9, 0.5f));
+    const std::size_t points = SlotProcessData::kParamInputListSize - 3 - queued;
+    mChanges.mQueues.emplace_back(kFirstA + 9, std::vector<std::pair<int32_t, double>>(points, {0, 0.5}));
     // Two points and two targets of this slot need four places; two are left after the source.
     mChanges.mQueues.emplace_back(kFirstA + 1, std::vector<std::pair<int32_t, double>> {{0, 0.2}, {100, 0.6}});
     Blocks(1);
@@ -1402,6 +1406,62 @@ TEST_F(HostingEndToEndTest, QueuedEditsReachTheProcessorWhileTheHostRunsNoBlocks
     Ticks();
     EXPECT_FLOAT_EQ(Processor(a), 0.6f) << "no block came since: handed over";
     EXPECT_EQ(word.Get(), SlotLockWord::kFree);
+}
+
+// A host that processes but runs no blocks for a while, and a message thread too busy to tick
+// meanwhile: the edits outgrow the parameter queue, yet whoever takes them next (the host's next
+// block, the tick's hand-over, blocks of a host thread that come while the queue overflows) leaves
+// every parameter at the host's last value, that edit acknowledged, and nothing is refused.
+TEST_F(HostingEndToEndTest, EditsBeyondTheQueuesRoomLeaveEveryParameterAtItsLastValue)
+{
+    enum class TakenBy
+    {
+        kNextBlock,
+        kTick,
+        kBlocksMeanwhile
+    };
+    const uint32_t params = 2 * kPanelCount; // layers A and B
+    auto valueOf = [](uint32_t round, uint32_t id) { return 0.05f + 0.1f * static_cast<float>((round * 3 + id) % 10); };
+    for (const TakenBy takenBy : {TakenBy::kNextBlock, TakenBy::kTick, TakenBy::kBlocksMeanwhile})
+    {
+        SCOPED_TRACE(static_cast<int>(takenBy));
+        ASSERT_TRUE(Start());
+        mHost.mProcessing = true;
+        const std::size_t capacity = mData->GetSlotData(0).mParamInputQueue.kCapacity;
+        const uint32_t blocksMeanwhile = takenBy == TakenBy::kBlocksMeanwhile ? 3 : 0;
+        const uint32_t rounds = (blocksMeanwhile + 1) * (static_cast<uint32_t>(capacity / params) + 2);
+        // Each block of the host thread starts once the queue has overflowed again since the last.
+        std::atomic<std::size_t> pushed {0};
+        std::atomic<bool> stop {false};
+        QnxTest::JoinedThread host([&] {
+            for (uint32_t b = 0; b < blocksMeanwhile && !stop.load(); ++b)
+            {
+                while (pushed.load() < (b + 1) * (capacity + params) && !stop.load())
+                    std::this_thread::yield();
+                TestHostBlock block(64);
+                mMixer->Process(block.data, mRunState);
+            }
+        }, [&] { stop = true; });
+        int refused = 0;
+        for (uint32_t round = 0; round < rounds; ++round)
+            for (uint32_t id = kFirstA; id < kFirstA + params; ++id, ++pushed)
+                refused += Push(id, valueOf(round, id)) ? 0 : 1;
+        host.Join();
+        EXPECT_EQ(refused, 0);
+        if (takenBy == TakenBy::kTick)
+            Ticks();
+        else
+            Blocks(1);
+        ParamEditStamps& stamps = mManager->GetEditStamps();
+        for (uint32_t id = kFirstA; id < kFirstA + params; ++id)
+        {
+            EXPECT_FLOAT_EQ(Processor(id), valueOf(rounds - 1, id)) << "parameter " << id;
+            EXPECT_FALSE(stamps.IsSuperseded(id, stamps.Applied(id))) << "parameter " << id;
+        }
+        EXPECT_FALSE(mLog.Contains("Push failed")) << "an edit was dropped";
+        TearDown();
+        SetUp();
+    }
 }
 
 // The hand-over and the audio thread never own the slot at once: the processor's values do not

@@ -5,6 +5,7 @@
 #include "vst3/MessageThread.h"
 
 #include <KorvaneProcessor/datamanager/ArenaMessageQueue.h>
+#include <KorvaneProcessor/datamanager/LatestParamEdits.h>
 #include <KorvaneProcessor/hosting/PlugInsMixer.h>
 #include <KorvaneProcessor/datamanager/ProcessDataManager.h>
 #include <KorvaneProcessor/datamanager/SpscQueue.h>
@@ -55,6 +56,77 @@ TEST(HostingSpscQueue, HoldsExactlyItsCapacityAndKeepsOrderAcrossThreads)
             ASSERT_EQ(v, expected++);
         }
     producer.Join();
+}
+
+// Each parameter's latest edit, replaced by a newer one, handed on the earliest first and once
+// only, never torn, while the producer keeps edits during the takes.
+TEST(HostingLatestParamEdits, HandsOnEachParametersLatestEditOnceInTheOrderOfTheEdits)
+{
+    std::atomic<bool> pending {false};
+    auto latest = std::make_unique<LatestParamEdits>(pending);
+    auto edit = [](uint32_t paramId, uint32_t number) {
+        return LatestParamEdits::Edit {ParameterPacket {static_cast<int32_t>(paramId), 0, static_cast<float>(number)},
+                                       -1, paramId, number};
+    };
+    ASSERT_TRUE(latest->Keep(edit(7, 1)));
+    ASSERT_TRUE(latest->Keep(edit(3 | 0x80000000u, 2)));
+    ASSERT_TRUE(latest->Keep(edit(7, 3)));
+    EXPECT_FALSE(latest->Keep(edit(LatestParamEdits::kIndexCapacity, 4))) << "no entry beyond the capacity";
+    EXPECT_TRUE(pending.load());
+    EXPECT_TRUE(latest->IsWaiting(7));
+    ASSERT_EQ(latest->Gather(), 2u);
+    LatestParamEdits::Edit taken;
+    ASSERT_TRUE(latest->Take(0, taken));
+    EXPECT_EQ(taken.mParamId, 3 | 0x80000000u);
+    EXPECT_EQ(taken.mEdit, 2u);
+    ASSERT_TRUE(latest->Take(1, taken));
+    EXPECT_EQ(taken.mEdit, 3u);
+    EXPECT_FLOAT_EQ(taken.mPacket.mValue, 3.0f);
+    EXPECT_FALSE(latest->IsWaiting(7));
+    EXPECT_EQ(latest->Gather(), 0u);
+    // Left untaken, an entry waits for the next gather; replaced after its gather, it is not taken.
+    ASSERT_TRUE(latest->Keep(edit(9, 5)));
+    ASSERT_EQ(latest->Gather(), 1u);
+    latest->Leave(0, 1);
+    ASSERT_EQ(latest->Gather(), 1u);
+    ASSERT_TRUE(latest->Keep(edit(9, 6)));
+    EXPECT_FALSE(latest->Take(0, taken));
+    ASSERT_EQ(latest->Gather(), 1u);
+    ASSERT_TRUE(latest->Take(0, taken));
+    EXPECT_EQ(taken.mEdit, 6u);
+
+    constexpr uint32_t kParams = 64;
+    constexpr uint32_t kEdits = 200000;
+    std::atomic<bool> done {false};
+    QnxTest::JoinedThread producer([&] {
+        for (uint32_t number = 7; number < 7 + kEdits; ++number)
+            latest->Keep(edit(number % kParams, number));
+        done = true;
+    }, [] {});
+    std::array<uint32_t, kParams> last {};
+    uint32_t behind = 0;
+    for (bool finished = false; !finished;)
+    {
+        finished = done.load();
+        const uint32_t count = latest->Gather();
+        uint32_t i = 0;
+        for (; i < count && latest->Take(i, taken); ++i)
+        {
+            ASSERT_FLOAT_EQ(taken.mPacket.mValue, static_cast<float>(taken.mEdit)) << "torn";
+            ASSERT_EQ(taken.mParamId, taken.mEdit % kParams);
+            behind += LatestParamEdits::IsEarlier(last[taken.mParamId], taken.mEdit) ? 0 : 1;
+            last[taken.mParamId] = taken.mEdit;
+        }
+        latest->Leave(i, count);
+        finished = finished && count == 0;
+    }
+    producer.Join();
+    EXPECT_EQ(behind, 0u) << "an edit handed on twice or after a newer one";
+    for (uint32_t p = 0; p < kParams; ++p)
+    {
+        const uint32_t lastNumber = 7 + kEdits - 1 - ((7 + kEdits - 1 - p) % kParams);
+        EXPECT_EQ(last[p], lastNumber) << "parameter " << p;
+    }
 }
 
 TEST(HostingArenaQueue, WrapsOnlyWhenThePayloadFitsBeforeTheReadPosition)

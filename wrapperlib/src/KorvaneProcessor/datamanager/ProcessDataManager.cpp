@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -246,6 +247,52 @@ void ProcessDataManager::ResetSlot(uint32_t slot)
     mSlotNoteBases[slot] = mHost->GetReservedParamId(slot, "KeyboardNote1");
 }
 
+namespace
+{
+/// Consumer of the slot's edits (its lock word held): hands `apply` (packet, parameter id, edit
+/// number) the queued edits and the latest edits that waited beside the queue, merged by edit
+/// number, at most `room` packets. True when nothing was left: what was is taken next time, in
+/// order (a latest edit that a newer one replaced meanwhile stops the merge there).
+template <class Apply>
+bool TakeParamEdits(SlotProcessData& data, std::size_t room, Apply&& apply)
+{
+    LatestParamEdits& latest = data.mLatestParamEdits;
+    const uint32_t gathered = latest.Gather();
+    uint32_t next = 0;
+    QueuedParamEdit queued;
+    for (;;)
+    {
+        const QueuedParamEdit* front = data.mParamInputQueue.Front();
+        const bool fromLatest = next < gathered && (front == nullptr || latest.IsEarlierThan(next, front->mEdit));
+        if (!fromLatest && front == nullptr)
+            break;
+        if (!fromLatest)
+        {
+            if (room == 0 || !data.mParamInputQueue.Pop(queued))
+                break;
+            apply(queued.mPacket, queued.mParamId, queued.mEdit);
+            --room;
+            continue;
+        }
+        LatestParamEdits::Edit edit;
+        if (room < 2 || !latest.Take(next, edit))
+            break;
+        ++next;
+        apply(edit.mPacket, edit.mParamId, edit.mEdit);
+        --room;
+        if (edit.mSecondId >= 0)
+        {
+            ParameterPacket second = edit.mPacket;
+            second.mId = edit.mSecondId;
+            apply(second, edit.mParamId, edit.mEdit);
+            --room;
+        }
+    }
+    latest.Leave(next, gathered);
+    return next == gathered && data.mParamInputQueue.IsEmpty();
+}
+} // namespace
+
 void ProcessDataManager::RequestMirrorsFromValues()
 {
     if (mHost == nullptr)
@@ -276,6 +323,7 @@ void ProcessDataManager::ClearSlotQueues(uint32_t slot, bool includeMidi)
     while (data.mParamInputQueue.Pop(edit))
     {
     }
+    data.mLatestParamEdits.Clear();
     ParameterPacket packet;
     while (data.mCrossSlotParamQueue.Pop(packet))
     {
@@ -549,31 +597,38 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t paramId, cons
     {
         KLOG("message", kLogDebug, " Push on param queue ", d->mName, " = ", value);
         const uint32_t edit = NoteEdit(paramId);
-        bool pushed = queues.mParamInputQueue.Push(QueuedParamEdit {packet, paramId, edit});
-        if (pushed)
-            WakeTick();
+        const int32_t secondId = d->mPreProcessorParamId ? static_cast<int32_t>(*d->mPreProcessorParamId) : -1;
+        bool pushed = false;
+        // The queue keeps every edit in its order while it has room; beyond it, and for the
+        // parameter's edits after one that waits there, the parameter's latest edit waits in its
+        // entry (a host that runs no blocks for a while). A parameter's two packets go together.
+        if (!queues.mLatestParamEdits.IsWaiting(paramId) &&
+            queues.mParamInputQueue.FreeSpace() >= (secondId >= 0 ? 2u : 1u))
+        {
+            pushed = queues.mParamInputQueue.Push(QueuedParamEdit {packet, paramId, edit});
+            if (pushed && secondId >= 0)
+            {
+                ParameterPacket second = packet;
+                second.mId = secondId;
+                pushed = queues.mParamInputQueue.Push(QueuedParamEdit {second, paramId, edit});
+            }
+        }
         else
+        {
+            pushed = queues.mLatestParamEdits.Keep(LatestParamEdits::Edit {packet, secondId, paramId, edit});
+            KLOG("message", kLogDebug, " Latest edit of ", d->mName, " kept beside the param queue");
+        }
+        if (!pushed)
         {
             AcknowledgeEdit(paramId, edit); // never reaches the processor
             KLOG("message", kLogError, "PushParamDataFromProcessorNotify Push failed in mParamInputQueue for param ",
                  d->mName);
+            return false;
         }
-        if (d->mPreProcessorParamId)
-        {
-            ParameterPacket second = packet;
-            second.mId = static_cast<int32_t>(*d->mPreProcessorParamId);
-            pushed = queues.mParamInputQueue.Push(QueuedParamEdit {second, paramId, edit});
-            if (!pushed)
-            {
-                KLOG("message", kLogError,
-                     "PushParamDataFromProcessorNotify Push failed in mParamInputQueue for param ", d->mName);
-                return false;
-            }
-        }
+        WakeTick();
         // After the push: a block that starts once this line is written takes the value.
-        if (pushed)
-            KLOG("parameters", level, "Controller: (", d->mName, ") ", value, " queued for the processor");
-        return pushed;
+        KLOG("parameters", level, "Controller: (", d->mName, ") ", value, " queued for the processor");
+        return true;
     }
 }
 
@@ -636,12 +691,11 @@ bool ProcessDataManager::HandOverHoldingWord(uint32_t slot, SlotProcessData& dat
             std::free(queued.mMessage.mData);
         HoldAck(data, PendingAck {queued.mParamId, queued.mEdit, false});
     }
-    QueuedParamEdit edit;
-    while (data.mParamInputQueue.Pop(edit))
-    {
-        handler->SetParameterFromPacket(edit.mPacket);
-        HoldAck(data, PendingAck {edit.mParamId, edit.mEdit, false});
-    }
+    const std::size_t unbounded = std::numeric_limits<std::size_t>::max();
+    TakeParamEdits(data, unbounded, [&](const ParameterPacket& packet, uint32_t paramId, uint32_t edit) {
+        handler->SetParameterFromPacket(packet);
+        HoldAck(data, PendingAck {paramId, edit, false});
+    });
     ParameterPacket packet;
     while (data.mCrossSlotParamQueue.Pop(packet))
         handler->SetParameterFromPacket(packet);
@@ -1004,18 +1058,16 @@ bool ProcessDataManager::TakeQueuedEdits(SlotProcessData& data, ProcessBlock& bl
         data.mMessageInputList[block.mDataCount++] = queued.mMessage;
         HoldAck(data, PendingAck {queued.mParamId, queued.mEdit, false});
     }
-    QueuedParamEdit edit;
-    while (block.mChangeCount < SlotProcessData::kParamInputListSize && data.mParamInputQueue.Pop(edit))
-    {
-        data.mParamInputList[block.mChangeCount++] = edit.mPacket;
-        HoldAck(data, PendingAck {edit.mParamId, edit.mEdit, false});
-    }
+    const bool allEdits = TakeParamEdits(data, SlotProcessData::kParamInputListSize - block.mChangeCount,
+                                         [&](const ParameterPacket& packet, uint32_t paramId, uint32_t edit) {
+                                             data.mParamInputList[block.mChangeCount++] = packet;
+                                             HoldAck(data, PendingAck {paramId, edit, false});
+                                         });
     while (block.mChangeCount < SlotProcessData::kParamInputListSize &&
            data.mCrossSlotParamQueue.Pop(data.mParamInputList[block.mChangeCount]))
         ++block.mChangeCount;
     // What did not fit waits for the next block.
-    if (!data.mMessageInputQueue.IsEmpty() || !data.mParamInputQueue.IsEmpty() ||
-        !data.mCrossSlotParamQueue.IsEmpty())
+    if (!allEdits || !data.mMessageInputQueue.IsEmpty() || !data.mCrossSlotParamQueue.IsEmpty())
     {
         data.mParamsPending.store(true, std::memory_order_release);
         return false;

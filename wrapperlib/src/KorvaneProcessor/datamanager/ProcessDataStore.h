@@ -4,6 +4,7 @@
 #include <MappedBlock.h>
 
 #include "KorvaneProcessor/datamanager/ArenaMessageQueue.h"
+#include "KorvaneProcessor/datamanager/LatestParamEdits.h"
 #include "KorvaneProcessor/datamanager/SpscQueue.h"
 #include "VST3/host/StreamFifo.h"
 
@@ -99,7 +100,9 @@ struct alignas(4096) SlotProcessData
     std::array<std::array<Processor::EngineMidiEvent, kEventListSize>, kEventListCount> mEventStorage {};
 
     FlaggedSpscQueue<QueuedDataEdit, 4096> mMessageInputQueue {mParamsPending};              ///< message thread → audio side
-    FlaggedSpscQueue<QueuedParamEdit, 16384> mParamInputQueue {mParamsPending};              ///< message thread → audio side
+    /// Message thread → audio side: half the block's list, so that a block that finds it full
+    /// also has room for the latest edits that waited beside it (mLatestParamEdits).
+    FlaggedSpscQueue<QueuedParamEdit, kParamInputListSize / 2> mParamInputQueue {mParamsPending};
     FlaggedSpscQueue<Processor::ParameterPacket, 1792> mCrossSlotParamQueue {mParamsPending}; ///< another slot's audio side → audio side
     FlaggedSpscQueue<Processor::EngineMidiEvent, 1024> mMidiInputQueue {mMidiPending};       ///< message thread → audio side
     ArenaMessageQueue mMessageOutputQueue {&mOutputPending};                 ///< audio side → message thread
@@ -114,6 +117,9 @@ struct alignas(4096) SlotProcessData
     /// their ownership (a stream taken out of the slot lives on until its last reader lets it
     /// go). Resized only while no block is processed.
     std::vector<std::shared_ptr<StreamFifo>> mFeedbackStreams;
+    /// Message thread → audio side: each parameter's latest edit that mParamInputQueue had no
+    /// room for (and the edits of that parameter after it), merged with the queue by edit number.
+    LatestParamEdits mLatestParamEdits {mParamsPending};
 
     /// Whether any of the three output queues holds an entry (each queue's indices: a page each).
     bool HoldsOutput() const
@@ -145,7 +151,7 @@ private:
 };
 
 /// The store of the four processor slots 0 to 3, allocated once by the process data manager; its
-/// 5 MiB are a mapped block (MappedBlock.h), not one of the host's heap.
+/// 7 MiB are a mapped block (MappedBlock.h), not one of the host's heap.
 struct ProcessDataStore : Korvane::MappedObject
 {
     static constexpr std::size_t kSlotCount = 4;
