@@ -271,6 +271,82 @@ INSTANTIATE_TEST_SUITE_P(
                       HostTellBehindReports {"LayerThenCurrent", {"Steiner_Cutoff_A", "Steiner_Cutoff"}}),
     [](const ::testing::TestParamInfo<HostTellBehindReports>& info) { return std::string(info.param.name); });
 
+// The host's tells of Morph and of a morphed knob from its own thread while the message thread is
+// busy, then something that needs the knob's host word at once before the message thread comes to
+// them: the processors' report of the knob (its block had the host's values) or a state read. The
+// tells then run in the order told, Morph's included, and end where the same tells told on the
+// message thread end: taken alone, the knob's word would be applied at the Morph of before, and
+// the Morph move told before it would then derive the knob anew over it (or, knob first, the
+// state read's pass in parameter order would apply the knob after the Morph move).
+TEST_F(SynthControllerTest, AKnobsWordNeededAtOnceRunsTheHostsTellsBeforeItInTheirOrder)
+{
+    enum class Needed
+    {
+        kNothing, // told on the message thread: what the others end with
+        kReport,
+        kStateRead,
+    };
+    struct Result
+    {
+        float a = -1.0f, b = -1.0f, knob = -1.0f, morph = -1.0f;
+    };
+    // Each case in an instance of its own: what one told the host stays its copy in the next.
+    const auto tellAndNeed = [&](bool morphFirst, Needed needed) {
+        QuartonyxController* a = Open();
+        if (a == nullptr)
+        {
+            ADD_FAILURE() << "no controller";
+            return Result {};
+        }
+        const uint32_t morph = Id(a, "Morph");
+        const uint32_t width = Id(a, "Vco1_Pw");
+        Set(a, "Morph", 0.5f, 12);
+        Set(a, "Vco1_Pw_A", 0.2f, 12);
+        Set(a, "Vco1_Pw_B", 0.5f, 12);
+        OnMessageThread([&] { a->GetProcessors().DataManager()->OnTimer(); });
+        const auto tell = [&] {
+            for (const uint32_t id : morphFirst ? std::vector<uint32_t> {morph, width} : std::vector<uint32_t> {width, morph})
+                EXPECT_EQ(a->setParamNormalized(id, id == morph ? 0.0 : 0.9), Steinberg::kResultOk);
+        };
+        if (needed == Needed::kNothing)
+            OnMessageThread(tell);
+        else
+            OnMessageThread([&] {
+                std::thread host(tell);
+                host.join();
+                if (needed == Needed::kStateRead)
+                {
+                    Steinberg::MemoryStream saved;
+                    EXPECT_EQ(a->getState(&saved), Steinberg::kResultOk);
+                    return;
+                }
+                WrapperLib::ProcessDataManager* data = a->GetProcessors().DataManager();
+                ASSERT_NE(data, nullptr);
+                ASSERT_TRUE(data->PushParameterOutput(0, Processor::ParameterPacket {static_cast<int32_t>(width), 0, 0.9f}));
+                data->OnTimer();
+            });
+        OnMessageThread([] {}); // the message thread has taken what waited
+        return Result {Value(a, "Vco1_Pw_A"), Value(a, "Vco1_Pw_B"), Value(a, "Vco1_Pw"), Value(a, "Morph")};
+    };
+    for (const bool morphFirst : {true, false})
+    {
+        const Result inTurn = tellAndNeed(morphFirst, Needed::kNothing);
+        // Morph first: the edit at Morph 0 is layer A's alone; knob first: at Morph 0.5 it clips
+        // layer B at 1, layer A takes the rest, and Morph 0 then shows layer A.
+        EXPECT_NEAR(inTurn.knob, morphFirst ? 0.9f : 0.8f, 1e-4f);
+        for (const Needed needed : {Needed::kReport, Needed::kStateRead})
+        {
+            const Result got = tellAndNeed(morphFirst, needed);
+            const std::string where = std::string(morphFirst ? "Morph first" : "knob first") +
+                                      (needed == Needed::kReport ? ", report" : ", state read");
+            EXPECT_NEAR(got.a, inTurn.a, 1e-5f) << "layer A, " << where;
+            EXPECT_NEAR(got.b, inTurn.b, 1e-5f) << "layer B, " << where;
+            EXPECT_NEAR(got.knob, inTurn.knob, 1e-5f) << "knob, " << where;
+            EXPECT_EQ(got.morph, inTurn.morph) << where;
+        }
+    }
+}
+
 // Of what the synthesizer sends, only control changes reach parameters: the same four messages
 // that, as control changes, set a parameter through its NRPN (99, 98, 6, 38) set nothing as notes,
 // aftertouch or pitch bend. A real NRPN to a second parameter marks each drain.

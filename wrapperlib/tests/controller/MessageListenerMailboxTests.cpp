@@ -184,6 +184,52 @@ INSTANTIATE_TEST_SUITE_P(
                        {"5=1.0 later", "6=0.6 later", "7=0.2", "5=0.0 later", "6=0.9", "5=1.0"}}),
     [](const ::testing::TestParamInfo<TellOrderCase>& info) { return std::string(info.param.name); });
 
+// What needs the host's latest word on a parameter at once (a state read, a value the processors
+// derived from it) runs first everything posted up to that word, in its order, wherever it waits
+// (the words, the list, the round running): each runs once, and what was posted after the word
+// keeps its place. Parameter 5 plays Morph, 6 the knob whose word is needed; the word is needed by
+// a call that runs before the posts are taken, or by one of the same round.
+TEST_F(MailboxTest, AWordNeededAtOnceRunsWhatWasPostedUpToItInOrderAndOnlyOnce)
+{
+    const auto needWord = [this] {
+        EXPECT_TRUE(mListener->RunPostedUpTo(6));
+        mTold.push_back("ran");
+        EXPECT_FALSE(mListener->RunPostedUpTo(6)) << "none waits any more";
+    };
+    const auto post = [this](uint32_t id, float value) { ASSERT_TRUE(mListener->PostHostChange(id, value, true)); };
+    for (const bool inTheRound : {false, true})
+    {
+        mTold.clear();
+        std::promise<void> release;
+        std::shared_future<void> posted = release.get_future().share();
+        auto started = std::make_shared<std::promise<void>>();
+        std::future<void> running = started->get_future();
+        mListener->PostMessageToMessageQueue(BaseControllerMessageListener::kDeferredAction, [=] {
+            started->set_value();
+            posted.wait();
+            if (!inTheRound)
+                needWord();
+        });
+        running.wait();
+        post(7, 0.1f);
+        if (inTheRound)
+            mListener->PostMessageToMessageQueue(BaseControllerMessageListener::kDeferredAction, needWord);
+        post(6, 0.9f);
+        mListener->PostMessageToMessageQueue(BaseControllerMessageListener::kDeferredAction,
+                                             [this] { mTold.push_back("call"); });
+        post(5, 1.0f);
+        post(6, 0.4f);
+        post(7, 0.3f);
+        EXPECT_FALSE(mListener->RunPostedUpTo(6)) << "off the message thread";
+        release.set_value();
+        WaitUntilEmpty();
+        EXPECT_EQ(mTold, (std::vector<std::string> {"7=0.1 later", "6=0.9 later", "call", "5=1.0", "6=0.4", "ran",
+                                                    "7=0.3"}))
+            << (inTheRound ? "in the round" : "before the round");
+        EXPECT_EQ(mHandled[6], inTheRound ? 4 : 2);
+    }
+}
+
 TEST_F(MailboxTest, WhatEachThreadPostsRunsInItsOrderWhileOthersPostToo)
 {
     constexpr int kSteps = 20000;

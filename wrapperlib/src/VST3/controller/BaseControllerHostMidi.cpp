@@ -298,6 +298,12 @@ void BaseController::Links::HostEventsLink::PostParamChange(std::function<void()
                                                                 std::move(call));
 }
 
+bool BaseController::Links::HostEventsLink::RunPostedUpTo(uint32_t id)
+{
+    BaseControllerMessageListener* listener = mController.GetMessageListener();
+    return listener != nullptr && listener->RunPostedUpTo(id);
+}
+
 std::optional<std::pair<float, float>> BaseController::Links::HostEventsLink::TakeReadBackTurn(uint32_t id)
 {
     return mController.TakeReadBackTurn(id);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -112,19 +113,7 @@ public:
         auto* node = new Node;
         node->kind = kind;
         node->call = std::move(call);
-        const uint64_t sequence = mSequence.fetch_add(1) + 1;
-        node->sequence = sequence;
-        tLastPost = {mNumber, sequence};
-        ++mWaiting;
-        Node* previous = mHead.exchange(node);
-        previous->next.store(node);
-        // From here on a coalesced value kept before this call is not replaced: a later change of
-        // its parameter waits behind the call.
-        uint64_t last = mLastCall.load();
-        while (last < sequence && !mLastCall.compare_exchange_weak(last, sequence))
-        {
-        }
-        return EnsureDrainPosted(self);
+        return PostNode(self, node);
     }
 
     bool PostHostChange(const std::shared_ptr<Mailbox>& self, uint32_t id, float value, bool changed)
@@ -169,6 +158,84 @@ public:
     int32_t GetPendingCount() const { return mPendingMessages.load(); }
     int32_t GetWaitingCount() const { return mWaiting.load(); }
 
+    /// Message thread: runs now, in sequence order, everything that waits up to and including the
+    /// latest waiting change of `id` (wherever it waits: the rounds running, the calls held for a
+    /// later round, the list, the words); each then runs no more where it waited, and what was
+    /// posted after that change keeps its place. False when no change of `id` waited.
+    bool RunUpTo(uint32_t id)
+    {
+        const uint64_t bound = mSequence.load();
+        const uint32_t shortBound = ShortSequence(bound);
+        const auto age = [shortBound](const Due& entry) { return SequenceAge(entry.shortSequence, shortBound); };
+        // The list is emptied into the calls held: those this run leaves wait there for the round
+        // that their posts asked for.
+        for (Due call; PopCall(call);)
+            mHeld.push_back(std::move(call));
+        const auto isChangeOf = [id](const Due& entry) {
+            return !entry.taken && (!entry.isCall || entry.isTell) && entry.id == id;
+        };
+        bool found = false;
+        uint32_t latest = 0; // the age of the latest waiting change of id
+        const auto consider = [&](const Due& entry) {
+            if (isChangeOf(entry) && (!found || age(entry) < latest))
+            {
+                latest = age(entry);
+                found = true;
+            }
+        };
+        for (const Round& round : mRounds)
+            for (std::size_t i = round.next; i < round.due->size(); ++i)
+                consider((*round.due)[i]);
+        for (const Due& entry : mHeld)
+            if (entry.sequence <= bound)
+                consider(entry);
+        if (id < kCoalescedIdCount)
+        {
+            const uint64_t word = mHostChanges[id].load();
+            const uint32_t sequence = static_cast<uint32_t>(word >> 32) & kMailboxSequenceMask;
+            if ((word & kMailboxPending) != 0 && !SequenceBefore(shortBound, sequence))
+            {
+                const uint32_t wordAge = SequenceAge(sequence, shortBound);
+                if (!found || wordAge < latest)
+                    latest = wordAge;
+                found = true;
+            }
+        }
+        if (!found)
+            return false;
+        std::vector<Due> due;
+        // Taken from a round that runs: that round counts it out when it comes to it.
+        for (Round& round : mRounds)
+            for (std::size_t i = round.next; i < round.due->size(); ++i)
+                if (Due& entry = (*round.due)[i]; !entry.taken && age(entry) >= latest)
+                {
+                    entry.taken = true;
+                    Due copy = std::move(entry);
+                    copy.taken = false;
+                    copy.counted = false;
+                    due.push_back(std::move(copy));
+                }
+        std::vector<Due> held;
+        for (Due& entry : mHeld)
+            (entry.sequence <= bound && age(entry) >= latest ? due : held).push_back(std::move(entry));
+        mHeld = std::move(held);
+        for (uint32_t w = 0; w < kDirtyWords; ++w)
+        {
+            uint64_t bits = mDirty[w].load();
+            while (bits != 0)
+            {
+                const auto bit = static_cast<uint32_t>(__builtin_ctzll(bits));
+                bits &= bits - 1;
+                std::optional<Due> change = TakeWord(w * 64 + bit, shortBound, latest);
+                if (change)
+                    due.push_back(std::move(*change));
+            }
+        }
+        std::stable_sort(due.begin(), due.end(), [&age](const Due& a, const Due& b) { return age(a) > age(b); });
+        RunRound(due);
+        return true;
+    }
+
 private:
     static constexpr uint32_t kDirtyWords = (kCoalescedIdCount + 63) / 64;
 
@@ -178,6 +245,9 @@ private:
         uint64_t sequence = 0;
         Kind kind = kDeferredAction;
         std::function<void()> call;
+        /// A host change waiting as a call of its own: its parameter.
+        bool isTell = false;
+        uint32_t tellId = 0;
     };
     /// A call or a host change taken out for this round.
     struct Due
@@ -187,10 +257,37 @@ private:
         bool isCall = false;
         Kind kind = kDeferredAction;
         std::function<void()> call;
-        uint32_t id = 0;
+        uint32_t id = 0; // of a host change, and of a call that is one (isTell)
         float value = 0.0f;
         bool changed = false;
+        bool isTell = false; // a call that is a host change of `id`
+        bool taken = false;  // run already, out of its turn (RunUpTo)
+        bool counted = true; // its run counts it out of the waiting ones
     };
+    /// A round being run and the index of its next entry (message thread).
+    struct Round
+    {
+        std::vector<Due>* due = nullptr;
+        std::size_t next = 0;
+    };
+
+    /// Puts a made node at the list's head, numbered; true when a drain is posted.
+    bool PostNode(const std::shared_ptr<Mailbox>& self, Node* node)
+    {
+        const uint64_t sequence = mSequence.fetch_add(1) + 1;
+        node->sequence = sequence;
+        tLastPost = {mNumber, sequence};
+        ++mWaiting;
+        Node* previous = mHead.exchange(node);
+        previous->next.store(node);
+        // From here on a coalesced value kept before this call is not replaced: a later change of
+        // its parameter waits behind the call.
+        uint64_t last = mLastCall.load();
+        while (last < sequence && !mLastCall.compare_exchange_weak(last, sequence))
+        {
+        }
+        return EnsureDrainPosted(self);
+    }
 
     bool EnsureDrainPosted(const std::shared_ptr<Mailbox>& self)
     {
@@ -226,6 +323,8 @@ private:
         due.shortSequence = ShortSequence(next->sequence);
         due.kind = next->kind;
         due.call = std::move(next->call);
+        due.isTell = next->isTell;
+        due.id = next->tellId;
         return true;
     }
 
@@ -233,8 +332,12 @@ private:
     /// coalesced id's count includes it already).
     bool PostTell(const std::shared_ptr<Mailbox>& self, uint32_t id, float value, bool changed)
     {
-        return PostCall(self, kParamChange,
-                        [mailbox = this, id, value, changed] { mailbox->RunHostChange(id, value, changed); });
+        auto* node = new Node;
+        node->kind = kParamChange;
+        node->call = [mailbox = this, id, value, changed] { mailbox->RunHostChange(id, value, changed); };
+        node->isTell = true;
+        node->tellId = id;
+        return PostNode(self, node);
     }
 
     /// Runs the handler for one waiting change of the parameter, telling it whether a later change
@@ -308,10 +411,24 @@ private:
         std::stable_sort(due.begin(), due.end(), [shortBound](const Due& a, const Due& b) {
             return SequenceAge(a.shortSequence, shortBound) > SequenceAge(b.shortSequence, shortBound);
         });
-        for (Due& entry : due)
+        RunRound(due);
+        if (later && mAlive)
+            EnsureDrainPosted(self);
+    }
+
+    /// Runs a round's entries in their order. A call among them may run later ones out of their
+    /// turn (RunUpTo): those are skipped when the round comes to them.
+    void RunRound(std::vector<Due>& due)
+    {
+        mRounds.push_back({&due, 0});
+        const std::size_t round = mRounds.size() - 1;
+        for (std::size_t index = 0; index < due.size(); ++index)
         {
-            --mWaiting;
-            if (!mAlive)
+            mRounds[round].next = index + 1;
+            Due& entry = due[index];
+            if (entry.counted)
+                --mWaiting;
+            if (!mAlive || entry.taken)
                 continue;
             if (!entry.isCall)
             {
@@ -331,8 +448,32 @@ private:
                 LogFailedCall(entry.kind, nullptr);
             }
         }
-        if (later && mAlive)
-            EnsureDrainPosted(self);
+        mRounds.pop_back();
+    }
+
+    /// The waiting change in the word of `id`, taken out, when it was posted up to the round's
+    /// bound and is at least `age` old; empty otherwise (its dirty bit stays for the next round).
+    std::optional<Due> TakeWord(uint32_t id, uint32_t shortBound, uint32_t age)
+    {
+        std::atomic<uint64_t>& word = mHostChanges[id];
+        uint64_t old = word.load();
+        while ((old & kMailboxPending) != 0)
+        {
+            const uint32_t sequence = static_cast<uint32_t>(old >> 32) & kMailboxSequenceMask;
+            if (SequenceBefore(shortBound, sequence) || SequenceAge(sequence, shortBound) < age)
+                return std::nullopt;
+            if (word.compare_exchange_weak(old, 0))
+            {
+                Due change;
+                change.shortSequence = sequence;
+                change.id = id;
+                uint32_t valueBits = static_cast<uint32_t>(old);
+                std::memcpy(&change.value, &valueBits, sizeof(change.value));
+                change.changed = (old & kMailboxChanged) != 0;
+                return change;
+            }
+        }
+        return std::nullopt;
     }
 
     std::weak_ptr<Platform::MessageThread> mThread;
@@ -354,6 +495,8 @@ private:
     std::unique_ptr<std::atomic<int32_t>[]> mTells;
     /// Calls taken out of the list that belong to a later round (message thread).
     std::vector<Due> mHeld;
+    /// The rounds being run, the innermost last (message thread).
+    std::vector<Round> mRounds;
 };
 
 struct BaseControllerMessageListener::Timers : juce::MultiTimer
@@ -455,6 +598,11 @@ bool BaseControllerMessageListener::PostHostChange(uint32_t id, float value, boo
     if (mMessageThread == nullptr)
         return false;
     return mMailbox->PostHostChange(mMailbox, id, value, changed);
+}
+
+bool BaseControllerMessageListener::RunPostedUpTo(uint32_t id)
+{
+    return IsMessageThread() && mMailbox->RunUpTo(id);
 }
 
 void BaseControllerMessageListener::SetHostChangeHandler(std::function<void(uint32_t, float, bool, bool)> handler)

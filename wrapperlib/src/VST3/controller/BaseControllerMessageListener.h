@@ -60,6 +60,13 @@ public:
     /// a later change of the same parameter still waits (never said of ids from
     /// kCoalescedIdCount on).
     void SetHostChangeHandler(std::function<void(uint32_t id, float value, bool changed, bool later)> handler);
+    /// Message thread: runs now, in the order posted, everything that waits up to and including
+    /// the latest waiting host change of `id`, which then runs no more; what was posted after it
+    /// keeps its place. For what needs the host's latest word on a parameter at once (a state
+    /// read, a value the processors derived from it): the changes and calls posted before that
+    /// word (a Morph move) run before it, as they would have in their turn. False when no change
+    /// of `id` waited (or the caller is not the message thread).
+    bool RunPostedUpTo(uint32_t id);
     /// Messages posted to the toolkit's queue and not yet begun: at most one at a time.
     int32_t GetPendingCount() const;
     /// Calls and parameters whose changes wait for the message thread.

@@ -188,6 +188,11 @@ void HostParamEvents::ApplyHandedOverHostValue(uint32_t id, float value)
 // the host's latest.
 void HostParamEvents::ApplyWaitingHostValue(uint32_t id)
 {
+    // What the host posted before its latest word on the parameter runs first, in its order (a
+    // Morph move told before the edit): taken alone, the edit would be applied at the Morph of
+    // before, and the Morph move after it would then derive the parameter anew over the host's
+    // word. The latest change runs through the same road and takes the waiting value.
+    mHost.RunPostedUpTo(id);
     // The value that waits is the host's latest; none waits when a state or preset read applied
     // it already, or when a write of the message thread came after it.
     VstParam* parameter = mHost.FindHostParam(id);

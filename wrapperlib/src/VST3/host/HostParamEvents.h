@@ -101,6 +101,10 @@ public:
     virtual void RequestHostParamRefresh() = 0;
     /// Runs `call` on the message thread as a parameter change of the message listener.
     virtual void PostParamChange(std::function<void()> call) = 0;
+    /// Runs now, in their order, the host's changes and the calls posted up to the latest
+    /// change of `id` still posted (see BaseControllerMessageListener::RunPostedUpTo); false when
+    /// none waited.
+    virtual bool RunPostedUpTo(uint32_t id) { return false; }
     /// The host's copy of a value held: the hand-over that carried it is no edit's (nothing
     /// without processors).
     virtual void NoteHostValueHeld(uint32_t id) = 0;

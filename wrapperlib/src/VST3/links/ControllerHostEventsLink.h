@@ -52,6 +52,7 @@ public:
     void PerformHostEdit(uint32_t id, const ParamValue& value) override;
     void RequestHostParamRefresh() override;
     void PostParamChange(std::function<void()> call) override;
+    bool RunPostedUpTo(uint32_t id) override;
     void NoteHostValueHeld(uint32_t id) override;
     void ShowParameterOnKeyboard(uint32_t id, uint8_t controller, bool knob, float value) override;
     void SelectProgram(int32_t program) override;
