@@ -6,6 +6,8 @@
 #include "vst2/IVst2HostLink.h"
 #include "vst2/Vst2Types.h"
 
+#include <ModuleExitSteps.h>
+
 #include "pluginterfaces/base/ipluginbase.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
@@ -105,6 +107,17 @@ private:
     static float GetParameterEntry(Korvane::Vst2::AEffect*, int32_t);
     static void ProcessReplacingEntry(Korvane::Vst2::AEffect*, float**, float**, int32_t);
 
+    /// A VST2 host's use of the module, for as long as the instance lives: a host unloads the
+    /// module after closing its last effect, so the last one to go runs the module's exit steps
+    /// (ModuleExitSteps), after everything else of it has gone.
+    struct ModuleUse
+    {
+        ModuleUse() { Korvane::ModuleExitSteps::Enter(); }
+        ~ModuleUse() { (void)Korvane::ModuleExitSteps::Leave(); }
+        ModuleUse(const ModuleUse&) = delete;
+        ModuleUse& operator=(const ModuleUse&) = delete;
+    };
+    ModuleUse moduleUse;
     /// The module's own message thread kept for as long as the instance lives: a VST2 host drives
     /// the editor from a GUI thread of its own, which must never wait on a VST3 host's run loop
     /// thread (Ardour holds that thread while a VST2 editor opens). Goes last.

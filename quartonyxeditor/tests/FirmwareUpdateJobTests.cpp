@@ -158,6 +158,22 @@ TEST(FirmwareBackgroundThreads, AThreadThatWaitsForAllStaysRegisteredAndIsJoined
     release.set_value();
 }
 
+TEST(FirmwareBackgroundThreads, AThreadPastTheJoinsBoundStaysRegisteredUntilAJoinFindsItEnded)
+{
+    ASSERT_TRUE(BackgroundThreads::JoinAll()); // the threads of earlier tests
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    const BackgroundThreads::Id id =
+        BackgroundThreads::Start("qnx-past-bound", [released] { released.wait_for(std::chrono::seconds(10)); });
+    EXPECT_FALSE(BackgroundThreads::Join(id, std::chrono::milliseconds(20)));
+    EXPECT_FALSE(BackgroundThreads::JoinAll(std::chrono::milliseconds(20)));
+    EXPECT_EQ(BackgroundThreads::Registered(), 1u) << "a thread that runs on was let go";
+    release.set_value();
+    EXPECT_TRUE(BackgroundThreads::Join(id));
+    EXPECT_EQ(BackgroundThreads::Registered(), 0u);
+    EXPECT_TRUE(BackgroundThreads::Join(id)) << "joined already";
+}
+
 TEST_F(FirmwareFlashJobTest, AJobNobodyHoldsFlashesWaitsForTheReturnAndRemovesItsPackage)
 {
     Start({});

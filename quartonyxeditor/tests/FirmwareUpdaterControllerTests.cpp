@@ -384,6 +384,19 @@ TEST_F(UpdaterControllerTest, APackageRefusedBeforeAnyUsbRequestSaysTheSynthesiz
     EXPECT_EQ(mSimulator->Command("firmware"), "3.0.9");
 }
 
+// The controller owns its server session: its end joins the session's thread, before the module
+// can go, instead of leaving it to whoever joins last.
+TEST_F(UpdaterControllerTest, ClosingTheEditorJoinsItsServerSessionsThread)
+{
+    ASSERT_TRUE(BackgroundThreads::JoinAll()); // the threads of earlier tests
+    mOptions.useServer = true;
+    mOptions.settings.serverUrl = "https://127.0.0.1:1";
+    Open();
+    EXPECT_EQ(BackgroundThreads::Registered(), 1u) << "the session's thread";
+    mComponent.reset();
+    EXPECT_EQ(BackgroundThreads::Registered(), 0u) << "the session's thread was left for others to join";
+}
+
 TEST_F(UpdaterControllerTest, AFailedLookUpIsSaidInTheStatusLineUntilALookUpSucceeds)
 {
     QnxTest::LoopbackServer& foreign = Server(QnxTest::LoopbackServer::Identity::Foreign);

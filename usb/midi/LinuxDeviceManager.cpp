@@ -5,6 +5,7 @@
 #include "midi/VirtualUsbWatcher.h"
 
 #include <CLog.h>
+#include <ModuleExitSteps.h>
 
 #include <pthread.h>
 #include <unistd.h>
@@ -81,14 +82,45 @@ uint16_t ReadLanguage(const USB::LibusbApi& api, libusb_device_handle* handle)
 }
 } // namespace
 
+namespace
+{
+/// The process-wide manager. Let go at the module's exit (ModuleExitSteps), where the last
+/// holder's release stops and joins its threads: not when the static object goes, under the
+/// system loader's lock, which an ending thread may wait for itself. Made again on the next use.
+struct SharedManager
+{
+    std::mutex lock;
+    std::shared_ptr<UsbMidiDeviceManager> manager;
+    bool stepAdded = false;
+};
+
+SharedManager& Shared()
+{
+    static SharedManager shared;
+    return shared;
+}
+} // namespace
+
 std::shared_ptr<UsbMidiDeviceManager> UsbMidiDeviceManager::GetShared()
 {
-    static std::mutex lock;
-    static std::shared_ptr<UsbMidiDeviceManager> manager;
-    std::lock_guard<std::mutex> guard(lock);
-    if (!manager)
-        manager = std::make_shared<LinuxDeviceManager>();
-    return manager;
+    SharedManager& shared = Shared();
+    std::lock_guard<std::mutex> guard(shared.lock);
+    if (!shared.manager)
+        shared.manager = std::make_shared<LinuxDeviceManager>();
+    if (!shared.stepAdded)
+    {
+        shared.stepAdded = true;
+        ModuleExitSteps::Add([] {
+            std::shared_ptr<UsbMidiDeviceManager> last;
+            {
+                std::lock_guard<std::mutex> lock(Shared().lock);
+                last = std::move(Shared().manager);
+            }
+            last.reset(); // the manager's end here when nobody else holds it
+            return true;
+        });
+    }
+    return shared.manager;
 }
 
 UsbMidiDeviceManager& UsbMidiDeviceManager::Get() { return *GetShared(); }

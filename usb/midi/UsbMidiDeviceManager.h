@@ -35,7 +35,8 @@ public:
     /// Removes every occurrence; when it returns no report to the listener is running.
     virtual void RemoveListener(Listener* listener) = 0;
 
-    /// The process-wide manager, created on first use and kept until process exit.
+    /// The process-wide manager, created on first use and kept until the module's exit
+    /// (ModuleExitSteps; made again on a later use). A caller that keeps it holds GetShared.
     static UsbMidiDeviceManager& Get();
     /// The same, as a shared owner (holders keep it alive past static destruction).
     static std::shared_ptr<UsbMidiDeviceManager> GetShared();

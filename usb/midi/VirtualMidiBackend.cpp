@@ -3,6 +3,7 @@
 #include "midi/VirtualPortProtocol.h"
 
 #include <CLog.h>
+#include <ModuleExitSteps.h>
 
 #include <atomic>
 #include <memory>
@@ -18,8 +19,10 @@ namespace Korvane
 namespace
 {
 /// The reading threads of ports stopped from their own callback. Each ends by itself once its
-/// callback returns; they are joined here, at the next hand-over or at the latest when the
-/// module's static objects are destroyed (before its code goes): no thread outlives the module.
+/// callback returns; they are joined here, at the next hand-over or at the latest at the module's
+/// exit (ModuleExitSteps), before its code goes: no thread outlives the module. Not when the
+/// static object goes: that runs under the system loader's lock, which an ending thread may wait
+/// for itself (its thread-local objects).
 class EndingThreads
 {
 public:
@@ -28,7 +31,17 @@ public:
         static EndingThreads threads;
         return threads;
     }
-    ~EndingThreads() { JoinAll(); }
+    ~EndingThreads()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        for (std::thread& t : mThreads)
+        {
+            if (!t.joinable())
+                continue;
+            KLOG("midi", kLogError, "A virtual port's reading thread is still there as the library goes: nobody joined it");
+            t.detach();
+        }
+    }
 
     /// Called on `thread` itself: the earlier ones are joined, this one waits for the next call.
     void HandOver(std::thread thread)
@@ -69,7 +82,13 @@ public:
     }
 
 private:
-    EndingThreads() = default;
+    EndingThreads()
+    {
+        ModuleExitSteps::Add([] {
+            EndingThreads::Get().JoinAll();
+            return true;
+        });
+    }
     std::mutex mMutex;
     std::vector<std::thread> mThreads;
 };

@@ -8,6 +8,7 @@
 
 #include <CLog.h>
 #include <CLogHolders.h>
+#include <ModuleExitSteps.h>
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -434,4 +435,17 @@ TEST(UsbMidiManager, TheManagersThreadsKeepTheLoggerAfterTheLastInstanceReleases
     // (Whether a logger exists afterwards is not asked: any thread of the process that logs makes one.)
     EXPECT_EQ(LoggerHolderCount(), others) << "the manager kept its reference on the logger after its end";
     bus.Reset();
+}
+
+// The process-wide manager goes at the module's exit when nobody holds it: its threads are stopped
+// and joined there, not by the static object's end under the system loader's lock.
+TEST(UsbMidiManager, TheSharedManagerGoesAtTheModulesExitWhenNobodyHoldsIt)
+{
+    std::weak_ptr<UsbMidiDeviceManager> shared = UsbMidiDeviceManager::GetShared();
+    ASSERT_FALSE(shared.expired()) << "the process holds it";
+    EXPECT_TRUE(Korvane::ModuleExitSteps::RunAll());
+    EXPECT_TRUE(shared.expired()) << "the manager and its threads are left to the static's end";
+    EXPECT_FALSE(std::weak_ptr<UsbMidiDeviceManager>(UsbMidiDeviceManager::GetShared()).expired())
+        << "made again on the next use";
+    EXPECT_TRUE(Korvane::ModuleExitSteps::RunAll());
 }

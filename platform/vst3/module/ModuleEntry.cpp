@@ -7,6 +7,8 @@
 
 #include "pluginterfaces/base/fplatform.h"
 
+#include <ModuleExitSteps.h>
+
 #include <atomic>
 
 namespace
@@ -30,12 +32,16 @@ SMTG_EXPORT_SYMBOL Steinberg::IPluginFactory* PLUGIN_API GetPluginFactory()
 SMTG_EXPORT_SYMBOL bool ModuleEntry(void*)
 {
     ++gModuleEntryCount;
+    Korvane::ModuleExitSteps::Enter();
     return true;
 }
 
 SMTG_EXPORT_SYMBOL bool ModuleExit()
 {
     // The last exit comes before the host unloads the module: no thread of the module may run on.
+    // The libraries' own threads are joined here, not by static destructors under the loader's
+    // lock; then the message thread.
+    (void)Korvane::ModuleExitSteps::Leave();
     if (--gModuleEntryCount == 0)
         Korvane::Platform::MessageThread::EndOfModule();
     return true;

@@ -3,9 +3,9 @@
 #include <midi/UsbMidiDeviceManager.h>
 
 #include <CLog.h>
+#include <ModuleExitSteps.h>
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <list>
 #include <memory>
@@ -16,10 +16,9 @@ namespace Korvane::QuartonyxEditor
 {
 namespace
 {
-/// How long JoinAll waits for a thread before it logs (and goes on waiting).
-constexpr std::chrono::milliseconds kJoinBound {10000};
+using Clock = std::chrono::steady_clock;
 
-/// The end of a worker's body, told to a waiting JoinAll.
+/// The end of a worker's body, told to a waiting join.
 struct Ended
 {
     std::mutex lock;
@@ -37,36 +36,65 @@ struct Ended
 
 struct Worker
 {
+    BackgroundThreads::Id id = 0;
     std::string name;
     std::thread thread;
     std::shared_ptr<Ended> ended = std::make_shared<Ended>();
 
-    bool WaitEnded(std::chrono::milliseconds bound) const
+    bool WaitEnded(Clock::time_point deadline) const
     {
         std::unique_lock<std::mutex> guard(ended->lock);
-        return ended->changed.wait_for(guard, bound, [this] { return ended->load(); });
+        return ended->changed.wait_until(guard, deadline, [this] { return ended->load(); });
     }
+    bool IsCallers() const { return thread.joinable() && thread.get_id() == std::this_thread::get_id(); }
 };
 
-/// The threads, joined when the registry goes (the library's static destruction).
+void LogNotEnded(const Worker& worker, std::chrono::milliseconds bound)
+{
+    KLOG("update", kLogWarning, "The firmware update's thread ", worker.name, " has not ended within ",
+         static_cast<long long>(bound.count()), " ms; it stays registered, not joined");
+}
+
+/// The threads, joined by their owners and at the module's exit.
 class Registry
 {
 public:
-    ~Registry() { JoinAll(); }
+    Registry()
+    {
+        ModuleExitSteps::Add([] { return BackgroundThreads::JoinAll(); });
+    }
 
-    void Start(const std::string& name, std::function<void()> body)
+    /// The library's static destruction, under the system loader's lock: a join here could wait
+    /// for a thread that waits for that lock (its thread-local objects). Nothing is joined; a
+    /// thread still registered is said and let go.
+    ~Registry()
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        for (auto& worker : mWorkers)
+        {
+            if (!worker.thread.joinable())
+                continue;
+            KLOG("update", kLogError, "The firmware update's thread ", worker.name,
+                 " is still registered as the library goes: nobody joined it");
+            worker.thread.detach();
+        }
+    }
+
+    BackgroundThreads::Id Start(const std::string& name, std::function<void()> body)
     {
         std::list<Worker> finished;
+        BackgroundThreads::Id id = 0;
         {
             std::lock_guard<std::mutex> lock(mLock);
             for (auto it = mWorkers.begin(); it != mWorkers.end();)
             {
                 auto next = std::next(it);
-                if (it->ended->load())
+                if (it->ended->load() && !it->IsCallers())
                     finished.splice(finished.end(), mWorkers, it);
                 it = next;
             }
             Worker worker;
+            worker.id = id = ++mLastId;
             worker.name = name;
             auto ended = worker.ended;
             // The thread holds the logger like an instance does: an instance that closes while
@@ -94,6 +122,7 @@ public:
         }
         for (auto& worker : finished)
             worker.thread.join();
+        return id;
     }
 
     std::size_t Running()
@@ -105,37 +134,83 @@ public:
         return count;
     }
 
-    void JoinAll()
+    std::size_t Registered()
     {
-        std::list<Worker> all;
+        std::lock_guard<std::mutex> lock(mLock);
+        return mWorkers.size();
+    }
+
+    bool Join(BackgroundThreads::Id id, std::chrono::milliseconds bound)
+    {
+        std::list<Worker> taken;
         {
             std::lock_guard<std::mutex> lock(mLock);
-            all.swap(mWorkers);
+            for (auto it = mWorkers.begin(); it != mWorkers.end(); ++it)
+            {
+                if (it->id != id)
+                    continue;
+                if (it->IsCallers())
+                {
+                    KLOG("update", kLogError, "The firmware update's thread ", it->name, " cannot join itself");
+                    return false;
+                }
+                taken.splice(taken.end(), mWorkers, it);
+                break;
+            }
         }
-        for (auto it = all.begin(); it != all.end();)
+        if (taken.empty())
+            return true;
+        return JoinTaken(taken, Clock::now() + bound, bound);
+    }
+
+    bool JoinAll(std::chrono::milliseconds bound)
+    {
+        std::list<Worker> all;
+        bool ownLeft = false;
         {
-            auto next = std::next(it);
-            if (it->thread.joinable() && it->thread.get_id() == std::this_thread::get_id())
+            std::lock_guard<std::mutex> lock(mLock);
+            for (auto it = mWorkers.begin(); it != mWorkers.end();)
             {
+                auto next = std::next(it);
                 // A thread cannot join itself: it stays registered, joined by the next Start or
-                // JoinAll from another thread once it has ended.
-                std::lock_guard<std::mutex> lock(mLock);
-                mWorkers.splice(mWorkers.end(), all, it);
+                // join from another thread once it has ended.
+                if (it->IsCallers())
+                    ownLeft = true;
+                else
+                    all.splice(all.end(), mWorkers, it);
+                it = next;
             }
-            else if (it->thread.joinable())
-            {
-                if (!it->WaitEnded(kJoinBound))
-                    KLOG("update", kLogWarning, "The firmware update's thread ", it->name, " has not ended within ",
-                         static_cast<long long>(kJoinBound.count()), " ms; still waiting for it");
-                it->thread.join();
-            }
-            it = next;
         }
+        return JoinTaken(all, Clock::now() + bound, bound) && !ownLeft;
     }
 
 private:
+    /// Joins those of `taken` that end by `deadline`; the others go back to the registry.
+    bool JoinTaken(std::list<Worker>& taken, Clock::time_point deadline, std::chrono::milliseconds bound)
+    {
+        std::list<Worker> left;
+        for (auto it = taken.begin(); it != taken.end();)
+        {
+            auto next = std::next(it);
+            if (it->thread.joinable() && !it->WaitEnded(deadline))
+            {
+                LogNotEnded(*it, bound);
+                left.splice(left.end(), taken, it);
+            }
+            else if (it->thread.joinable())
+                it->thread.join();
+            it = next;
+        }
+        if (left.empty())
+            return true;
+        std::lock_guard<std::mutex> lock(mLock);
+        mWorkers.splice(mWorkers.end(), left);
+        return false;
+    }
+
     std::mutex mLock;
     std::list<Worker> mWorkers;
+    BackgroundThreads::Id mLastId = 0;
 };
 
 Registry& Threads()
@@ -145,9 +220,16 @@ Registry& Threads()
 }
 } // namespace
 
-void BackgroundThreads::Start(const std::string& name, std::function<void()> body) { Threads().Start(name, std::move(body)); }
+BackgroundThreads::Id BackgroundThreads::Start(const std::string& name, std::function<void()> body)
+{
+    return Threads().Start(name, std::move(body));
+}
 
 std::size_t BackgroundThreads::Running() { return Threads().Running(); }
 
-void BackgroundThreads::JoinAll() { Threads().JoinAll(); }
+std::size_t BackgroundThreads::Registered() { return Threads().Registered(); }
+
+bool BackgroundThreads::Join(Id id, std::chrono::milliseconds bound) { return Threads().Join(id, bound); }
+
+bool BackgroundThreads::JoinAll(std::chrono::milliseconds bound) { return Threads().JoinAll(bound); }
 } // namespace Korvane::QuartonyxEditor

@@ -57,7 +57,7 @@ std::shared_ptr<FirmwareServerSession> FirmwareServerSession::Start(Config confi
 {
     std::shared_ptr<FirmwareServerSession> session(
         new FirmwareServerSession(std::move(config), std::move(checked), std::move(downloaded)));
-    BackgroundThreads::Start("FirmwareServer", [session] { session->Run(); });
+    session->mThread = BackgroundThreads::Start("FirmwareServer", [session] { session->Run(); });
     return session;
 }
 
@@ -105,6 +105,12 @@ void FirmwareServerSession::Stop()
     mChecked = nullptr;
     mDownloaded = nullptr;
     mSignal.notify_all();
+}
+
+bool FirmwareServerSession::StopAndJoin(std::chrono::milliseconds bound)
+{
+    Stop();
+    return BackgroundThreads::Join(mThread, bound);
 }
 
 void FirmwareServerSession::ClockStepped()

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -73,6 +74,9 @@ public:
     /// The thread ends after its current request (within the request's time limits); the sinks
     /// are not called any more. Nobody waits for it here.
     void Stop();
+    /// Stop, then waits up to `bound` for the thread to end and joins it (the owner's end). False,
+    /// logged, when it is still in a request then: it stays registered for the module's exit.
+    bool StopAndJoin(std::chrono::milliseconds bound);
     /// Wakes the thread to read the config's clock again (after a test stepped it).
     void ClockStepped();
     /// Whether the thread waits with nothing to do: no look-up or download running, none due by
@@ -93,6 +97,8 @@ private:
     bool CheckIsDue(std::chrono::steady_clock::time_point now) const;
 
     const Config mConfig;
+    /// The session's thread (BackgroundThreads), set by Start.
+    std::uint64_t mThread = 0;
     mutable std::mutex mLock;
     std::condition_variable mSignal;
     /// The thread sits in its wait for work (under mLock).

@@ -116,10 +116,11 @@ FirmwareUpdaterController::~FirmwareUpdaterController()
     stopTimer();
     if (mOptions.listenToUsb)
         UsbMidiDeviceManager::Get().RemoveListener(this);
-    // Nobody waits here: the session ends after its current request, a running flash goes on
-    // by itself and is found again by the next controller.
-    if (mSession)
-        mSession->Stop();
+    // The session's thread is joined here, before the module can go: at once when it waits for
+    // work; one in a request past the bound is left to the module's exit (logged). A running
+    // flash goes on by itself and is found again by the next controller.
+    if (mSession && !mSession->StopAndJoin(kSessionEndBound))
+        KLOG("update", kLogWarning, "The firmware server's thread is left to the module's exit");
 }
 
 void FirmwareUpdaterController::Post(std::function<void()> call)

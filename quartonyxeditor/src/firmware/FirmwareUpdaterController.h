@@ -4,7 +4,7 @@
 // one, and an update (from a package file or the latest download) flashed by a job of its own,
 // followed by a 100 ms timer until the synthesizer is back. Nothing here waits on the message
 // thread: the download, the flash and the restart wait run on their own threads, and the file
-// chooser is asynchronous.
+// chooser is asynchronous. Only its end waits, bounded, for the server session's thread to end.
 
 #include "controller/InstanceState.h"
 #include "firmware/FirmwareFlashJob.h"
@@ -18,6 +18,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -76,6 +77,8 @@ public:
     };
 
     using Options = FirmwareUpdaterOptions;
+    /// How long the controller's end waits for its server session's thread to end.
+    static constexpr std::chrono::milliseconds kSessionEndBound {3000};
 
     /// `view` may be null (no layout places the view); it must outlive the controller.
     explicit FirmwareUpdaterController(FirmwareUpdaterView* view = nullptr, Options options = Options());

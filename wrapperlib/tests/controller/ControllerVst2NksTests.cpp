@@ -9,6 +9,8 @@
 
 #include <Remote/NKSHostNotifier.h>
 
+#include <ModuleExitSteps.h>
+
 #include "vst2/Vst2Types.h"
 #include "vst2/Vst2Wrapper.h"
 #include "vst3/PluginFactory.h"
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 using namespace ControllerTest;
@@ -180,4 +183,20 @@ TEST_F(ControllerVst2NksTest, TheMainGuiBuilderKnowsWhetherTheHostTakesNksCallba
         mFactory->release();
         mFactory = nullptr;
     }
+}
+
+// A VST2 host unloads the module after closing its last effect: that close runs the module's exit
+// steps, which join the libraries' own threads before the code goes.
+TEST_F(ControllerVst2NksTest, TheLastEffectsCloseRunsTheModulesExitSteps)
+{
+    auto runs = std::make_shared<int>(0);
+    Korvane::ModuleExitSteps::Add([runs] {
+        ++*runs;
+        return true;
+    });
+    ASSERT_NE(OpenVst2(), nullptr);
+    EXPECT_EQ(*runs, 0);
+    Dispatch(effClose, 0, 0, nullptr);
+    mEffect = nullptr;
+    EXPECT_EQ(*runs, 1) << "the module's exit steps did not run at its last effect's close";
 }
