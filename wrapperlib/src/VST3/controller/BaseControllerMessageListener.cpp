@@ -396,13 +396,7 @@ private:
                     }
                     if (word.compare_exchange_weak(old, 0))
                     {
-                        Due change;
-                        change.shortSequence = sequence;
-                        change.id = id;
-                        uint32_t valueBits = static_cast<uint32_t>(old);
-                        std::memcpy(&change.value, &valueBits, sizeof(change.value));
-                        change.changed = (old & kMailboxChanged) != 0;
-                        due.push_back(std::move(change));
+                        due.push_back(DueOfWord(id, sequence, old));
                         break;
                     }
                 }
@@ -463,17 +457,21 @@ private:
             if (SequenceBefore(shortBound, sequence) || SequenceAge(sequence, shortBound) < age)
                 return std::nullopt;
             if (word.compare_exchange_weak(old, 0))
-            {
-                Due change;
-                change.shortSequence = sequence;
-                change.id = id;
-                uint32_t valueBits = static_cast<uint32_t>(old);
-                std::memcpy(&change.value, &valueBits, sizeof(change.value));
-                change.changed = (old & kMailboxChanged) != 0;
-                return change;
-            }
+                return DueOfWord(id, sequence, old);
         }
         return std::nullopt;
+    }
+
+    /// The change a word of `id` held (`old`, posted as `sequence`), as a round's entry.
+    static Due DueOfWord(uint32_t id, uint32_t sequence, uint64_t old)
+    {
+        Due change;
+        change.shortSequence = sequence;
+        change.id = id;
+        uint32_t valueBits = static_cast<uint32_t>(old);
+        std::memcpy(&change.value, &valueBits, sizeof(change.value));
+        change.changed = (old & kMailboxChanged) != 0;
+        return change;
     }
 
     std::weak_ptr<Platform::MessageThread> mThread;
