@@ -862,8 +862,10 @@ TEST_F(ControllerHostAccessTest, AHalfWayValueOfASteppedParameterIsReadBackWithi
             EXPECT_NEAR(read, k.item, 1e-6) << k.name << ": the host reads the item";
         }
         if (!k.toldOnHandlerThread)
+        {
             for (const auto& [thread, read] : handler.Reads())
                 EXPECT_NE(thread, caller) << k.name << ": nothing reaches the handler on the other thread";
+        }
     }
 }
 
