@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <tuple>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -173,15 +174,27 @@ void CountScheduling(benchmark::State& state, const std::map<std::string, Thread
 }
 
 /// Opens `count` idle clients of the console into `others`. The server accepts one waiting
-/// connection per pass: each idle one is in (or has had its hundred tries) before the next.
-void OpenIdleClients(ConsoleSession& session, int count, std::vector<std::unique_ptr<IPC::IPCClient>>& others)
+/// connection per pass, and tells none: a connection not yet live is opened again, 5 ms apart, at
+/// most 100 times. False, said on the error output, when the last try of one of them failed.
+bool OpenIdleClients(ConsoleSession& session, int count, std::vector<std::unique_ptr<IPC::IPCClient>>& others)
 {
     for (int i = 0; i < count; ++i)
     {
         others.push_back(session.Client());
-        for (int tries = 0; tries < 100 && others.back()->EnsureConnected().second; ++tries)
+        // Until a call finds the connection live (it opens a new one, and says so, while not).
+        auto [code, opened] = others.back()->EnsureConnected();
+        for (int tries = 0; tries < 100 && opened; ++tries)
+        {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::tie(code, opened) = others.back()->EnsureConnected();
+        }
+        if (opened && code != IPC::IPCErrorCode::Success)
+        {
+            std::fprintf(stderr, "console bench: idle connection %d of %d not taken after 100 tries\n", i + 1, count);
+            return false;
+        }
     }
+    return true;
 }
 
 /// `count` gets one after the other, each waiting for its reply; false, with what failed in
@@ -210,7 +223,11 @@ void RoundTrips(benchmark::State& state, const std::string& row, int idle)
     ConsoleSession& session = *started;
     AllowManyOpenFiles();
     std::vector<std::unique_ptr<IPC::IPCClient>> others;
-    OpenIdleClients(session, idle, others);
+    if (!OpenIdleClients(session, idle, others))
+    {
+        state.SkipWithError("an idle connection was not taken (see the error output)");
+        return;
+    }
     auto client = session.Client();
     // Kept for the report: SkipWithError keeps the pointer it is given.
     static std::string why;
@@ -348,8 +365,7 @@ void BM_GetRoundTripsAloneAndBeside500(benchmark::State& state, Beside besideWha
                     pairs.insert(pairs.end(), {ends[0], ends[1]});
             return pairs.size() == 2 * kIdle;
         }
-        OpenIdleClients(session, kIdle, others);
-        return WaitForDescriptors(alone + 4 * kIdle, true);
+        return OpenIdleClients(session, kIdle, others) && WaitForDescriptors(alone + 4 * kIdle, true);
     };
     double aloneMicros = 0;
     double besideMicros = 0;
