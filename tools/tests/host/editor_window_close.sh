@@ -20,10 +20,28 @@ for tool in xdotool xprop python3; do
 done
 host_pid=
 wm_pid=
+# wait_ended <seconds> <what> <pid>: until the child ends, at most that long; its status, or 124
+# (said) when it is still running then. The timer is the bound, the child's end what is waited for.
+wait_ended() {
+  local seconds=$1 what=$2 pid=$3
+  sleep "$seconds" &
+  local timer=$!
+  wait -n "$pid" "$timer" 2> /dev/null
+  if kill -0 "$pid" 2> /dev/null; then
+    echo "$e2e_script: $what: not within $seconds s" >&2
+    return 124
+  fi
+  kill "$timer" 2> /dev/null
+  wait "$timer" 2> /dev/null
+  wait "$pid"
+}
 stop() {
-  if [ -n "$host_pid" ]; then kill "$host_pid" 2> /dev/null || true; fi
-  if [ -n "$wm_pid" ]; then kill "$wm_pid" 2> /dev/null || true; fi
-  wait 2> /dev/null || true
+  local pid
+  for pid in $host_pid $wm_pid; do
+    kill "$pid" 2> /dev/null || continue
+    wait_ended 10 "a program of the check ending on its TERM" "$pid" > /dev/null 2>&1 ||
+      kill -KILL "$pid" 2> /dev/null || true
+  done
 }
 trap stop EXIT
 # wait_until <seconds> <what> <command>...: until the command succeeds, at most that long.
@@ -39,7 +57,6 @@ wait_until() {
     sleep 0.05
   done
 }
-host_ended() { ! kill -0 "$host_pid" 2> /dev/null; }
 tell() {
   echo "--- $case: the host's output" >&2
   cat "$case.out" >&2 || true
@@ -71,13 +88,13 @@ for case in close destroy kill; do
     destroy) xdotool windowclose "$window" ;;
     kill) xdotool windowkill "$window" ;;
   esac
-  wait_until 60 "$case: the host going on or ending" host_ended || { tell; fail "$case: the host still waits"; }
   status=0
-  wait "$host_pid" || status=$?
+  wait_ended 60 "$case: the host going on or ending" "$host_pid" || status=$?
+  [ $status -eq 124 ] && { tell; fail "$case: the host still waits"; }
   host_pid=
   if [ -n "$wm_pid" ]; then
     kill "$wm_pid" 2> /dev/null || true
-    wait "$wm_pid" 2> /dev/null || true
+    wait_ended 10 "openbox ending" "$wm_pid" > /dev/null || kill -KILL "$wm_pid" 2> /dev/null || true
     wm_pid=
   fi
   case $case in
