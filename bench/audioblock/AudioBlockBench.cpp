@@ -14,9 +14,16 @@
 // Each row also reports `calib_us`, the median time of a fixed walk the audio thread does after
 // each block (the processor's own speed then), and `fast_median_us`, the median of the blocks
 // whose walk ran at the run's faster speed (`fast_share` of them): this machine's processors
-// change speed for stretches of a second or so, which doubles a warm block. QNX_AUDIO_BENCH_TRACE=1
-// writes each row's medians of blocks and walk over ten stretches in playing order to the
-// standard error, and what each thread of the process had of the processors during its blocks.
+// change speed for stretches of a second or so, which doubles a warm block. Paced, the walk is
+// made twice: the second (`calib_again_us`) keeps its figure where the first doubles, so a slow
+// first walk tells a processor whose caches were taken while the thread slept, not a slower
+// processor; `cold_share` says how many blocks met that and `cold_median_us` / `warm_median_us`
+// the medians of either kind. QNX_AUDIO_BENCH_TRACE=1 writes each row's medians of blocks, walk
+// and walk again over ten stretches in playing order to the standard error, and what each thread
+// of the process had of the processors during its blocks; QNX_AUDIO_BENCH_DUMP=<folder> writes
+// every timed block of each row there. Paced, BM_AudioBlockPacedPair plays the product and the
+// helpers' instrument in one row, half a block's length apart, so that both meet the same states
+// of the machine's caches.
 // A row reports the audio thread's share of the wall time on a processor and waiting in a
 // processor's queue (`audio_run_share`, `audio_queued_share`) and the other threads' processor
 // time over the wall time (`others_run_share`) and their switches per thousand blocks.
@@ -287,6 +294,10 @@ struct BlockTiming
 {
     double mUs = 0.0;
     double mCalibrationUs = 0.0;
+    /// The same walk once more right after: what it takes with its own lines warm. Slow as the
+    /// first when the processor itself runs slower; near its fast figure when only the caches
+    /// were cold after the sleep.
+    double mCalibrationAgainUs = 0.0;
     double mCpuUs = 0.0;
     rusage mBefore {};
     rusage mAfter {};
@@ -309,6 +320,7 @@ BlockTiming PlayOneBlock(juce::AudioPluginInstance& instance, juce::AudioBuffer<
     getrusage(RUSAGE_THREAD, &timing.mAfter);
     timing.mUs = std::chrono::duration<double, std::micro>(elapsed).count();
     timing.mCalibrationUs = CalibrationUs();
+    timing.mCalibrationAgainUs = CalibrationUs();
     return timing;
 }
 
@@ -353,11 +365,12 @@ void OnAudioThread(Play&& play)
 }
 
 std::vector<double> PlayBlocks(juce::AudioPluginInstance& instance, SlowBlocks& slow, std::vector<double>& calibration,
-                               ThreadShares& shares)
+                               std::vector<double>& calibrationAgain, ThreadShares& shares)
 {
     const int timedBlocks = TimedBlocks();
     std::vector<double> times(static_cast<std::size_t>(timedBlocks), 0.0);
     calibration.assign(static_cast<std::size_t>(timedBlocks), 0.0);
+    calibrationAgain.assign(static_cast<std::size_t>(timedBlocks), 0.0);
     OnAudioThread([&] {
         const int channels = std::max(instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels());
         juce::AudioBuffer<float> buffer(std::max(2, channels), kBlockSize);
@@ -382,6 +395,7 @@ std::vector<double> PlayBlocks(juce::AudioPluginInstance& instance, SlowBlocks& 
             {
                 times[static_cast<std::size_t>(b)] = timing.mUs;
                 calibration[static_cast<std::size_t>(b)] = timing.mCalibrationUs;
+                calibrationAgain[static_cast<std::size_t>(b)] = timing.mCalibrationAgainUs;
                 NoteIfSlow(timing, slow);
             }
             next += period;
@@ -422,6 +436,37 @@ std::unique_ptr<juce::AudioPluginInstance> LoadInstance(QnxBench::HostEnvironmen
     return instance;
 }
 
+/// A walk that took this many times the row's median of the walks made again right after it met
+/// its own lines out of the caches: the processor's caches had been taken while the thread slept.
+constexpr double kColdWalkFactor = 1.25;
+
+/// The medians of the blocks whose walk after them came out cold and of the others, and the
+/// share of cold ones.
+struct ColdAndWarm
+{
+    double mColdShare = 0.0;
+    double mColdMedianUs = 0.0;
+    double mWarmMedianUs = 0.0;
+};
+
+ColdAndWarm SplitByWalk(const std::vector<double>& times, const std::vector<double>& walks, const std::vector<double>& again)
+{
+    ColdAndWarm result;
+    std::vector<double> sortedAgain = again;
+    std::sort(sortedAgain.begin(), sortedAgain.end());
+    const double coldWalk = kColdWalkFactor * Quantile(sortedAgain, 0.5);
+    std::vector<double> cold;
+    std::vector<double> warm;
+    for (std::size_t i = 0; i < times.size() && i < walks.size(); ++i)
+        (walks[i] > coldWalk ? cold : warm).push_back(times[i]);
+    std::sort(cold.begin(), cold.end());
+    std::sort(warm.begin(), warm.end());
+    result.mColdShare = times.empty() ? 0.0 : static_cast<double>(cold.size()) / static_cast<double>(times.size());
+    result.mColdMedianUs = Quantile(cold, 0.5);
+    result.mWarmMedianUs = Quantile(warm, 0.5);
+    return result;
+}
+
 /// One row: the bundle's instance, its editor open or not, its blocks' median, p99 and maximum.
 void BM_AudioBlock(benchmark::State& state, const std::string& bundle, bool editorOpen)
 {
@@ -455,15 +500,28 @@ void BM_AudioBlock(benchmark::State& state, const std::string& bundle, bool edit
     const auto parameters = static_cast<double>(instance->getParameters().size());
     std::vector<double> times;
     std::vector<double> calibration;
+    std::vector<double> calibrationAgain;
     SlowBlocks slow;
     ThreadShares shares;
     for (auto _ : state)
-        times = PlayBlocks(*instance, slow, calibration, shares);
+        times = PlayBlocks(*instance, slow, calibration, calibrationAgain, shares);
     window.reset();
     instance->releaseResources();
     instance.reset();
     juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
 
+    const ColdAndWarm split = SplitByWalk(times, calibration, calibrationAgain);
+    if (const char* folder = std::getenv("QNX_AUDIO_BENCH_DUMP"); folder != nullptr && *folder != '\0')
+    {
+        // Every timed block of the row in playing order: its time, the walk after it and the
+        // walk again, in microseconds, one file per row.
+        static int rowNumber = 0;
+        const std::string name = juce::File(bundle).getFileNameWithoutExtension().removeCharacters(" ").toStdString();
+        std::ofstream dump(std::string(folder) + "/" + std::to_string(++rowNumber) + "-" + name
+                           + (editorOpen ? "-open" : "-closed") + ".txt");
+        for (std::size_t i = 0; i < times.size(); ++i)
+            dump << times[i] << ' ' << calibration[i] << ' ' << calibrationAgain[i] << '\n';
+    }
     if (std::getenv("QNX_AUDIO_BENCH_TRACE") != nullptr)
     {
         // The medians of ten stretches of the row in playing order: a row slow from its start to
@@ -474,10 +532,13 @@ void BM_AudioBlock(benchmark::State& state, const std::string& bundle, bool edit
         {
             std::vector<double> part(times.begin() + static_cast<long>(i * stretch), times.begin() + static_cast<long>((i + 1) * stretch));
             std::vector<double> cal(calibration.begin() + static_cast<long>(i * stretch), calibration.begin() + static_cast<long>((i + 1) * stretch));
+            std::vector<double> again(calibrationAgain.begin() + static_cast<long>(i * stretch),
+                                      calibrationAgain.begin() + static_cast<long>((i + 1) * stretch));
             std::sort(part.begin(), part.end());
             std::sort(cal.begin(), cal.end());
-            char text[64];
-            std::snprintf(text, sizeof(text), " %.2f/%.2f", Quantile(part, 0.5), Quantile(cal, 0.5));
+            std::sort(again.begin(), again.end());
+            char text[80];
+            std::snprintf(text, sizeof(text), " %.2f/%.2f/%.2f", Quantile(part, 0.5), Quantile(cal, 0.5), Quantile(again, 0.5));
             line += text;
         }
         std::fprintf(stderr, "trace %s%s:%s\n", bundle.c_str(), editorOpen ? " (editor open)" : "", line.c_str());
@@ -499,6 +560,12 @@ void BM_AudioBlock(benchmark::State& state, const std::string& bundle, bool edit
     std::sort(fastTimes.begin(), fastTimes.end());
     std::sort(times.begin(), times.end());
     state.counters["calib_us"] = Quantile(sortedCalibration, 0.5);
+    std::vector<double> sortedAgain = calibrationAgain;
+    std::sort(sortedAgain.begin(), sortedAgain.end());
+    state.counters["calib_again_us"] = Quantile(sortedAgain, 0.5);
+    state.counters["cold_share"] = split.mColdShare;
+    state.counters["cold_median_us"] = split.mColdMedianUs;
+    state.counters["warm_median_us"] = split.mWarmMedianUs;
     state.counters["fast_share"] = times.empty() ? 0.0 : static_cast<double>(fastTimes.size()) / static_cast<double>(times.size());
     state.counters["fast_median_us"] = Quantile(fastTimes, 0.5);
     state.counters["median_us"] = Quantile(times, 0.5);
@@ -620,6 +687,89 @@ void BM_AudioBlockAlternating(benchmark::State& state, const std::string& row, c
     state.counters["pairs"] = static_cast<double>(comparison.mPairs);
 }
 
+/// The product and a peer in one process, editor closed, paced on one audio thread: in every
+/// block's length the peer plays one block and, half a length later, the product one, each after
+/// the thread slept. A paced block costs about four times as much when the processor's caches were
+/// taken while the thread slept as when they were not, and that state of the machine lasts from a
+/// few blocks to a few seconds: two rows of their own, played seconds apart, meet it in different
+/// shares. Here both meet it alike, and the ratio of their medians is taken within the row.
+void BM_AudioBlockPacedPair(benchmark::State& state, const std::string& row, const std::string& peerBundle,
+                            const std::string& productBundle)
+{
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
+    QnxBench::HostEnvironment host("qnx-audio-block-bench");
+    std::string failure;
+    std::unique_ptr<juce::AudioPluginInstance> peer = LoadInstance(host, peerBundle, failure);
+    std::unique_ptr<juce::AudioPluginInstance> product = peer != nullptr ? LoadInstance(host, productBundle, failure) : nullptr;
+    if (peer == nullptr || product == nullptr)
+    {
+        QnxBench::FailRow(state, row, failure);
+        return;
+    }
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(kStartUpMs);
+    const int timedBlocks = TimedBlocks();
+    // [0] the peer, [1] the product: blocks, walks and walks again.
+    std::vector<double> times[2];
+    std::vector<double> walks[2];
+    std::vector<double> again[2];
+    for (auto _ : state)
+        OnAudioThread([&] {
+            juce::AudioPluginInstance* instances[2] = {peer.get(), product.get()};
+            std::vector<std::unique_ptr<juce::AudioBuffer<float>>> buffers;
+            for (juce::AudioPluginInstance* instance : instances)
+            {
+                const int channels = std::max(instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels());
+                buffers.push_back(std::make_unique<juce::AudioBuffer<float>>(std::max(2, channels), kBlockSize));
+            }
+            juce::MidiBuffer midi;
+            std::vector<unsigned char> other(EvictBytes(), 0);
+            const auto half = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(0.5 * kBlockSize / kSampleRate));
+            auto next = std::chrono::steady_clock::now();
+            for (int b = -kWarmUpBlocks; b < timedBlocks; ++b)
+                for (int which = 0; which < 2; ++which)
+                {
+                    const BlockTiming timing =
+                        PlayOneBlock(*instances[which], *buffers[static_cast<std::size_t>(which)], midi, other);
+                    if (b >= 0)
+                    {
+                        times[which].push_back(timing.mUs);
+                        walks[which].push_back(timing.mCalibrationUs);
+                        again[which].push_back(timing.mCalibrationAgainUs);
+                    }
+                    next += half;
+                    std::this_thread::sleep_until(next);
+                }
+        });
+    product->releaseResources();
+    peer->releaseResources();
+    product.reset();
+    peer.reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+
+    const char* names[2] = {"peer", "product"};
+    double medians[2] = {};
+    double p99s[2] = {};
+    for (int which = 0; which < 2; ++which)
+    {
+        const ColdAndWarm split = SplitByWalk(times[which], walks[which], again[which]);
+        std::vector<double> sorted = times[which];
+        std::sort(sorted.begin(), sorted.end());
+        medians[which] = Quantile(sorted, 0.5);
+        p99s[which] = Quantile(sorted, 0.99);
+        const std::string name = names[which];
+        state.counters[name + "_median_us"] = medians[which];
+        state.counters[name + "_p99_us"] = p99s[which];
+        state.counters[name + "_cold_share"] = split.mColdShare;
+        state.counters[name + "_cold_median_us"] = split.mColdMedianUs;
+        state.counters[name + "_warm_median_us"] = split.mWarmMedianUs;
+    }
+    state.counters["median_ratio"] = medians[0] > 0.0 ? medians[1] / medians[0] : 0.0;
+    state.counters["p99_ratio"] = p99s[0] > 0.0 ? p99s[1] / p99s[0] : 0.0;
+    state.counters["blocks"] = static_cast<double>(times[1].size());
+}
+
 void RegisterRows()
 {
     // QNX_AUDIO_BENCH_BUNDLE names another build of the product's bundle to measure in its place;
@@ -645,6 +795,22 @@ void RegisterRows()
         {
             const std::string row = "BM_AudioBlockAlternating/QuartonyxConnect_over_" + name + "/editor_closed";
             benchmark::RegisterBenchmark(row.c_str(), BM_AudioBlockAlternating, row, bundle, product)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->Iterations(1);
+        }
+    }
+    else
+    {
+        // Paced, the product and a peer also play in one row, half a block's length apart.
+        std::vector<std::pair<std::string, std::string>> peers = {
+            {"QnxTestSynthHelpers", QNX_TEST_SYNTH_HELPERS_BUNDLE}};
+        if (baseline != nullptr && *baseline != '\0')
+            peers.emplace_back("QuartonyxConnectBaseline", baseline);
+        for (const auto& [name, bundle] : peers)
+        {
+            const std::string row = "BM_AudioBlockPacedPair/QuartonyxConnect_over_" + name + "/editor_closed";
+            benchmark::RegisterBenchmark(row.c_str(), BM_AudioBlockPacedPair, row, bundle, product)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime()
                 ->Iterations(1);
