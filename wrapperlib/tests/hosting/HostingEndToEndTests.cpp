@@ -815,6 +815,21 @@ TEST(HostingObjectPages, TheSlotListsLieInsideTheManager)
     ProcessorDescriptors::DestroyInstance();
 }
 
+// The slots' output flags, which every block's end reads to learn whether it owes the message
+// thread a delivery, lie among the process data manager's block members, not each in the first
+// page of its slot in the store.
+TEST(HostingObjectPages, TheSlotsOutputFlagsLieAmongTheManagersBlockMembers)
+{
+    const auto data = std::make_unique<ProcessDataManager>(ProcessDataManager::TimerMode::kManual);
+    const auto first = reinterpret_cast<std::uintptr_t>(data.get());
+    for (uint32_t s = 0; s < ProcessDataStore::kSlotCount; ++s)
+    {
+        const auto flag = reinterpret_cast<std::uintptr_t>(&data->GetSlotData(s).mOutputPending);
+        EXPECT_GE(flag, first) << s;
+        EXPECT_LT(flag, first + data->BlockMembersExtent()) << s;
+    }
+}
+
 // The variables of static storage a block reads share a page: the processor libraries' block
 // code the block asks for first, and the statistics' listening flag.
 TEST(HostingObjectPages, TheStaticVariablesABlockReadsShareAPage)

@@ -55,7 +55,10 @@ TEST_P(HostingMappedBlocksTest, LiesOutsideTheHeapWhileItLivesAndAfter)
 INSTANTIATE_TEST_SUITE_P(
     Blocks, HostingMappedBlocksTest,
     ::testing::Values(LargeBlockCase {"ProcessDataStore", sizeof(ProcessDataStore),
-                                      [] { return std::shared_ptr<void>(std::make_unique<ProcessDataStore>()); }},
+                                      [] {
+                                          static ProcessDataStore::OutputFlags flags {};
+                                          return std::shared_ptr<void>(std::make_unique<ProcessDataStore>(flags));
+                                      }},
                       LargeBlockCase {"MidiInputRing", Korvane::QuartonyxEditor::MidiInputRing::kCapacity * sizeof(Korvane::QuartonyxEditor::MidiInputQueueEntry),
                                       [] { return std::shared_ptr<void>(std::make_unique<Korvane::QuartonyxEditor::MidiInputRing>()); }},
                       LargeBlockCase {"ParamStampTable", ParamStampTable<uint64_t>::kEntries * sizeof(uint64_t),

@@ -118,7 +118,7 @@ std::shared_ptr<ProcessDataManager::WakeHandle> ProcessDataManager::GetWakeHandl
     return mWake;
 }
 
-ProcessDataManager::ProcessDataManager(TimerMode mode) : mStore(std::make_unique<ProcessDataStore>())
+ProcessDataManager::ProcessDataManager(TimerMode mode) : mStore(std::make_unique<ProcessDataStore>(mOutputPending))
 {
     for (SlotProcessData& slot : mStore->mSlots)
         for (std::size_t i = 0; i < SlotProcessData::kEventListCount; ++i)
@@ -155,7 +155,7 @@ std::size_t ProcessDataManager::BlockMembersExtent() const
     const auto end = [start](const auto& member) {
         return static_cast<std::size_t>(reinterpret_cast<const char*>(&member + 1) - start);
     };
-    return std::max({end(mBlocksRunning), end(mHost), end(mManager), end(mMidiOutput), end(mMapping), end(mStore),
+    return std::max({end(mBlocksRunning), end(mHost), end(mManager), end(mMidiOutput), end(mMapping), end(mOutputPending), end(mStore),
                      end(mOutputOverflow), end(mAnswersAtSetUp), end(mEditsLeftBehind), end(mLearningTurns),
                      end(mLearningTurnsSeen), end(mLearningTurnsWatched), end(mControllerValueTaken),
                      end(mOwnCounts)});
@@ -821,12 +821,10 @@ void ProcessDataManager::OweDelivery()
     if (mWake == nullptr)
         return;
     bool owed = mManager != nullptr && mManager->HasEngineValuesChanged();
-    // A slot's flag first: an idle block then meets one line of each slot, not its queues' pages.
+    // The slots' flags first, read here rather than through the slots (whose references to them
+    // lie in each slot's first page): an idle block meets their one line, not the slots' pages.
     for (uint32_t slot = 0; !owed && slot < 3; ++slot)
-    {
-        const SlotProcessData& data = mStore->mSlots[slot];
-        owed = data.mOutputPending.load(std::memory_order_acquire) && data.HoldsOutput();
-    }
+        owed = mOutputPending[slot].load(std::memory_order_acquire) && mStore->mSlots[slot].HoldsOutput();
     if (!owed)
         return;
     mDeliveryOwed.store(++mDeliveryNumber, std::memory_order_release);

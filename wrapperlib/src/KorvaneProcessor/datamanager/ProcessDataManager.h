@@ -448,6 +448,9 @@ private:
     ProcessingMidiOutput* mMidiOutput = nullptr;
     ParamMappingMgr* mMapping = nullptr;
     std::shared_ptr<Platform::MessageThread> mMessageThread; ///< kToolkit, until LeaveMessageThread
+    /// The slots' output flags (SlotProcessData::mOutputPending), read together by every block's
+    /// end (OweDelivery); declared before the store, which refers to them.
+    ProcessDataStore::OutputFlags mOutputPending {};
     std::unique_ptr<ProcessDataStore> mStore;
     std::array<std::atomic<uint8_t>, ProcessDataStore::kSlotCount> mOutputOverflow {};
     /// Audio side, per slot, as the block's set-up began (before it took the queued edits): the

@@ -70,6 +70,12 @@ struct alignas(4096) SlotProcessData
     static constexpr std::size_t kEventListCount = 4;
     static constexpr std::size_t kEventListSize = 256;
 
+    /// `outputPending`: the slot's output flag (mOutputPending), which lies outside the slot,
+    /// beside the other slots' in a line every block reads anyway (ProcessDataStore).
+    explicit SlotProcessData(std::atomic<bool>& outputPending) : mOutputPending(outputPending) {}
+    SlotProcessData(const SlotProcessData&) = delete;
+    SlotProcessData& operator=(const SlotProcessData&) = delete;
+
     /// Raised by every push onto the message, parameter and cross-slot queues below; the block's
     /// set-up pops them only when it finds it raised.
     alignas(64) std::atomic<bool> mParamsPending {false};
@@ -79,7 +85,9 @@ struct alignas(4096) SlotProcessData
     /// before it takes them and raises it again when it leaves entries behind (SlotOutputTake).
     /// A block that finds it lowered owes no delivery for the slot without reading the queues.
     /// A value for display only is queued without it (ProcessDataManager::PushDisplayOutput).
-    std::atomic<bool> mOutputPending {false};
+    /// The four slots' flags lie together outside the slots: an idle block's check of them
+    /// meets one line, not the first page of each slot.
+    std::atomic<bool>& mOutputPending;
 
     /// The audio side's own, on a line apart from the flags the message thread raises.
     alignas(64) uint32_t mPendingAckCount = 0; ///< entries of mPendingAcks below
@@ -151,10 +159,17 @@ private:
 };
 
 /// The store of the four processor slots 0 to 3, allocated once by the process data manager; its
-/// 7 MiB are a mapped block (MappedBlock.h), not one of the host's heap.
+/// 7 MiB are a mapped block (MappedBlock.h), not one of the host's heap. The slots' output flags
+/// are its owner's, who keeps them among the members every block reads and outlives the store.
 struct ProcessDataStore : Korvane::MappedObject
 {
     static constexpr std::size_t kSlotCount = 4;
+    using OutputFlags = std::array<std::atomic<bool>, kSlotCount>;
+    explicit ProcessDataStore(OutputFlags& outputPending)
+        : mSlots {{SlotProcessData(outputPending[0]), SlotProcessData(outputPending[1]),
+                   SlotProcessData(outputPending[2]), SlotProcessData(outputPending[3])}}
+    {
+    }
     std::array<SlotProcessData, kSlotCount> mSlots;
 };
 } // namespace Korvane::WrapperLib
