@@ -800,7 +800,7 @@ void RegisterRows()
                 ->Iterations(1);
         }
     }
-    else
+    else if (BlockPace() == Pace::kSleep)
     {
         // Paced, the product and a peer also play in one row, half a block's length apart.
         std::vector<std::pair<std::string, std::string>> peers = {
