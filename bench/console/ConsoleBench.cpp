@@ -298,12 +298,31 @@ enum class Beside
     SocketPairs,
 };
 
+/// The middle of `values` (the mean of the two middle ones for an even count); 0 for none.
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    const std::size_t half = values.size() / 2;
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(half), values.end());
+    const double upper = values[half];
+    if (values.size() % 2 == 1)
+        return upper;
+    return (upper + *std::max_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(half))) / 2;
+}
+
 /// Batches of gets alone and beside 500 idle connections, alternating in one repetition (alone,
-/// beside, beside, alone, four times over: a drift in the machine's speed weighs on both alike)
-/// on the same console and the same client. What stands beside is opened before a batch beside
-/// and closed before a batch alone; a batch beside starts once the process holds the descriptors
-/// of all the idle connections (the server's ends among them), a batch alone once it holds no
-/// more than before the first: the batches differ only in what stands beside.
+/// beside, beside, alone, twelve rounds over: a drift in the machine's speed weighs on both
+/// alike) on the same console and the same client. What stands beside is opened before a batch
+/// beside and closed before a batch alone; a batch beside starts once the process holds the
+/// descriptors of all the idle connections (the server's ends among them), a batch alone once it
+/// holds no more than before the first: the batches differ only in what stands beside.
+/// Besides the ratio of all the time beside over all the time alone (`beside/alone`), each round
+/// gives a ratio of its own, its two batches beside over its two alone, and the row tells their
+/// median (`median round beside/alone`): on two processors a get's time follows what the other
+/// processor does (three threads wake each other across them), and a stretch where it ran slower
+/// or faster sways the pooled ratio by the batches it fell on, while the median of the rounds
+/// leaves out the few it fell on. Every get of every round is counted in both.
 void BM_GetRoundTripsAloneAndBeside500(benchmark::State& state, Beside besideWhat)
 {
     const std::string row = QnxBench::RowName(__func__, {static_cast<int64_t>(besideWhat)});
@@ -313,8 +332,8 @@ void BM_GetRoundTripsAloneAndBeside500(benchmark::State& state, Beside besideWha
     ConsoleSession& session = *started;
     AllowManyOpenFiles();
     constexpr int kIdle = 500;
-    constexpr int kBatch = 250;
-    constexpr int kRounds = 4;
+    constexpr int kBatch = 100;
+    constexpr int kRounds = 12;
     constexpr auto kSettle = std::chrono::milliseconds(300);
     auto client = session.Client();
     // Kept for the report: SkipWithError keeps the pointer it is given.
@@ -371,8 +390,12 @@ void BM_GetRoundTripsAloneAndBeside500(benchmark::State& state, Beside besideWha
     double besideMicros = 0;
     double aloneProcessor = 0;
     double besideProcessor = 0;
+    std::vector<double> roundRatios;
     for (auto _ : state)
         for (int round = 0; round < kRounds; ++round)
+        {
+            double roundAlone = 0;
+            double roundBeside = 0;
             for (const bool beside : {false, true, true, false})
             {
                 if (beside != (!others.empty() || !pairs.empty()))
@@ -395,17 +418,23 @@ void BM_GetRoundTripsAloneAndBeside500(benchmark::State& state, Beside besideWha
                             return;
                         }
                 }
-                if (!batch(beside ? besideMicros : aloneMicros, beside ? besideProcessor : aloneProcessor,
-                           beside ? besideSwitches : aloneSwitches))
+                double& micros = beside ? besideMicros : aloneMicros;
+                const double before = micros;
+                if (!batch(micros, beside ? besideProcessor : aloneProcessor, beside ? besideSwitches : aloneSwitches))
                 {
                     QnxBench::FailRow(state, row, why);
                     return;
                 }
+                (beside ? roundBeside : roundAlone) += micros - before;
             }
+            roundRatios.push_back(roundBeside / roundAlone);
+        }
     const double gets = static_cast<double>(kRounds * 2 * kBatch) * static_cast<double>(state.iterations());
     state.counters["alone us/request"] = aloneMicros / gets;
     state.counters["beside us/request"] = besideMicros / gets;
     state.counters["beside/alone"] = besideMicros / aloneMicros;
+    state.counters["median round beside/alone"] = Median(roundRatios);
+    state.counters["rounds"] = static_cast<double>(roundRatios.size());
     state.counters["cpu beside/alone"] = besideProcessor / aloneProcessor;
     state.counters["alone switches/request"] = aloneSwitches / gets;
     state.counters["beside switches/request"] = besideSwitches / gets;
