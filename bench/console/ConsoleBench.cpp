@@ -153,6 +153,15 @@ std::map<std::string, ThreadCounts> SchedulerCounts()
     return counts;
 }
 
+/// The switches of all the process's threads so far (each time one slept or was put aside), in
+/// one call whatever the number of threads.
+double ProcessSwitches()
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_nvcsw) + static_cast<double>(usage.ru_nivcsw);
+}
+
 /// Per request between two counts: the switches and processor moves of all threads, and how many
 /// threads switched at least once per request (the threads each get wakes).
 void CountScheduling(benchmark::State& state, const std::map<std::string, ThreadCounts>& before, double requests)
@@ -341,19 +350,20 @@ void BM_GetRoundTripsAloneAndBeside500(benchmark::State& state, Beside besideWha
     double aloneSwitches = 0;
     double besideSwitches = 0;
     // One batch of gets, its wall-clock and processor time and its threads' switches added to the
-    // sums given; false (the row failed) when a request failed. The switches are read outside the
-    // timed stretch (with 500 idle clients, 500 more threads to read).
+    // sums given; false (the row failed) when a request failed. The switches are counted for the
+    // whole process by one call on either side of a batch, alike alone and beside: read from each
+    // thread's scheduler file, a batch beside came just after the client's thread had read 500
+    // more files (milliseconds of its own) than a batch alone, and its gets took about 2 % longer
+    // for it (why, the caches or the scheduler's view of that thread, is not traced).
     const auto batch = [&](double& micros, double& processor, double& switches) {
-        const std::map<std::string, ThreadCounts> scheduledBefore = SchedulerCounts();
+        const double switchesBefore = ProcessSwitches();
         const double processorBefore = ProcessProcessorMicros();
         const auto start = std::chrono::steady_clock::now();
         if (!Gets(*client, kBatch, why))
             return false;
         micros += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
         processor += ProcessProcessorMicros() - processorBefore;
-        for (const auto& [id, after] : SchedulerCounts())
-            if (const auto then = scheduledBefore.find(id); then != scheduledBefore.end())
-                switches += after.switches - then->second.switches;
+        switches += ProcessSwitches() - switchesBefore;
         return true;
     };
     double warmMicros = 0;
