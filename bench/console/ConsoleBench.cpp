@@ -153,6 +153,15 @@ std::map<std::string, ThreadCounts> SchedulerCounts()
     return counts;
 }
 
+/// The switches of all the process's threads so far (each time one slept or was put aside), in
+/// one call whatever the number of threads.
+double ProcessSwitches()
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_nvcsw) + static_cast<double>(usage.ru_nivcsw);
+}
+
 /// Per request between two counts: the switches and processor moves of all threads, and how many
 /// threads switched at least once per request (the threads each get wakes).
 void CountScheduling(benchmark::State& state, const std::map<std::string, ThreadCounts>& before, double requests)
@@ -298,12 +307,31 @@ enum class Beside
     SocketPairs,
 };
 
+/// The middle of `values` (the mean of the two middle ones for an even count); 0 for none.
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    const std::size_t half = values.size() / 2;
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(half), values.end());
+    const double upper = values[half];
+    if (values.size() % 2 == 1)
+        return upper;
+    return (upper + *std::max_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(half))) / 2;
+}
+
 /// Batches of gets alone and beside 500 idle connections, alternating in one repetition (alone,
-/// beside, beside, alone, four times over: a drift in the machine's speed weighs on both alike)
-/// on the same console and the same client. What stands beside is opened before a batch beside
-/// and closed before a batch alone; a batch beside starts once the process holds the descriptors
-/// of all the idle connections (the server's ends among them), a batch alone once it holds no
-/// more than before the first: the batches differ only in what stands beside.
+/// beside, beside, alone, twelve rounds over: a drift in the machine's speed weighs on both
+/// alike) on the same console and the same client. What stands beside is opened before a batch
+/// beside and closed before a batch alone; a batch beside starts once the process holds the
+/// descriptors of all the idle connections (the server's ends among them), a batch alone once it
+/// holds no more than before the first: the batches differ only in what stands beside.
+/// Besides the ratio of all the time beside over all the time alone (`beside/alone`), each round
+/// gives a ratio of its own, its two batches beside over its two alone, and the row tells their
+/// median (`median round beside/alone`): on two processors a get's time follows what the other
+/// processor does (three threads wake each other across them), and a stretch where it ran slower
+/// or faster sways the pooled ratio by the batches it fell on, while the median of the rounds
+/// leaves out the few it fell on. Every get of every round is counted in both.
 void BM_GetRoundTripsAloneAndBeside500(benchmark::State& state, Beside besideWhat)
 {
     const std::string row = QnxBench::RowName(__func__, {static_cast<int64_t>(besideWhat)});
@@ -313,8 +341,8 @@ void BM_GetRoundTripsAloneAndBeside500(benchmark::State& state, Beside besideWha
     ConsoleSession& session = *started;
     AllowManyOpenFiles();
     constexpr int kIdle = 500;
-    constexpr int kBatch = 250;
-    constexpr int kRounds = 4;
+    constexpr int kBatch = 100;
+    constexpr int kRounds = 12;
     constexpr auto kSettle = std::chrono::milliseconds(300);
     auto client = session.Client();
     // Kept for the report: SkipWithError keeps the pointer it is given.
@@ -322,19 +350,20 @@ void BM_GetRoundTripsAloneAndBeside500(benchmark::State& state, Beside besideWha
     double aloneSwitches = 0;
     double besideSwitches = 0;
     // One batch of gets, its wall-clock and processor time and its threads' switches added to the
-    // sums given; false (the row failed) when a request failed. The switches are read outside the
-    // timed stretch (with 500 idle clients, 500 more threads to read).
+    // sums given; false (the row failed) when a request failed. The switches are counted for the
+    // whole process by one call on either side of a batch, alike alone and beside: read from each
+    // thread's scheduler file, a batch beside came just after the client's thread had read 500
+    // more files (milliseconds of its own) than a batch alone, and its gets took about 2 % longer
+    // for it (why, the caches or the scheduler's view of that thread, is not traced).
     const auto batch = [&](double& micros, double& processor, double& switches) {
-        const std::map<std::string, ThreadCounts> scheduledBefore = SchedulerCounts();
+        const double switchesBefore = ProcessSwitches();
         const double processorBefore = ProcessProcessorMicros();
         const auto start = std::chrono::steady_clock::now();
         if (!Gets(*client, kBatch, why))
             return false;
         micros += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
         processor += ProcessProcessorMicros() - processorBefore;
-        for (const auto& [id, after] : SchedulerCounts())
-            if (const auto then = scheduledBefore.find(id); then != scheduledBefore.end())
-                switches += after.switches - then->second.switches;
+        switches += ProcessSwitches() - switchesBefore;
         return true;
     };
     double warmMicros = 0;
@@ -371,8 +400,12 @@ void BM_GetRoundTripsAloneAndBeside500(benchmark::State& state, Beside besideWha
     double besideMicros = 0;
     double aloneProcessor = 0;
     double besideProcessor = 0;
+    std::vector<double> roundRatios;
     for (auto _ : state)
         for (int round = 0; round < kRounds; ++round)
+        {
+            double roundAlone = 0;
+            double roundBeside = 0;
             for (const bool beside : {false, true, true, false})
             {
                 if (beside != (!others.empty() || !pairs.empty()))
@@ -395,17 +428,23 @@ void BM_GetRoundTripsAloneAndBeside500(benchmark::State& state, Beside besideWha
                             return;
                         }
                 }
-                if (!batch(beside ? besideMicros : aloneMicros, beside ? besideProcessor : aloneProcessor,
-                           beside ? besideSwitches : aloneSwitches))
+                double& micros = beside ? besideMicros : aloneMicros;
+                const double before = micros;
+                if (!batch(micros, beside ? besideProcessor : aloneProcessor, beside ? besideSwitches : aloneSwitches))
                 {
                     QnxBench::FailRow(state, row, why);
                     return;
                 }
+                (beside ? roundBeside : roundAlone) += micros - before;
             }
+            roundRatios.push_back(roundBeside / roundAlone);
+        }
     const double gets = static_cast<double>(kRounds * 2 * kBatch) * static_cast<double>(state.iterations());
     state.counters["alone us/request"] = aloneMicros / gets;
     state.counters["beside us/request"] = besideMicros / gets;
     state.counters["beside/alone"] = besideMicros / aloneMicros;
+    state.counters["median round beside/alone"] = Median(roundRatios);
+    state.counters["rounds"] = static_cast<double>(roundRatios.size());
     state.counters["cpu beside/alone"] = besideProcessor / aloneProcessor;
     state.counters["alone switches/request"] = aloneSwitches / gets;
     state.counters["beside switches/request"] = besideSwitches / gets;
