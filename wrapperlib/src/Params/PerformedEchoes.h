@@ -110,8 +110,9 @@ public:
     }
 
     /// Audio thread, at a block's start: the host hands the processor its values in `in` (the
-    /// last point of each parameter). No lock, no allocation.
-    void NoteHandOvers(Steinberg::Vst::IParameterChanges* in)
+    /// last point of each parameter). No lock, no allocation. Inlined into the block's call,
+    /// which lies in the block code section (basictools/AudioBlockCode.h).
+    __attribute__((always_inline)) void NoteHandOvers(Steinberg::Vst::IParameterChanges* in)
     {
         ForEachLastPoint(in, [this](uint32_t id, Steinberg::Vst::ParamValue value) {
             if (!Followed(id))

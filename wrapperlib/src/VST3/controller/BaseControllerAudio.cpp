@@ -313,10 +313,9 @@ public:
     {
         return Call(false, [](IProcessingHost& h) { return h.KeepsOutputTick(); });
     }
-    bool ReadsSecondEngineValueList(uint32_t slot) const override
-    {
-        return Call(false, [slot](IProcessingHost& h) { return h.ReadsSecondEngineValueList(slot); });
-    }
+    // Asked by a block's read-back: in the block code section, defined below (a function defined
+    // in its class is inline, and GCC takes no inline function into a section beside others).
+    bool ReadsSecondEngineValueList(uint32_t slot) const override;
     bool IsParamHandledByController(uint32_t paramId) const override
     {
         return Call(false, [paramId](IProcessingHost& h) { return h.IsParamHandledByController(paramId); });
@@ -346,6 +345,12 @@ private:
     std::atomic<IProcessingHost*> mTarget;
     mutable std::atomic<int32_t> mCalls {0};
 };
+
+QNX_AUDIO_BLOCK_CODE
+bool ControllerProcessors::HostGate::ReadsSecondEngineValueList(uint32_t slot) const
+{
+    return Call(false, [slot](IProcessingHost& h) { return h.ReadsSecondEngineValueList(slot); });
+}
 
 IProcessingHost& ControllerProcessors::HostFor(IProcessingHost& controller)
 {
