@@ -148,10 +148,6 @@ public:
     /// Called when Escape, zoom or other editor-level keys are not handled by the key commands.
     std::function<bool(const juce::KeyPress&)> onUnhandledKey;
 
-    /// Whether the tick runs on the view's own timer (no window, or its window's clock has not
-    /// come yet) rather than on the window's repaint clock.
-    bool IsTickOnOwnTimer() const { return isTimerRunning(); }
-
 private:
     /// The view's own timer: the tick while the view has no window's clock to ride.
     void timerCallback() override;
