@@ -17,6 +17,16 @@
 // editor has closed twice and the product's instance is gone, each with the polling loop
 // (`runDispatchLoopUntil`, which wakes every millisecond while nothing is pending) and a host's
 // blocking loop (`_blocking`).
+// A single stretch of each spreads by more than the editor's own share (0.5-1 % of a processor
+// between stretches of one state), so the product's open editor and the embedded bare window are
+// also measured in alternated pairs within the child (`_alternated`): the first open stretch and
+// the bare window's above are the first pair; each further pair makes the product's instance
+// again, opens its editor to its steady state as the first one, measures it, and drops the
+// instance before the bare window's instance opens (the pairs after the first in the order
+// product, bare window, bare window, product, ...). The ratio is the pairs' processor time pooled,
+// the open editor's over the bare window's; "beyond" is the mean of the pairs' differences
+// (`_spread_pct` the widest minus the narrowest). QNX_EDITOR_MEMORY_IDLE_PAIRS sets the pairs (3
+// unless told; the test instrument's row, which no ratio reads, measures only the first).
 // For a heap profiler (heaptrack on the child: QNX_EDITOR_MEMORY_OUT, QNX_EDITOR_MEMORY_BUNDLE and
 // --benchmark_filter=^BM_HostedEditorMemoryChild/), QNX_EDITOR_MEMORY_WHERE=before, open or closed
 // ends the child before the first editor, with it open or right after its closing, with
@@ -72,6 +82,14 @@ int IdleMs()
 {
     const char* ms = std::getenv("QNX_EDITOR_MEMORY_IDLE_MS");
     return ms != nullptr && std::atoi(ms) > 0 ? std::atoi(ms) : 5000;
+}
+
+/// The alternated pairs of the open editor's and the bare window's idle stretches, the first
+/// included.
+int IdlePairs()
+{
+    const char* pairs = std::getenv("QNX_EDITOR_MEMORY_IDLE_PAIRS");
+    return pairs != nullptr && std::atoi(pairs) > 0 ? std::atoi(pairs) : 3;
 }
 
 using QnxBench::HostWindow;
@@ -300,6 +318,44 @@ bool MeasureBareView(QnxBench::HostEnvironment& host, int width, int height, dou
     return true;
 }
 
+/// One further open editor of the product's: its instance made again, its editor opened to the
+/// steady state the first one was measured in (the first frames, then the memory held still and
+/// the pictures dropped), its idle time in the polling and the blocking loop, then the editor
+/// closed and the instance dropped, so that the bare window's stretch that follows runs beside
+/// nothing of it. Answers false when it could not be opened.
+bool MeasureOpenAgain(QnxBench::HostEnvironment& host, const juce::PluginDescription& type, double& polling,
+                      double& blocking)
+{
+    juce::String error;
+    std::unique_ptr<juce::AudioPluginInstance> instance = host.format.createInstanceFromDescription(type, 44100.0, 512, error);
+    if (instance == nullptr)
+        return false;
+    instance->enableAllBuses();
+    instance->prepareToPlay(44100.0, 512);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(kStartUpMs);
+    const Resident before = ReadResident();
+    juce::AudioProcessorEditor* editor = instance->createEditor();
+    if (editor == nullptr)
+        return false;
+    {
+        const HostWindow window(editor);
+        const double pictureMiB = 4.0 * window.getWidth() * window.getHeight() / (1024.0 * 1024.0);
+        const auto painted = std::chrono::steady_clock::now() + std::chrono::milliseconds(kOpenMs);
+        while (ReadResident().shmem - before.shmem < pictureMiB / 2.0 && std::chrono::steady_clock::now() < painted)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(kStepMs);
+        bool reached = false;
+        double ms = 0.0, peak = 0.0;
+        WaitForSteady(before, pictureMiB, "open again", ms, reached, peak);
+        polling = IdleCpuPercent(IdleMs(), "open again");
+        blocking = BlockingIdleCpuPercent(IdleMs(), "open again");
+    }
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(kClosedMs);
+    instance->releaseResources();
+    instance.reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(kClosedMs);
+    return true;
+}
+
 /// The measurement in this process (the child): the bundle's instance, then its editor opened,
 /// closed, opened and closed again; the figures go to `path`, one "name value" a line.
 void MeasureInThisProcess(const std::string& bundle, const std::string& path)
@@ -400,7 +456,55 @@ void MeasureInThisProcess(const std::string& bundle, const std::string& path)
         out << "error 4\n";
         return;
     }
+    // The alternated pairs: the first is the stretches above.
+    struct Pair
+    {
+        double editor = 0.0, editorBlocking = 0.0, bare = 0.0, bareBlocking = 0.0;
+    };
+    std::vector<Pair> pairs {{idleOpen, idleOpenBlocking, idleBare, idleBareBlocking}};
+    const int pairCount = bundle == QNX_TEST_SYNTH_BUNDLE ? 1 : IdlePairs();
+    for (int i = 1; i < pairCount; ++i)
+    {
+        Pair pair;
+        int unusedWindows = 0;
+        const bool productFirst = i % 2 == 1;
+        for (int side = 0; side < 2; ++side)
+        {
+            const bool product = (side == 0) == productFirst;
+            const bool measured = product ? MeasureOpenAgain(host, *types[0], pair.editor, pair.editorBlocking)
+                                          : MeasureBareView(host, editorWidth, editorHeight, pair.bare,
+                                                            pair.bareBlocking, unusedWindows);
+            if (!measured)
+            {
+                out << (product ? "error 5\n" : "error 4\n");
+                return;
+            }
+        }
+        pairs.push_back(pair);
+    }
+    double pooledOpen = 0.0, pooledOpenBlocking = 0.0, pooledBare = 0.0, pooledBareBlocking = 0.0;
+    double lowest = 0.0, highest = 0.0, lowestBlocking = 0.0, highestBlocking = 0.0;
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+    {
+        const Pair& p = pairs[i];
+        pooledOpen += p.editor;
+        pooledOpenBlocking += p.editorBlocking;
+        pooledBare += p.bare;
+        pooledBareBlocking += p.bareBlocking;
+        const double beyond = p.editor - p.bare, beyondBlocking = p.editorBlocking - p.bareBlocking;
+        lowest = i == 0 ? beyond : std::min(lowest, beyond);
+        highest = i == 0 ? beyond : std::max(highest, beyond);
+        lowestBlocking = i == 0 ? beyondBlocking : std::min(lowestBlocking, beyondBlocking);
+        highestBlocking = i == 0 ? beyondBlocking : std::max(highestBlocking, beyondBlocking);
+    }
     const auto over = [](double a, double b) { return b > 0.0 ? a / b : 0.0; };
+    const double count = static_cast<double>(pairs.size());
+    out << "idle_pairs " << pairs.size() << "\nidle_open_over_bare_window_alternated " << over(pooledOpen, pooledBare)
+        << "\nidle_open_over_bare_window_alternated_blocking " << over(pooledOpenBlocking, pooledBareBlocking)
+        << "\nidle_open_beyond_bare_window_alternated_pct " << (pooledOpen - pooledBare) / count
+        << "\nidle_open_beyond_bare_window_alternated_blocking_pct " << (pooledOpenBlocking - pooledBareBlocking) / count
+        << "\nidle_open_beyond_bare_window_alternated_spread_pct " << highest - lowest
+        << "\nidle_open_beyond_bare_window_alternated_blocking_spread_pct " << highestBlocking - lowestBlocking << "\n";
     out << "x_windows_open " << xWindowsOpen << "\nx_windows_bare_window " << xWindowsBare << "\n";
     out << "idle_cpu_lone_window_pct " << idleLone << "\nidle_cpu_lone_window_blocking_pct " << idleLoneBlocking << "\n";
     out << "idle_cpu_open_blocking_pct " << idleOpenBlocking << "\nidle_cpu_bare_window_pct " << idleBare
@@ -430,7 +534,8 @@ void BM_HostedEditorMemoryChild(benchmark::State& state)
 
 /// One bundle measured in a process of its own: this program again, running only the child
 /// benchmark. The counters are the child's figures (memory against the process before the first
-/// editor, in MiB). A child that takes over 120 s is ended and reported.
+/// editor, in MiB). A child that takes over its bound (120 s, and 60 s for each further pair of
+/// idle stretches) is ended and reported.
 void BM_HostedEditorMemory(benchmark::State& state, const std::string& bundle)
 {
     const std::string row = "BM_HostedEditorMemory/" + bundle;
@@ -438,8 +543,10 @@ void BM_HostedEditorMemory(benchmark::State& state, const std::string& bundle)
         return;
     for (auto _ : state)
     {
+        // Each further pair of idle stretches takes some 40 s.
+        const auto limit = std::chrono::seconds(120 + 60 * (IdlePairs() - 1));
         auto figures = QnxBench::RunChild("^BM_HostedEditorMemoryChild/", {"QNX_EDITOR_MEMORY_BUNDLE=" + bundle},
-                                          "QNX_EDITOR_MEMORY_OUT", "BM_HostedEditorMemory");
+                                          "QNX_EDITOR_MEMORY_OUT", "BM_HostedEditorMemory", limit);
         if (figures.count("error") != 0 || figures.count("after_close_MiB") == 0)
         {
             const double why = figures.count("error") != 0 ? figures["error"] : 0.0;
@@ -447,6 +554,7 @@ void BM_HostedEditorMemory(benchmark::State& state, const std::string& bundle)
                                 : why == 2.0 ? "the plug-in could not be instantiated"
                                 : why == 3.0 ? "the plug-in has no editor (or there is no display)"
                                 : why == 4.0 ? "the bare window's build of the test instrument could not be opened"
+                                : why == 5.0 ? "a further instance of the plug-in or its editor could not be opened"
                                              : "the child measured nothing");
             break;
         }

@@ -35,8 +35,11 @@ namespace Korvane::WrapperLib
 {
 namespace
 {
-/// The root's size updater has the same period and keeps in step with the tick.
+/// The tick's period.
 constexpr int kViewTimerMs = 100;
+/// A round of the window's clock this close to the tick's period runs the tick (the clock's
+/// rounds come 10 ms apart on a display that tells no rate, 16.7 ms at 60 Hz).
+constexpr juce::uint32 kWindowClockSlackMs = 5;
 /// The longest that opening waits for the first frame (the OpenGL driver's start on a loaded
 /// machine); past it the toolkit's own frames follow.
 constexpr int kFirstFrameWaitMs = 5000;
@@ -74,11 +77,14 @@ JucedBaseView::JucedBaseView(Vst::EditController* controller, IEditorViewOwner* 
     setWantsKeyboardFocus(true);
     juce::Desktop::getInstance().addFocusChangeListener(&mMouseHandler);
     startTimer(kViewTimerMs);
+    mWindowClock = std::make_unique<juce::VBlankAttachment>(this, [this] { OnWindowClock(); });
 }
 
 JucedBaseView::~JucedBaseView()
 {
+    mWindowClock.reset();
     stopTimer();
+    cancelPendingUpdate();
     juce::Desktop::getInstance().removeFocusChangeListener(&mMouseHandler);
     if (auto* root = mRoot.getComponent())
     {
@@ -239,6 +245,7 @@ tresult PLUGIN_API JucedBaseView::removed()
             viewComp->ReleaseOpenGLContext();
         if (isOnDesktop())
             removeFromDesktop();
+        FollowWindowClock();
         if (auto* root = mRoot.getComponent())
             root->setVisible(false);
         setVisible(false);
@@ -449,11 +456,45 @@ void JucedBaseView::SetVersionError(const std::string& text)
     repaint();
 }
 
+void JucedBaseView::parentHierarchyChanged()
+{
+    BaseView::parentHierarchyChanged();
+    FollowWindowClock();
+}
+
+void JucedBaseView::FollowWindowClock()
+{
+    // A window's clock stops the timer at its first round; a view without a window has none.
+    if (getPeer() == nullptr && !isTimerRunning())
+        startTimer(kViewTimerMs);
+}
+
+void JucedBaseView::OnWindowClock()
+{
+    if (isTimerRunning())
+        stopTimer();
+    const juce::uint32 now = juce::Time::getMillisecondCounter();
+    if (now - mLastTickMs + kWindowClockSlackMs < static_cast<juce::uint32>(kViewTimerMs))
+        return;
+    mLastTickMs = now;
+    // Posted, not run here: the clock's round goes on to the window's repaints after this, and a
+    // tick may close the view and its window.
+    triggerAsyncUpdate();
+}
+
+void JucedBaseView::handleAsyncUpdate()
+{
+    Tick();
+}
+
 void JucedBaseView::timerCallback()
 {
-    // The root's size updater, of the same period, is put in step with this tick from here.
-    if (auto* viewComp = dynamic_cast<JucedViewComp*>(mRoot.getComponent()))
-        viewComp->KeepSizeUpdaterInStep();
+    mLastTickMs = juce::Time::getMillisecondCounter();
+    Tick();
+}
+
+void JucedBaseView::Tick()
+{
     const bool visible = IsHostWindowVisible();
     const bool focused = HasHostWindowFocus();
     {
@@ -471,6 +512,22 @@ void JucedBaseView::timerCallback()
         }
         if (self == nullptr)
             return;
+    }
+    if (auto* viewComp = GetViewComp())
+    {
+        // Slots of the layout run from the size refresh: no exception leaves the tick.
+        try
+        {
+            viewComp->RefreshSize();
+        }
+        catch (const std::exception& e)
+        {
+            KLOG("gui", kLogError, "The root's size refresh failed: ", e.what());
+        }
+        catch (...)
+        {
+            KLOG("gui", kLogError, "The root's size refresh failed with an unknown exception");
+        }
     }
     // No exception leaves a timer callback.
     try

@@ -35,10 +35,14 @@ class JucedViewComp;
 /// inside it and decides the size, which the view pushes to the host frame. The view is owned by
 /// the host through reference counting and is destroyed on JUCE's message thread.
 /// VST3 calls come from the host's UI thread; everything else runs on the message thread.
+/// The view's tick (every 100 ms: the window's visibility and focus, the X events left in Xlib's
+/// queue, the root's size refresh) rides the repaint clock of the view's window while it has
+/// one, and a timer of its own otherwise: an idle open editor wakes nothing beyond its window.
 class JucedBaseView : public Steinberg::Vst::EditorView,
                       public JuceKorvaneLib::DeclarativeUI::BaseView,
                       public StandaloneHostNotifier,
-                      private juce::Timer
+                      private juce::Timer,
+                      private juce::AsyncUpdater
 {
 public:
     JucedBaseView(Steinberg::Vst::EditController* controller, IEditorViewOwner* owner);
@@ -72,6 +76,8 @@ public:
     void resized() override;
     void paint(juce::Graphics& g) override;
     void paintOverChildren(juce::Graphics& g) override;
+    /// The view went into a window or left one: without a window the tick runs on its own timer.
+    void parentHierarchyChanged() override;
 
     /// The root's size changed: the view takes it and the host window follows.
     void ResizeToContent(int width, int height);
@@ -143,7 +149,18 @@ public:
     std::function<bool(const juce::KeyPress&)> onUnhandledKey;
 
 private:
+    /// The view's own timer: the tick while the view has no window's clock to ride.
     void timerCallback() override;
+    /// A round of the window's repaint clock: the tick, once its period has passed since the
+    /// last, is posted from there (the round is the toolkit's timer thread's wake that the window
+    /// costs anyway); the view's own timer stops.
+    void OnWindowClock();
+    /// The posted tick, run outside the window's clock (the tick may close the view).
+    void handleAsyncUpdate() override;
+    /// The tick's work: visibility, focus, queued X events, the root's size refresh, mouse moves.
+    void Tick();
+    /// Starts the view's own timer when the view has no window (its clock is gone).
+    void FollowWindowClock();
     /// Sends a move to the component under the mouse when it lies in a window holding an
     /// editor view, and a move to (-1, -1) to the last one when the mouse left them all.
     void SynthesiseMouseMove();
@@ -183,5 +200,9 @@ private:
     GlobalMouseHandler mMouseHandler;
     std::optional<juce::Point<float>> mLastMousePosition;
     juce::Component::SafePointer<juce::Component> mLastHovered;
+    /// The window's repaint clock, ridden by the tick; goes first in the destructor.
+    std::unique_ptr<juce::VBlankAttachment> mWindowClock;
+    /// When the last tick ran (the toolkit's millisecond counter).
+    juce::uint32 mLastTickMs = 0;
 };
 } // namespace Korvane::WrapperLib

@@ -17,8 +17,6 @@ using namespace JuceKorvaneLib::DeclarativeUI;
 
 namespace
 {
-/// The editor view's tick has the same period (KeepSizeUpdaterInStep).
-constexpr int kSizeUpdaterMs = 100;
 constexpr int kNksScreenMargin = 13;
 constexpr int kNksMinimumHeight = 500;
 
@@ -41,20 +39,6 @@ void Guarded(const char* slot, Fn&& fn)
 }
 } // namespace
 
-class JucedViewComp::SizeUpdaterTimer : public juce::Timer
-{
-public:
-    explicit SizeUpdaterTimer(JucedViewComp& root) : mRoot(root) {}
-    void timerCallback() override
-    {
-        // Slots of the layout run from here: no exception leaves the timer.
-        Guarded("RefreshSize", [this] { mRoot.RefreshSize(); });
-    }
-
-private:
-    JucedViewComp& mRoot;
-};
-
 JucedViewComp::JucedViewComp() : ViewComp(kComponentName)
 {
     setName(kComponentName);
@@ -64,7 +48,6 @@ JucedViewComp::JucedViewComp() : ViewComp(kComponentName)
 
 JucedViewComp::~JucedViewComp()
 {
-    mSizeUpdater.reset();
     mFocusOutline.reset();
 }
 
@@ -138,18 +121,12 @@ void JucedViewComp::SetBaseView(JucedBaseView* view)
     ViewComp::SetBaseView(view);
     if (view != nullptr)
     {
-        mSizeUpdater = std::make_unique<SizeUpdaterTimer>(*this);
-        mSizeUpdater->startTimer(kSizeUpdaterMs);
-        mSizeUpdaterInStep = false;
         if (mFocusOutline == nullptr)
             mFocusOutline = std::make_unique<FocusOutline>(*this);
         BaseViewLoaded();
     }
     else
-    {
-        mSizeUpdater.reset();
         mFocusOutline.reset();
-    }
 }
 
 void JucedViewComp::ShowLoadErrorAlert()
@@ -187,14 +164,6 @@ bool JucedViewComp::IsNksHost() const
 {
     const auto* builder = mBaseView != nullptr ? dynamic_cast<const JucedUIBuilder*>(mBaseView->GetBuilder()) : nullptr;
     return builder != nullptr && builder->IsNksHost();
-}
-
-void JucedViewComp::KeepSizeUpdaterInStep()
-{
-    if (mSizeUpdater == nullptr || mSizeUpdaterInStep)
-        return;
-    mSizeUpdaterInStep = true;
-    mSizeUpdater->startTimer(kSizeUpdaterMs);
 }
 
 void JucedViewComp::RefreshSize()

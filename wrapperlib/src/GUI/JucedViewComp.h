@@ -30,20 +30,16 @@ public:
     JucedViewComp();
     ~JucedViewComp() override;
 
-    /// The editor view the root sits in (null: none). Starts the 100 ms size updater and shows
+    /// The editor view the root sits in (null: none), whose tick refreshes the root's size. Shows
     /// the focused control's ring while in a view, and emits "BaseViewLoaded" when given one.
     void SetBaseView(JucedBaseView* view);
     JucedBaseView* GetBaseView() const { return mBaseView; }
 
     /// Publishes the splash image of the instrument being loaded (empty name: an empty text).
     void SetInstrumentSplash(const std::string& instrumentName);
-    /// Keeps the height within the screen and reports whether the size can be optimised.
+    /// Keeps the height within the screen, lays the GUI out again on a display of another scale
+    /// and reports whether the size can be optimised: run by the editor view's tick.
     void RefreshSize();
-    /// Called by the editor view's tick, a timer of the size updater's period: restarts the size
-    /// updater from there once after each start, so that the toolkit's timer thread serves both
-    /// with one wake and one message (timers of one period restarted in one round of the timer
-    /// thread stay in step).
-    void KeepSizeUpdaterInStep();
     /// The requested height (the layout's own height before screen limits).
     void SetRequestedHeight(int height) { mRequestedHeight = height; }
     int GetRequestedHeight() const { return mRequestedHeight; }
@@ -88,7 +84,6 @@ protected:
 
 private:
     int32_t mFrameLimit = 1;
-    class SizeUpdaterTimer;
 
     void RegisterSignalsAndSlots();
     /// The builder of the view the root sits in runs under an NKS host.
@@ -100,9 +95,6 @@ private:
     void Zoom(bool in);
 
     JucedBaseView* mBaseView = nullptr;
-    std::unique_ptr<SizeUpdaterTimer> mSizeUpdater;
-    /// The size updater was restarted in step with the view's tick since it started.
-    bool mSizeUpdaterInStep = false;
     /// The ring around the focused control while the root is in a view.
     std::unique_ptr<FocusOutline> mFocusOutline;
     std::function<void()> mAutomap;

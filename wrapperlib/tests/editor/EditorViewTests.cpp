@@ -550,11 +550,68 @@ public:
 };
 } // namespace
 
+// An idle view in the host's window keeps no clock of its own: its tick rides the rounds of its
+// window's repaint clock (a wake the window costs anyway), and the root's size refresh is part
+// of the tick. What the tick serves still follows (here: hiding and showing the view, told to
+// the owner with no tick called by hand); without a window the view's own timer ticks again.
+TEST(JucedBaseView, AViewInTheHostWindowTicksOnItsWindowsClockWithNoTimerOfItsOwn)
+{
+    if (!EditorTests::PrepareDisplay())
+        GTEST_SKIP() << "no X display";
+    EditorSession session;
+    FakeFrame frame;
+    std::unique_ptr<CountingRoot> root;
+    std::atomic<int> refreshes {0};
+    // The view's timer is a private base: the cast of the C kind reaches it.
+    auto& timer = (juce::Timer&)*session.view;
+    EXPECT_TRUE(session.messageThread->CallSync([&] {
+        root = std::make_unique<CountingRoot>();
+        root->setSize(400, 300);
+        root->onRefresh = [&] { ++refreshes; };
+        session.view->SetRootComponent(root.get());
+        EXPECT_TRUE(timer.isTimerRunning()) << "a view without a window ticks on its own timer";
+        const int before = refreshes;
+        timer.timerCallback();
+        EXPECT_EQ(refreshes, before + 1) << "a tick refreshes the root's size";
+    }));
+    std::thread hostUi([&] {
+        auto* view = session.view;
+        view->setFrame(&frame);
+        ASSERT_EQ(view->attached(session.HostWindowId(), kPlatformTypeX11EmbedWindowID), kResultOk);
+        frame.RunFor(300);
+        EXPECT_FALSE(timer.isTimerRunning()) << "the view in the host's window keeps a timer of its own";
+        const int inWindow = refreshes;
+        view->setVisible(false);
+        frame.RunFor(500);
+        EXPECT_FALSE(view->IsWindowVisible());
+        ASSERT_FALSE(session.owner.visibility.empty());
+        EXPECT_FALSE(session.owner.visibility.back());
+        view->setVisible(true);
+        frame.RunFor(500);
+        EXPECT_TRUE(view->IsWindowVisible());
+        EXPECT_TRUE(session.owner.visibility.back());
+        // 1 s at 10 ticks a second.
+        EXPECT_GE(refreshes - inWindow, 5) << "size refreshes on the window's clock in 1 s";
+        EXPECT_LE(refreshes - inWindow, 12);
+        EXPECT_FALSE(timer.isTimerRunning());
+        EXPECT_EQ(view->removed(), kResultOk);
+        EXPECT_TRUE(timer.isTimerRunning()) << "out of the window, the view ticks on its own timer again";
+    });
+    hostUi.join();
+    EXPECT_TRUE(session.messageThread->CallSync([&] {
+        root->onRefresh = nullptr;
+        session.view->SetRootComponent(session.root.get());
+        root.reset();
+    }));
+    session.Close();
+}
+
 TEST(JucedBaseView, TheRootsSizeUpdaterRunsInTheSameRoundOfTimersAsTheViewsTick)
 {
-    // Both run every 100 ms: once in step, the toolkit's timer thread wakes and posts once for
-    // the two. A round of timers is one message: one that either of them posts is delivered
-    // after the round, so two callbacks of one round see the same count of delivered posts.
+    // Both run every 100 ms (the size refresh is now part of the tick): the toolkit's timer
+    // thread wakes and posts once for the two. A round of timers is one message: one that either
+    // of them posts is delivered after the round, so two callbacks of one round see the same
+    // count of delivered posts.
     if (!EditorTests::PrepareDisplay())
         GTEST_SKIP() << "no X display";
     EditorSession session;
