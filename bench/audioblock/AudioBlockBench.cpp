@@ -436,6 +436,62 @@ std::unique_ptr<juce::AudioPluginInstance> LoadInstance(QnxBench::HostEnvironmen
     return instance;
 }
 
+/// What a row that plays the peer and the product on one audio thread hands its playing: both
+/// instances ([0] the peer, [1] the product), a buffer for each, the MIDI buffer and the data
+/// written before each block.
+struct PairPlay
+{
+    juce::AudioPluginInstance* mInstances[2] = {};
+    std::vector<std::unique_ptr<juce::AudioBuffer<float>>> mBuffers;
+    juce::MidiBuffer mMidi;
+    std::vector<unsigned char> mOther;
+
+    BlockTiming Play(int which)
+    {
+        return PlayOneBlock(*mInstances[which], *mBuffers[static_cast<std::size_t>(which)], mMidi, mOther);
+    }
+};
+
+/// Loads the peer and then the product in one host, lets them start, and runs `play` (given a
+/// PairPlay) on the audio thread once per iteration of the row; releases both after. Answers false
+/// when either failed to load (the row is marked failed).
+template <typename Play>
+bool PlayPairOnAudioThread(benchmark::State& state, const std::string& row, const std::string& peerBundle,
+                           const std::string& productBundle, Play&& play)
+{
+    if (QnxBench::RowFailedBefore(state, row))
+        return false;
+    QnxBench::HostEnvironment host("qnx-audio-block-bench");
+    std::string failure;
+    std::unique_ptr<juce::AudioPluginInstance> peer = LoadInstance(host, peerBundle, failure);
+    std::unique_ptr<juce::AudioPluginInstance> product = peer != nullptr ? LoadInstance(host, productBundle, failure) : nullptr;
+    if (peer == nullptr || product == nullptr)
+    {
+        QnxBench::FailRow(state, row, failure);
+        return false;
+    }
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(kStartUpMs);
+    for (auto _ : state)
+        OnAudioThread([&] {
+            PairPlay pair;
+            pair.mInstances[0] = peer.get();
+            pair.mInstances[1] = product.get();
+            for (juce::AudioPluginInstance* instance : pair.mInstances)
+            {
+                const int channels = std::max(instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels());
+                pair.mBuffers.push_back(std::make_unique<juce::AudioBuffer<float>>(std::max(2, channels), kBlockSize));
+            }
+            pair.mOther.assign(EvictBytes(), 0);
+            play(pair);
+        });
+    product->releaseResources();
+    peer->releaseResources();
+    product.reset();
+    peer.reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+    return true;
+}
+
 /// A walk that took this many times the row's median of the walks made again right after it met
 /// its own lines out of the caches: the processor's caches had been taken while the thread slept.
 constexpr double kColdWalkFactor = 1.25;
@@ -601,57 +657,31 @@ constexpr int kStretchBlocks = 1000;
 void BM_AudioBlockAlternating(benchmark::State& state, const std::string& row, const std::string& peerBundle,
                               const std::string& productBundle)
 {
-    if (QnxBench::RowFailedBefore(state, row))
-        return;
-    QnxBench::HostEnvironment host("qnx-audio-block-bench");
-    std::string failure;
-    std::unique_ptr<juce::AudioPluginInstance> peer = LoadInstance(host, peerBundle, failure);
-    std::unique_ptr<juce::AudioPluginInstance> product = peer != nullptr ? LoadInstance(host, productBundle, failure) : nullptr;
-    if (peer == nullptr || product == nullptr)
-    {
-        QnxBench::FailRow(state, row, failure);
-        return;
-    }
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(kStartUpMs);
     const int pairs = std::max(1, TimedBlocks() / kStretchBlocks);
     QnxBench::StretchPairs stretches;
-    for (auto _ : state)
-        OnAudioThread([&] {
-            juce::AudioPluginInstance* instances[2] = {peer.get(), product.get()};
-            std::vector<std::unique_ptr<juce::AudioBuffer<float>>> buffers;
-            for (juce::AudioPluginInstance* instance : instances)
+    const bool played = PlayPairOnAudioThread(state, row, peerBundle, productBundle, [&](PairPlay& pair) {
+        for (int which = 0; which < 2; ++which)
+            for (int b = 0; b < kWarmUpBlocks; ++b)
+                pair.Play(which);
+        std::vector<double> times(kStretchBlocks);
+        std::vector<double> walks(kStretchBlocks);
+        for (int p = 0; p < pairs; ++p)
+            for (int half = 0; half < 2; ++half)
             {
-                const int channels = std::max(instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels());
-                buffers.push_back(std::make_unique<juce::AudioBuffer<float>>(std::max(2, channels), kBlockSize));
-            }
-            juce::MidiBuffer midi;
-            std::vector<unsigned char> other(EvictBytes(), 0);
-            for (int which = 0; which < 2; ++which)
-                for (int b = 0; b < kWarmUpBlocks; ++b)
-                    PlayOneBlock(*instances[which], *buffers[static_cast<std::size_t>(which)], midi, other);
-            std::vector<double> times(kStretchBlocks);
-            std::vector<double> walks(kStretchBlocks);
-            for (int p = 0; p < pairs; ++p)
-                for (int half = 0; half < 2; ++half)
+                // Even pairs play the peer first, odd pairs the product.
+                const int which = (p % 2 == 0) == (half == 0) ? 0 : 1;
+                for (int b = 0; b < kStretchBlocks; ++b)
                 {
-                    // Even pairs play the peer first, odd pairs the product.
-                    const int which = (p % 2 == 0) == (half == 0) ? 0 : 1;
-                    for (int b = 0; b < kStretchBlocks; ++b)
-                    {
-                        const BlockTiming timing =
-                            PlayOneBlock(*instances[which], *buffers[static_cast<std::size_t>(which)], midi, other);
-                        times[static_cast<std::size_t>(b)] = timing.mUs;
-                        walks[static_cast<std::size_t>(b)] = timing.mCalibrationUs;
-                    }
-                    const QnxBench::Stretch stretch {QnxBench::MedianOf(times), QnxBench::MedianOf(walks)};
-                    (which == 1 ? stretches.mA : stretches.mB).push_back(stretch);
+                    const BlockTiming timing = pair.Play(which);
+                    times[static_cast<std::size_t>(b)] = timing.mUs;
+                    walks[static_cast<std::size_t>(b)] = timing.mCalibrationUs;
                 }
-        });
-    product->releaseResources();
-    peer->releaseResources();
-    product.reset();
-    peer.reset();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+                const QnxBench::Stretch stretch {QnxBench::MedianOf(times), QnxBench::MedianOf(walks)};
+                (which == 1 ? stretches.mA : stretches.mB).push_back(stretch);
+            }
+    });
+    if (!played)
+        return;
 
     const QnxBench::StretchComparison comparison = QnxBench::CompareStretches(stretches);
     if (std::getenv("QNX_AUDIO_BENCH_TRACE") != nullptr)
@@ -696,57 +726,31 @@ void BM_AudioBlockAlternating(benchmark::State& state, const std::string& row, c
 void BM_AudioBlockPacedPair(benchmark::State& state, const std::string& row, const std::string& peerBundle,
                             const std::string& productBundle)
 {
-    if (QnxBench::RowFailedBefore(state, row))
-        return;
-    QnxBench::HostEnvironment host("qnx-audio-block-bench");
-    std::string failure;
-    std::unique_ptr<juce::AudioPluginInstance> peer = LoadInstance(host, peerBundle, failure);
-    std::unique_ptr<juce::AudioPluginInstance> product = peer != nullptr ? LoadInstance(host, productBundle, failure) : nullptr;
-    if (peer == nullptr || product == nullptr)
-    {
-        QnxBench::FailRow(state, row, failure);
-        return;
-    }
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(kStartUpMs);
     const int timedBlocks = TimedBlocks();
     // [0] the peer, [1] the product: blocks, walks and walks again.
     std::vector<double> times[2];
     std::vector<double> walks[2];
     std::vector<double> again[2];
-    for (auto _ : state)
-        OnAudioThread([&] {
-            juce::AudioPluginInstance* instances[2] = {peer.get(), product.get()};
-            std::vector<std::unique_ptr<juce::AudioBuffer<float>>> buffers;
-            for (juce::AudioPluginInstance* instance : instances)
+    const bool played = PlayPairOnAudioThread(state, row, peerBundle, productBundle, [&](PairPlay& pair) {
+        const auto half = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(0.5 * kBlockSize / kSampleRate));
+        auto next = std::chrono::steady_clock::now();
+        for (int b = -kWarmUpBlocks; b < timedBlocks; ++b)
+            for (int which = 0; which < 2; ++which)
             {
-                const int channels = std::max(instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels());
-                buffers.push_back(std::make_unique<juce::AudioBuffer<float>>(std::max(2, channels), kBlockSize));
-            }
-            juce::MidiBuffer midi;
-            std::vector<unsigned char> other(EvictBytes(), 0);
-            const auto half = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                std::chrono::duration<double>(0.5 * kBlockSize / kSampleRate));
-            auto next = std::chrono::steady_clock::now();
-            for (int b = -kWarmUpBlocks; b < timedBlocks; ++b)
-                for (int which = 0; which < 2; ++which)
+                const BlockTiming timing = pair.Play(which);
+                if (b >= 0)
                 {
-                    const BlockTiming timing =
-                        PlayOneBlock(*instances[which], *buffers[static_cast<std::size_t>(which)], midi, other);
-                    if (b >= 0)
-                    {
-                        times[which].push_back(timing.mUs);
-                        walks[which].push_back(timing.mCalibrationUs);
-                        again[which].push_back(timing.mCalibrationAgainUs);
-                    }
-                    next += half;
-                    std::this_thread::sleep_until(next);
+                    times[which].push_back(timing.mUs);
+                    walks[which].push_back(timing.mCalibrationUs);
+                    again[which].push_back(timing.mCalibrationAgainUs);
                 }
-        });
-    product->releaseResources();
-    peer->releaseResources();
-    product.reset();
-    peer.reset();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+                next += half;
+                std::this_thread::sleep_until(next);
+            }
+    });
+    if (!played)
+        return;
 
     const char* names[2] = {"peer", "product"};
     double medians[2] = {};
