@@ -787,34 +787,23 @@ void RegisterRows()
     if (baseline != nullptr && *baseline != '\0')
         bundles.emplace_back("QuartonyxConnectBaseline", baseline);
     bundles.emplace_back("QuartonyxConnect", product);
-    // Back to back, the product and the peer with the same helpers also alternate in one row.
-    // With a baseline, the product alternates with it too (before and after a change, at the same speed).
-    if (BlockPace() == Pace::kNone)
+    // Back to back, the product and the peer with the same helpers also alternate in one row;
+    // paced (sleeping), they play in one row half a block's length apart. With a baseline, the
+    // product plays so beside it too (before and after a change, in the same states of the machine).
+    using PairRow = void (*)(benchmark::State&, const std::string&, const std::string&, const std::string&);
+    const Pace pace = BlockPace();
+    if (pace != Pace::kSpin)
     {
+        const std::string kind = pace == Pace::kNone ? "BM_AudioBlockAlternating" : "BM_AudioBlockPacedPair";
+        const PairRow play = pace == Pace::kNone ? BM_AudioBlockAlternating : BM_AudioBlockPacedPair;
         std::vector<std::pair<std::string, std::string>> peers = {
             {"QnxTestSynthHelpers", QNX_TEST_SYNTH_HELPERS_BUNDLE}};
         if (baseline != nullptr && *baseline != '\0')
             peers.emplace_back("QuartonyxConnectBaseline", baseline);
         for (const auto& [name, bundle] : peers)
         {
-            const std::string row = "BM_AudioBlockAlternating/QuartonyxConnect_over_" + name + "/editor_closed";
-            benchmark::RegisterBenchmark(row.c_str(), BM_AudioBlockAlternating, row, bundle, product)
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime()
-                ->Iterations(1);
-        }
-    }
-    else if (BlockPace() == Pace::kSleep)
-    {
-        // Paced, the product and a peer also play in one row, half a block's length apart.
-        std::vector<std::pair<std::string, std::string>> peers = {
-            {"QnxTestSynthHelpers", QNX_TEST_SYNTH_HELPERS_BUNDLE}};
-        if (baseline != nullptr && *baseline != '\0')
-            peers.emplace_back("QuartonyxConnectBaseline", baseline);
-        for (const auto& [name, bundle] : peers)
-        {
-            const std::string row = "BM_AudioBlockPacedPair/QuartonyxConnect_over_" + name + "/editor_closed";
-            benchmark::RegisterBenchmark(row.c_str(), BM_AudioBlockPacedPair, row, bundle, product)
+            const std::string row = kind + "/QuartonyxConnect_over_" + name + "/editor_closed";
+            benchmark::RegisterBenchmark(row.c_str(), play, row, bundle, product)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime()
                 ->Iterations(1);
