@@ -514,21 +514,7 @@ void JucedBaseView::Tick()
             return;
     }
     if (auto* viewComp = GetViewComp())
-    {
-        // Slots of the layout run from the size refresh: no exception leaves the tick.
-        try
-        {
-            viewComp->RefreshSize();
-        }
-        catch (const std::exception& e)
-        {
-            KLOG("gui", kLogError, "The root's size refresh failed: ", e.what());
-        }
-        catch (...)
-        {
-            KLOG("gui", kLogError, "The root's size refresh failed with an unknown exception");
-        }
-    }
+        viewComp->RefreshSizeOnTick();
     // No exception leaves a timer callback.
     try
     {

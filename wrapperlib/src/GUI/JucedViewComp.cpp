@@ -166,6 +166,11 @@ bool JucedViewComp::IsNksHost() const
     return builder != nullptr && builder->IsNksHost();
 }
 
+void JucedViewComp::RefreshSizeOnTick()
+{
+    Guarded("RefreshSize", [this] { RefreshSize(); });
+}
+
 void JucedViewComp::RefreshSize()
 {
     // A display with another scale lays the GUI out again.

@@ -40,6 +40,9 @@ public:
     /// Keeps the height within the screen, lays the GUI out again on a display of another scale
     /// and reports whether the size can be optimised: run by the editor view's tick.
     void RefreshSize();
+    /// RefreshSize from the editor view's tick: slots of the layout run from it, and a failure is
+    /// logged, never unwinding into the tick.
+    void RefreshSizeOnTick();
     /// The requested height (the layout's own height before screen limits).
     void SetRequestedHeight(int height) { mRequestedHeight = height; }
     int GetRequestedHeight() const { return mRequestedHeight; }
