@@ -8,6 +8,8 @@
 // each block (the processor's own speed, whatever the plug-in) ran at the row's faster speed in
 // both of its stretches. Nothing about the blocks themselves decides which pairs count.
 
+#include "../MedianOf.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <vector>
@@ -51,15 +53,6 @@ struct StretchComparison
 /// A walk within this factor of the row's fastest tenth of walks ran at the faster speed (the
 /// slower one takes about twice as long).
 constexpr double kFastWalkMargin = 1.25;
-
-inline double MedianOf(std::vector<double> values)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 == 1 ? values[middle] : 0.5 * (values[middle - 1] + values[middle]);
-}
 
 inline StretchComparison CompareStretches(const StretchPairs& pairs)
 {

@@ -14,6 +14,7 @@
 #include "Remote/RemoteController.h"
 #include "vst3/MessageThread.h"
 
+#include "../MedianOf.h"
 #include "../MessageThreadCall.h"
 #include "../RowFailure.h"
 
@@ -307,19 +308,6 @@ enum class Beside
     SocketPairs,
 };
 
-/// The middle of `values` (the mean of the two middle ones for an even count); 0 for none.
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    const std::size_t half = values.size() / 2;
-    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(half), values.end());
-    const double upper = values[half];
-    if (values.size() % 2 == 1)
-        return upper;
-    return (upper + *std::max_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(half))) / 2;
-}
-
 /// Batches of gets alone and beside 500 idle connections, alternating in one repetition (alone,
 /// beside, beside, alone, twelve rounds over: a drift in the machine's speed weighs on both
 /// alike) on the same console and the same client. What stands beside is opened before a batch
@@ -443,7 +431,7 @@ void BM_GetRoundTripsAloneAndBeside500(benchmark::State& state, Beside besideWha
     state.counters["alone us/request"] = aloneMicros / gets;
     state.counters["beside us/request"] = besideMicros / gets;
     state.counters["beside/alone"] = besideMicros / aloneMicros;
-    state.counters["median round beside/alone"] = Median(roundRatios);
+    state.counters["median round beside/alone"] = QnxBench::MedianOf(roundRatios);
     state.counters["rounds"] = static_cast<double>(roundRatios.size());
     state.counters["cpu beside/alone"] = besideProcessor / aloneProcessor;
     state.counters["alone switches/request"] = aloneSwitches / gets;

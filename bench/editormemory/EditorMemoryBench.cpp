@@ -286,6 +286,34 @@ Resident WaitForSteady(const Resident& before, double pictureMiB, const char* st
 }
 
 /// The peer's idle time: the bare-window build of the test instrument, its editor (a plain JUCE
+/// The plug-in of `type` instantiated and prepared to play; null when it could not be.
+std::unique_ptr<juce::AudioPluginInstance> PreparedInstance(QnxBench::HostEnvironment& host,
+                                                            const juce::PluginDescription& type)
+{
+    juce::String error;
+    std::unique_ptr<juce::AudioPluginInstance> instance = host.format.createInstanceFromDescription(type, 44100.0, 512, error);
+    if (instance == nullptr)
+        return nullptr;
+    instance->enableAllBuses();
+    instance->prepareToPlay(44100.0, 512);
+    return instance;
+}
+
+/// One picture of the window's size in MiB (JUCE's repaint picture; the host window's is another).
+double PictureMiB(const HostWindow& window)
+{
+    return 4.0 * window.getWidth() * window.getHeight() / (1024.0 * 1024.0);
+}
+
+/// The first frames of a window just opened: its pictures are made (within the bound), to be
+/// dropped once idle.
+void WaitForFirstFrames(const Resident& before, double pictureMiB)
+{
+    const auto painted = std::chrono::steady_clock::now() + std::chrono::milliseconds(kOpenMs);
+    while (ReadResident().shmem - before.shmem < pictureMiB / 2.0 && std::chrono::steady_clock::now() < painted)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(kStepMs);
+}
+
 /// window of `width` x `height`) open in a host's window as the product's is, in the polling and
 /// the blocking loop, and the X windows its host's window holds. Answers false when it could not
 /// be opened.
@@ -296,12 +324,9 @@ bool MeasureBareView(QnxBench::HostEnvironment& host, int width, int height, dou
     host.format.findAllTypesForFile(types, QNX_BARE_VIEW_BUNDLE);
     if (types.isEmpty())
         return false;
-    juce::String error;
-    std::unique_ptr<juce::AudioPluginInstance> peer = host.format.createInstanceFromDescription(*types[0], 44100.0, 512, error);
+    std::unique_ptr<juce::AudioPluginInstance> peer = PreparedInstance(host, *types[0]);
     if (peer == nullptr)
         return false;
-    peer->enableAllBuses();
-    peer->prepareToPlay(44100.0, 512);
     ::setenv("QNX_TEST_SYNTH_VIEW_SIZE", (std::to_string(width) + "x" + std::to_string(height)).c_str(), 1);
     juce::AudioProcessorEditor* editor = peer->createEditor();
     if (editor == nullptr)
@@ -326,12 +351,9 @@ bool MeasureBareView(QnxBench::HostEnvironment& host, int width, int height, dou
 bool MeasureOpenAgain(QnxBench::HostEnvironment& host, const juce::PluginDescription& type, double& polling,
                       double& blocking)
 {
-    juce::String error;
-    std::unique_ptr<juce::AudioPluginInstance> instance = host.format.createInstanceFromDescription(type, 44100.0, 512, error);
+    std::unique_ptr<juce::AudioPluginInstance> instance = PreparedInstance(host, type);
     if (instance == nullptr)
         return false;
-    instance->enableAllBuses();
-    instance->prepareToPlay(44100.0, 512);
     juce::MessageManager::getInstance()->runDispatchLoopUntil(kStartUpMs);
     const Resident before = ReadResident();
     juce::AudioProcessorEditor* editor = instance->createEditor();
@@ -339,10 +361,8 @@ bool MeasureOpenAgain(QnxBench::HostEnvironment& host, const juce::PluginDescrip
         return false;
     {
         const HostWindow window(editor);
-        const double pictureMiB = 4.0 * window.getWidth() * window.getHeight() / (1024.0 * 1024.0);
-        const auto painted = std::chrono::steady_clock::now() + std::chrono::milliseconds(kOpenMs);
-        while (ReadResident().shmem - before.shmem < pictureMiB / 2.0 && std::chrono::steady_clock::now() < painted)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(kStepMs);
+        const double pictureMiB = PictureMiB(window);
+        WaitForFirstFrames(before, pictureMiB);
         bool reached = false;
         double ms = 0.0, peak = 0.0;
         WaitForSteady(before, pictureMiB, "open again", ms, reached, peak);
@@ -369,16 +389,12 @@ void MeasureInThisProcess(const std::string& bundle, const std::string& path)
         out << "error 1\n";
         return;
     }
-    juce::String error;
-    std::unique_ptr<juce::AudioPluginInstance> instance =
-        host.format.createInstanceFromDescription(*types[0], 44100.0, 512, error);
+    std::unique_ptr<juce::AudioPluginInstance> instance = PreparedInstance(host, *types[0]);
     if (instance == nullptr)
     {
         out << "error 2\n";
         return;
     }
-    instance->enableAllBuses();
-    instance->prepareToPlay(44100.0, 512);
     XSetErrorHandler(QnxBench::IgnoreAbsentAtoms);
     juce::MessageManager::getInstance()->runDispatchLoopUntil(kStartUpMs);
     const double idleClosed = IdleCpuPercent(IdleMs(), "closed");
@@ -403,12 +419,8 @@ void MeasureInThisProcess(const std::string& bundle, const std::string& path)
             return;
         }
         auto window = std::make_unique<HostWindow>(editor);
-        // One picture of the window's size (JUCE's repaint picture; the host window's is another).
-        const double pictureMiB = 4.0 * window->getWidth() * window->getHeight() / (1024.0 * 1024.0);
-        // The first frames: the pictures are made (within the bound), then dropped once idle.
-        const auto painted = std::chrono::steady_clock::now() + std::chrono::milliseconds(kOpenMs);
-        while (ReadResident().shmem - before.shmem < pictureMiB / 2.0 && std::chrono::steady_clock::now() < painted)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(kStepMs);
+        const double pictureMiB = PictureMiB(*window);
+        WaitForFirstFrames(before, pictureMiB);
         openPeak = std::max(openPeak, ReadResident().total);
         bool reached = false;
         double ms = 0.0;
