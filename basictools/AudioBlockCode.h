@@ -3,10 +3,16 @@
 // machine's other work takes the processor's caches, and a block that then met its functions one
 // after the other would wait for each of their lines in turn. The block asks for the whole
 // section at its start instead (PrefetchAudioBlockCode), and the lines arrive together.
-// Mark only the functions a block runs in most calls (the error paths and the set-up stay in the
-// usual code): every line of the section is asked for in every block.
+// Mark only the functions an idle block enters (the error paths and the set-up stay in the usual
+// code): every line of the section is asked for in every block, and each page of it costs a walk
+// of the page tables. The block's functions an idle block never enters (a block with events or
+// changes, a second slot, a ramp, a refused call) and the large branches of its functions that
+// an idle block passes by, moved out into functions of their own, lie in a second section right
+// after it (QNX_AUDIO_BLOCK_REST; the linker orders sections of their own by name), which the
+// block does not ask for. product.block_code checks the section's pages and its functions.
 
 #define QNX_AUDIO_BLOCK_CODE __attribute__((section("qnx_audio_block_code")))
+#define QNX_AUDIO_BLOCK_REST __attribute__((section("qnx_audio_block_rest"), noinline))
 
 #include <array>
 #include <atomic>

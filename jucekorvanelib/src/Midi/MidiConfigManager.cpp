@@ -351,7 +351,7 @@ void MidiConfigManager::ResetTakeoverStates()
     DropLearningTurns();
 }
 
-QNX_AUDIO_BLOCK_CODE
+QNX_AUDIO_BLOCK_REST
 void MidiConfigManager::ResetTakeoverOnTransport(bool playingOrOffline)
 {
     if (!playingOrOffline)

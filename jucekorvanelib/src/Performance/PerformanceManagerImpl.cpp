@@ -168,7 +168,7 @@ void PerformanceManagerImpl::WakeWorkerIfResting()
         PerformanceManagersThread::GetInstance().Wake();
 }
 
-QNX_AUDIO_BLOCK_CODE
+QNX_AUDIO_BLOCK_REST
 bool PerformanceManagerImpl::IsAudioMonitoringActive() const
 {
     return PerformanceManagersThread::GetInstance().IsRunning();
@@ -188,7 +188,7 @@ void PerformanceManagerImpl::WakeWorkerForHalfQueue(bool& told)
     PerformanceManagersThread::GetInstance().Wake();
 }
 
-QNX_AUDIO_BLOCK_CODE
+QNX_AUDIO_BLOCK_REST
 bool PerformanceManagerImpl::PushAudioStatistics(const AudioStatistics& point)
 {
     return PushAudio(this, point);

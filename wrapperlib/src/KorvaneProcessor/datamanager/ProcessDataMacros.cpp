@@ -52,6 +52,13 @@ void ProcessDataMacros::TakeQueuedMirrors(uint32_t slot)
     // Most blocks find nothing new: the byte is only read.
     if ((handOff.mWaiting.load(std::memory_order_acquire) & MirrorHandOff::kFresh) == 0)
         return;
+    TakeFreshMirrors(slot);
+}
+
+QNX_AUDIO_BLOCK_REST
+void ProcessDataMacros::TakeFreshMirrors(uint32_t slot)
+{
+    MirrorHandOff& handOff = mHandOffs[slot];
     handOff.mHeld = static_cast<uint8_t>(handOff.mWaiting.exchange(handOff.mHeld, std::memory_order_acq_rel)
                                          & MirrorHandOff::kIndex);
     MirrorValues& copy = (*mCopies)[slot][handOff.mHeld];

@@ -59,6 +59,8 @@ public:
     uint32_t mReservedBase = 0;
 
 private:
+    /// TakeQueuedMirrors' hand-over, when a fresh copy waits.
+    void TakeFreshMirrors(uint32_t slot);
     IProcessingHost* mHost = nullptr;
     ParamMappingMgr* mMapping = nullptr;
     std::vector<ParamMappingMgr::TargetValue> mBaseValues;

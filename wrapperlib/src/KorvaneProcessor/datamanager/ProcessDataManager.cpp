@@ -1694,33 +1694,9 @@ void ProcessDataManager::SetUpMidi(Steinberg::Vst::IEventList* events, ProcessBl
     const int entryState = midiState;
     if (!secondInstance)
     {
-        if (midiState != 2)
-        {
-            EngineMidiEvent event;
-            if (data.mMidiPending.load(std::memory_order_acquire) &&
-                data.mMidiPending.exchange(false, std::memory_order_acq_rel))
-            {
-                while (midiState != 2 && data.mMidiInputQueue.Pop(event))
-                    if (ProcessMidiEventInSlots(slot, block, event, midiState) && midiState == 1)
-                    {
-                        data.mDeferredMidiQueue.Push(event);
-                        midiState = 2;
-                    }
-                if (!data.mMidiInputQueue.IsEmpty()) // left for a later block
-                    data.mMidiPending.store(true, std::memory_order_release);
-            }
-            // Events deferred by an earlier block; a note-on met in state 1 goes back.
-            for (std::size_t n = data.mDeferredMidiQueue.Size(); midiState != 2 && n > 0; --n)
-            {
-                if (!data.mDeferredMidiQueue.Pop(event))
-                    break;
-                if (ProcessMidiEventInSlots(slot, block, event, midiState) && midiState == 1)
-                {
-                    data.mDeferredMidiQueue.Push(event);
-                    midiState = 2;
-                }
-            }
-        }
+        if (midiState != 2 &&
+            (data.mMidiPending.load(std::memory_order_acquire) || !data.mDeferredMidiQueue.IsEmpty()))
+            TakeQueuedMidi(block, slot, midiState);
         if (events != nullptr)
         {
             const int32_t count = events->getEventCount();
@@ -1754,6 +1730,36 @@ void ProcessDataManager::SetUpMidi(Steinberg::Vst::IEventList* events, ProcessBl
     {
         run.mFadeGain[slot] = 1.0f;
         run.mFadeState[slot] = 2;
+    }
+}
+
+QNX_AUDIO_BLOCK_REST
+void ProcessDataManager::TakeQueuedMidi(ProcessBlock& block, uint32_t slot, int& midiState)
+{
+    SlotProcessData& data = mStore->mSlots[slot];
+    EngineMidiEvent event;
+    if (data.mMidiPending.load(std::memory_order_acquire) &&
+        data.mMidiPending.exchange(false, std::memory_order_acq_rel))
+    {
+        while (midiState != 2 && data.mMidiInputQueue.Pop(event))
+            if (ProcessMidiEventInSlots(slot, block, event, midiState) && midiState == 1)
+            {
+                data.mDeferredMidiQueue.Push(event);
+                midiState = 2;
+            }
+        if (!data.mMidiInputQueue.IsEmpty()) // left for a later block
+            data.mMidiPending.store(true, std::memory_order_release);
+    }
+    // Events deferred by an earlier block; a note-on met in state 1 goes back.
+    for (std::size_t n = data.mDeferredMidiQueue.Size(); midiState != 2 && n > 0; --n)
+    {
+        if (!data.mDeferredMidiQueue.Pop(event))
+            break;
+        if (ProcessMidiEventInSlots(slot, block, event, midiState) && midiState == 1)
+        {
+            data.mDeferredMidiQueue.Push(event);
+            midiState = 2;
+        }
     }
 }
 
@@ -1895,16 +1901,8 @@ void ProcessDataManager::TearDownKorvaneProcessData(ProcessBlock& block, uint32_
             std::free(block.mData[i].mData); // never reached: set-up takes no more than fits
     block.mDataCount = 0;
 
-    // Feedback channels to their streams: what does not fit in a ring is dropped.
     if (!fromSecondList && block.mFeedbackCount != 0 && block.mFeedback != nullptr)
-    {
-        if (block.mFeedbackCount > data.mFeedbackStreams.size())
-            CountMiss(AudioSideCounts::kFeedbackMismatch);
-        else
-            for (uint32_t i = 0; i < block.mFeedbackCount; ++i)
-                if (block.mFeedback[i] != nullptr && data.mFeedbackStreams[i] != nullptr)
-                    data.mFeedbackStreams[i]->Push(block.mFeedback[i], block.mFrameCount);
-    }
+        PushFeedback(block, slot);
 
     // MIDI to the host's output events: a block without MIDI in or out has none to send.
     const uint32_t outputMidi = block.mOutputMidi != nullptr ? block.mOutputMidiCount : 0;
@@ -1925,6 +1923,19 @@ void ProcessDataManager::TearDownKorvaneProcessData(ProcessBlock& block, uint32_
     if (data.mPendingAckCount != 0 && !fromSecondList && slot < ProcessDataStore::kSlotCount
         && (handler == nullptr || !handler->GetRebufferizer().HasPendingChanges()))
         ReleaseAcks(data);
+}
+
+// Feedback channels to their streams: what does not fit in a ring is dropped.
+QNX_AUDIO_BLOCK_REST
+void ProcessDataManager::PushFeedback(const ProcessBlock& block, uint32_t slot)
+{
+    SlotProcessData& data = mStore->mSlots[slot];
+    if (block.mFeedbackCount > data.mFeedbackStreams.size())
+        CountMiss(AudioSideCounts::kFeedbackMismatch);
+    else
+        for (uint32_t i = 0; i < block.mFeedbackCount; ++i)
+            if (block.mFeedback[i] != nullptr && data.mFeedbackStreams[i] != nullptr)
+                data.mFeedbackStreams[i]->Push(block.mFeedback[i], block.mFrameCount);
 }
 
 void ProcessDataManager::QueueOutputMessages(const ProcessBlock& block, uint32_t slot)

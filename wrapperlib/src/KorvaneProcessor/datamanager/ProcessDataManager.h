@@ -378,9 +378,14 @@ private:
     /// in the helper block) puts it at a new position; the slot keeps the helper's last value,
     /// 0 (the value the host reads) until the host writes it.
     bool IsNewHelperPosition(uint32_t slot, uint32_t helper, Steinberg::Vst::IParamValueQueue& queue);
+    /// The events the message thread queued for the slot and those an earlier block deferred, to
+    /// the slot's processor (a note-on met in state 1 is deferred again).
+    void TakeQueuedMidi(Processor::ProcessBlock& block, uint32_t slot, int& midiState);
     /// The host's `count` MIDI events of the block to the slot's processor (or deferred).
     void TakeHostMidi(Steinberg::Vst::IEventList& events, int32_t count, Processor::ProcessBlock& block, uint32_t slot,
                       int& midiState);
+    /// The block's feedback channels to the slot's streams (TearDownKorvaneProcessData's part).
+    void PushFeedback(const Processor::ProcessBlock& block, uint32_t slot);
     /// The processor's data messages of the block to the message thread's queue.
     void QueueOutputMessages(const Processor::ProcessBlock& block, uint32_t slot);
     /// The block's MIDI (the processor's or its input, as the output mode says) to the host's events.

@@ -5,7 +5,7 @@
 
 namespace Korvane::WrapperLib
 {
-QNX_AUDIO_BLOCK_CODE
+QNX_AUDIO_BLOCK_REST
 bool MixerPerformanceListener::IsListening() const { return mManager.IsAudioMonitoringActive(); }
 
 const std::atomic<bool>* MixerPerformanceListener::GetListeningFlag() const { return mManager.GetAudioMonitoringFlag(); }
@@ -31,7 +31,7 @@ MixerPerformanceListener::MixerPerformanceListener(JuceKorvaneLib::Performance::
     mDirect = mManager.GetAudioPush(&mDirectContext);
 }
 
-QNX_AUDIO_BLOCK_CODE
+QNX_AUDIO_BLOCK_REST
 bool MixerPerformanceListener::PushStatistics(const MixerStatistics& record)
 {
     return mManager.PushAudioStatistics(AsPoint(record));

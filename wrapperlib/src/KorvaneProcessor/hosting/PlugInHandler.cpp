@@ -540,6 +540,31 @@ uint32_t PlugInHandler::ProcessWith(IProcessor& processor, ProcessBlock& block)
 
     // The output lists a processor's block state says are empty are not asked for.
     const uint32_t pending = mBlockState != nullptr ? *mBlockState : ~0u;
+    constexpr uint32_t kAnyOutput = Processor::IProcessor_V9::kOutputEventsPending |
+                                    Processor::IProcessor_V9::kOutputDataPending |
+                                    Processor::IProcessor_V9::kOutputMidiPending;
+    if ((pending & kAnyOutput) != 0)
+        TakeOutputLists(processor, block, pending, offset);
+    else
+    {
+        block.mOutputEvents = nullptr;
+        block.mOutputEventCount = 0;
+        block.mOutputData = nullptr;
+        block.mOutputDataCount = 0;
+        if (!mRebufferizer.GetInfo().mBlockEventOutput)
+        {
+            block.mOutputMidi = nullptr;
+            block.mOutputMidiCount = 0;
+        }
+    }
+    return result ? 1u : 0u;
+}
+
+// The block's output lists of a processor whose block state says some hold entries (or that
+// keeps no block state); those it says are empty are not asked for.
+QNX_AUDIO_BLOCK_REST
+void PlugInHandler::TakeOutputLists(IProcessor& processor, ProcessBlock& block, uint32_t pending, uint32_t offset)
+{
     Processor::ParameterPacket* events = nullptr;
     uint32_t eventCount = 0;
     if ((pending & Processor::IProcessor_V9::kOutputEventsPending) == 0)
@@ -585,7 +610,6 @@ uint32_t PlugInHandler::ProcessWith(IProcessor& processor, ProcessBlock& block)
             block.mOutputMidiCount = midiCount;
         }
     }
-    return result ? 1u : 0u;
 }
 
 uint32_t PlugInHandler::ProcessBlockV3(void* context, ProcessBlock& block)
@@ -596,7 +620,7 @@ uint32_t PlugInHandler::ProcessBlockV4(void* context, ProcessBlock& block)
 {
     return RunCallBlock(context, block, 4);
 }
-QNX_AUDIO_BLOCK_CODE
+QNX_AUDIO_BLOCK_REST
 uint32_t PlugInHandler::ProcessBlockV6(void* context, ProcessBlock& block)
 {
     return RunCallBlock(context, block, 6);
@@ -614,7 +638,7 @@ uint32_t PlugInHandler::ProcessIdleBlocksV9(void* context, ProcessBlock& block, 
     return answer;
 }
 
-QNX_AUDIO_BLOCK_CODE
+QNX_AUDIO_BLOCK_REST
 uint32_t PlugInHandler::RunCallBlock(void* context, ProcessBlock& block, int version)
 {
     const BlockCall& call = *static_cast<const BlockCall*>(context);
@@ -623,7 +647,7 @@ uint32_t PlugInHandler::RunCallBlock(void* context, ProcessBlock& block, int ver
     return answer;
 }
 
-QNX_AUDIO_BLOCK_CODE
+QNX_AUDIO_BLOCK_REST
 uint32_t PlugInHandler::RunBlock(ProcessBlock& block, int version)
 {
     IProcessor& processor = *mProcessor;

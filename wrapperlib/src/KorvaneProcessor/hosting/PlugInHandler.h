@@ -148,6 +148,10 @@ public:
 protected:
     uint32_t Version() const { return mInfo.mInterfaceVersion; }
     uint32_t ProcessWith(Processor::IProcessor& processor, Processor::ProcessBlock& block);
+    /// The processor's output lists of the block, as far as `pending` (its block state) says
+    /// they hold entries; ids shifted by `offset`.
+    void TakeOutputLists(Processor::IProcessor& processor, Processor::ProcessBlock& block, uint32_t pending,
+                         uint32_t offset);
     /// A block that cannot be processed (its size against the fixed one, a missing output):
     /// counted in the hosting's audio-side counts, answers 0.
     uint32_t RefuseBlock(const Processor::ProcessBlock& block);

@@ -497,7 +497,8 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
     }
     mBlockSlotLoad = 0.0f;
     const uint32_t slots = mManager.GetSlotCount();
-    CollectLateWorker(data.outputEvents);
+    if (mWorkerLate)
+        CollectLateWorker(data.outputEvents);
     // A block that threw left the records it had taken: their words go back before any is
     // taken again, or the slots would stay held by no block.
     if (mTakenRecords != 0)
@@ -535,66 +536,9 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
     {
         if (slots >= 2)
             PrepareOtherSlots(data, state, slots);
-        // The worker takes record 2 only while a block holds it; offline (no deadline, every
-        // sample counts) the audio thread renders it itself.
-        bool active2 = Usable(r2) && IsActive(r2);
-        const bool active1 = IsActive(r1);
-        const bool parallel = state.mParallelAllowed && active1 && active2 && mSlotThreadRunning &&
-                              data.processMode != Steinberg::Vst::kOffline;
-        if (parallel)
-        {
-            mIdle.store(0, std::memory_order_release);
-            sem_post(&mWork);
-        }
-        if (active1)
-        {
-            Run(r1, timed);
-            mData.TearDownKorvaneProcessData(r1.mBlock, r1.mSlot, r1.mFromSecond, data.outputEvents);
-            if (state.mSwitchMode == 0 || r1.mFromSecond)
-                ApplyFade(r1.mBlock, r1.mSlot, state);
-        }
-        if (active2)
-        {
-            if (parallel)
-            {
-                if (mPerfOn)
-                    mPerf->StartMeasure(7);
-                // The block's real-time length (at 44.1 kHz until a rate is set).
-                const double rate = mSampleRate > 0.0f ? static_cast<double>(mSampleRate) : 44100.0;
-                const int64_t deadline = callStart + static_cast<int64_t>(static_cast<double>(frames) * 1e9 / rate);
-                const bool done = WaitForWorker(deadline);
-                if (mPerfOn)
-                    mPerf->StopMeasure(7);
-                if (done)
-                    mBlockSlotLoad = std::max(mBlockSlotLoad, r2.mLoad);
-                else
-                {
-                    // Record 2 stays the worker's: silence for it in this block.
-                    mWorkerLate = true;
-                    active2 = false;
-                    mManager.GetAudioSideCounts().Add(AudioSideCounts::kLateSlotWorker);
-                }
-            }
-            else
-            {
-                Run(r2, timed);
-            }
-            if (active2)
-            {
-                mData.TearDownKorvaneProcessData(r2.mBlock, r2.mSlot, r2.mFromSecond, data.outputEvents);
-                if (state.mSwitchMode == 0 || r2.mFromSecond)
-                    ApplyFade(r2.mBlock, r2.mSlot, state);
-            }
-        }
-        if (state.mRunState[0] != 2)
-        {
-            if (state.mRunState[1] == 2 && active1 && active2)
-                for (uint32_t c = 0; c < 2; ++c)
-                    AddInto(r1.mOutputs[c], r2.mOutputs[c], frames);
-            else if (slots > 2 && state.mRunState[2] == 2 && active1 && active2)
-                for (uint32_t c = 0; c < 2; ++c)
-                    AddInto(r2.mOutputs[c], r1.mOutputs[c], frames);
-        }
+        // Slots 1 and 2 run only where one of them holds an active record.
+        if (IsActive(r1) || (Usable(r2) && IsActive(r2)))
+            RunOtherSlots(data, state, timed, callStart, slots);
         if (mWorkerLate)
             SilenceWorkerInputs(); // the worker still writes record 2's buffers
         if (IsActive(r0))
@@ -666,10 +610,90 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
         statistics.mSampleRate = mSampleRate;
         const bool pushed =
             mPush != nullptr ? mPush(mPushContext, statistics) : mStatisticsListener->PushStatistics(statistics);
-        if (!pushed && !gStatisticsFullWarned.exchange(true))
-            KLOG("process", kLogWarning, "PlugInsMixer: Statistics queue is full.");
+        if (!pushed && !gStatisticsFullWarned.load(std::memory_order_relaxed))
+            WarnStatisticsFull();
     }
     return answer;
+}
+
+// Slots 1 and 2 of a block in which one of them is active: each runs (record 2 on the worker
+// when both are and the block has a deadline), hands its output on, and the two mix as the
+// switch-over says.
+QNX_AUDIO_BLOCK_REST
+void PlugInsMixer::RunOtherSlots(Steinberg::Vst::ProcessData& data, SlotRunState& state, bool timed, int64_t callStart,
+                                 uint32_t slots)
+{
+    const uint32_t frames = static_cast<uint32_t>(data.numSamples);
+    Record& r1 = mRecords[1];
+    Record& r2 = mRecords[2];
+    // The worker takes record 2 only while a block holds it; offline (no deadline, every
+    // sample counts) the audio thread renders it itself.
+    bool active2 = Usable(r2) && IsActive(r2);
+    const bool active1 = IsActive(r1);
+    const bool parallel = state.mParallelAllowed && active1 && active2 && mSlotThreadRunning &&
+                          data.processMode != Steinberg::Vst::kOffline;
+    if (parallel)
+    {
+        mIdle.store(0, std::memory_order_release);
+        sem_post(&mWork);
+    }
+    if (active1)
+    {
+        Run(r1, timed);
+        mData.TearDownKorvaneProcessData(r1.mBlock, r1.mSlot, r1.mFromSecond, data.outputEvents);
+        if (state.mSwitchMode == 0 || r1.mFromSecond)
+            ApplyFade(r1.mBlock, r1.mSlot, state);
+    }
+    if (active2)
+    {
+        if (parallel)
+        {
+            if (mPerfOn)
+                mPerf->StartMeasure(7);
+            // The block's real-time length (at 44.1 kHz until a rate is set).
+            const double rate = mSampleRate > 0.0f ? static_cast<double>(mSampleRate) : 44100.0;
+            const int64_t deadline = callStart + static_cast<int64_t>(static_cast<double>(frames) * 1e9 / rate);
+            const bool done = WaitForWorker(deadline);
+            if (mPerfOn)
+                mPerf->StopMeasure(7);
+            if (done)
+                mBlockSlotLoad = std::max(mBlockSlotLoad, r2.mLoad);
+            else
+            {
+                // Record 2 stays the worker's: silence for it in this block.
+                mWorkerLate = true;
+                active2 = false;
+                mManager.GetAudioSideCounts().Add(AudioSideCounts::kLateSlotWorker);
+            }
+        }
+        else
+        {
+            Run(r2, timed);
+        }
+        if (active2)
+        {
+            mData.TearDownKorvaneProcessData(r2.mBlock, r2.mSlot, r2.mFromSecond, data.outputEvents);
+            if (state.mSwitchMode == 0 || r2.mFromSecond)
+                ApplyFade(r2.mBlock, r2.mSlot, state);
+        }
+    }
+    if (state.mRunState[0] != 2)
+    {
+        if (state.mRunState[1] == 2 && active1 && active2)
+            for (uint32_t c = 0; c < 2; ++c)
+                AddInto(r1.mOutputs[c], r2.mOutputs[c], frames);
+        else if (slots > 2 && state.mRunState[2] == 2 && active1 && active2)
+            for (uint32_t c = 0; c < 2; ++c)
+                AddInto(r2.mOutputs[c], r1.mOutputs[c], frames);
+    }
+}
+
+// Once for the process: the statistics' worker fell behind the blocks.
+QNX_AUDIO_BLOCK_REST
+void PlugInsMixer::WarnStatisticsFull()
+{
+    if (!gStatisticsFullWarned.exchange(true))
+        KLOG("process", kLogWarning, "PlugInsMixer: Statistics queue is full.");
 }
 
 void PlugInsMixer::ProcessParametersOnly(Steinberg::Vst::IParameterChanges* changes)
@@ -716,7 +740,7 @@ void PlugInsMixer::ProcessParametersOnly(Steinberg::Vst::IParameterChanges* chan
     }
 }
 
-QNX_AUDIO_BLOCK_CODE
+QNX_AUDIO_BLOCK_REST
 bool PlugInsMixer::WaitForWorker(int64_t deadline) const
 {
     // The clock is read once every few hundred pauses: a few microseconds late at most.
@@ -753,7 +777,7 @@ void PlugInsMixer::SilenceWorkerInputs()
     }
 }
 
-QNX_AUDIO_BLOCK_CODE
+QNX_AUDIO_BLOCK_REST
 void PlugInsMixer::CollectLateWorker(Steinberg::Vst::IEventList* outputEvents)
 {
     if (!mWorkerLate || mIdle.load(std::memory_order_acquire) == 0)

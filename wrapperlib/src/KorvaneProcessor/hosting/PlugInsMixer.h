@@ -220,6 +220,11 @@ private:
     void ResetTakeover(IProcessingHost& host, bool playingOrOffline);
     /// The performance logger's measures at a block's start (and its budgets when the size changed).
     void StartPerfMeasures(uint32_t frames);
+    /// Runs slots 1 and 2 of a block in which one of their records is active (Process's part).
+    void RunOtherSlots(Steinberg::Vst::ProcessData& data, SlotRunState& state, bool timed, int64_t callStart,
+                       uint32_t slots);
+    /// Logs, once for the process, that a block's statistics found their queue full.
+    static void WarnStatisticsFull();
     /// Takes and sets up the records of slots 1 and 2 (main and second instances) for the block.
     void PrepareOtherSlots(Steinberg::Vst::ProcessData& data, SlotRunState& state, uint32_t slots);
     /// False while the worker still renders record 2 of an earlier block: nothing of the record

@@ -177,7 +177,7 @@ void Rebufferizer::NoteSilentOutputs(uint32_t blockSize)
     mSilentSamples = std::max(mSilentSamples, blockSize);
 }
 
-QNX_AUDIO_BLOCK_CODE
+QNX_AUDIO_BLOCK_REST
 void Rebufferizer::MoveChanges(const ProcessBlock& call, uint32_t hostOffset, uint32_t stretch)
 {
     if (call.mChanges == nullptr)
@@ -212,7 +212,7 @@ void Rebufferizer::MoveChanges(const ProcessBlock& call, uint32_t hostOffset, ui
     }
 }
 
-QNX_AUDIO_BLOCK_CODE
+QNX_AUDIO_BLOCK_REST
 void Rebufferizer::MoveMidi(const ProcessBlock& call, uint32_t hostOffset, uint32_t stretch)
 {
     if (call.mMidiEvents == nullptr || stretch == 0)
@@ -304,13 +304,26 @@ bool Rebufferizer::Process(ProcessBlock& call, BlockFunction processBlock, void*
     const bool idle = idleRun != nullptr && processBlock != nullptr && mSecond.mChangeCount == 0 &&
                       mSecond.mMidiCount == 0 && (call.mChanges == nullptr || call.mChangeCount == 0) &&
                       (call.mMidiEvents == nullptr || call.mMidiCount == 0);
+    const TransportBase base {tempo, valid, beatsPerSample, startPosition};
     if (idle)
-    {
-        ProcessIdleCall(call, idleRun, blockContext, aligned, TransportBase {tempo, valid, beatsPerSample, startPosition});
-        return true;
-    }
-    uint32_t idleBlocks = 0;
-    uint32_t lastBlockOffset = 0;
+        ProcessIdleCall(call, idleRun, blockContext, aligned, base);
+    else
+        ProcessCall(call, processBlock, blockContext, aligned, base);
+    return true;
+}
+
+// The walk over a call with changes or MIDI (or a processor without idle runs): each block the
+// call completes goes to the processor with the changes and events of its samples.
+QNX_AUDIO_BLOCK_REST
+void Rebufferizer::ProcessCall(ProcessBlock& call, BlockFunction processBlock, void* blockContext, bool aligned,
+                               const TransportBase& base)
+{
+    const uint32_t n = mInfo.mBlockSize;
+    const uint32_t version = mInfo.mInterfaceVersion;
+    const float tempo = base.mTempo;
+    const bool valid = base.mValid;
+    const double beatsPerSample = base.mBeatsPerSample;
+    const double startPosition = base.mStartPosition;
     uint32_t m = 0;
     uint32_t left = call.mFrameCount;
     while (left > 0)
@@ -332,13 +345,9 @@ bool Rebufferizer::Process(ProcessBlock& call, BlockFunction processBlock, void*
 
         if (left < room)
         {
-            // After the changes an earlier call left for this block: the later values win. An
-            // idle call has none to move.
-            if (!idle)
-            {
-                MoveChanges(call, m, stretch);
-                MoveMidi(call, m, stretch);
-            }
+            // After the changes an earlier call left for this block: the later values win.
+            MoveChanges(call, m, stretch);
+            MoveMidi(call, m, stretch);
             for (uint32_t c = 0; c < call.mOutputCount; ++c)
                 std::memcpy(call.mOutputs[c] + m, mOutputBuffers[c].get() + mBlockPosition, sizeof(float) * stretch);
             for (uint32_t c = 0; c < call.mFeedbackCount; ++c)
@@ -349,11 +358,8 @@ bool Rebufferizer::Process(ProcessBlock& call, BlockFunction processBlock, void*
             break;
         }
 
-        if (!idle)
-        {
-            MoveChanges(call, m, stretch);
-            MoveMidi(call, m, stretch);
-        }
+        MoveChanges(call, m, stretch);
+        MoveMidi(call, m, stretch);
         if (!aligned)
         {
             for (uint32_t c = 0; c < call.mOutputCount; ++c)
@@ -377,12 +383,7 @@ bool Rebufferizer::Process(ProcessBlock& call, BlockFunction processBlock, void*
         for (EventList& list : mEventLists)
             list.mCount = 0;
 
-        if (idle)
-        {
-            ++idleBlocks;
-            lastBlockOffset = m;
-        }
-        else if (processBlock != nullptr)
+        if (processBlock != nullptr)
             processBlock(blockContext, mSecond);
         ++mBlockCounter;
         mSecond.mChangeCount = 0;
@@ -396,23 +397,16 @@ bool Rebufferizer::Process(ProcessBlock& call, BlockFunction processBlock, void*
                 if (call.mFeedback != nullptr && call.mFeedback[c] != nullptr)
                     std::memcpy(call.mFeedback[c] + m, mFeedbackBuffers[c].get(), sizeof(float) * room);
         }
-        if (!idle)
-            AppendBlockEvents(call, m);
+        AppendBlockEvents(call, m);
         mBlockPosition = 0;
         m += room;
         left -= room;
     }
-    if (idleBlocks != 0)
-    {
-        idleRun(blockContext, mSecond, idleBlocks);
-        AppendBlockEvents(call, lastBlockOffset);
-    }
-    if (processBlock != nullptr && mBlockCounter > idleBlocks)
+    if (processBlock != nullptr && mBlockCounter > 0)
         NoteSilentOutputs(n);
 
     if (mCallDroppedChanges != 0 || mCallDroppedMidi != 0)
         CountDropped();
-    return true;
 }
 
 // The stretches of a call that brings no changes and no MIDI, for a processor that takes its
@@ -437,7 +431,8 @@ void Rebufferizer::ProcessIdleCall(ProcessBlock& call, IdleRunFunction idleRun, 
     // The first stretch hands out the previous block's samples at the block position, or in
     // aligned mode the block's own from its start (the same samples: the run writes none).
     const uint32_t from = ends || !aligned ? start : 0;
-    const auto handOut = [&](float* to, const float* buffer) {
+    // Only a call whose outputs are not known silent, or that has feedback channels, hands out.
+    const auto handOut = [&](float* to, const float* buffer) QNX_AUDIO_BLOCK_REST {
         std::memcpy(to, buffer + from, sizeof(float) * first);
         float* next = to + first;
         for (uint32_t b = 0; b < whole; ++b, next += n)
@@ -457,22 +452,10 @@ void Rebufferizer::ProcessIdleCall(ProcessBlock& call, IdleRunFunction idleRun, 
             if (call.mFeedback[c] != nullptr)
                 handOut(call.mFeedback[c], mFeedbackBuffers[c].get());
 
-    // Inputs are gathered stretch by stretch, each from the block position it meets.
     const bool gathers = (call.mInputCount != 0 && call.mInputs != nullptr && !mInputBuffers.empty()) ||
                          (mSecond.mAuxCount != 0 && call.mAuxInputs != nullptr && !mAuxBuffers.empty());
-    for (uint32_t m = 0, position = start, left = frames; gathers && left > 0;)
-    {
-        const uint32_t stretch = std::min(left, n - position);
-        for (uint32_t c = 0; c < call.mInputCount && c < mInputBuffers.size(); ++c)
-            if (call.mInputs != nullptr && call.mInputs[c] != nullptr)
-                std::memcpy(mInputBuffers[c].get() + position, call.mInputs[c] + m, sizeof(float) * stretch);
-        for (uint32_t c = 0; c < mSecond.mAuxCount && c < mAuxBuffers.size(); ++c)
-            if (call.mAuxInputs != nullptr && call.mAuxInputs[c] != nullptr)
-                std::memcpy(mAuxBuffers[c].get() + position, call.mAuxInputs[c] + m, sizeof(float) * stretch);
-        position = 0;
-        m += stretch;
-        left -= stretch;
-    }
+    if (gathers && frames != 0)
+        GatherIdleInputs(call, start);
 
     // The transport of a block is fixed where it starts at position 0.
     const auto startBlock = [&](uint32_t m) {
@@ -516,40 +499,58 @@ void Rebufferizer::ProcessIdleCall(ProcessBlock& call, IdleRunFunction idleRun, 
     AppendBlockEvents(call, lastBlockOffset);
 }
 
+// Inputs are gathered stretch by stretch, each from the block position it meets.
+QNX_AUDIO_BLOCK_REST
+void Rebufferizer::GatherIdleInputs(const ProcessBlock& call, uint32_t start)
+{
+    const uint32_t n = mInfo.mBlockSize;
+    for (uint32_t m = 0, position = start, left = call.mFrameCount; left > 0;)
+    {
+        const uint32_t stretch = std::min(left, n - position);
+        for (uint32_t c = 0; c < call.mInputCount && c < mInputBuffers.size(); ++c)
+            if (call.mInputs != nullptr && call.mInputs[c] != nullptr)
+                std::memcpy(mInputBuffers[c].get() + position, call.mInputs[c] + m, sizeof(float) * stretch);
+        for (uint32_t c = 0; c < mSecond.mAuxCount && c < mAuxBuffers.size(); ++c)
+            if (call.mAuxInputs != nullptr && call.mAuxInputs[c] != nullptr)
+                std::memcpy(mAuxBuffers[c].get() + position, call.mAuxInputs[c] + m, sizeof(float) * stretch);
+        position = 0;
+        m += stretch;
+        left -= stretch;
+    }
+}
+
 QNX_AUDIO_BLOCK_CODE
 void Rebufferizer::AppendBlockEvents(ProcessBlock& call, uint32_t hostOffset)
 {
-    if (call.mOutputMidi != nullptr && mSecond.mOutputMidi != nullptr)
-        for (uint32_t i = 0; i < mSecond.mOutputMidiCount; ++i)
-        {
-            if (call.mOutputMidiCount >= mCallOutputMidiCapacity)
-            {
-                mCallDroppedMidi += mSecond.mOutputMidiCount - i;
-                break;
-            }
-            EngineMidiEvent event = mSecond.mOutputMidi[i];
-            event.mSampleOffset += static_cast<int32_t>(hostOffset);
-            call.mOutputMidi[call.mOutputMidiCount++] = event;
-        }
+    if (call.mOutputMidi != nullptr && mSecond.mOutputMidi != nullptr && mSecond.mOutputMidiCount != 0)
+        AppendEvents(call.mOutputMidi, call.mOutputMidiCount, mCallOutputMidiCapacity, mSecond.mOutputMidi,
+                     mSecond.mOutputMidiCount, hostOffset);
     if (mInfo.mInterfaceVersion >= 6 && call.mEventLists != nullptr)
         for (uint32_t l = 0; l < mEventLists.size() && l < call.mEventListCount; ++l)
         {
             EventList* out = call.mEventLists[l];
             const EventList& in = mEventLists[l];
-            if (out == nullptr || out->mEvents == nullptr || in.mEvents == nullptr)
+            if (out == nullptr || out->mEvents == nullptr || in.mEvents == nullptr || in.mCount == 0)
                 continue;
-            for (uint32_t i = 0; i < in.mCount; ++i)
-            {
-                if (out->mCount >= mCallEventListCapacity)
-                {
-                    mCallDroppedMidi += in.mCount - i;
-                    break;
-                }
-                EngineMidiEvent event = in.mEvents[i];
-                event.mSampleOffset += static_cast<int32_t>(hostOffset);
-                out->mEvents[out->mCount++] = event;
-            }
+            AppendEvents(out->mEvents, out->mCount, mCallEventListCapacity, in.mEvents, in.mCount, hostOffset);
         }
+}
+
+QNX_AUDIO_BLOCK_REST
+void Rebufferizer::AppendEvents(EngineMidiEvent* to, uint32_t& toCount, uint32_t capacity, const EngineMidiEvent* from,
+                                uint32_t count, uint32_t hostOffset)
+{
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        if (toCount >= capacity)
+        {
+            mCallDroppedMidi += count - i;
+            break;
+        }
+        EngineMidiEvent event = from[i];
+        event.mSampleOffset += static_cast<int32_t>(hostOffset);
+        to[toCount++] = event;
+    }
 }
 
 void Rebufferizer::CountDropped()

@@ -114,11 +114,20 @@ private:
         double mBeatsPerSample;
         double mStartPosition;
     };
+    /// The walk over a call with changes or MIDI, each completed block to `processBlock`.
+    void ProcessCall(Processor::ProcessBlock& call, BlockFunction processBlock, void* blockContext, bool aligned,
+                     const TransportBase& base);
     /// The walk over a call without changes or MIDI, its completed blocks in one idle run.
     void ProcessIdleCall(Processor::ProcessBlock& call, IdleRunFunction idleRun, void* blockContext, bool aligned,
                          const TransportBase& base);
+    /// An idle call's inputs and aux inputs into the buffers, from the block position `start`.
+    void GatherIdleInputs(const Processor::ProcessBlock& call, uint32_t start);
     /// Appends the output events of the block just processed to the call's lists at `hostOffset`.
     void AppendBlockEvents(Processor::ProcessBlock& call, uint32_t hostOffset);
+    /// Appends `count` events at `hostOffset` to a list of `capacity` holding `toCount`; those
+    /// that find no room are counted dropped.
+    void AppendEvents(Processor::EngineMidiEvent* to, uint32_t& toCount, uint32_t capacity,
+                      const Processor::EngineMidiEvent* from, uint32_t count, uint32_t hostOffset);
     /// After a walk whose blocks went to the processor: how many leading samples of every output
     /// buffer are now known to hold zeros (see mSilentSamples).
     void NoteSilentOutputs(uint32_t blockSize);

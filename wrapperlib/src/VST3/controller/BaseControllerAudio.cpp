@@ -72,6 +72,21 @@ void ReportProcessFailure(int line)
                    "Unknown error in BaseController process");
     log->RaiseAssert("internal", 8, "false", 5);
 }
+
+/// After a block that threw: what it left in the outputs is not sound, and the failure goes to
+/// the log (a failure to log it is dropped: nothing reaches the host).
+QNX_AUDIO_BLOCK_REST
+void AfterFailedBlock(ProcessData& data, int line)
+{
+    ControllerAudioOutput::ClearOutputs(data);
+    try
+    {
+        ReportProcessFailure(line);
+    }
+    catch (...)
+    {
+    }
+}
 } // namespace
 
 bool ControllerProcessors::IsProcessingActive() const
@@ -209,14 +224,7 @@ tresult PLUGIN_API BaseController::process(ProcessData& data)
     catch (...)
     {
         answer = kResultFalse;
-        ControllerAudioOutput::ClearOutputs(data); // what a failed block left in the outputs is not sound
-        try
-        {
-            ReportProcessFailure(__LINE__);
-        }
-        catch (...)
-        {
-        }
+        AfterFailedBlock(data, __LINE__);
     }
     mProcessors.State().mBlocksInMixer.Leave();
     // What the plug-in changed on its own reaches the host by its own road: the block's output

@@ -230,7 +230,7 @@ int32_t BaseController::GetSelectedParamIdForAssignment() const
 }
 
 // Asked by every audio block (the takeover reset): with the block's code.
-QNX_AUDIO_BLOCK_CODE
+QNX_AUDIO_BLOCK_REST
 JuceKorvaneLib::IMidiAssignmentManager* BaseController::GetMidiAssignmentManager() const
 {
     return const_cast<BaseController*>(this);

@@ -54,7 +54,7 @@ ControllerAudioOutput::ControllerAudioOutput(std::function<void(bool run)> runRe
 
 ControllerAudioOutput::~ControllerAudioOutput() = default;
 
-QNX_AUDIO_BLOCK_CODE
+QNX_AUDIO_BLOCK_REST
 void ControllerAudioOutput::SoftLimit(float* samples, int32_t count)
 {
     SoftLimit(samples, count, gWideVectors);
@@ -114,7 +114,7 @@ bool ControllerAudioOutput::HasWideLimiter()
     return gWideVectors;
 }
 
-QNX_AUDIO_BLOCK_CODE
+QNX_AUDIO_BLOCK_REST
 void ControllerAudioOutput::SoftLimit(float* samples, int32_t count, bool wide)
 {
     if (samples == nullptr)

@@ -261,7 +261,7 @@ void ControllerSlotSwitch::AdvanceSlotRamps(ISlotBank& bank, SlotRunState& run, 
 
 // ----- What the slot switches reach of the controller -----
 
-QNX_AUDIO_BLOCK_CODE
+QNX_AUDIO_BLOCK_REST
 ISlotBank* BaseController::Links::SlotSwitchLink::GetSlotBank() const
 {
     return mController.GetProcessors().Manager();
@@ -313,7 +313,7 @@ BaseParameter* BaseController::Links::SlotSwitchLink::FindParamInterface(uint32_
     return mController.FindParamInterface(id);
 }
 
-QNX_AUDIO_BLOCK_CODE
+QNX_AUDIO_BLOCK_REST
 SlotRunState& BaseController::Links::SlotSwitchLink::GetRunState()
 {
     return mController.GetProcessors().RunState();

@@ -406,7 +406,7 @@ void SlotSwitchOver::ServeMuteRequest(ISlotBank& manager, uint32_t s, uint32_t s
     }
 }
 
-QNX_AUDIO_BLOCK_CODE
+QNX_AUDIO_BLOCK_REST
 bool SlotSwitchOver::ServeBlockStart(ISlotBank& manager, SlotRunState& mix)
 {
     const uint32_t slots = SlotsOf(manager);
@@ -459,7 +459,7 @@ void SlotSwitchOver::NotifyRampEnded(ISlotBank& manager)
     }
 }
 
-QNX_AUDIO_BLOCK_CODE
+QNX_AUDIO_BLOCK_REST
 void SlotSwitchOver::AdvanceRamps(ISlotBank& manager, SlotRunState& mix, int32_t frames)
 {
     const uint32_t slots = SlotsOf(manager);
