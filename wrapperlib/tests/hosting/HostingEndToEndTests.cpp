@@ -15,6 +15,7 @@
 #include <Performance/PerformanceManagersThread.h>
 #include <Params/InternalParamIds.h>
 #include <Processor/QuartonyxEditorParameterNames.h>
+#include <AudioBlockRegion.h>
 #include <Resources.h>
 #include <VST3/slots/ControllerSlotSwitch.h>
 #include <VST3/presets/PresetPreviewPlayer.h>
@@ -34,6 +35,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -839,6 +841,73 @@ TEST(HostingObjectPages, TheStaticVariablesABlockReadsShareAPage)
     const auto flag = reinterpret_cast<std::uintptr_t>(
         &Korvane::JuceKorvaneLib::Performance::PerformanceManagersThread::GetInstance().GetRunningFlag());
     EXPECT_EQ(list / kPage, flag / kPage);
+}
+
+// The objects a block reads are made in the process's region for them, side by side in the order
+// they are made, whatever the heap did between them: an instance's lie in neighbouring pages of
+// one large page, two of 2 KiB to a page, not each on a page of its own among the host's blocks.
+// The process data manager (nine pages, its block members in the first) lies at the region's
+// end, right before its slot store, whose first page holds slot 0's block members. In a process
+// whose region already holds objects (an instance left to a block that was inside it, in a test
+// before), the new ones fill its gaps: they still lie in it, within a few pages of each other.
+TEST(HostingObjectPages, TheObjectsABlockReadsLieSideBySideInTheirRegion)
+{
+    static_assert(std::is_base_of_v<Korvane::AudioBlockObject, ControllerSlotSwitch>, "the slot switches are made in the region");
+    constexpr std::uintptr_t kPage = 4096;
+    const auto at = [](const void* object) { return reinterpret_cast<std::uintptr_t>(object); };
+    const bool empty = Korvane::AudioBlockRegion::UnitsTaken() == 0;
+    std::vector<std::unique_ptr<char[]>> others;
+    const auto manager = std::make_unique<PlugInsManager>();
+    others.push_back(std::make_unique<char[]>(344));
+    const auto data = std::make_unique<ProcessDataManager>(ProcessDataManager::TimerMode::kManual);
+    others.push_back(std::make_unique<char[]>(5200));
+    auto mixer = std::make_unique<PlugInsMixer>(*manager, *data);
+    others.push_back(std::make_unique<char[]>(136));
+    const auto handler = std::make_unique<PlugInHandler>("pages", nullptr);
+    const auto player = std::make_unique<PresetPreviewPlayer>();
+    const std::vector<std::pair<const void*, std::size_t>> small {{manager.get(), sizeof(PlugInsManager)},
+                                                                  {mixer.get(), sizeof(PlugInsMixer)},
+                                                                  {handler.get(), sizeof(PlugInHandler)},
+                                                                  {player.get(), sizeof(PresetPreviewPlayer)}};
+    std::set<std::uintptr_t> pages;
+    for (const auto& [object, size] : small)
+    {
+        EXPECT_TRUE(Korvane::AudioBlockRegion::Holds(object)) << size;
+        for (std::uintptr_t page = at(object) / kPage; page <= (at(object) + size - 1) / kPage; ++page)
+            pages.insert(page);
+    }
+    EXPECT_TRUE(Korvane::AudioBlockRegion::Holds(data.get()));
+    EXPECT_LT(*pages.rbegin() - *pages.begin(), 16u) << "within a few pages";
+    if (empty)
+    {
+        EXPECT_EQ(pages.size(), (small.size() + 1) / 2) << "two to a page";
+        EXPECT_EQ(*pages.rbegin() - *pages.begin() + 1, pages.size()) << "neighbouring pages";
+        EXPECT_EQ(at(&data->GetSlotData(0)), at(data.get()) + sizeof(ProcessDataManager)) << "the store right after";
+        EXPECT_TRUE(Korvane::AudioBlockRegion::HoldsBeside(&data->GetSlotData(0)));
+    }
+    mixer.reset(); // before the managers it uses
+}
+
+// An instance's objects made and dropped many times give the region back: it neither leaks nor
+// runs out, and the last instance's objects and store lie where the first one's did.
+TEST(HostingObjectPages, InstancesMadeAndDroppedManyTimesGiveTheRegionBack)
+{
+    const std::size_t before = Korvane::AudioBlockRegion::UnitsTaken();
+    std::vector<const void*> first;
+    for (int round = 0; round < 100; ++round)
+    {
+        const auto manager = std::make_unique<PlugInsManager>();
+        const auto data = std::make_unique<ProcessDataManager>(ProcessDataManager::TimerMode::kManual);
+        const auto mixer = std::make_unique<PlugInsMixer>(*manager, *data);
+        const auto handler = std::make_unique<PlugInHandler>("pages", nullptr);
+        const auto player = std::make_unique<PresetPreviewPlayer>();
+        const std::vector<const void*> made {manager.get(), data.get(), mixer.get(), handler.get(), player.get(),
+                                             &data->GetSlotData(0)};
+        if (round == 0)
+            first = made;
+        ASSERT_EQ(made, first) << round;
+    }
+    EXPECT_EQ(Korvane::AudioBlockRegion::UnitsTaken(), before);
 }
 
 TEST_F(HostingEndToEndTest, WithoutProcessingValuesGoStraightToTheProcessorAndTheOutputStillArrives)

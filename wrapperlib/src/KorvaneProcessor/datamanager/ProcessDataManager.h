@@ -4,7 +4,7 @@
 // and a 20 ms timer that brings the processors' output back to the controller while there is
 // any (it rests while the host runs no blocks and nothing waits for it).
 
-#include <AudioBlockCode.h>
+#include <AudioBlockRegion.h>
 #include "KorvaneProcessor/datamanager/AudioSideCounts.h"
 #include "KorvaneProcessor/datamanager/AudioSideStores.h"
 #include "KorvaneProcessor/datamanager/EncoderStepCount.h"
@@ -63,7 +63,8 @@ class ParameterDescriptors;
 /// PushParamDataFromProcessorNotify, OnTimer. Audio-side operations (the thread that processes
 /// the slot): SetUpParams, SetUpMidi, TearDownKorvaneProcessData; they allocate nothing and never block.
 /// It starts on a page: the members a block reads, at its start, lie in that page (AudioBlockCode.h).
-class alignas(2 * Korvane::kAudioBlockObjectAlignment) ProcessDataManager : public juce::Timer
+/// Made in the region of the objects a block reads, beside them (AudioBlockRegion.h).
+class alignas(2 * Korvane::kAudioBlockObjectAlignment) ProcessDataManager : public juce::Timer, public Korvane::AudioBlockObject
 {
 public:
     /// kToolkit holds the module's message thread (and with it the GUI toolkit) and runs the

@@ -1,7 +1,7 @@
 #pragma once
 // All queues and block list storage of the process data manager, in one preallocated store.
 
-#include <MappedBlock.h>
+#include <AudioBlockRegion.h>
 
 #include "KorvaneProcessor/datamanager/ArenaMessageQueue.h"
 #include "KorvaneProcessor/datamanager/LatestParamEdits.h"
@@ -159,9 +159,11 @@ private:
 };
 
 /// The store of the four processor slots 0 to 3, allocated once by the process data manager; its
-/// 7 MiB are a mapped block (MappedBlock.h), not one of the host's heap. The slots' output flags
+/// 7 MiB are a mapped block, not one of the host's heap: the first store of the process right
+/// after the region of the objects a block reads, so that slot 0's first page neighbours theirs
+/// (AudioBlockRegion.h), any other on pages of its own (MappedBlock.h). The slots' output flags
 /// are its owner's, who keeps them among the members every block reads and outlives the store.
-struct ProcessDataStore : Korvane::MappedObject
+struct ProcessDataStore : Korvane::BesideRegionObject
 {
     static constexpr std::size_t kSlotCount = 4;
     using OutputFlags = std::array<std::atomic<bool>, kSlotCount>;

@@ -5,7 +5,7 @@
 #include "KorvaneProcessor/hosting/ProcessorParamView.h"
 #include "KorvaneProcessor/hosting/Rebufferizer.h"
 
-#include <AudioBlockCode.h>
+#include <AudioBlockRegion.h>
 #include <CLog.h>
 #include <Processor/IProcessor.h>
 
@@ -32,7 +32,8 @@ struct ProcessorFactories
 /// initialisation, set-up and termination on the controller's thread. Takes no locks: callers
 /// keep these phases apart. Aligned so that what a block reads of it, its first lines and its
 /// rebufferizer, lies in one page (AudioBlockCode.h).
-class alignas(Korvane::kAudioBlockObjectAlignment) PlugInHandler : public Processor::IProcessorHandler
+/// Made in the region of the objects a block reads, beside them (AudioBlockRegion.h).
+class alignas(Korvane::kAudioBlockObjectAlignment) PlugInHandler : public Processor::IProcessorHandler, public Korvane::AudioBlockObject
 {
 public:
     using ParameterMap = std::unordered_map<int32_t, Processor::ProcessorParamInfo>;

@@ -13,7 +13,7 @@
 
 #include "Params/ParamValue.h"
 
-#include <AudioBlockCode.h>
+#include <AudioBlockRegion.h>
 #include <SharedLibrary.h>
 
 #include <array>
@@ -77,7 +77,8 @@ struct SlotSendHook
 /// thread. The audio thread uses a slot's instance only while it holds the slot's lock word.
 /// Aligned so that it lies in one page (AudioBlockCode.h). A slot switch reaches it as its
 /// ISlotBank.
-class alignas(Korvane::kAudioBlockObjectAlignment) PlugInsManager final : public ISlotBank
+/// Made in the region of the objects a block reads, beside them (AudioBlockRegion.h).
+class alignas(Korvane::kAudioBlockObjectAlignment) PlugInsManager final : public ISlotBank, public Korvane::AudioBlockObject
 {
 public:
     /// Finds a library file named by the description; answers the full path.

@@ -2,7 +2,7 @@
 // The audio side of the processor hosting: runs the slots' processor instances once per host
 // block, combines their renderings, measures the load and owns the slot worker thread.
 
-#include <AudioBlockCode.h>
+#include <AudioBlockRegion.h>
 #include <PerfLogger.h>
 #include <Processor/IProcessor.h>
 
@@ -109,7 +109,8 @@ struct SlotRunState
 /// and slot stay the worker's until a later block finds it done.
 /// Aligned so that it lies in one page (AudioBlockCode.h); the members every block reads fill its
 /// first two cache lines.
-class alignas(Korvane::kAudioBlockObjectAlignment) PlugInsMixer
+/// Made in the region of the objects a block reads, beside them (AudioBlockRegion.h).
+class alignas(Korvane::kAudioBlockObjectAlignment) PlugInsMixer : public Korvane::AudioBlockObject
 {
 public:
     static constexpr uint32_t kMaxFrames = 4096;

@@ -1,7 +1,7 @@
 #pragma once
 // Plays the audio demo of a preset (an MP3 file behind a web address) into the plug-in's output.
 
-#include <AudioBlockCode.h>
+#include <AudioBlockRegion.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -23,7 +23,8 @@ namespace Korvane::WrapperLib
 /// it replaces (or the one that finished its fade-out) goes back through another, and only the
 /// message thread frees it once the audio thread has let go of it. Aligned so that it lies in one
 /// page (AudioBlockCode.h).
-class alignas(Korvane::kAudioBlockObjectAlignment) PresetPreviewPlayer
+/// Made in the region of the objects a block reads, beside them (AudioBlockRegion.h).
+class alignas(Korvane::kAudioBlockObjectAlignment) PresetPreviewPlayer : public Korvane::AudioBlockObject
 {
 public:
     /// Opens the stream of an address; `status` receives the server's status code (-1 unknown).

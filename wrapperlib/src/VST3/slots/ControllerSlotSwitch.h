@@ -5,7 +5,7 @@
 #include "Params/InternalParamIds.h"
 #include "VST3/slots/SlotSwitchOver.h"
 
-#include <AudioBlockCode.h>
+#include <AudioBlockRegion.h>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -51,7 +51,8 @@ public:
 /// and the switching flag are atomic: the audio thread reads and sets them at each block.
 /// Requests, mutes and the timer on the message thread; ServeBlockStart and AdvanceRamps on
 /// the audio thread. Aligned so that it lies in one page (AudioBlockCode.h).
-class alignas(Korvane::kAudioBlockObjectAlignment) ControllerSlotSwitch
+/// Made in the region of the objects a block reads, beside them (AudioBlockRegion.h).
+class alignas(Korvane::kAudioBlockObjectAlignment) ControllerSlotSwitch : public Korvane::AudioBlockObject
 {
 public:
     explicit ControllerSlotSwitch(SlotSwitchHost& host) : mHost(host) {}
