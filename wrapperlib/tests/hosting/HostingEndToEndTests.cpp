@@ -8,6 +8,7 @@
 #include "testing/JoinedThread.h"
 #include "testing/UniqueFolder.h"
 
+#include <AudioBlockClock.h>
 #include <KorvaneProcessor/hosting/PlugInsMixer.h>
 #include <KorvaneProcessor/datamanager/ProcessDataManager.h>
 #include <KorvaneProcessor/content/ProcessorDescriptors.h>
@@ -725,6 +726,35 @@ TEST_F(HostingEndToEndTest, BlocksAllocateNothingAndLockNoMutex)
     EXPECT_FLOAT_EQ(Processor(kFirstA + 30), 0.8f);
     EXPECT_NEAR(Host(kFirstCurrent + 2), Processor(kFirstCurrent + 2), 1e-6);
     EXPECT_FLOAT_EQ(Host(kMorphIndex), 0.5f);
+}
+
+// A playing block times itself (the load) and its processor stamps it on the processor's own steady
+// clock: where cpuid says the time-stamp counter is invariant they read the counter, scaled, and
+// never the system's clock (whose code and data are two pages a block met out of the caches);
+// where it says not, the system's clock.
+TEST_F(HostingEndToEndTest, BlocksReadTheSystemsClockOnlyWithoutAnInvariantCounter)
+{
+    ASSERT_TRUE(Start());
+    auto* timed = dynamic_cast<Korvane::Processor::IProcessor_V11*>(mManager->GetHandler(0)->GetProcessor());
+    ASSERT_NE(timed, nullptr);
+    timed->SetClock(nullptr, nullptr); // the processor's own steady clock
+    Blocks(8);
+    Ticks();
+    mHost.mProcessing = true;
+    std::vector<std::unique_ptr<TestHostBlock>> blocks;
+    for (int i = 0; i < 6; ++i)
+        blocks.push_back(std::make_unique<TestHostBlock>(512));
+    HostingTest::AudioThreadWatch::Counts counts;
+    {
+        HostingTest::AudioThreadWatch watch;
+        for (auto& block : blocks)
+            ASSERT_TRUE(mMixer->Process(block->data, mRunState));
+        counts = watch.Taken();
+    }
+    if (Korvane::HasInvariantTsc())
+        EXPECT_EQ(counts.clockReads, 0);
+    else
+        EXPECT_GE(counts.clockReads, 6); // the load's start at least
 }
 
 // A host change of a parameter id the instrument does not have is dropped and counted, said by

@@ -2,6 +2,7 @@
 // The audio side of the processor hosting: runs the slots' processor instances once per host
 // block, combines their renderings, measures the load and owns the slot worker thread.
 
+#include <AudioBlockClock.h>
 #include <AudioBlockCode.h>
 #include <PerfLogger.h>
 #include <Processor/IProcessor.h>
@@ -241,7 +242,7 @@ private:
     /// The worker's record of an earlier block, when the worker has ended it: its output is
     /// handled (not heard) and its slot given back.
     void CollectLateWorker(Steinberg::Vst::IEventList* outputEvents);
-    /// Waits for the worker's record until `deadline` (steady clock, nanoseconds).
+    /// Waits for the worker's record until `deadline` (mClock's nanoseconds).
     bool WaitForWorker(int64_t deadline) const;
     /// Slot 0's records take silence for record 2's rendering in this block (the worker still
     /// writes it); their next block sets their inputs up again.
@@ -294,6 +295,10 @@ private:
         uint32_t mCpuValuePeriod = 22050; ///< frames between two CPU values: half a second
     };
     BlockFactors mFactors;
+    /// The steady clock of the block's load, the worker's deadline and the records' times (the
+    /// worker times its record on it too): the module's calibration of the time-stamp counter,
+    /// copied as the mixer is made, in the line of the factors above. Read-only after that.
+    Korvane::AudioBlockClock mClock;
     /// Records 1..3 (two channels each), then a channel slot 0's main record may write when the
     /// host has one channel, then silence (never written).
     std::array<std::unique_ptr<float[]>, 8> mBuffers;
