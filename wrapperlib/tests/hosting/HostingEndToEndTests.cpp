@@ -757,6 +757,31 @@ TEST_F(HostingEndToEndTest, BlocksReadTheSystemsClockOnlyWithoutAnInvariantCount
         EXPECT_GE(counts.clockReads, 6); // the load's start at least
 }
 
+// A block waits for the delivery of its output within the bound of its own length at the current
+// rate, which the mixer works out when either changes (a table of lengths and rates in playing order).
+TEST_F(HostingEndToEndTest, TheDeliveryBoundFollowsTheBlockLengthAndTheRate)
+{
+    ASSERT_TRUE(Start());
+    struct Step
+    {
+        float rate; // 0: the rate stays
+        int32_t frames;
+    };
+    const Step steps[] = {{0.0f, 512}, {0.0f, 32}, {48000.0f, 32}, {0.0f, 256}, {0.0f, 256}, {96000.0f, 0}, {0.0f, 96}};
+    float rate = 44100.0f;
+    int32_t frames = 0;
+    for (const Step& step : steps)
+    {
+        if (step.rate != 0.0f)
+            mMixer->SetSampleRate(0, false, rate = step.rate);
+        else
+            Blocks(2, frames = step.frames);
+        EXPECT_EQ(mMixer->GetDeliveryBound().count(),
+                  ProcessDataManager::DeliveryBoundOf(static_cast<uint32_t>(frames), rate).count())
+            << frames << " frames at " << rate;
+    }
+}
+
 // A host change of a parameter id the instrument does not have is dropped and counted, said by
 // the message thread's tick: the block itself logs nothing (a log line allocates and locks).
 TEST_F(HostingEndToEndTest, AnUnknownHostParameterIsCountedNotLoggedByTheBlock)

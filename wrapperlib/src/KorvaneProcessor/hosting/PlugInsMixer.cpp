@@ -71,8 +71,7 @@ void ApplyFadeRamp(Processor::ProcessBlock& block, uint32_t slot, SlotRunState& 
 class BlockMark
 {
 public:
-    BlockMark(ProcessDataManager& data, uint32_t samples, float rate)
-        : mData(data), mBound(ProcessDataManager::DeliveryBoundOf(samples, rate))
+    BlockMark(ProcessDataManager& data, std::chrono::nanoseconds bound) : mData(data), mBound(bound)
     {
         mData.NoteBlockStart(mBound);
     }
@@ -140,6 +139,13 @@ void PlugInsMixer::SetSampleRate(uint32_t fixedBlockSize, bool fixedBlockSizeGiv
     }
     mReadBackPeriod = static_cast<uint32_t>(sampleRate * 0.030000001f);
     mReadBackCounter = 0;
+    SetDeliveryBound(mFactors.mDeliveryBoundFrames);
+}
+
+void PlugInsMixer::SetDeliveryBound(uint32_t frames)
+{
+    mFactors.mDeliveryBoundFrames = frames;
+    mDeliveryBoundNanos = static_cast<uint32_t>(ProcessDataManager::DeliveryBoundOf(frames, mSampleRate).count());
 }
 
 QNX_AUDIO_BLOCK_CODE
@@ -459,7 +465,10 @@ void PlugInsMixer::PrepareOtherSlots(Steinberg::Vst::ProcessData& data, SlotRunS
 QNX_AUDIO_BLOCK_CODE
 bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& state)
 {
-    const BlockMark mark(mData, data.numSamples > 0 ? static_cast<uint32_t>(data.numSamples) : 0u, mSampleRate);
+    const uint32_t samples = data.numSamples > 0 ? static_cast<uint32_t>(data.numSamples) : 0u;
+    if (samples != mFactors.mDeliveryBoundFrames)
+        SetDeliveryBound(samples);
+    const BlockMark mark(mData, std::chrono::nanoseconds(mDeliveryBoundNanos));
     const int64_t callStart = mClock.Now();
     const uint32_t frames = static_cast<uint32_t>(data.numSamples);
     // The clock is read twice per block for the load; each record's run only when its time is read.
@@ -664,7 +673,7 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
 
 void PlugInsMixer::ProcessParametersOnly(Steinberg::Vst::IParameterChanges* changes)
 {
-    const BlockMark mark(mData, 0, mSampleRate); // no samples: no deadline of its own to wait within
+    const BlockMark mark(mData, std::chrono::nanoseconds {0}); // no samples: no deadline of its own to wait within
     CollectLateWorker(nullptr);
     for (uint32_t s = 0; s < mManager.GetSlotCount(); ++s)
     {

@@ -151,6 +151,8 @@ public:
     static bool HasWarnedStatisticsFull();
     float GetSmoothedLoad() const { return mSmoothedLoad; }
     uint32_t GetReadBackPeriod() const { return mReadBackPeriod; }
+    /// The bound of the last block's wait for the delivery of its output.
+    std::chrono::nanoseconds GetDeliveryBound() const { return std::chrono::nanoseconds(mDeliveryBoundNanos); }
     bool IsSlotThreadRunning() const { return mSlotThreadRunning; }
     /// True when the worker was given real-time scheduling.
     bool HasRealtimeWorker() const { return mRealtimeWorker.load(); }
@@ -242,6 +244,9 @@ private:
     /// The worker's record of an earlier block, when the worker has ended it: its output is
     /// handled (not heard) and its slot given back.
     void CollectLateWorker(Steinberg::Vst::IEventList* outputEvents);
+    /// The delivery bound for blocks of `frames` at the current rate (a block whose length
+    /// changed, or the set-up of a new rate).
+    void SetDeliveryBound(uint32_t frames);
     /// Waits for the worker's record until `deadline` (mClock's nanoseconds).
     bool WaitForWorker(int64_t deadline) const;
     /// Slot 0's records take silence for record 2's rendering in this block (the worker still
@@ -279,6 +284,11 @@ private:
     uint8_t mActiveRecords = 0;
     /// Audio side: the worker had not ended record 2 when its block ended.
     bool mWorkerLate = false;
+    /// The bound of the block's wait for the delivery of its output (ProcessDataManager's
+    /// DeliveryBoundOf) for blocks of mFactors.mDeliveryBoundFrames at mSampleRate: worked out
+    /// when the length or the rate changes (SetDeliveryBound), not from the library's constants
+    /// in every block (a page of their own). At most 4 ms: it fits the line's free bytes.
+    uint32_t mDeliveryBoundNanos = 0;
     /// The takeover reset flag of the host's MIDI assignment manager, and the host it is of.
     const std::atomic<bool>* mTakeoverFlag = nullptr;
     const IProcessingHost* mTakeoverHost = nullptr;
@@ -293,6 +303,7 @@ private:
         float mNanosPerMicro = 1000.0f;
         float mNanosPerMilli = 1e6f;
         uint32_t mCpuValuePeriod = 22050; ///< frames between two CPU values: half a second
+        uint32_t mDeliveryBoundFrames = 0; ///< the block length mDeliveryBoundNanos is of
     };
     BlockFactors mFactors;
     /// The steady clock of the block's load, the worker's deadline and the records' times (the
