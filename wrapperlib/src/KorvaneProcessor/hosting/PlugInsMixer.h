@@ -287,7 +287,7 @@ private:
     /// The bound of the block's wait for the delivery of its output (ProcessDataManager's
     /// DeliveryBoundOf) for blocks of mFactors.mDeliveryBoundFrames at mSampleRate: worked out
     /// when the length or the rate changes (SetDeliveryBound), not from the library's constants
-    /// in every block (a page of their own). At most 4 ms: it fits the line's free bytes.
+    /// in every block (a page of their own). At most 4 ms: 32 bits, in the free bytes here.
     uint32_t mDeliveryBoundNanos = 0;
     /// The takeover reset flag of the host's MIDI assignment manager, and the host it is of.
     const std::atomic<bool>* mTakeoverFlag = nullptr;
@@ -308,7 +308,7 @@ private:
     BlockFactors mFactors;
     /// The steady clock of the block's load, the worker's deadline and the records' times (the
     /// worker times its record on it too): the module's calibration of the time-stamp counter,
-    /// copied as the mixer is made, in the line of the factors above. Read-only after that.
+    /// copied as the mixer is made, beside the factors above. Read-only after that.
     Korvane::AudioBlockClock mClock;
     /// Records 1..3 (two channels each), then a channel slot 0's main record may write when the
     /// host has one channel, then silence (never written).
