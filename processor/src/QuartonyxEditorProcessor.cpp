@@ -61,25 +61,14 @@ uint64_t Elapsed(uint64_t now, uint64_t stamp)
     return now > stamp ? now - stamp : 0;
 }
 
-/// The stamps only need to tell an idle host (no block for 200 ms) from a playing one: the coarse
-/// monotonic clock, a few milliseconds fine, is read from memory the kernel keeps up to date,
-/// where the precise clock costs about 150 ns on a virtual machine, and the blocks read it a
-/// dozen times in every host call.
-QNX_AUDIO_BLOCK_CODE
-int64_t NowNanos()
-{
-#if defined(CLOCK_MONOTONIC_COARSE)
-    timespec now {};
-    if (clock_gettime(CLOCK_MONOTONIC_COARSE, &now) == 0)
-        return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-#endif
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 } // namespace
 
 QuartonyxEditorProcessor::QuartonyxEditorProcessor()
 {
+    // The stamps only need to tell an idle host (no block for 200 ms) from a playing one: without
+    // an invariant time-stamp counter, the coarse monotonic clock (a few milliseconds fine) is read
+    // where the precise one costs about 150 ns on a virtual machine.
+    mSteadyClock.mFallback = CLOCK_MONOTONIC_COARSE;
     mInfoV5 = std::make_unique<Info_V5>();
     mInfoV5->mInterfaceVersion = 7;
     mInfoV5->mOutputNumber = 2;
@@ -121,7 +110,7 @@ bool QuartonyxEditorProcessor::SetUpProcessing(const ProcessSetup* setup)
 QNX_AUDIO_BLOCK_CODE
 int64_t QuartonyxEditorProcessor::Now() const
 {
-    return mClock != nullptr ? mClock(mClockContext) : NowNanos();
+    return mClock != nullptr ? mClock(mClockContext) : mSteadyClock.Now();
 }
 
 void QuartonyxEditorProcessor::SetClock(ClockFunction clock, void* context)

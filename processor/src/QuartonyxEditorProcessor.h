@@ -2,6 +2,7 @@
 // The editor's processor: A, B, morphed and current values of the panel parameters, the morph
 // position, performance controls with their automation counterparts; produces no audio.
 
+#include <AudioBlockClock.h>
 #include <Processor/IProcessor.h>
 #include <Processor/QuartonyxEditorParameterNames.h>
 
@@ -102,7 +103,7 @@ private:
     uint64_t CurrentTick();
     /// The same at the given time in nanoseconds (of Now's clock).
     uint64_t CurrentTick(int64_t now);
-    /// The time in nanoseconds on the clock handed in, else on the steady clock.
+    /// The time in nanoseconds on the clock handed in, else on the steady clock (mSteadyClock).
     int64_t Now() const;
     bool PresetLoading() const { return mNamed[1].mValue == 0.0f ? false : true; }
 
@@ -112,6 +113,9 @@ private:
     /// The clock handed in (SetClock); null: the steady clock.
     ClockFunction mClock = nullptr;
     void* mClockContext = nullptr;
+    /// The steady clock: the library's one calibration, which every instance (and every thread)
+    /// reads alike, so that the stamps of the shared tables compare.
+    Korvane::AudioBlockClock mSteadyClock = Korvane::AudioBlockClock::OfModule();
     std::array<NamedValue, 4> mNamed;
     bool mActive = false;
     /// The host's block state word: output events pending while mPendingCount is not 0; no data

@@ -8,6 +8,7 @@
 #include "testing/JoinedThread.h"
 #include "testing/UniqueFolder.h"
 
+#include <AudioBlockClock.h>
 #include <KorvaneProcessor/hosting/PlugInsMixer.h>
 #include <KorvaneProcessor/datamanager/ProcessDataManager.h>
 #include <KorvaneProcessor/content/ProcessorDescriptors.h>
@@ -727,6 +728,60 @@ TEST_F(HostingEndToEndTest, BlocksAllocateNothingAndLockNoMutex)
     EXPECT_FLOAT_EQ(Processor(kFirstA + 30), 0.8f);
     EXPECT_NEAR(Host(kFirstCurrent + 2), Processor(kFirstCurrent + 2), 1e-6);
     EXPECT_FLOAT_EQ(Host(kMorphIndex), 0.5f);
+}
+
+// A playing block times itself (the load) and its processor stamps it on the processor's own steady
+// clock: where cpuid says the time-stamp counter is invariant they read the counter, scaled, and
+// never the system's clock (whose code and data are two pages a block met out of the caches);
+// where it says not, the system's clock.
+TEST_F(HostingEndToEndTest, BlocksReadTheSystemsClockOnlyWithoutAnInvariantCounter)
+{
+    ASSERT_TRUE(Start());
+    auto* timed = dynamic_cast<Korvane::Processor::IProcessor_V11*>(mManager->GetHandler(0)->GetProcessor());
+    ASSERT_NE(timed, nullptr);
+    timed->SetClock(nullptr, nullptr); // the processor's own steady clock
+    Blocks(8);
+    Ticks();
+    mHost.mProcessing = true;
+    std::vector<std::unique_ptr<TestHostBlock>> blocks;
+    for (int i = 0; i < 6; ++i)
+        blocks.push_back(std::make_unique<TestHostBlock>(512));
+    HostingTest::AudioThreadWatch::Counts counts;
+    {
+        HostingTest::AudioThreadWatch watch;
+        for (auto& block : blocks)
+            ASSERT_TRUE(mMixer->Process(block->data, mRunState));
+        counts = watch.Taken();
+    }
+    if (Korvane::HasInvariantTsc())
+        EXPECT_EQ(counts.clockReads, 0);
+    else
+        EXPECT_GE(counts.clockReads, 6); // the load's start at least
+}
+
+// A block waits for the delivery of its output within the bound of its own length at the current
+// rate, which the mixer works out when either changes (a table of lengths and rates in playing order).
+TEST_F(HostingEndToEndTest, TheDeliveryBoundFollowsTheBlockLengthAndTheRate)
+{
+    ASSERT_TRUE(Start());
+    struct Step
+    {
+        float rate; // 0: the rate stays
+        int32_t frames;
+    };
+    const Step steps[] = {{0.0f, 512}, {0.0f, 32}, {48000.0f, 32}, {0.0f, 256}, {0.0f, 256}, {96000.0f, 0}, {0.0f, 96}};
+    float rate = 44100.0f;
+    int32_t frames = 0;
+    for (const Step& step : steps)
+    {
+        if (step.rate != 0.0f)
+            mMixer->SetSampleRate(0, false, rate = step.rate);
+        else
+            Blocks(2, frames = step.frames);
+        EXPECT_EQ(mMixer->GetDeliveryBound().count(),
+                  ProcessDataManager::DeliveryBoundOf(static_cast<uint32_t>(frames), rate).count())
+            << frames << " frames at " << rate;
+    }
 }
 
 // A host change of a parameter id the instrument does not have is dropped and counted, said by

@@ -1,10 +1,11 @@
-// The test program's operator new and delete and its pthread_mutex_lock, counted on a thread
-// while an AudioThreadWatch is alive there.
+// The test program's operator new and delete, its pthread_mutex_lock and its clock_gettime,
+// counted on a thread while an AudioThreadWatch is alive there.
 
 #include "support/AudioThreadWatch.h"
 
 #include <dlfcn.h>
 #include <pthread.h>
+#include <time.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -79,4 +80,20 @@ extern "C" int pthread_mutex_lock(pthread_mutex_t* mutex)
     if (tWatching)
         ++tCounts.locks;
     return next(mutex);
+}
+
+std::atomic<int (*)(clockid_t, timespec*)> gNextClockRead {nullptr};
+
+extern "C" int clock_gettime(clockid_t clock, timespec* time) noexcept
+{
+    using Read = int (*)(clockid_t, timespec*);
+    Read next = gNextClockRead.load(std::memory_order_acquire);
+    if (next == nullptr)
+    {
+        next = reinterpret_cast<Read>(dlsym(RTLD_NEXT, "clock_gettime"));
+        gNextClockRead.store(next, std::memory_order_release);
+    }
+    if (tWatching)
+        ++tCounts.clockReads;
+    return next(clock, time);
 }

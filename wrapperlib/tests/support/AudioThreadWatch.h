@@ -1,7 +1,8 @@
 #pragma once
-// Counts what a stretch of code on one thread asks of the heap and of mutexes: while a watch is
-// alive on a thread, every operator new and delete and every pthread_mutex_lock of that thread is
-// counted (the test program replaces them; other threads are not counted).
+// Counts what a stretch of code on one thread asks of the heap, of mutexes and of the system's
+// clock: while a watch is alive on a thread, every operator new and delete, every
+// pthread_mutex_lock and every clock_gettime of that thread is counted (the test program replaces
+// them; other threads are not counted).
 
 namespace HostingTest
 {
@@ -13,6 +14,7 @@ public:
         int allocations = 0;
         int releases = 0;
         int locks = 0;
+        int clockReads = 0;
     };
     AudioThreadWatch();
     ~AudioThreadWatch();

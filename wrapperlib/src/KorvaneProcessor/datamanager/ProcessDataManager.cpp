@@ -834,7 +834,6 @@ void ProcessDataManager::OweDelivery()
     [[maybe_unused]] const ssize_t written = ::write(mWake->mFd, &one, sizeof(one));
 }
 
-QNX_AUDIO_BLOCK_CODE
 std::chrono::nanoseconds ProcessDataManager::DeliveryBoundOf(uint32_t samples, double rate)
 {
     if (samples == 0 || !(rate > 0.0))

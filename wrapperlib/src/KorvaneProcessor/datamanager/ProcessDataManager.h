@@ -221,6 +221,7 @@ public:
     /// The wait of a block of `samples` at `rate` for the delivery: half its length, at most
     /// kDeliveryBound, so that the block still meets its deadline (none without samples).
     static std::chrono::nanoseconds DeliveryBoundOf(uint32_t samples, double rate);
+    static_assert(std::chrono::nanoseconds(kDeliveryBound).count() <= UINT32_MAX, "a bound fits 32 bits");
 
     // Audio side.
     /// Any thread: the number of the last edit of the parameter that its processor has applied,

@@ -30,17 +30,6 @@ namespace
 /// A full statistics queue is logged once per process lifetime, whichever mixer meets it.
 std::atomic<bool> gStatisticsFullWarned {false};
 
-// The steady clock's reading, straight from the system: the standard library's call on the way
-// was a page of code and one of its own call table that a block met out of the caches. With the
-// block's code: every block reads the clock.
-QNX_AUDIO_BLOCK_CODE
-int64_t NowNanos()
-{
-    timespec now {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
 void AddInto(float* target, const float* source, uint32_t frames)
 {
     uint32_t i = 0;
@@ -82,8 +71,7 @@ void ApplyFadeRamp(Processor::ProcessBlock& block, uint32_t slot, SlotRunState& 
 class BlockMark
 {
 public:
-    BlockMark(ProcessDataManager& data, uint32_t samples, float rate)
-        : mData(data), mBound(ProcessDataManager::DeliveryBoundOf(samples, rate))
+    BlockMark(ProcessDataManager& data, std::chrono::nanoseconds bound) : mData(data), mBound(bound)
     {
         mData.NoteBlockStart(mBound);
     }
@@ -104,7 +92,8 @@ inline void ApplyFade(Processor::ProcessBlock& block, uint32_t slot, SlotRunStat
 }
 } // namespace
 
-PlugInsMixer::PlugInsMixer(PlugInsManager& manager, ProcessDataManager& data) : mManager(manager), mData(data)
+PlugInsMixer::PlugInsMixer(PlugInsManager& manager, ProcessDataManager& data)
+    : mManager(manager), mData(data), mClock(Korvane::AudioBlockClock::OfModule())
 {
     std::vector<std::string> columns = {"process",    "slot0",      "slot1",      "slot2",      "slot0'",
                                         "slot1'",     "slot2'",     "audio wait", "callback",   "slot1 wait",
@@ -150,6 +139,13 @@ void PlugInsMixer::SetSampleRate(uint32_t fixedBlockSize, bool fixedBlockSizeGiv
     }
     mReadBackPeriod = static_cast<uint32_t>(sampleRate * 0.030000001f);
     mReadBackCounter = 0;
+    SetDeliveryBound(mFactors.mDeliveryBoundFrames);
+}
+
+void PlugInsMixer::SetDeliveryBound(uint32_t frames)
+{
+    mFactors.mDeliveryBoundFrames = frames;
+    mDeliveryBoundNanos = static_cast<uint32_t>(ProcessDataManager::DeliveryBoundOf(frames, mSampleRate).count());
 }
 
 QNX_AUDIO_BLOCK_CODE
@@ -360,9 +356,9 @@ void PlugInsMixer::Run(Record& record, bool timed)
     const uint32_t column = record.mSlot + 3 * (record.mFromSecond ? 1 : 0) + 1;
     if (mPerfOn)
         mPerf->StartMeasure(column);
-    const int64_t start = NowNanos();
+    const int64_t start = mClock.Now();
     record.mHandler->Process(record.mBlock);
-    const int64_t elapsed = NowNanos() - start;
+    const int64_t elapsed = mClock.Now() - start;
     if (mPerfOn)
         mPerf->StopMeasure(column);
     const uint64_t processed =
@@ -469,8 +465,11 @@ void PlugInsMixer::PrepareOtherSlots(Steinberg::Vst::ProcessData& data, SlotRunS
 QNX_AUDIO_BLOCK_CODE
 bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& state)
 {
-    const BlockMark mark(mData, data.numSamples > 0 ? static_cast<uint32_t>(data.numSamples) : 0u, mSampleRate);
-    const int64_t callStart = NowNanos();
+    const uint32_t samples = data.numSamples > 0 ? static_cast<uint32_t>(data.numSamples) : 0u;
+    if (samples != mFactors.mDeliveryBoundFrames)
+        SetDeliveryBound(samples);
+    const BlockMark mark(mData, std::chrono::nanoseconds(mDeliveryBoundNanos));
+    const int64_t callStart = mClock.Now();
     const uint32_t frames = static_cast<uint32_t>(data.numSamples);
     // The clock is read twice per block for the load; each record's run only when its time is read.
     const bool listening =
@@ -587,7 +586,7 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
 
     if (mPerfOn)
         mPerf->StopMeasure(0);
-    const int64_t callNanos = NowNanos() - callStart;
+    const int64_t callNanos = mClock.Now() - callStart;
     if (frames != 0)
     {
         double load = static_cast<double>(callNanos) * mFactors.mSecondsPerNano * mSampleRate / frames;
@@ -698,7 +697,7 @@ void PlugInsMixer::WarnStatisticsFull()
 
 void PlugInsMixer::ProcessParametersOnly(Steinberg::Vst::IParameterChanges* changes)
 {
-    const BlockMark mark(mData, 0, mSampleRate); // no samples: no deadline of its own to wait within
+    const BlockMark mark(mData, std::chrono::nanoseconds {0}); // no samples: no deadline of its own to wait within
     CollectLateWorker(nullptr);
     for (uint32_t s = 0; s < mManager.GetSlotCount(); ++s)
     {
@@ -752,7 +751,7 @@ bool PlugInsMixer::WaitForWorker(int64_t deadline) const
                 return true;
             _mm_pause();
         }
-        if (NowNanos() >= deadline)
+        if (mClock.Now() >= deadline)
             return mIdle.load(std::memory_order_acquire) != 0;
     }
 }

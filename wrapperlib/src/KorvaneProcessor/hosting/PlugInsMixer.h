@@ -2,6 +2,8 @@
 // The audio side of the processor hosting: runs the slots' processor instances once per host
 // block, combines their renderings, measures the load and owns the slot worker thread.
 
+#include <AudioBlockClock.h>
+#include <AudioBlockCode.h>
 #include <AudioBlockRegion.h>
 #include <PerfLogger.h>
 #include <Processor/IProcessor.h>
@@ -151,6 +153,8 @@ public:
     static bool HasWarnedStatisticsFull();
     float GetSmoothedLoad() const { return mSmoothedLoad; }
     uint32_t GetReadBackPeriod() const { return mReadBackPeriod; }
+    /// The bound of the last block's wait for the delivery of its output.
+    std::chrono::nanoseconds GetDeliveryBound() const { return std::chrono::nanoseconds(mDeliveryBoundNanos); }
     bool IsSlotThreadRunning() const { return mSlotThreadRunning; }
     /// True when the worker was given real-time scheduling.
     bool HasRealtimeWorker() const { return mRealtimeWorker.load(); }
@@ -247,7 +251,10 @@ private:
     /// The worker's record of an earlier block, when the worker has ended it: its output is
     /// handled (not heard) and its slot given back.
     void CollectLateWorker(Steinberg::Vst::IEventList* outputEvents);
-    /// Waits for the worker's record until `deadline` (steady clock, nanoseconds).
+    /// The delivery bound for blocks of `frames` at the current rate (a block whose length
+    /// changed, or the set-up of a new rate).
+    void SetDeliveryBound(uint32_t frames);
+    /// Waits for the worker's record until `deadline` (mClock's nanoseconds).
     bool WaitForWorker(int64_t deadline) const;
     /// Slot 0's records take silence for record 2's rendering in this block (the worker still
     /// writes it); their next block sets their inputs up again.
@@ -284,6 +291,11 @@ private:
     uint8_t mActiveRecords = 0;
     /// Audio side: the worker had not ended record 2 when its block ended.
     bool mWorkerLate = false;
+    /// The bound of the block's wait for the delivery of its output (ProcessDataManager's
+    /// DeliveryBoundOf) for blocks of mFactors.mDeliveryBoundFrames at mSampleRate: worked out
+    /// when the length or the rate changes (SetDeliveryBound), not from the library's constants
+    /// in every block (a page of their own). At most 4 ms: 32 bits, in the free bytes here.
+    uint32_t mDeliveryBoundNanos = 0;
     /// The takeover reset flag of the host's MIDI assignment manager, and the host it is of.
     const std::atomic<bool>* mTakeoverFlag = nullptr;
     const IProcessingHost* mTakeoverHost = nullptr;
@@ -298,8 +310,13 @@ private:
         float mNanosPerMicro = 1000.0f;
         float mNanosPerMilli = 1e6f;
         uint32_t mCpuValuePeriod = 22050; ///< frames between two CPU values: half a second
+        uint32_t mDeliveryBoundFrames = 0; ///< the block length mDeliveryBoundNanos is of
     };
     BlockFactors mFactors;
+    /// The steady clock of the block's load, the worker's deadline and the records' times (the
+    /// worker times its record on it too): the module's calibration of the time-stamp counter,
+    /// copied as the mixer is made, beside the factors above. Read-only after that.
+    Korvane::AudioBlockClock mClock;
     /// Records 1..3 (two channels each), then a channel slot 0's main record may write when the
     /// host has one channel, then silence (never written).
     std::array<std::unique_ptr<float[]>, 8> mBuffers;
