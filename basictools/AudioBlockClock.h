@@ -61,8 +61,15 @@ struct AudioBlockClock
             return mNanosBase + static_cast<int64_t>((static_cast<__int128>(ticks) * mNanosPerTickQ32) >> 32);
         }
 #endif
+        return SystemNow(mFallback);
+    }
+
+    /// The system's clock `id` in nanoseconds: out of line, so that the blocks that read the
+    /// counter carry no copy of it.
+    __attribute__((noinline)) static int64_t SystemNow(clockid_t id)
+    {
         timespec now {};
-        clock_gettime(mFallback, &now);
+        clock_gettime(id, &now);
         return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
     }
 

@@ -1903,18 +1903,14 @@ void ProcessDataManager::TearDownKorvaneProcessData(ProcessBlock& block, uint32_
     if (!fromSecondList && block.mFeedbackCount != 0 && block.mFeedback != nullptr)
         PushFeedback(block, slot);
 
-    // MIDI to the host's output events: a block without MIDI in or out has none to send.
-    const uint32_t outputMidi = block.mOutputMidi != nullptr ? block.mOutputMidiCount : 0;
-    const uint32_t inputMidi = block.mMidiEvents != nullptr ? block.mMidiCount : 0;
-    if (outputMidi + inputMidi != 0 && hostOutput != nullptr && mHostMidiOutputEnabled && mHostMidiOutputMode != 0 && mHostMidiOutputMode != 3 &&
-        (slot == 0 || mHostMidiOutputMode != 1) && mSlotHostOutput[slot].mState != 2)
-        SendHostMidi(block, slot, *hostOutput);
-
     // Notes as note parameters: a block without MIDI has none, and leaves the note table alone.
     const bool notesAsParameters =
         (!fromSecondList || slot == 0) && mGlobalNoteBase && slot < mSlotNoteBases.size() && mSlotNoteBases[slot];
-    if (notesAsParameters && outputMidi + inputMidi != 0)
-        QueueNoteParameters(block, slot, outputMidi, inputMidi);
+    // A block without MIDI in or out has none for the host's output events either.
+    const uint32_t outputMidi = block.mOutputMidi != nullptr ? block.mOutputMidiCount : 0;
+    const uint32_t inputMidi = block.mMidiEvents != nullptr ? block.mMidiCount : 0;
+    if (outputMidi + inputMidi != 0)
+        TearDownMidi(block, slot, outputMidi, inputMidi, notesAsParameters, hostOutput);
     if (notesAsParameters && mMidiOutput != nullptr && mMidiOutput->HasQueuedAudioOutput())
         mMidiOutput->NotifySendThreadFromAudio();
     // After this block's output went out with the numbers from before: what the block took is
@@ -1922,6 +1918,20 @@ void ProcessDataManager::TearDownKorvaneProcessData(ProcessBlock& block, uint32_
     if (data.mPendingAckCount != 0 && !fromSecondList && slot < ProcessDataStore::kSlotCount
         && (handler == nullptr || !handler->GetRebufferizer().HasPendingChanges()))
         ReleaseAcks(data);
+}
+
+// The MIDI of a block that had some: to the host's output events, as the output mode says, and
+// its notes to the note parameters.
+QNX_AUDIO_BLOCK_REST
+void ProcessDataManager::TearDownMidi(const ProcessBlock& block, uint32_t slot, uint32_t outputMidi,
+                                      uint32_t inputMidi, bool notesAsParameters,
+                                      Steinberg::Vst::IEventList* hostOutput)
+{
+    if (hostOutput != nullptr && mHostMidiOutputEnabled && mHostMidiOutputMode != 0 && mHostMidiOutputMode != 3 &&
+        (slot == 0 || mHostMidiOutputMode != 1) && mSlotHostOutput[slot].mState != 2)
+        SendHostMidi(block, slot, *hostOutput);
+    if (notesAsParameters)
+        QueueNoteParameters(block, slot, outputMidi, inputMidi);
 }
 
 // Feedback channels to their streams: what does not fit in a ring is dropped.

@@ -388,6 +388,10 @@ private:
                       int& midiState);
     /// The block's feedback channels to the slot's streams (TearDownKorvaneProcessData's part).
     void PushFeedback(const Processor::ProcessBlock& block, uint32_t slot);
+    /// The MIDI of a block that had some, to the host's events and the note parameters
+    /// (TearDownKorvaneProcessData's part).
+    void TearDownMidi(const Processor::ProcessBlock& block, uint32_t slot, uint32_t outputMidi, uint32_t inputMidi,
+                      bool notesAsParameters, Steinberg::Vst::IEventList* hostOutput);
     /// The processor's data messages of the block to the message thread's queue.
     void QueueOutputMessages(const Processor::ProcessBlock& block, uint32_t slot);
     /// The block's MIDI (the processor's or its input, as the output mode says) to the host's events.

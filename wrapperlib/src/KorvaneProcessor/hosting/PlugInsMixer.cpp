@@ -548,14 +548,7 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
                 ApplyFade(r0.mBlock, 0, state);
         }
         if (IsActive(r3))
-        {
-            Run(r3, timed);
-            mData.TearDownKorvaneProcessData(r3.mBlock, 0, true, data.outputEvents);
-            ApplyFade(r3.mBlock, 0, state);
-            if (state.mRunState[0] == 2 && data.numOutputs > 0 && data.outputs != nullptr)
-                for (int32_t c = 0; c < data.outputs[0].numChannels && c < 2; ++c)
-                    AddInto(data.outputs[0].channelBuffers32[c], r3.mOutputs[c], frames);
-        }
+            RunSecondInstance(data, state, timed);
         // A host controller's value the block took is read back at its end: the controller's
         // side takes a relative controller's steps from that read-back alone, and the host may
         // run no block after the controller's last message.
@@ -618,6 +611,20 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
 // Slots 1 and 2 of a block in which one of them is active: each runs (record 2 on the worker
 // when both are and the block has a deadline), hands its output on, and the two mix as the
 // switch-over says.
+// Slot 0's second instance, which runs only while the slot switches over: it fades in beside the
+// first, and once it plays its output is added to the host's.
+QNX_AUDIO_BLOCK_REST
+void PlugInsMixer::RunSecondInstance(Steinberg::Vst::ProcessData& data, SlotRunState& state, bool timed)
+{
+    Record& r3 = mRecords[3];
+    Run(r3, timed);
+    mData.TearDownKorvaneProcessData(r3.mBlock, 0, true, data.outputEvents);
+    ApplyFade(r3.mBlock, 0, state);
+    if (state.mRunState[0] == 2 && data.numOutputs > 0 && data.outputs != nullptr)
+        for (int32_t c = 0; c < data.outputs[0].numChannels && c < 2; ++c)
+            AddInto(data.outputs[0].channelBuffers32[c], r3.mOutputs[c], static_cast<uint32_t>(data.numSamples));
+}
+
 QNX_AUDIO_BLOCK_REST
 void PlugInsMixer::RunOtherSlots(Steinberg::Vst::ProcessData& data, SlotRunState& state, bool timed, int64_t callStart,
                                  uint32_t slots)

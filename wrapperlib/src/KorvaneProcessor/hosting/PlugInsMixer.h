@@ -228,6 +228,8 @@ private:
     /// Runs slots 1 and 2 of a block in which one of their records is active (Process's part).
     void RunOtherSlots(Steinberg::Vst::ProcessData& data, SlotRunState& state, bool timed, int64_t callStart,
                        uint32_t slots);
+    /// Runs slot 0's second instance (record 3) in a block of its switch-over (Process's part).
+    void RunSecondInstance(Steinberg::Vst::ProcessData& data, SlotRunState& state, bool timed);
     /// Logs, once for the process, that a block's statistics found their queue full.
     static void WarnStatisticsFull();
     /// Takes and sets up the records of slots 1 and 2 (main and second instances) for the block.
