@@ -121,7 +121,15 @@ std::string GetHostFullPath()
         std::fputs("GetHostFullPath failed\n", stderr);
         return {};
     }
-    return std::string(buffer, static_cast<std::size_t>(length));
+    std::string path(buffer, static_cast<std::size_t>(length));
+    // A program whose file was replaced or removed while it runs (a host upgraded by its package
+    // manager) is linked as "<path> (deleted)": its path and name stay the path's.
+    static constexpr char kDeleted[] = " (deleted)";
+    constexpr std::size_t kDeletedLength = sizeof(kDeleted) - 1;
+    if (path.size() > kDeletedLength && path.compare(path.size() - kDeletedLength, kDeletedLength, kDeleted) == 0 &&
+        ::access(path.c_str(), F_OK) != 0)
+        path.resize(path.size() - kDeletedLength);
+    return path;
 }
 
 std::string GetParentFolder(const std::string& path)

@@ -3,6 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
 using namespace Korvane;
 using CoreTest::EnvScope;
 using CoreTest::TempFolder;
@@ -101,4 +111,57 @@ TEST(OwnPaths, LibraryAndHostAreAbsoluteWithoutDotSegments)
     EXPECT_EQ(GetMainBundleName(), "basictools_tests");
     EXPECT_FALSE(IsGuiLibTestBinary());
     EXPECT_FALSE(IsWrapperLibTestBinary());
+}
+
+// A host whose file is replaced while it runs (its package upgraded) keeps its path and name. The
+// test runs a copy of this program that removes its own file and tells what it then finds.
+TEST(OwnPaths, AHostWhoseFileWasRemovedWhileItRunsKeepsItsPathAndName)
+{
+    if (const char* report = std::getenv("QNX_TEST_REMOVED_HOST_REPORT"))
+    {
+        // The copy: its file goes, then its paths are written for the test that started it.
+        ASSERT_EQ(::unlink(GetHostFullPath().c_str()), 0);
+        std::ofstream(report) << GetHostFullPath() << "\n" << GetMainBundleName() << "\n" << GetDyLibFullPath() << "\n";
+        return;
+    }
+    TempFolder folder;
+    const std::string copy = folder / "replaced_host";
+    std::filesystem::copy_file("/proc/self/exe", copy);
+    std::filesystem::permissions(copy, std::filesystem::perms::owner_all);
+    const std::string report = folder / "report";
+    const std::string filter = "--gtest_filter=OwnPaths.AHostWhoseFileWasRemovedWhileItRunsKeepsItsPathAndName";
+    const std::string reportVariable = "QNX_TEST_REMOVED_HOST_REPORT=" + report;
+    std::vector<char*> environment;
+    for (char** e = environ; *e != nullptr; ++e)
+        environment.push_back(*e);
+    environment.push_back(const_cast<char*>(reportVariable.c_str()));
+    environment.push_back(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        char* const arguments[] = {const_cast<char*>(copy.c_str()), const_cast<char*>(filter.c_str()), nullptr};
+        ::execve(copy.c_str(), arguments, environment.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    pid_t ended = 0;
+    while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (ended == 0)
+    {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        FAIL() << "the copy did not end within 60 s";
+    }
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the copy's status " << status;
+    std::ifstream in(report);
+    std::string host, name, library;
+    std::getline(in, host);
+    std::getline(in, name);
+    std::getline(in, library);
+    EXPECT_EQ(host, copy);
+    EXPECT_EQ(name, "replaced_host");
+    EXPECT_EQ(library, copy);
 }
