@@ -314,6 +314,18 @@ bool Rebufferizer::Process(ProcessBlock& call, BlockFunction processBlock, void*
 
 // The walk over a call with changes or MIDI (or a processor without idle runs): each block the
 // call completes goes to the processor with the changes and events of its samples.
+// `frames` of the call's inputs and aux inputs from its frame `from` into the buffers at `to`.
+__attribute__((always_inline)) inline void Rebufferizer::CopyInputs(const ProcessBlock& call, uint32_t from,
+                                                                     uint32_t to, uint32_t frames)
+{
+    for (uint32_t c = 0; c < call.mInputCount && c < mInputBuffers.size(); ++c)
+        if (call.mInputs != nullptr && call.mInputs[c] != nullptr)
+            std::memcpy(mInputBuffers[c].get() + to, call.mInputs[c] + from, sizeof(float) * frames);
+    for (uint32_t c = 0; c < mSecond.mAuxCount && c < mAuxBuffers.size(); ++c)
+        if (call.mAuxInputs != nullptr && call.mAuxInputs[c] != nullptr)
+            std::memcpy(mAuxBuffers[c].get() + to, call.mAuxInputs[c] + from, sizeof(float) * frames);
+}
+
 QNX_AUDIO_BLOCK_REST
 void Rebufferizer::ProcessCall(ProcessBlock& call, BlockFunction processBlock, void* blockContext, bool aligned,
                                const TransportBase& base)
@@ -336,12 +348,7 @@ void Rebufferizer::ProcessCall(ProcessBlock& call, BlockFunction processBlock, v
         }
         const uint32_t room = n - mBlockPosition;
         const uint32_t stretch = std::min(left, room);
-        for (uint32_t c = 0; c < call.mInputCount && c < mInputBuffers.size(); ++c)
-            if (call.mInputs != nullptr && call.mInputs[c] != nullptr)
-                std::memcpy(mInputBuffers[c].get() + mBlockPosition, call.mInputs[c] + m, sizeof(float) * stretch);
-        for (uint32_t c = 0; c < mSecond.mAuxCount && c < mAuxBuffers.size(); ++c)
-            if (call.mAuxInputs != nullptr && call.mAuxInputs[c] != nullptr)
-                std::memcpy(mAuxBuffers[c].get() + mBlockPosition, call.mAuxInputs[c] + m, sizeof(float) * stretch);
+        CopyInputs(call, m, mBlockPosition, stretch);
 
         if (left < room)
         {
@@ -507,12 +514,7 @@ void Rebufferizer::GatherIdleInputs(const ProcessBlock& call, uint32_t start)
     for (uint32_t m = 0, position = start, left = call.mFrameCount; left > 0;)
     {
         const uint32_t stretch = std::min(left, n - position);
-        for (uint32_t c = 0; c < call.mInputCount && c < mInputBuffers.size(); ++c)
-            if (call.mInputs != nullptr && call.mInputs[c] != nullptr)
-                std::memcpy(mInputBuffers[c].get() + position, call.mInputs[c] + m, sizeof(float) * stretch);
-        for (uint32_t c = 0; c < mSecond.mAuxCount && c < mAuxBuffers.size(); ++c)
-            if (call.mAuxInputs != nullptr && call.mAuxInputs[c] != nullptr)
-                std::memcpy(mAuxBuffers[c].get() + position, call.mAuxInputs[c] + m, sizeof(float) * stretch);
+        CopyInputs(call, m, position, stretch);
         position = 0;
         m += stretch;
         left -= stretch;

@@ -120,6 +120,8 @@ private:
     /// The walk over a call without changes or MIDI, its completed blocks in one idle run.
     void ProcessIdleCall(Processor::ProcessBlock& call, IdleRunFunction idleRun, void* blockContext, bool aligned,
                          const TransportBase& base);
+    /// `frames` of the call's inputs and aux inputs from its frame `from` into the buffers at `to`.
+    void CopyInputs(const Processor::ProcessBlock& call, uint32_t from, uint32_t to, uint32_t frames);
     /// An idle call's inputs and aux inputs into the buffers, from the block position `start`.
     void GatherIdleInputs(const Processor::ProcessBlock& call, uint32_t start);
     /// Appends the output events of the block just processed to the call's lists at `hostOffset`.
