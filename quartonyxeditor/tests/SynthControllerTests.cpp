@@ -2112,3 +2112,18 @@ TEST_F(SynthControllerTest, AReportedProgramWhoseReadGoesUnansweredIsReadOnceThe
         << "the reported program was not read again";
     EXPECT_TRUE(WaitFor([&] { return status().empty(); }, 5000)) << status();
 }
+
+// The MIDI manager's takeover reset flag, which every block with a transport reads, lies in the
+// page of the controller's processing flags, which every block reads anyway: not in the manager's
+// part of the instance, a page that blocks would meet for that flag alone. The instance is a
+// mapping of its own, so its pages are the same in every process.
+TEST_F(SynthControllerTest, TheTakeoverResetFlagLiesInThePageOfTheProcessingFlags)
+{
+    QuartonyxController* controller = Open();
+    ASSERT_NE(controller, nullptr);
+    constexpr std::uintptr_t kPage = 4096;
+    const auto page = [](const void* at) { return reinterpret_cast<std::uintptr_t>(at) / kPage; };
+    const WrapperLib::BaseController& base = *controller;
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(controller) % kPage, 0u) << "a mapping of its own";
+    EXPECT_EQ(page(&base.GetTakeoverResetFlag()), page(&base.GetProcessors().State()));
+}

@@ -357,15 +357,15 @@ void MidiConfigManager::ResetTakeoverOnTransport(bool playingOrOffline)
     if (!playingOrOffline)
     {
         // Called in every block: the flag's line is written only when the transport stopped.
-        if (takeoverResetDone.load(std::memory_order_relaxed))
-            takeoverResetDone.store(false, std::memory_order_relaxed);
+        if (takeoverResetDone->load(std::memory_order_relaxed))
+            takeoverResetDone->store(false, std::memory_order_relaxed);
         return;
     }
-    if (takeoverResetDone.load(std::memory_order_relaxed))
+    if (takeoverResetDone->load(std::memory_order_relaxed))
         return;
     takeoverStates[1].fill(TakeoverState {}); // the audio processing table
     hostTableResetRequest.store(true, std::memory_order_release);
-    takeoverResetDone.store(true, std::memory_order_relaxed);
+    takeoverResetDone->store(true, std::memory_order_relaxed);
 }
 
 void MidiConfigManager::ResetTakeoverState(int32_t controller, int32_t channel)

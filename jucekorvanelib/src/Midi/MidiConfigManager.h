@@ -176,10 +176,10 @@ public:
     /// a block that was neither. The audio table is reset at once; the host parameter table when
     /// its owner next applies a takeover. No lock, no allocation.
     void ResetTakeoverOnTransport(bool playingOrOffline);
-    bool IsTakeoverResetDone() const { return takeoverResetDone.load(std::memory_order_relaxed); }
+    bool IsTakeoverResetDone() const { return takeoverResetDone->load(std::memory_order_relaxed); }
     /// The flag IsTakeoverResetDone reads: ResetTakeoverOnTransport does something only when its
     /// argument differs from it.
-    const std::atomic<bool>& GetTakeoverResetFlag() const { return takeoverResetDone; }
+    const std::atomic<bool>& GetTakeoverResetFlag() const { return *takeoverResetDone; }
 
     /// The controller's side of a MIDI learn: the incoming value of the controller being learnt,
     /// noted for the assignment the learn makes (SetMIDICCAssigned on the current configuration)
@@ -246,6 +246,13 @@ public:
     virtual bool LoadUserMIDILayouts(const ParamNameResolver& resolver);
 
 protected:
+    /// Keeps the takeover reset flag in `flag` from now on, not in this object: a derived class
+    /// whose audio blocks read the flag lays it among the members they read anyway. Once, from
+    /// the derived class's constructor, before any block and any reset; `flag` lives as long as
+    /// this object and starts lowered. The flag stays one: both its writers (the block's reset,
+    /// the owner's restart of the pick-up) write it there.
+    void PlaceTakeoverResetFlag(std::atomic<bool>& flag) { takeoverResetDone = &flag; }
+
     /// Held by every change of what the current configuration's controller lookups answer (its
     /// CC slots, the current configuration itself, the global takeover mode): its end publishes
     /// the answers again for the audio side, also when a listener throws.
@@ -293,7 +300,9 @@ protected:
     /// missing), which makes this manager's lists the ones to save into them.
     bool userConfigsLoaded = false;
     bool userLayoutsLoaded = false;
-    std::atomic<bool> takeoverResetDone {false};
+    /// Where the takeover reset flag lies (PlaceTakeoverResetFlag), by default here.
+    std::atomic<bool> ownTakeoverResetDone {false};
+    std::atomic<bool>* takeoverResetDone = &ownTakeoverResetDone;
     std::atomic<bool> hostTableResetRequest {false};
     /// Resets of the audio processing table that the message thread asks for (the whole table,
     /// and one bit per controller index): the audio side applies them at its next takeover, so

@@ -196,6 +196,7 @@ BaseController::BaseController()
               return root != nullptr && GetPlugView() != nullptr && root->isShowing() ? root : nullptr;
           })
 {
+    PlaceTakeoverResetFlag(mTakeoverResetDone);
     ++gLiveControllers;
     KLOG("init", kLogDebug, Trace(__LINE__, "BaseController"), static_cast<const void*>(this));
     AcquireLogger();

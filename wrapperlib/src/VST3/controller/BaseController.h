@@ -956,6 +956,9 @@ private:
     ControllerLifecycle mLifecycle;
     /// The preset preview and the soft limiter at the end of every block.
     ControllerAudioOutput mAudioOutput;
+    /// The MIDI manager's takeover reset flag (PlaceTakeoverResetFlag), which every block with a
+    /// transport reads: here beside the processing flags, not in the manager's part of the object.
+    std::atomic<bool> mTakeoverResetDone {false};
     /// The processor hosting, the slots' run state and the processing flags.
     ControllerProcessors mProcessors {*mSlotSwitches, *mListeners};
     // Host access, registrations, forwarding.

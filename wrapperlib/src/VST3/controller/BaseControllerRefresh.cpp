@@ -115,7 +115,7 @@ void BaseController::RefreshSlotParams(uint32_t slot, int32_t origin, const std:
 void BaseController::RestartControllerPickUp()
 {
     ResetTakeoverStates();
-    takeoverResetDone.store(true, std::memory_order_relaxed);
+    takeoverResetDone->store(true, std::memory_order_relaxed);
     OnMidiControllerStateReset();
 }
 
