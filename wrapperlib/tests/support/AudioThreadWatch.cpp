@@ -65,35 +65,34 @@ void operator delete[](void* p) noexcept { Release(p); }
 void operator delete(void* p, std::size_t) noexcept { Release(p); }
 void operator delete[](void* p, std::size_t) noexcept { Release(p); }
 
-// No function-local static here: its guard may itself lock a mutex.
+// The next definition of a function this program replaces, looked up once. No function-local
+// static here: its guard may itself lock a mutex.
+template <typename Function>
+Function NextOf(std::atomic<Function>& next, const char* name)
+{
+    Function found = next.load(std::memory_order_acquire);
+    if (found == nullptr)
+    {
+        found = reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+        next.store(found, std::memory_order_release);
+    }
+    return found;
+}
+
 std::atomic<int (*)(pthread_mutex_t*)> gNextMutexLock {nullptr};
 
 extern "C" int pthread_mutex_lock(pthread_mutex_t* mutex)
 {
-    using Lock = int (*)(pthread_mutex_t*);
-    Lock next = gNextMutexLock.load(std::memory_order_acquire);
-    if (next == nullptr)
-    {
-        next = reinterpret_cast<Lock>(dlsym(RTLD_NEXT, "pthread_mutex_lock"));
-        gNextMutexLock.store(next, std::memory_order_release);
-    }
     if (tWatching)
         ++tCounts.locks;
-    return next(mutex);
+    return NextOf(gNextMutexLock, "pthread_mutex_lock")(mutex);
 }
 
 std::atomic<int (*)(clockid_t, timespec*)> gNextClockRead {nullptr};
 
 extern "C" int clock_gettime(clockid_t clock, timespec* time) noexcept
 {
-    using Read = int (*)(clockid_t, timespec*);
-    Read next = gNextClockRead.load(std::memory_order_acquire);
-    if (next == nullptr)
-    {
-        next = reinterpret_cast<Read>(dlsym(RTLD_NEXT, "clock_gettime"));
-        gNextClockRead.store(next, std::memory_order_release);
-    }
     if (tWatching)
         ++tCounts.clockReads;
-    return next(clock, time);
+    return NextOf(gNextClockRead, "clock_gettime")(clock, time);
 }
