@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -34,7 +36,12 @@ void ExpectTracksMonotonic(const AudioBlockClock& clock, int64_t slack, const st
     check(0);
     for (const int pauseMs : pauses)
     {
-        std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+        // Until CLOCK_MONOTONIC itself has moved on by the pause: the span the scale is checked over.
+        const int64_t mark = Monotonic() + int64_t {pauseMs} * 1'000'000;
+        const timespec until {static_cast<time_t>(mark / 1'000'000'000), static_cast<long>(mark % 1'000'000'000)};
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR)
+        {
+        }
         check(pauseMs);
     }
 }

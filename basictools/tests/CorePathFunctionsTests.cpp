@@ -3,14 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 #include <vector>
 
 using namespace Korvane;
@@ -144,17 +144,20 @@ TEST(OwnPaths, AHostWhoseFileWasRemovedWhileItRunsKeepsItsPathAndName)
         ::execve(copy.c_str(), arguments, environment.data());
         ::_exit(127);
     }
+    // The copy's end, told by its process descriptor, within a bound.
     int status = 0;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    pid_t ended = 0;
-    while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (ended == 0)
+    const int ends = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+    pollfd end {ends, POLLIN, 0};
+    const int told = ends >= 0 ? ::poll(&end, 1, 60'000) : -1;
+    if (ends >= 0)
+        ::close(ends);
+    if (told != 1)
     {
         ::kill(child, SIGKILL);
         ::waitpid(child, &status, 0);
-        FAIL() << "the copy did not end within 60 s";
+        FAIL() << "the copy did not end within 60 s (or no process descriptor for it)";
     }
+    ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the copy's status " << status;
     std::ifstream in(report);
     std::string host, name, library;
