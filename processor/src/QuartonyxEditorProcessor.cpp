@@ -257,12 +257,18 @@ bool QuartonyxEditorProcessor::TakeChangedParameters(uint64_t* words, uint32_t w
 {
     if (words == nullptr)
         return true;
-    const uint64_t writes = gTables.mWrites.load(std::memory_order_relaxed);
-    if (mActive && writes - mSharedWritesSeen != mOwnSharedWrites)
-        for (uint32_t index = 0; index < kMorphIndex; ++index)
-            mChanged[index / 64] |= uint64_t {1} << (index % 64);
-    mSharedWritesSeen = writes;
-    mOwnSharedWrites = 0;
+    // Only an active instance reads the shared tables. An inactive one leaves the count as it is
+    // (and meets no page of the tables for it): its activation marks every value, which the first
+    // take after it hands out whatever the count says, and which sets the count afresh.
+    if (mActive)
+    {
+        const uint64_t writes = gTables.mWrites.load(std::memory_order_relaxed);
+        if (writes - mSharedWritesSeen != mOwnSharedWrites)
+            for (uint32_t index = 0; index < kMorphIndex; ++index)
+                mChanged[index / 64] |= uint64_t {1} << (index % 64);
+        mSharedWritesSeen = writes;
+        mOwnSharedWrites = 0;
+    }
     for (uint32_t w = 0; w < kChangeWords && w < wordCount; ++w)
     {
         words[w] |= mChanged[w];

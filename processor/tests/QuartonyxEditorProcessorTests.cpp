@@ -1,4 +1,5 @@
 #include "ProcessorLibraryLoader.h"
+#include "QuartonyxEditorProcessor.h"
 
 #include <Processor/QuartonyxEditorParameterNames.h>
 
@@ -836,4 +837,23 @@ TEST_F(EditorProcessorTest, TheBlockStateWordFollowsThePendingOutput)
     steps->GetBlockCode(&begin, &end);
     EXPECT_NE(begin, nullptr);
     EXPECT_LT(begin, end);
+}
+
+// What an idle block and a read-back's take of the changes read of an instance (the pointer to
+// its table of functions, the block state word, the change marks and the count of the shared
+// tables' writes) lie in its first lines, in one page: after the thread slept, each page more is
+// a walk of the page tables.
+TEST_F(EditorProcessorTest, TheLinesABlockAndATakeReadLieInTheInstancesFirstPage)
+{
+    auto* v11 = dynamic_cast<IProcessor_V11*>(mProcessor.get());
+    ASSERT_NE(v11, nullptr);
+    const auto& editor = static_cast<const Korvane::Processor::QuartonyxEditorProcessor&>(*v11);
+    const auto start = reinterpret_cast<std::uintptr_t>(&editor);
+    EXPECT_EQ(start % Korvane::kAudioBlockObjectAlignment, 0u) << "the instance starts on its unit";
+    const auto within = [&](const void* at, std::size_t size) {
+        return reinterpret_cast<std::uintptr_t>(at) + size - start <= Korvane::kAudioBlockObjectAlignment;
+    };
+    EXPECT_TRUE(within(editor.GetBlockStateWord(), sizeof(uint32_t)));
+    EXPECT_TRUE(within(editor.GetChangeMarks(), (kParameterCount + 63) / 64 * sizeof(uint64_t)));
+    EXPECT_TRUE(within(editor.GetSharedWriteCounts(), sizeof(uint64_t)));
 }
