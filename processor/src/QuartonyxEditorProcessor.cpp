@@ -217,6 +217,22 @@ IProcessor_V10::IdleBlocksFunction QuartonyxEditorProcessor::GetIdleBlocksFuncti
     return &RunIdleBlocks;
 }
 
+namespace
+{
+/// The take of the changes called straight (the class's own, not through its table of functions).
+QNX_AUDIO_BLOCK_CODE
+bool TakeChanges(void* context, uint64_t* words, uint32_t wordCount)
+{
+    return static_cast<QuartonyxEditorProcessor*>(context)->QuartonyxEditorProcessor::TakeChangedParameters(words, wordCount);
+}
+} // namespace
+
+IProcessor_V12::TakeChangesFunction QuartonyxEditorProcessor::GetTakeChangesFunction(void** context)
+{
+    *context = this;
+    return &TakeChanges;
+}
+
 void QuartonyxEditorProcessor::GetBlockCode(const void** begin, const void** end) const
 {
     *begin = __start_qnx_audio_block_code != nullptr ? static_cast<const void*>(__start_qnx_audio_block_code) : nullptr;

@@ -44,7 +44,7 @@ struct ControlRecord
 /// Aligned so that its first lines, which a block and a read-back's take of the changes read (the
 /// table of functions' pointer, the activity flag, the block state word, the change marks), lie in
 /// one page (AudioBlockCode.h).
-class alignas(Korvane::kAudioBlockObjectAlignment) QuartonyxEditorProcessor : public IProcessor_V11
+class alignas(Korvane::kAudioBlockObjectAlignment) QuartonyxEditorProcessor : public IProcessor_V12
 {
 public:
     QuartonyxEditorProcessor();
@@ -73,6 +73,7 @@ public:
     void GetBlockCode(const void** begin, const void** end) const override;
     IdleBlocksFunction GetIdleBlocksFunction(void** context) override;
     void SetClock(ClockFunction clock, void* context) override;
+    TakeChangesFunction GetTakeChangesFunction(void** context) override;
 
     /// Ticks that must pass after an A or B set before a current change moves A and B.
     uint64_t GetHoldOff() const { return mHoldOff; }

@@ -179,6 +179,9 @@ protected:
     LinkMap mLinkMap;
     uint64_t mInitSerial = 0;
     Processor::IProcessor_V8* mMarking = nullptr; ///< the processor, when it marks its changes
+    /// Its take of the changes as a plain function and that function's context, when it gives one.
+    Processor::IProcessor_V12::TakeChangesFunction mTake = nullptr;
+    void* mTakeContext = nullptr;
     uint32_t mMarkedCount = 0;
     std::pair<const void*, const void*> mBlockCode {nullptr, nullptr};
 
