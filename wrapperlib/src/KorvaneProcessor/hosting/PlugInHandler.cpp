@@ -346,12 +346,6 @@ bool PlugInHandler::Init(IProcessor& processor, Rebufferizer& rebufferizer, uint
 }
 
 QNX_AUDIO_BLOCK_CODE
-const Processor::Info_V5& PlugInHandler::GetProcessorInfo() const
-{
-    return mInfo;
-}
-
-QNX_AUDIO_BLOCK_CODE
 uint32_t PlugInHandler::GetMarkedParameterCount() const
 {
     return mInitialised && mMarking != nullptr ? mMarkedCount : 0;
@@ -498,7 +492,7 @@ void PlugInHandler::PrefetchProcessorBlockCode()
 QNX_AUDIO_BLOCK_CODE
 uint32_t PlugInHandler::Process(ProcessBlock& block)
 {
-    if (!mInitialised || !mProcessor)
+    if (!mRunsBlocks || !mInitialised || !mProcessor)
         return 0;
     return ProcessWith(*mProcessor, block);
 }
