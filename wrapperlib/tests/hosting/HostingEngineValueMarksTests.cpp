@@ -217,3 +217,21 @@ TEST(HostingEngineValueMarksTest, TakesThroughThePlainFunctionWhereTheProcessorG
         EXPECT_EQ(processor->mVirtualTakes > 0, !plain);
     }
 }
+
+// A slot's two lists of marks, which a read-back writes both, lie in one page of the heap: after
+// the thread slept, each page a block writes more is a walk of the page tables.
+TEST(HostingEngineValueMarksTest, BothListsOfASlotsMarksLieInOnePage)
+{
+    constexpr std::uintptr_t kPage = 4096;
+    for (const uint32_t ids : {100u, 640u, 3000u, EngineValueMarks::kIndexCapacity})
+    {
+        EngineValueMarks marks;
+        marks.Reset(1, ids, ids);
+        const uint32_t words = marks.GetMarkWordCount(1);
+        ASSERT_EQ(words, (ids + 63) / 64);
+        const auto first = reinterpret_cast<std::uintptr_t>(marks.GetMarkWords(1, false));
+        const auto second = reinterpret_cast<std::uintptr_t>(marks.GetMarkWords(1, true));
+        EXPECT_EQ(second, first + words * sizeof(uint64_t)) << ids;
+        EXPECT_EQ(first / kPage, (second + words * sizeof(uint64_t) - 1) / kPage) << ids;
+    }
+}
