@@ -217,6 +217,22 @@ IProcessor_V10::IdleBlocksFunction QuartonyxEditorProcessor::GetIdleBlocksFuncti
     return &RunIdleBlocks;
 }
 
+namespace
+{
+/// The take of the changes called straight (the class's own, not through its table of functions).
+QNX_AUDIO_BLOCK_CODE
+bool TakeChanges(void* context, uint64_t* words, uint32_t wordCount)
+{
+    return static_cast<QuartonyxEditorProcessor*>(context)->QuartonyxEditorProcessor::TakeChangedParameters(words, wordCount);
+}
+} // namespace
+
+IProcessor_V12::TakeChangesFunction QuartonyxEditorProcessor::GetTakeChangesFunction(void** context)
+{
+    *context = this;
+    return &TakeChanges;
+}
+
 void QuartonyxEditorProcessor::GetBlockCode(const void** begin, const void** end) const
 {
     *begin = __start_qnx_audio_block_code != nullptr ? static_cast<const void*>(__start_qnx_audio_block_code) : nullptr;
@@ -257,12 +273,18 @@ bool QuartonyxEditorProcessor::TakeChangedParameters(uint64_t* words, uint32_t w
 {
     if (words == nullptr)
         return true;
-    const uint64_t writes = gTables.mWrites.load(std::memory_order_relaxed);
-    if (mActive && writes - mSharedWritesSeen != mOwnSharedWrites)
-        for (uint32_t index = 0; index < kMorphIndex; ++index)
-            mChanged[index / 64] |= uint64_t {1} << (index % 64);
-    mSharedWritesSeen = writes;
-    mOwnSharedWrites = 0;
+    // Only an active instance reads the shared tables. An inactive one leaves the count as it is
+    // (and meets no page of the tables for it): its activation marks every value, which the first
+    // take after it hands out whatever the count says, and which sets the count afresh.
+    if (mActive)
+    {
+        const uint64_t writes = gTables.mWrites.load(std::memory_order_relaxed);
+        if (writes - mSharedWritesSeen != mOwnSharedWrites)
+            for (uint32_t index = 0; index < kMorphIndex; ++index)
+                mChanged[index / 64] |= uint64_t {1} << (index % 64);
+        mSharedWritesSeen = writes;
+        mOwnSharedWrites = 0;
+    }
     for (uint32_t w = 0; w < kChangeWords && w < wordCount; ++w)
     {
         words[w] |= mChanged[w];

@@ -3,6 +3,7 @@
 // position, performance controls with their automation counterparts; produces no audio.
 
 #include <AudioBlockClock.h>
+#include <AudioBlockCode.h>
 #include <Processor/IProcessor.h>
 #include <Processor/QuartonyxEditorParameterNames.h>
 
@@ -40,7 +41,10 @@ struct ControlRecord
 /// One processor instance. All calls into one instance come from one thread at a time; it takes
 /// no locks and allocates nothing after construction. The panel and control tables and the tick
 /// time base are process-wide: only an active instance writes them.
-class QuartonyxEditorProcessor : public IProcessor_V11
+/// Aligned so that its first lines, which a block and a read-back's take of the changes read (the
+/// table of functions' pointer, the activity flag, the block state word, the change marks), lie in
+/// one page (AudioBlockCode.h).
+class alignas(Korvane::kAudioBlockObjectAlignment) QuartonyxEditorProcessor : public IProcessor_V12
 {
 public:
     QuartonyxEditorProcessor();
@@ -69,9 +73,14 @@ public:
     void GetBlockCode(const void** begin, const void** end) const override;
     IdleBlocksFunction GetIdleBlocksFunction(void** context) override;
     void SetClock(ClockFunction clock, void* context) override;
+    TakeChangesFunction GetTakeChangesFunction(void** context) override;
 
     /// Ticks that must pass after an A or B set before a current change moves A and B.
     uint64_t GetHoldOff() const { return mHoldOff; }
+    /// The change marks and the count of the shared tables' writes they follow, where they lie
+    /// (for the tests of the instance's layout).
+    const void* GetChangeMarks() const { return mChanged.data(); }
+    const void* GetSharedWriteCounts() const { return &mOwnSharedWrites; }
 
     /// The morph of one panel record: clamp((2B - 2A) * m + (2A - 0.5)) in single precision.
     static float Morph(float a, float b, float m);
@@ -122,6 +131,15 @@ private:
     /// or MIDI output, ReservedQueryC always false.
     uint32_t mBlockState = 0;
 
+    // The parameters whose values changed since the last TakeChangedParameters, one bit each.
+    // The shared tables' writes are counted: when another active instance wrote them since the
+    // last take, every value this instance reads from them may have changed. Beside the block
+    // state word: a read-back's take meets no other page of the instance.
+    static constexpr uint32_t kChangeWords = (QuartonyxEditor::kParameterCount + 63) / 64;
+    std::array<uint64_t, kChangeWords> mChanged {};
+    uint64_t mSharedWritesSeen = 0;
+    uint64_t mOwnSharedWrites = 0;
+
     // The instance's own records while it is inactive: the shared tables belong to the active
     // instance, yet the values the host sends meanwhile (the whole state at start-up, before the
     // instance is activated, or a session opened without the synthesizer) are kept, and morphed
@@ -135,13 +153,5 @@ private:
     std::array<ParameterPacket, QuartonyxEditor::kParameterCount> mOutput {};
     std::array<int16_t, QuartonyxEditor::kParameterCount> mPendingPosition {};
     uint32_t mPendingCount = 0;
-
-    // The parameters whose values changed since the last TakeChangedParameters, one bit each.
-    // The shared tables' writes are counted: when another active instance wrote them since the
-    // last take, every value this instance reads from them may have changed.
-    static constexpr uint32_t kChangeWords = (QuartonyxEditor::kParameterCount + 63) / 64;
-    std::array<uint64_t, kChangeWords> mChanged {};
-    uint64_t mSharedWritesSeen = 0;
-    uint64_t mOwnSharedWrites = 0;
 };
 } // namespace Korvane::Processor

@@ -1,4 +1,5 @@
 #include "ProcessorLibraryLoader.h"
+#include "QuartonyxEditorProcessor.h"
 
 #include <Processor/QuartonyxEditorParameterNames.h>
 
@@ -680,12 +681,21 @@ namespace
 class MarkedReader
 {
 public:
-    explicit MarkedReader(IProcessor& p) : mProcessor(dynamic_cast<IProcessor_V8&>(p)) {}
+    /// `plain`: takes through the processor's plain function (GetTakeChangesFunction), not its
+    /// table of functions.
+    explicit MarkedReader(IProcessor& p, bool plain = false) : mProcessor(dynamic_cast<IProcessor_V8&>(p))
+    {
+        if (plain)
+            mTake = dynamic_cast<IProcessor_V12&>(p).GetTakeChangesFunction(&mTakeContext);
+        EXPECT_TRUE(!plain || mTake != nullptr);
+    }
     /// Takes the marks; answers the indices marked, and records every value as read.
     std::set<uint32_t> Take()
     {
         std::array<uint64_t, (kParameterCount + 63) / 64> words {};
-        EXPECT_TRUE(mProcessor.TakeChangedParameters(words.data(), static_cast<uint32_t>(words.size())));
+        const auto count = static_cast<uint32_t>(words.size());
+        EXPECT_TRUE(mTake != nullptr ? mTake(mTakeContext, words.data(), count)
+                                     : mProcessor.TakeChangedParameters(words.data(), count));
         std::set<uint32_t> marked;
         for (uint32_t i = 0; i < kParameterCount; ++i)
             if ((words[i / 64] >> (i % 64) & 1u) != 0)
@@ -713,6 +723,8 @@ private:
         return {answered, answered ? v : 0.0f};
     }
     IProcessor_V8& mProcessor;
+    IProcessor_V12::TakeChangesFunction mTake = nullptr;
+    void* mTakeContext = nullptr;
     std::array<std::pair<bool, float>, kParameterCount> mLast {};
 };
 
@@ -722,39 +734,45 @@ bool Includes(const std::set<uint32_t>& outer, const std::set<uint32_t>& inner)
 }
 } // namespace
 
+// Through the table of functions and through the plain function alike.
 TEST_F(EditorProcessorTest, MarksEveryValueItChangesAndNothingElse)
 {
-    IProcessor& p = *mProcessor;
-    MarkedReader reader(p);
-    EXPECT_EQ(reader.Take().size(), kParameterCount); // a new instance: nothing was read yet
-    EXPECT_TRUE(reader.Take().empty());
-
-    // Exact marks of single changes.
-    p.SetParameterValue(kFirstA + 7, 0.8f);
-    EXPECT_EQ(reader.Take(), (std::set<uint32_t> {kFirstA + 7, kFirstMorphed + 7, kFirstCurrent + 7}));
-    p.SetParameterValue(kFirstA + 7, 0.8f); // the same value: nothing changes
-    EXPECT_TRUE(reader.Take().empty());
-    p.SetParameterValue(kFirstControl + 2, 0.3f);
-    EXPECT_EQ(reader.Take(), (std::set<uint32_t> {kFirstControl + 2, kFirstAutomation + 2}));
-    Blocks(p, 10);
-    EXPECT_TRUE(reader.Take().empty()); // blocks change no value
-
-    // Every change of a sequence is marked (marks may be more than the changes, never fewer).
-    const std::vector<std::pair<uint32_t, float>> steps = {
-        {kFirstB + 7, 0.9f},     {kMorphIndex, 0.5f},        {kFirstCurrent + 7, 0.2f}, {kFirstMorphed + 9, 0.4f},
-        {kFirstAutomation + 3, 0.6f}, {kPresetLoadingIndex, 1.0f}, {kFirstA + 11, 0.1f}, {kPresetLoadingIndex, 0.0f},
-        {kPanicIndex, 1.0f},     {kMorphIndex, 1.0f},        {kInstanceStateIndex, 0.0f}, {kFirstA + 12, 0.7f},
-        {kInstanceStateIndex, 1.0f}};
-    std::size_t changes = 0;
-    for (const auto& [index, value] : steps)
+    for (const bool plain : {false, true})
     {
-        Blocks(p, 60); // beyond the hold-off: a current change moves A and B too
-        p.SetParameterValue(index, value);
-        const std::set<uint32_t> changed = reader.Changed();
-        changes += changed.size();
-        EXPECT_TRUE(Includes(reader.Take(), changed)) << "a change of " << index << " left a value unmarked";
+        SCOPED_TRACE(plain ? "the plain function" : "the table of functions");
+        const std::unique_ptr<IProcessor> made = MakeProcessor();
+        IProcessor& p = *made;
+        MarkedReader reader(p, plain);
+        EXPECT_EQ(reader.Take().size(), kParameterCount); // a new instance: nothing was read yet
+        EXPECT_TRUE(reader.Take().empty());
+
+        // Exact marks of single changes.
+        p.SetParameterValue(kFirstA + 7, 0.8f);
+        EXPECT_EQ(reader.Take(), (std::set<uint32_t> {kFirstA + 7, kFirstMorphed + 7, kFirstCurrent + 7}));
+        p.SetParameterValue(kFirstA + 7, 0.8f); // the same value: nothing changes
+        EXPECT_TRUE(reader.Take().empty());
+        p.SetParameterValue(kFirstControl + 2, 0.3f);
+        EXPECT_EQ(reader.Take(), (std::set<uint32_t> {kFirstControl + 2, kFirstAutomation + 2}));
+        Blocks(p, 10);
+        EXPECT_TRUE(reader.Take().empty()); // blocks change no value
+
+        // Every change of a sequence is marked (marks may be more than the changes, never fewer).
+        const std::vector<std::pair<uint32_t, float>> steps = {
+            {kFirstB + 7, 0.9f},     {kMorphIndex, 0.5f},        {kFirstCurrent + 7, 0.2f}, {kFirstMorphed + 9, 0.4f},
+            {kFirstAutomation + 3, 0.6f}, {kPresetLoadingIndex, 1.0f}, {kFirstA + 11, 0.1f}, {kPresetLoadingIndex, 0.0f},
+            {kPanicIndex, 1.0f},     {kMorphIndex, 1.0f},        {kInstanceStateIndex, 0.0f}, {kFirstA + 12, 0.7f},
+            {kInstanceStateIndex, 1.0f}};
+        std::size_t changes = 0;
+        for (const auto& [index, value] : steps)
+        {
+            Blocks(p, 60); // beyond the hold-off: a current change moves A and B too
+            p.SetParameterValue(index, value);
+            const std::set<uint32_t> changed = reader.Changed();
+            changes += changed.size();
+            EXPECT_TRUE(Includes(reader.Take(), changed)) << "a change of " << index << " left a value unmarked";
+        }
+        EXPECT_GT(changes, steps.size()); // the steps changed values (derived ones too)
     }
-    EXPECT_GT(changes, steps.size()); // the steps changed values (derived ones too)
 }
 
 TEST_F(EditorProcessorTest, ChangesAnotherActiveInstanceWritesIntoTheTablesAreMarked)
@@ -836,4 +854,23 @@ TEST_F(EditorProcessorTest, TheBlockStateWordFollowsThePendingOutput)
     steps->GetBlockCode(&begin, &end);
     EXPECT_NE(begin, nullptr);
     EXPECT_LT(begin, end);
+}
+
+// What an idle block and a read-back's take of the changes read of an instance (the pointer to
+// its table of functions, the block state word, the change marks and the count of the shared
+// tables' writes) lie in its first lines, in one page: after the thread slept, each page more is
+// a walk of the page tables.
+TEST_F(EditorProcessorTest, TheLinesABlockAndATakeReadLieInTheInstancesFirstPage)
+{
+    auto* v11 = dynamic_cast<IProcessor_V11*>(mProcessor.get());
+    ASSERT_NE(v11, nullptr);
+    const auto& editor = static_cast<const Korvane::Processor::QuartonyxEditorProcessor&>(*v11);
+    const auto start = reinterpret_cast<std::uintptr_t>(&editor);
+    EXPECT_EQ(start % Korvane::kAudioBlockObjectAlignment, 0u) << "the instance starts on its unit";
+    const auto within = [&](const void* at, std::size_t size) {
+        return reinterpret_cast<std::uintptr_t>(at) + size - start <= Korvane::kAudioBlockObjectAlignment;
+    };
+    EXPECT_TRUE(within(editor.GetBlockStateWord(), sizeof(uint32_t)));
+    EXPECT_TRUE(within(editor.GetChangeMarks(), (kParameterCount + 63) / 64 * sizeof(uint64_t)));
+    EXPECT_TRUE(within(editor.GetSharedWriteCounts(), sizeof(uint64_t)));
 }

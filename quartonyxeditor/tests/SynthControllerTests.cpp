@@ -19,9 +19,11 @@
 #include "Params/InstrumentParamDescArray.h"
 #include "VST3/controller/BaseController.h"
 #include "VST3/host/ControllerProcessors.h"
+#include "KorvaneProcessor/hosting/IProcessingHost.h"
 #include "VST3/collaborators/ParamEditPath.h"
 #include "vst3/MessageThread.h"
 
+#include <AudioBlockRegion.h>
 #include <CLog.h>
 #include <Processor/QuartonyxEditorMorph.h>
 #include <Resources.h>
@@ -2166,4 +2168,23 @@ TEST_F(SynthControllerTest, AStateReadHoldsWhatTheProcessorReportedBeforeIt)
     EXPECT_FLOAT_EQ(before.at("Vco1_Pw"), reported);
     for (const auto& [name, value] : after)
         EXPECT_EQ(before.count(name) != 0 ? before.at(name) : -1.0f, value) << name << " changed between two reads";
+
+// The gate between the hosting and the controller, which a block's read-back asks whether a
+// slot's second list is read, is made in the region of the objects a block reads, beside the
+// processor manager, not on a page of its own on the heap; its question answers as the controller.
+TEST_F(SynthControllerTest, TheHostingsGateLiesInTheRegionAndAnswersAsTheController)
+{
+    QuartonyxController* controller = Open();
+    ASSERT_NE(controller, nullptr);
+    WrapperLib::BaseController& base = *controller;
+    ASSERT_NE(base.GetProcessors().Manager(), nullptr);
+    const WrapperLib::IProcessingHost& gate = base.GetProcessors().HostFor(base);
+    ASSERT_NE(&gate, static_cast<const WrapperLib::IProcessingHost*>(&base));
+    EXPECT_TRUE(Korvane::AudioBlockRegion::Holds(&gate));
+    const auto at = [](const void* object) { return reinterpret_cast<std::uintptr_t>(object) / 4096; };
+    const std::uintptr_t manager = at(base.GetProcessors().Manager());
+    EXPECT_LT(std::max(at(&gate), manager) - std::min(at(&gate), manager), 16u) << "within a few pages";
+    const WrapperLib::IProcessingHost::SecondListQuestion question = gate.GetSecondListQuestion();
+    for (uint32_t slot = 0; slot < 3; ++slot)
+        EXPECT_EQ(question(slot), base.ReadsSecondEngineValueList(slot)) << slot;
 }

@@ -437,6 +437,19 @@ public:
     virtual void SetClock(ClockFunction clock, void* context) = 0;
 };
 
+/// A processor whose take of its changes the host may call as a plain function, not through the
+/// table of virtual functions: a block's read-back then meets neither that table's line nor its
+/// page. Known by its run-time type; its info keeps version 7.
+class IProcessor_V12 : public IProcessor_V11
+{
+public:
+    /// Does what TakeChangedParameters does, for the processor that `context` names.
+    using TakeChangesFunction = bool (*)(void* context, uint64_t* words, uint32_t wordCount);
+    // slot 44: the function and its context, both valid for the processor's whole life; a null
+    // function when the host is to call TakeChangedParameters.
+    virtual TakeChangesFunction GetTakeChangesFunction(void** context) = 0;
+};
+
 /// The factory that a library's export answers; owned by the caller.
 class IProcessorFactory
 {

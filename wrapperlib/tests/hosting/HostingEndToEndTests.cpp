@@ -984,6 +984,30 @@ TEST_F(HostingEndToEndTest, WithoutProcessingValuesGoStraightToTheProcessorAndTh
     EXPECT_NEAR(Host(kFirstA + k), 0.75f, 1e-6); // C 1.0 -> 0.9 at morph 0 moves A by half
 }
 
+// A block's read-back asks whether a slot's second list is read through the question the host
+// gave the manager, a plain function, not through the host's table of functions (a page of
+// read-only data the block meets for that call alone); a host without one of its own is asked
+// that way by default.
+TEST_F(HostingEndToEndTest, ReadBackAsksTheHostsQuestionNotItsTableOfFunctions)
+{
+    for (const bool own : {false, true})
+    {
+        SCOPED_TRACE(own ? "a question of its own" : "the default question");
+        TearDown();
+        SetUp();
+        mHost.mOwnQuestion = own;
+        mHost.mSecondListCalls = 0;
+        mHost.mSecondListQuestions = 0;
+        ASSERT_TRUE(Start());
+        Blocks(4); // beyond the read-back period
+        Ticks();
+        Blocks(4);
+        EXPECT_GT(mHost.mSecondListCalls + mHost.mSecondListQuestions, 0) << "no read-back";
+        EXPECT_EQ(mHost.mSecondListCalls > 0, !own);
+        EXPECT_EQ(mHost.mSecondListQuestions > 0, own);
+    }
+}
+
 TEST_F(HostingEndToEndTest, ReadBackRestoresDivergedValuesIncludingProcessorIdZero)
 {
     ASSERT_TRUE(Start());

@@ -21,8 +21,9 @@ using HostingTest::FakeProcessor;
 
 namespace
 {
-/// The fake processor, marking the parameters it was given since the last take.
-class MarkingProcessor : public IProcessor_V8
+/// The fake processor, marking the parameters it was given since the last take. With `mPlain`
+/// it also gives its take as a plain function; the takes of either road are counted.
+class MarkingProcessor : public IProcessor_V12
 {
 public:
     explicit MarkingProcessor(uint32_t count) : mCount(count)
@@ -55,6 +56,27 @@ public:
     void ReservedHookC() override {}
     bool TakeChangedParameters(uint64_t* words, uint32_t wordCount) override
     {
+        ++mVirtualTakes;
+        return Take(words, wordCount);
+    }
+    const uint32_t* GetBlockStateWord() const override { return &mBlockState; }
+    uint32_t ProcessIdleBlocks(ProcessBlock*, uint32_t) override { return 1; }
+    void GetBlockCode(const void** begin, const void** end) const override { *begin = *end = nullptr; }
+    IdleBlocksFunction GetIdleBlocksFunction(void**) override { return nullptr; }
+    void SetClock(ClockFunction, void*) override {}
+    TakeChangesFunction GetTakeChangesFunction(void** context) override
+    {
+        *context = this;
+        if (!mPlain)
+            return nullptr;
+        return [](void* processor, uint64_t* words, uint32_t wordCount) {
+            auto& self = *static_cast<MarkingProcessor*>(processor);
+            ++self.mPlainTakes;
+            return self.Take(words, wordCount);
+        };
+    }
+    bool Take(uint64_t* words, uint32_t wordCount)
+    {
         for (uint32_t index : mMarked)
             if (index / 64 < wordCount)
                 words[index / 64] |= uint64_t {1} << (index % 64);
@@ -63,6 +85,10 @@ public:
     }
     const uint32_t mCount;
     std::set<uint32_t> mMarked;
+    uint32_t mBlockState = 0;
+    bool mPlain = false;
+    int mVirtualTakes = 0;
+    int mPlainTakes = 0;
 };
 
 class MarkingFactory : public FakeFactory
@@ -168,4 +194,44 @@ TEST(HostingEngineValueMarksTest, AnotherInstanceOrAProcessorWithoutMarksIsReadW
     EXPECT_EQ(plainHandler.GetMarkedParameterCount(), 0u);
     EXPECT_EQ(Count(Due(marks, plainHandler, true)), kCount);
     EXPECT_EQ(Count(Due(marks, plainHandler, true)), kCount);
+}
+
+// A processor that gives its take of the changes as a plain function is asked through it, not
+// through its table of functions (a page a block's read-back would meet for that call alone);
+// one that gives none through the table, with the same marks either way.
+TEST(HostingEngineValueMarksTest, TakesThroughThePlainFunctionWhereTheProcessorGivesOne)
+{
+    for (const bool plain : {false, true})
+    {
+        SCOPED_TRACE(plain ? "a plain function" : "none");
+        auto* processor = new MarkingProcessor(kCount);
+        processor->mPlain = plain;
+        auto handler = MakeHandler(processor);
+        EngineValueMarks marks;
+        marks.Reset(0, kCount, kCount);
+        processor->mMarked.clear();
+        EXPECT_EQ(Count(Due(marks, *handler, true)), kCount);
+        processor->SetParameterValue(3, 0.5f);
+        EXPECT_EQ(Due(marks, *handler, true).first, (std::set<uint32_t> {3}));
+        EXPECT_EQ(processor->mPlainTakes > 0, plain);
+        EXPECT_EQ(processor->mVirtualTakes > 0, !plain);
+    }
+}
+
+// A slot's two lists of marks, which a read-back writes both, lie in one page of the heap: after
+// the thread slept, each page a block writes more is a walk of the page tables.
+TEST(HostingEngineValueMarksTest, BothListsOfASlotsMarksLieInOnePage)
+{
+    constexpr std::uintptr_t kPage = 4096;
+    for (const uint32_t ids : {100u, 640u, 3000u, EngineValueMarks::kIndexCapacity})
+    {
+        EngineValueMarks marks;
+        marks.Reset(1, ids, ids);
+        const uint32_t words = marks.GetMarkWordCount(1);
+        ASSERT_EQ(words, (ids + 63) / 64);
+        const auto first = reinterpret_cast<std::uintptr_t>(marks.GetMarkWords(1, false));
+        const auto second = reinterpret_cast<std::uintptr_t>(marks.GetMarkWords(1, true));
+        EXPECT_EQ(second, first + words * sizeof(uint64_t)) << ids;
+        EXPECT_EQ(first / kPage, (second + words * sizeof(uint64_t) - 1) / kPage) << ids;
+    }
 }

@@ -112,7 +112,28 @@ public:
         return mMidi;
     }
 
+    bool ReadsSecondEngineValueList(uint32_t) const override
+    {
+        ++mSecondListCalls;
+        return false;
+    }
+    /// With mOwnQuestion (set before the manager's Init), a question of its own, counted apart.
+    SecondListQuestion GetSecondListQuestion() const override
+    {
+        if (!mOwnQuestion)
+            return IProcessingHost::GetSecondListQuestion();
+        return {[](const void* host, uint32_t) {
+                    ++static_cast<const TestHost*>(host)->mSecondListQuestions;
+                    return false;
+                },
+                this};
+    }
+
     std::atomic<bool> mProcessing {false};
+    bool mOwnQuestion = false;
+    /// Calls of ReadsSecondEngineValueList and asks of the own question (the blocks' thread).
+    mutable std::atomic<int> mSecondListCalls {0};
+    mutable std::atomic<int> mSecondListQuestions {0};
     Korvane::JuceKorvaneLib::IMidiAssignmentManager* mMidi = nullptr;
     /// How often the assignments were asked for (the blocks' thread, the test's).
     mutable int mMidiAsked = 0;

@@ -12,11 +12,28 @@ namespace
 {
 constexpr uint32_t kWordsPerKind = EngineValueMarks::kIndexCapacity / 64;
 
-bool Has(const std::vector<uint64_t>& words, uint32_t id)
+bool Has(const uint64_t* words, uint32_t id)
 {
     return (words[id / 64] >> (id % 64) & 1u) != 0;
 }
 } // namespace
+
+void EngineValueMarks::MarkWords::Assign(uint32_t wordsPerList)
+{
+    mWords.reset();
+    mPerList = wordsPerList;
+    if (wordsPerList == 0)
+        return;
+    // Aligned to the block's size rounded up to a power of two (at most a page): a block of a
+    // page or less then never crosses a page's end.
+    const std::size_t bytes = std::size_t {2} * wordsPerList * sizeof(uint64_t);
+    std::size_t alignment = alignof(uint64_t);
+    while (alignment < bytes && alignment < 4096)
+        alignment *= 2;
+    auto* words = static_cast<uint64_t*>(::operator new[](bytes, std::align_val_t {alignment}));
+    std::fill(words, words + std::size_t {2} * wordsPerList, 0);
+    mWords = std::unique_ptr<uint64_t[], Free>(words, Free {alignment});
+}
 
 EngineValueMarks::EngineValueMarks()
     : mRequests(std::make_unique<std::atomic<uint64_t>[]>(kSlotCount * 2 * kWordsPerKind))
@@ -32,8 +49,7 @@ void EngineValueMarks::Reset(uint32_t slot, uint32_t idCount, uint32_t markedCou
     s.mHandlerSerial = 0; // no instance's marks: the next read-back reads everything
     // Bits for the ids the processor marks and the lists name; the others are read every time.
     const uint32_t bits = std::min(idCount, markedCount);
-    for (auto& words : s.mChanged)
-        words.assign((bits + 63) / 64, 0);
+    s.mChanged.Assign((bits + 63) / 64);
 }
 
 std::atomic<uint64_t>& EngineValueMarks::RequestWord(uint32_t slot, uint32_t paramIndex, uint64_t& bit) const
@@ -60,19 +76,20 @@ EngineValueMarks::Pass::Pass(EngineValueMarks& marks, uint32_t slot, PlugInHandl
     : mMarks(marks), mSlot(slot), mReadSecond(readSecond)
 {
     Slot& s = mMarks.mSlots[slot];
-    auto& first = s.mChanged[0];
-    auto& second = s.mChanged[1];
-    const uint32_t capacity = static_cast<uint32_t>(first.size()) * 64;
+    const uint32_t words = s.mChanged.PerList();
+    uint64_t* first = s.mChanged.List(0);
+    uint64_t* second = s.mChanged.List(1);
+    const uint32_t capacity = words * 64;
     if (s.mHandlerSerial != handler.GetInitSerial() || s.mHandlerSerial == 0)
     {
         // Another instance (or another initialisation) answers now: none of its values were read.
         s.mHandlerSerial = handler.GetInitSerial();
-        std::fill(first.begin(), first.end(), ~uint64_t {0});
-        std::fill(second.begin(), second.end(), ~uint64_t {0});
+        std::fill(first, first + words, ~uint64_t {0});
+        std::fill(second, second + words, ~uint64_t {0});
     }
-    if (!first.empty() && handler.TakeChangedParameters(first.data(), static_cast<uint32_t>(first.size())))
+    if (words != 0 && handler.TakeChangedParameters(first, words))
         mMarkedIds = std::min(handler.GetMarkedParameterCount(), capacity);
-    for (std::size_t w = 0; w < first.size(); ++w)
+    for (std::size_t w = 0; w < words; ++w)
     {
         second[w] |= first[w];
         mAnyMarked[0] = mAnyMarked[0] || first[w] != 0;
@@ -87,9 +104,10 @@ QNX_AUDIO_BLOCK_CODE
 EngineValueMarks::Pass::~Pass()
 {
     Slot& s = mMarks.mSlots[mSlot];
-    std::fill(s.mChanged[0].begin(), s.mChanged[0].end(), 0);
+    const uint32_t words = s.mChanged.PerList();
+    std::fill(s.mChanged.List(0), s.mChanged.List(0) + words, 0);
     if (mReadSecond)
-        std::fill(s.mChanged[1].begin(), s.mChanged[1].end(), 0);
+        std::fill(s.mChanged.List(1), s.mChanged.List(1) + words, 0);
 }
 
 QNX_AUDIO_BLOCK_CODE
@@ -105,7 +123,7 @@ bool EngineValueMarks::Pass::IsDue(bool second, uint32_t processorId, uint32_t p
     if (InternalParamIds::GetParamIndex(paramIndex) >= kIndexCapacity)
         return true;
     const Slot& s = mMarks.mSlots[mSlot];
-    bool due = processorId >= mMarkedIds || Has(s.mChanged[second ? 1 : 0], processorId);
+    bool due = processorId >= mMarkedIds || Has(s.mChanged.List(second ? 1 : 0), processorId);
     if (mRequested)
     {
         uint64_t bit = 0;

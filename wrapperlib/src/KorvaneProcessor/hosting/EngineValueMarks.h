@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace Korvane::WrapperLib
@@ -62,10 +63,29 @@ public:
     };
 
 private:
+    /// The words of a slot's two lists of marks, the first list's then the second's, in one block
+    /// aligned so that it lies in one page when it fits in one: a read-back writes both.
+    class MarkWords
+    {
+    public:
+        void Assign(uint32_t wordsPerList);
+        uint32_t PerList() const { return mPerList; }
+        uint64_t* List(std::size_t second) { return mWords.get() + (second != 0 ? mPerList : 0); }
+        const uint64_t* List(std::size_t second) const { return mWords.get() + (second != 0 ? mPerList : 0); }
+
+    private:
+        struct Free
+        {
+            std::size_t mAlignment;
+            void operator()(uint64_t* words) const { ::operator delete[](words, std::align_val_t {mAlignment}); }
+        };
+        std::unique_ptr<uint64_t[], Free> mWords;
+        uint32_t mPerList = 0;
+    };
     struct Slot
     {
         /// Per list (first, second): processor ids marked and not yet read into that list.
-        std::array<std::vector<uint64_t>, 2> mChanged;
+        MarkWords mChanged;
         uint32_t mIdCount = 0;         ///< ids the lists name lie below it
         uint64_t mHandlerSerial = 0;   ///< the instance whose marks these are
     };
@@ -74,5 +94,10 @@ private:
     std::array<Slot, kSlotCount> mSlots;
     std::unique_ptr<std::atomic<uint64_t>[]> mRequests; ///< per slot and kind, one bit per index
     std::array<std::atomic<uint8_t>, kSlotCount> mAnyRequest {};
+
+public:
+    /// Where a slot's list of marks lies (tests of its placement).
+    const void* GetMarkWords(uint32_t slot, bool second) const { return mSlots[slot].mChanged.List(second ? 1 : 0); }
+    uint32_t GetMarkWordCount(uint32_t slot) const { return mSlots[slot].mChanged.PerList(); }
 };
 } // namespace Korvane::WrapperLib

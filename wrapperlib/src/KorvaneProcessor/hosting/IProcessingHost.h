@@ -60,6 +60,18 @@ public:
     virtual bool KeepsOutputTick() const { return false; }
     /// Whether the second read-back list of a slot is read too.
     virtual bool ReadsSecondEngineValueList(uint32_t slot) const { return false; }
+    /// The same question as a plain function and its context, which a block's read-back asks
+    /// without a call through this interface's table of functions (a page of read-only data a
+    /// block would meet for it alone). It answers as ReadsSecondEngineValueList, on any thread
+    /// that may ask that; by default it makes that very call.
+    struct SecondListQuestion
+    {
+        bool (*mFunction)(const void* context, uint32_t slot) = nullptr;
+        const void* mContext = nullptr;
+        bool operator()(uint32_t slot) const { return mFunction(mContext, slot); }
+    };
+    /// Asked once, on the controller's thread, by whatever keeps the question (before any block).
+    virtual SecondListQuestion GetSecondListQuestion() const { return {&AskReadsSecondEngineValueList, this}; }
     /// Audio side: whether the controller itself takes care of a host change of this slot-0
     /// parameter (it then reaches a processor only through RedirectParamChange).
     virtual bool IsParamHandledByController(uint32_t paramId) const { return false; }
@@ -73,5 +85,11 @@ public:
     /// parameters, takeover), or null when there is none. Its lookups and the audio takeover
     /// table are used from the audio side.
     virtual JuceKorvaneLib::IMidiAssignmentManager* GetMidiAssignmentManager() const { return nullptr; }
+
+private:
+    static bool AskReadsSecondEngineValueList(const void* host, uint32_t slot)
+    {
+        return static_cast<const IProcessingHost*>(host)->ReadsSecondEngineValueList(slot);
+    }
 };
 } // namespace Korvane::WrapperLib

@@ -326,6 +326,10 @@ bool PlugInHandler::Init(IProcessor& processor, Rebufferizer& rebufferizer, uint
     {
         mMarking = dynamic_cast<Processor::IProcessor_V8*>(&processor);
         mMarkedCount = mMarking != nullptr ? processor.GetNumParameters() : 0;
+        mTake = nullptr;
+        mTakeContext = nullptr;
+        if (auto* direct = dynamic_cast<Processor::IProcessor_V12*>(mMarking))
+            mTake = direct->GetTakeChangesFunction(&mTakeContext);
         mSteps = mInfo.mInterfaceVersion >= 6 ? dynamic_cast<Processor::IProcessor_V9*>(&processor) : nullptr;
         mBlockState = mSteps != nullptr ? mSteps->GetBlockStateWord() : nullptr;
         mIdleRun = nullptr;
@@ -342,12 +346,6 @@ bool PlugInHandler::Init(IProcessor& processor, Rebufferizer& rebufferizer, uint
 }
 
 QNX_AUDIO_BLOCK_CODE
-const Processor::Info_V5& PlugInHandler::GetProcessorInfo() const
-{
-    return mInfo;
-}
-
-QNX_AUDIO_BLOCK_CODE
 uint32_t PlugInHandler::GetMarkedParameterCount() const
 {
     return mInitialised && mMarking != nullptr ? mMarkedCount : 0;
@@ -356,7 +354,9 @@ uint32_t PlugInHandler::GetMarkedParameterCount() const
 QNX_AUDIO_BLOCK_CODE
 bool PlugInHandler::TakeChangedParameters(uint64_t* words, uint32_t wordCount)
 {
-    return mInitialised && mMarking != nullptr && mMarking->TakeChangedParameters(words, wordCount);
+    if (!mInitialised || mMarking == nullptr)
+        return false;
+    return mTake != nullptr ? mTake(mTakeContext, words, wordCount) : mMarking->TakeChangedParameters(words, wordCount);
 }
 
 bool PlugInHandler::SetUpProcessing(const Processor::ProcessSetup* setup)
@@ -492,7 +492,7 @@ void PlugInHandler::PrefetchProcessorBlockCode()
 QNX_AUDIO_BLOCK_CODE
 uint32_t PlugInHandler::Process(ProcessBlock& block)
 {
-    if (!mInitialised || !mProcessor)
+    if (!mRunsBlocks || !mInitialised || !mProcessor)
         return 0;
     return ProcessWith(*mProcessor, block);
 }

@@ -55,7 +55,10 @@ public:
     /// manager's set-up, the outgoing one null. Neither allocates nor blocks; nothing by default.
     virtual void OnRampEnded(const Processor::ProcessSetup* setup) { (void)setup; }
     virtual const ParameterMap& GetParameterMap(int32_t processorSelector) const;
-    virtual uint32_t Process(Processor::ProcessBlock& block);
+    /// Audio thread: one host block of the processor (0 for a handler that runs no blocks of its
+    /// own, or without an initialised processor). Not virtual, nor GetProcessorInfo: an idle
+    /// block calls them, and a call through the table of functions meets its page.
+    uint32_t Process(Processor::ProcessBlock& block);
     virtual uint32_t PreProcess(Processor::ProcessBlock& block) { return 0; }
     virtual bool SetUpProcessing(const Processor::ProcessSetup* setup);
     virtual bool SetFixedBlockSize(std::optional<uint32_t> size);
@@ -65,7 +68,7 @@ public:
     virtual bool GetParameterValue(uint32_t id, float* value);
     virtual bool SetParameterData(uint32_t id, const void* data, uint32_t* size);
     virtual bool GetParameterData(uint32_t id, void* destination, uint32_t* size);
-    virtual const Processor::Info_V5& GetProcessorInfo() const;
+    const Processor::Info_V5& GetProcessorInfo() const { return mInfo; }
     virtual bool SetParameterFromPacket(const Processor::ParameterPacket& packet);
     virtual std::optional<uint32_t> FindPreParameterId(const std::string& name) const { return std::nullopt; }
     virtual void LinkParameterIds(uint32_t id, uint32_t linkedId) { mLinkMap[id] = linkedId; }
@@ -163,6 +166,8 @@ protected:
     Processor::Info_V5 mInfo;
     bool mAllContinuous = true;
     bool mInitialised = false;
+    /// False for a handler whose processor runs only before another's (PrePlugInHandler).
+    bool mRunsBlocks = true;
     std::optional<uint32_t> mFixedBlockSize;
     /// The processor, when it says what its per-call steps find and takes runs of idle blocks.
     Processor::IProcessor_V9* mSteps = nullptr;
@@ -179,6 +184,9 @@ protected:
     LinkMap mLinkMap;
     uint64_t mInitSerial = 0;
     Processor::IProcessor_V8* mMarking = nullptr; ///< the processor, when it marks its changes
+    /// Its take of the changes as a plain function and that function's context, when it gives one.
+    Processor::IProcessor_V12::TakeChangesFunction mTake = nullptr;
+    void* mTakeContext = nullptr;
     uint32_t mMarkedCount = 0;
     std::pair<const void*, const void*> mBlockCode {nullptr, nullptr};
 

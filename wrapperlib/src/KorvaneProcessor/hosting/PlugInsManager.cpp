@@ -74,6 +74,7 @@ PlugInsManager::~PlugInsManager()
 bool PlugInsManager::Init(IProcessingHost* host)
 {
     mHost = host;
+    mSecondListQuestion = host != nullptr ? host->GetSecondListQuestion() : IProcessingHost::SecondListQuestion {};
     mLoaded = false;
     const ProcessorDescriptors& table = *ProcessorDescriptors::GetInstance();
     const std::size_t slots = table.GetCount() == 1 ? 1 : kMaxSlots;
@@ -854,7 +855,7 @@ bool PlugInsManager::ReadBackSlotValues(uint32_t slotIndex)
     if (!mReadBackLocks[slotIndex].compare_exchange_strong(expected, 1))
         return false;
     // Only values that may differ from those read before: the others hold the last read's.
-    const bool readSecond = mHost != nullptr && mHost->ReadsSecondEngineValueList(slotIndex);
+    const bool readSecond = mSecondListQuestion.mFunction != nullptr && mSecondListQuestion(slotIndex);
     EngineValueMarks::Pass marks(mReadBackMarks, slotIndex, handler, readSecond);
     SlotEngineValues& front = mFrontValues[slotIndex];
     // After the output of the blocks before it: the read counts as new as the latest of them.

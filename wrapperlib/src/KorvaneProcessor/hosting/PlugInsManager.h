@@ -4,6 +4,7 @@
 
 #include "KorvaneProcessor/datamanager/AudioSideCounts.h"
 #include "KorvaneProcessor/hosting/EngineValueMarks.h"
+#include "KorvaneProcessor/hosting/IProcessingHost.h"
 #include "KorvaneProcessor/hosting/ISlotBank.h"
 #include "KorvaneProcessor/editstamps/ParamEditStamps.h"
 #include "KorvaneProcessor/hosting/PlugInHandler.h"
@@ -29,7 +30,6 @@
 
 namespace Korvane::WrapperLib
 {
-class IProcessingHost;
 
 /// One value read back from a processor.
 struct EngineValueEntry
@@ -193,6 +193,8 @@ private:
     void DestroyCacheEntry(std::unordered_multimap<int32_t, ProcessorSlot>::iterator entry);
 
     IProcessingHost* mHost = nullptr;
+    /// The host's question whether a slot's second list is read back, kept beside it (Init).
+    IProcessingHost::SecondListQuestion mSecondListQuestion;
     Processor::ProcessSetup mSetup;
     bool mLoaded = false;
     std::vector<std::unique_ptr<Korvane::SharedLibrary>> mLibraries;

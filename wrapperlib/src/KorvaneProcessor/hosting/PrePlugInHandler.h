@@ -3,6 +3,9 @@
 
 #include "KorvaneProcessor/hosting/PlugInHandler.h"
 
+#include <string>
+#include <utility>
+
 namespace Korvane::WrapperLib
 {
 /// Drives the shared pre-processor; its parameter ids are its indices plus its id offset (the
@@ -10,9 +13,13 @@ namespace Korvane::WrapperLib
 class PrePlugInHandler : public PlugInHandler
 {
 public:
-    using PlugInHandler::PlugInHandler;
+    /// Its processor runs no blocks of its own (Process answers 0): the multi handler runs it
+    /// before its main processor (PreProcess).
+    PrePlugInHandler(std::string name, Processor::IProcessorFactory* factory) : PlugInHandler(std::move(name), factory)
+    {
+        mRunsBlocks = false;
+    }
 
-    uint32_t Process(Processor::ProcessBlock& block) override { return 0; }
     uint32_t PreProcess(Processor::ProcessBlock& block) override;
     bool Initialize(bool basicInfoOnly) override;
     bool SetParameterValue(const ProcessorParamView& descriptor, float value) override;

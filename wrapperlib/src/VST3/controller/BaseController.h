@@ -525,8 +525,10 @@ public:
     std::optional<uint32_t> GetReservedParamId(uint32_t slot, const std::string& name) const override;
     /// Message thread, after each timer tick of the process data manager: ApplyProcessorOutputs.
     void DeliverEngineValues() override;
-    /// The second read-back list of a slot is read while the slot is active.
-    bool ReadsSecondEngineValueList(uint32_t slot) const override;
+    /// The second read-back list of a slot is read while the slot is active. Final: the question
+    /// a block's read-back asks (GetSecondListQuestion) calls it without the table of functions.
+    bool ReadsSecondEngineValueList(uint32_t slot) const final;
+    SecondListQuestion GetSecondListQuestion() const override { return {&AnswerSecondList, this}; }
     /// The preset manager's loader mode while it uses the alternate slot records, else 0.
     int32_t GetPresetLoaderMode() const override;
     const SlotRecord& GetSlotRecord(uint32_t slot, bool& hasInstrument) const override;
@@ -865,6 +867,8 @@ protected:
     bool ProcessorStepsRelativeTurns(uint32_t id) const;
 
 private:
+    /// Audio thread, a block's read-back: ReadsSecondEngineValueList of the controller `context`.
+    static bool AnswerSecondList(const void* context, uint32_t slot);
     /// The origin of a read-back (see ControllerProcessors::HostControllerAnswer).
     uint32_t ReadBackOrigin(uint32_t id, float value);
     /// The read-backs of host controllers' turns waiting for the host's change of their helper

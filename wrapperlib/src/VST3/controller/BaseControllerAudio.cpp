@@ -3,6 +3,7 @@
 
 #include "VST3/controller/BaseController.h"
 #include "AudioBlockCode.h"
+#include "AudioBlockRegion.h"
 
 #include "KorvaneProcessor/hosting/PlugInHandler.h"
 #include "KorvaneProcessor/hosting/PlugInsManager.h"
@@ -240,10 +241,12 @@ tresult PLUGIN_API BaseController::process(ProcessData& data)
 /// bounded, for the calls already under way. A call counts itself before it reads the target and
 /// Close clears the target before it reads the count (both sequentially consistent): either the
 /// call sees no target, or Close sees the call.
-class ControllerProcessors::HostGate final : public IProcessingHost
+/// Made in the region of the objects a block reads (AudioBlockRegion.h): a block's read-back
+/// asks it whether a slot's second list is read, and its lines lie in a page the block meets.
+class ControllerProcessors::HostGate final : public IProcessingHost, public Korvane::AudioBlockObject
 {
 public:
-    explicit HostGate(IProcessingHost& target) : mTarget(&target) {}
+    explicit HostGate(IProcessingHost& target) : mTarget(&target), mTargetQuestion(target.GetSecondListQuestion()) {}
     IProcessingHost* Target() const { return mTarget.load(); }
     /// Message side, as the controller goes: no call reaches it after this returns true; false,
     /// logged, when a call under way has not ended at the bound.
@@ -321,9 +324,14 @@ public:
     {
         return Call(false, [](IProcessingHost& h) { return h.KeepsOutputTick(); });
     }
-    // Asked by a block's read-back: in the block code section, defined below (a function defined
-    // in its class is inline, and GCC takes no inline function into a section beside others).
-    bool ReadsSecondEngineValueList(uint32_t slot) const override;
+    bool ReadsSecondEngineValueList(uint32_t slot) const override
+    {
+        return Call(false, [slot](IProcessingHost& h) { return h.ReadsSecondEngineValueList(slot); });
+    }
+    // Asked by a block's read-back: AskSecondList lies in the block code section, defined below
+    // (a function defined in its class is inline, and GCC takes no inline function into a section
+    // beside others).
+    SecondListQuestion GetSecondListQuestion() const override { return {&AskSecondList, this}; }
     bool IsParamHandledByController(uint32_t paramId) const override
     {
         return Call(false, [paramId](IProcessingHost& h) { return h.IsParamHandledByController(paramId); });
@@ -350,20 +358,25 @@ private:
         return result;
     }
 
+    /// The target's question as a plain function, asked through the gate as every call is.
+    static bool AskSecondList(const void* gate, uint32_t slot);
+
     std::atomic<IProcessingHost*> mTarget;
     mutable std::atomic<int32_t> mCalls {0};
+    const SecondListQuestion mTargetQuestion; ///< the target's, taken as the gate is made
 };
 
 QNX_AUDIO_BLOCK_CODE
-bool ControllerProcessors::HostGate::ReadsSecondEngineValueList(uint32_t slot) const
+bool ControllerProcessors::HostGate::AskSecondList(const void* gate, uint32_t slot)
 {
-    return Call(false, [slot](IProcessingHost& h) { return h.ReadsSecondEngineValueList(slot); });
+    const HostGate& self = *static_cast<const HostGate*>(gate);
+    return self.Call(false, [&self, slot](IProcessingHost&) { return self.mTargetQuestion(slot); });
 }
 
 IProcessingHost& ControllerProcessors::HostFor(IProcessingHost& controller)
 {
     if (mHostGate == nullptr || mHostGate->Target() != &controller)
-        mHostGate = std::make_shared<HostGate>(controller);
+        mHostGate = std::shared_ptr<HostGate>(new HostGate(controller)); // the class's allocation, in the region
     return *mHostGate;
 }
 

@@ -353,6 +353,12 @@ bool BaseController::ReadsSecondEngineValueList(uint32_t slot) const
 }
 
 QNX_AUDIO_BLOCK_CODE
+bool BaseController::AnswerSecondList(const void* context, uint32_t slot)
+{
+    return static_cast<const BaseController*>(context)->ReadsSecondEngineValueList(slot);
+}
+
+QNX_AUDIO_BLOCK_CODE
 bool BaseController::IsSlotActive(uint32_t slot) const
 {
     return mSlotSwitches->IsSlotActive(slot);
