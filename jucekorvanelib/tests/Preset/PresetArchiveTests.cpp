@@ -410,6 +410,67 @@ TEST(PresetArchive, NumbersReadAsTheStreamReadsThemOrFailAsIt)
 
 namespace
 {
+/// A record holding the archive's small numbers beside an unsigned one.
+struct ArchiveShortNumbers
+{
+    unsigned short us = 0;
+    unsigned char uc = 0;
+    unsigned int u = 0;
+    template <class Archive>
+    void serialize(Archive& ar, unsigned int)
+    {
+        ar & us & uc & u;
+    }
+};
+} // namespace
+
+TEST(PresetArchive, ShortNumbersReadAsTheStreamReadsThemOrFailAsIt)
+{
+    std::ostringstream written;
+    {
+        PresetTextOArchive archive(written);
+        const ArchiveShortNumbers numbers {7, 8, 9};
+        archive << numbers;
+    }
+    const std::string header = written.str().substr(0, written.str().rfind("7 8 9"));
+    ASSERT_NE(header.size(), written.str().size());
+    // An unsigned char is read as the stream reads an unsigned short, then narrowed.
+    const std::vector<std::string> bodies {"65535 255 1", "65536 0 1", "0 0 0",   "-1 -1 0",       "+5 +5 0",
+                                           "007 300 3",   "1 65535 2", "1 65536 2", "99999999999 0 0", "1x 2 0",
+                                           "1 2x 0",      " \t12\n3 4", ""};
+    for (const std::string& body : bodies)
+    {
+        SCOPED_TRACE(body);
+        ArchiveShortNumbers expected;
+        std::istringstream plain(body);
+        plain.imbue(std::locale::classic());
+        unsigned short small = 0;
+        plain >> expected.us >> small >> expected.u;
+        expected.uc = static_cast<unsigned char>(small);
+        ArchiveShortNumbers read;
+        const std::string text = header + body;
+        std::istringstream is(text);
+        is.imbue(std::locale::classic());
+        if (plain.fail())
+        {
+            EXPECT_THROW(
+                {
+                    PresetTextIArchive archive(is, text.size());
+                    archive >> read;
+                },
+                boost::archive::archive_exception);
+            continue;
+        }
+        PresetTextIArchive archive(is, text.size());
+        EXPECT_NO_THROW(archive >> read);
+        EXPECT_EQ(read.us, expected.us);
+        EXPECT_EQ(read.uc, expected.uc);
+        EXPECT_EQ(read.u, expected.u);
+    }
+}
+
+namespace
+{
 /// One member of each primitive type a record may hold, and texts.
 struct ArchivePrimitives
 {

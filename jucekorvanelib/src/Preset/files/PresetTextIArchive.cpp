@@ -60,11 +60,16 @@ bool ReadDigits(std::istream& is, Unsigned& value, Unsigned most = std::numeric_
         c = in->snextc();
     if (Traits::eq_int_type(c, Traits::eof()) || !IsDigit(c))
         return false;
+    // The bound checked without a division per digit (a 64-bit division costs tens of cycles,
+    // and a preset holds hundreds of numbers): read * 10 + digit <= most exactly when read is
+    // below most / 10, or equal to it and digit at most most % 10.
+    const Unsigned tenth = most / 10;
+    const Unsigned lastDigit = most % 10;
     Unsigned read = 0;
     do
     {
         const auto digit = static_cast<Unsigned>(c - '0');
-        if (read > (most - digit) / 10)
+        if (read > tenth || (read == tenth && digit > lastDigit))
             ThrowInputError(); // the stream fails on a number beyond its type
         read = static_cast<Unsigned>(read * 10 + digit);
         c = in->snextc();
@@ -100,6 +105,26 @@ void PresetTextIArchive::load(unsigned int& t)
 void PresetTextIArchive::load(unsigned long& t)
 {
     if (!ReadDigits(is, t))
+        Base::load(t);
+}
+
+void PresetTextIArchive::load(unsigned short& t)
+{
+    unsigned int read = 0;
+    if (ReadDigits(is, read, static_cast<unsigned int>(std::numeric_limits<unsigned short>::max())))
+        t = static_cast<unsigned short>(read);
+    else
+        Base::load(t);
+}
+
+void PresetTextIArchive::load(unsigned char& t)
+{
+    // Read as the stream reads it (an unsigned short, then narrowed), as the record's small
+    // numbers are.
+    unsigned int read = 0;
+    if (ReadDigits(is, read, static_cast<unsigned int>(std::numeric_limits<unsigned short>::max())))
+        t = static_cast<unsigned char>(read);
+    else
         Base::load(t);
 }
 
@@ -159,16 +184,17 @@ void PresetTextIArchive::load(std::string& s)
         is.setstate(std::ios::failbit);
     else if (Traits::eq_int_type(in->sbumpc(), Traits::eof()))
         is.setstate(std::ios::eofbit | std::ios::failbit);
-    std::string text(size, '\0');
+    // Read into the member itself (a record being read, whose reading fails as a whole): no
+    // second text made, swapped in and freed per text, a preset holding dozens.
+    s.assign(size, '\0');
     if (size > 0)
     {
-        if (!is.good() || in->sgetn(text.data(), static_cast<std::streamsize>(size)) != static_cast<std::streamsize>(size))
+        if (!is.good() || in->sgetn(s.data(), static_cast<std::streamsize>(size)) != static_cast<std::streamsize>(size))
         {
             is.setstate(std::ios::eofbit | std::ios::failbit);
             ThrowInputError();
         }
     }
-    s.swap(text);
 }
 
 void PresetTextIArchive::load(boost::serialization::collection_size_type& t)

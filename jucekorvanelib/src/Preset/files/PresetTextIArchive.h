@@ -114,6 +114,8 @@ protected:
     /// The numbers of a preset's text: read straight from the stream's buffer when they are
     /// plain digits (what the archive writes), as the stream reads them; anything else is read by
     /// the stream. A number out of its type's range is an input error, as the stream's failure.
+    void load(unsigned char& t);
+    void load(unsigned short& t);
     void load(unsigned int& t);
     void load(unsigned long& t);
     void load(int& t);
