@@ -2127,3 +2127,18 @@ TEST_F(SynthControllerTest, TheTakeoverResetFlagLiesInThePageOfTheProcessingFlag
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(controller) % kPage, 0u) << "a mapping of its own";
     EXPECT_EQ(page(&base.GetTakeoverResetFlag()), page(&base.GetProcessors().State()));
 }
+
+// The host output changes' waiting words, which every block reads to learn that nothing waits,
+// lie in the page of the processing flags too: not in the changes' own part of the instance,
+// past most of the host link's tables, a page that blocks met for those words alone.
+TEST_F(SynthControllerTest, TheHostOutputsWaitingWordsLieInThePageOfTheProcessingFlags)
+{
+    QuartonyxController* controller = Open();
+    ASSERT_NE(controller, nullptr);
+    constexpr std::uintptr_t kPage = 4096;
+    const auto page = [](const void* at) { return reinterpret_cast<std::uintptr_t>(at) / kPage; };
+    WrapperLib::BaseController& base = *controller;
+    const auto& words = base.GetHostLink().Outputs().GetWaitingWords();
+    EXPECT_EQ(page(&words), page(&base.GetProcessors().State()));
+    EXPECT_EQ(page(&words.mWords.back()), page(&base.GetProcessors().State()));
+}

@@ -959,6 +959,9 @@ private:
     /// The MIDI manager's takeover reset flag (PlaceTakeoverResetFlag), which every block with a
     /// transport reads: here beside the processing flags, not in the manager's part of the object.
     std::atomic<bool> mTakeoverResetDone {false};
+    /// The host output changes' waiting words (HostOutputChanges::PlaceWaitingWords), which every
+    /// block reads: here beside the processing flags, not 17 pages before them in the host link.
+    HostOutputChanges::WaitingWords mHostOutputsWaiting;
     /// The processor hosting, the slots' run state and the processing flags.
     ControllerProcessors mProcessors {*mSlotSwitches, *mListeners};
     // Host access, registrations, forwarding.
