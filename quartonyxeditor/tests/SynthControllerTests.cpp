@@ -20,6 +20,7 @@
 #include "VST3/controller/BaseController.h"
 #include "VST3/host/ControllerProcessors.h"
 #include "VST3/collaborators/ParamEditPath.h"
+#include "VST3/presets/PresetPreviewPlayer.h"
 #include "vst3/MessageThread.h"
 
 #include <CLog.h>
@@ -2141,4 +2142,24 @@ TEST_F(SynthControllerTest, TheHostOutputsWaitingWordsLieInThePageOfTheProcessin
     const auto& words = base.GetHostLink().Outputs().GetWaitingWords();
     EXPECT_EQ(page(&words), page(&base.GetProcessors().State()));
     EXPECT_EQ(page(&words.mWords.back()), page(&base.GetProcessors().State()));
+}
+
+// What a block reads of the preset preview player to learn that no preview plays lies in the page
+// of the processing flags too, beside the player's address: a block with no preview meets no
+// page of the player's.
+TEST_F(SynthControllerTest, ThePreviewPlayersBlockWordsLieInThePageOfTheProcessingFlags)
+{
+    QuartonyxController* controller = Open();
+    ASSERT_NE(controller, nullptr);
+    WrapperLib::BaseController& base = *controller;
+    Steinberg::Vst::ProcessSetup setup {Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, 512, 44100.0};
+    ASSERT_EQ(base.setupProcessing(setup), Steinberg::kResultOk);
+    const WrapperLib::PresetPreviewPlayer* player = base.GetAudioOutput().GetPreviewPlayer();
+    ASSERT_NE(player, nullptr) << "the product plays previews";
+    constexpr std::uintptr_t kPage = 4096;
+    const auto page = [](const void* at) { return reinterpret_cast<std::uintptr_t>(at) / kPage; };
+    const auto& words = player->GetBlockWords();
+    EXPECT_EQ(page(&words), page(&base.GetProcessors().State()));
+    EXPECT_EQ(page(&words.mStopRequested), page(&base.GetProcessors().State()));
+    EXPECT_NE(page(&words), page(player));
 }
