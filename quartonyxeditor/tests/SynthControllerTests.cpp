@@ -2163,3 +2163,19 @@ TEST_F(SynthControllerTest, ThePreviewPlayersBlockWordsLieInThePageOfTheProcessi
     EXPECT_EQ(page(&words.mStopRequested), page(&base.GetProcessors().State()));
     EXPECT_NE(page(&words), page(player));
 }
+
+// The audio processor the host calls every block lies in the page of the processing flags too:
+// the host's read of its table lands in a line the block reads anyway.
+TEST_F(SynthControllerTest, TheAudioProcessorAnsweredToTheHostLiesInThePageOfTheProcessingFlags)
+{
+    QuartonyxController* controller = Open();
+    ASSERT_NE(controller, nullptr);
+    WrapperLib::BaseController& base = *controller;
+    Steinberg::Vst::IAudioProcessor* processor = nullptr;
+    ASSERT_EQ(base.queryInterface(Steinberg::Vst::IAudioProcessor::iid, reinterpret_cast<void**>(&processor)),
+              Steinberg::kResultOk);
+    constexpr std::uintptr_t kPage = 4096;
+    const auto page = [](const void* at) { return reinterpret_cast<std::uintptr_t>(at) / kPage; };
+    EXPECT_EQ(page(processor), page(&base.GetProcessors().State()));
+    processor->release();
+}
