@@ -21,6 +21,7 @@
 #include "VST3/host/ControllerProcessors.h"
 #include "KorvaneProcessor/hosting/IProcessingHost.h"
 #include "VST3/collaborators/ParamEditPath.h"
+#include "VST3/presets/PresetPreviewPlayer.h"
 #include "vst3/MessageThread.h"
 
 #include <AudioBlockRegion.h>
@@ -2168,6 +2169,7 @@ TEST_F(SynthControllerTest, AStateReadHoldsWhatTheProcessorReportedBeforeIt)
     EXPECT_FLOAT_EQ(before.at("Vco1_Pw"), reported);
     for (const auto& [name, value] : after)
         EXPECT_EQ(before.count(name) != 0 ? before.at(name) : -1.0f, value) << name << " changed between two reads";
+}
 
 // The gate between the hosting and the controller, which a block's read-back asks whether a
 // slot's second list is read, is made in the region of the objects a block reads, beside the
@@ -2187,4 +2189,55 @@ TEST_F(SynthControllerTest, TheHostingsGateLiesInTheRegionAndAnswersAsTheControl
     const WrapperLib::IProcessingHost::SecondListQuestion question = gate.GetSecondListQuestion();
     for (uint32_t slot = 0; slot < 3; ++slot)
         EXPECT_EQ(question(slot), base.ReadsSecondEngineValueList(slot)) << slot;
+}
+
+// The host output changes' waiting words, which every block reads to learn that nothing waits,
+// lie in the page of the processing flags too: not in the changes' own part of the instance,
+// past most of the host link's tables, a page that blocks met for those words alone.
+TEST_F(SynthControllerTest, TheHostOutputsWaitingWordsLieInThePageOfTheProcessingFlags)
+{
+    QuartonyxController* controller = Open();
+    ASSERT_NE(controller, nullptr);
+    constexpr std::uintptr_t kPage = 4096;
+    const auto page = [](const void* at) { return reinterpret_cast<std::uintptr_t>(at) / kPage; };
+    WrapperLib::BaseController& base = *controller;
+    const auto& words = base.GetHostLink().Outputs().GetWaitingWords();
+    EXPECT_EQ(page(&words), page(&base.GetProcessors().State()));
+    EXPECT_EQ(page(&words.mWords.back()), page(&base.GetProcessors().State()));
+}
+
+// What a block reads of the preset preview player to learn that no preview plays lies in the page
+// of the processing flags too, beside the player's address: a block with no preview meets no
+// page of the player's.
+TEST_F(SynthControllerTest, ThePreviewPlayersBlockWordsLieInThePageOfTheProcessingFlags)
+{
+    QuartonyxController* controller = Open();
+    ASSERT_NE(controller, nullptr);
+    WrapperLib::BaseController& base = *controller;
+    Steinberg::Vst::ProcessSetup setup {Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, 512, 44100.0};
+    ASSERT_EQ(base.setupProcessing(setup), Steinberg::kResultOk);
+    const WrapperLib::PresetPreviewPlayer* player = base.GetAudioOutput().GetPreviewPlayer();
+    ASSERT_NE(player, nullptr) << "the product plays previews";
+    constexpr std::uintptr_t kPage = 4096;
+    const auto page = [](const void* at) { return reinterpret_cast<std::uintptr_t>(at) / kPage; };
+    const auto& words = player->GetBlockWords();
+    EXPECT_EQ(page(&words), page(&base.GetProcessors().State()));
+    EXPECT_EQ(page(&words.mStopRequested), page(&base.GetProcessors().State()));
+    EXPECT_NE(page(&words), page(player));
+}
+
+// The audio processor the host calls every block lies in the page of the processing flags too:
+// the host's read of its table lands in a line the block reads anyway.
+TEST_F(SynthControllerTest, TheAudioProcessorAnsweredToTheHostLiesInThePageOfTheProcessingFlags)
+{
+    QuartonyxController* controller = Open();
+    ASSERT_NE(controller, nullptr);
+    WrapperLib::BaseController& base = *controller;
+    Steinberg::Vst::IAudioProcessor* processor = nullptr;
+    ASSERT_EQ(base.queryInterface(Steinberg::Vst::IAudioProcessor::iid, reinterpret_cast<void**>(&processor)),
+              Steinberg::kResultOk);
+    constexpr std::uintptr_t kPage = 4096;
+    const auto page = [](const void* at) { return reinterpret_cast<std::uintptr_t>(at) / kPage; };
+    EXPECT_EQ(page(processor), page(&base.GetProcessors().State()));
+    processor->release();
 }

@@ -40,7 +40,7 @@ void HostOutputChanges::Note(uint32_t id, float value, uint32_t told)
     mValues[id].store((static_cast<uint64_t>(told & kToldMask) << kToldShift) | kWaiting | bits,
                       std::memory_order_release);
     mDirty[id / 64].fetch_or(uint64_t {1} << (id % 64), std::memory_order_release);
-    mDirtyWords[id / 64 / 64].fetch_or(uint64_t {1} << (id / 64 % 64), std::memory_order_release);
+    mWaitingWords->mWords[id / 64 / 64].fetch_or(uint64_t {1} << (id / 64 % 64), std::memory_order_release);
 }
 
 uint32_t HostOutputChanges::HostWordsTold(uint32_t id) const
@@ -173,6 +173,15 @@ bool HostOutputChanges::HasWaiting() const
     return false;
 }
 
+void HostOutputChanges::PlaceWaitingWords(WaitingWords& words)
+{
+    if (&words == mWaitingWords)
+        return;
+    for (uint32_t s = 0; s < kSummaryWords; ++s)
+        words.mWords[s].fetch_or(mWaitingWords->mWords[s].exchange(0, std::memory_order_acq_rel), std::memory_order_acq_rel);
+    mWaitingWords = &words;
+}
+
 QNX_AUDIO_BLOCK_CODE
 int32_t HostOutputChanges::Write(Steinberg::Vst::IParameterChanges* out)
 {
@@ -183,9 +192,10 @@ int32_t HostOutputChanges::Write(Steinberg::Vst::IParameterChanges* out)
     // the next block, and a note the word shows by then is written now.
     for (uint32_t s = 0; s < kSummaryWords; ++s)
     {
-        if (mDirtyWords[s].load(std::memory_order_relaxed) == 0)
+        std::atomic<uint64_t>& summary = mWaitingWords->mWords[s];
+        if (summary.load(std::memory_order_relaxed) == 0)
             continue;
-        for (uint64_t words = mDirtyWords[s].exchange(0, std::memory_order_acq_rel); words != 0; words &= words - 1)
+        for (uint64_t words = summary.exchange(0, std::memory_order_acq_rel); words != 0; words &= words - 1)
             written += WriteWord(s * 64 + static_cast<uint32_t>(__builtin_ctzll(words)), *out);
     }
     return written;

@@ -76,6 +76,30 @@ public:
     /// Whether a value waits for the host (any thread).
     bool HasWaiting() const;
 
+    /// The words of the marks a block reads when nothing waits: one bit per word of the waiting
+    /// values' marks that may hold a bit, set after it (a bit may outlive its word's bits). An
+    /// owner whose blocks read other lines anyway keeps them there (PlaceWaitingWords); by
+    /// default they lie in this object, past most of its tables.
+    struct WaitingWords
+    {
+        static constexpr uint32_t kCount = kCapacity / 64 / 64;
+        std::array<std::atomic<uint64_t>, kCount> mWords {};
+        /// Whether a value may wait: Write has nothing to write when this answers false. Any
+        /// thread; in a block, the block's own lines (no call).
+        __attribute__((always_inline)) bool Any() const
+        {
+            uint64_t any = 0;
+            for (const auto& word : mWords)
+                any |= word.load(std::memory_order_relaxed);
+            return any != 0;
+        }
+    };
+    /// Keeps the waiting words in `words` from now on (which outlives this object's use), the
+    /// bits set so far carried over. Message thread, before any block.
+    void PlaceWaitingWords(WaitingWords& words);
+    /// Where the waiting words lie (PlaceWaitingWords).
+    const WaitingWords& GetWaitingWords() const { return *mWaitingWords; }
+
     /// Audio thread, at a block's start: the host hands the processor its values in `in`. A value
     /// the host has not told the controller (nor was handed by it) is the host's own word, which
     /// the controller may not hold yet (a host that tells its controller late, as Ardour does).
@@ -133,7 +157,7 @@ private:
     static constexpr uint32_t kToldShift = 33;
     static constexpr uint32_t kToldMask = 0x7FFFFFFFu;
     static constexpr uint32_t kWords = kCapacity / 64;
-    static constexpr uint32_t kSummaryWords = kWords / 64;
+    static constexpr uint32_t kSummaryWords = WaitingWords::kCount;
     static_assert(kWords % 64 == 0, "every word of mDirty has its bit");
     /// Message thread: clears the host's word on `id` when the controller answers its value;
     /// true when no word of `id` waits.
@@ -164,8 +188,10 @@ private:
     std::array<bool, kCapacity> mRunTook {};
     std::array<std::atomic<uint64_t>, kWords> mDirty {};
     /// One bit per word of mDirty that may hold a bit, set after it: a block reads these two
-    /// words, not the 16 lines of mDirty, when nothing waits (a bit may outlive its word's bits).
-    std::array<std::atomic<uint64_t>, kSummaryWords> mDirtyWords {};
+    /// words, not the 16 lines of mDirty, when nothing waits. Where its owner puts them
+    /// (PlaceWaitingWords), by default here.
+    WaitingWords mOwnWaitingWords;
+    WaitingWords* mWaitingWords = &mOwnWaitingWords;
     /// Per parameter: the float bits of the last value handed to the host, with kWaiting set.
     std::array<std::atomic<uint64_t>, kCapacity> mHanded {};
 };

@@ -167,6 +167,73 @@ TEST_F(ControllerAudioTest, AnEmptyBlockStillDeliversTheHostsParameterChanges)
     EXPECT_EQ(controller->setActive(false), kResultOk);
 }
 
+// The audio processor the controller answers the host is its entry, not its own base: every
+// call reaches the controller as through its own interface (one object, one reference count),
+// and the host's block runs the controller's.
+TEST_F(ControllerAudioTest, TheAudioProcessorAnsweredToTheHostIsTheControllersOwnThroughItsEntry)
+{
+    TestController* controller = Open();
+    ASSERT_NE(controller, nullptr);
+    Vst::IAudioProcessor* own = controller;
+    Vst::IAudioProcessor* entry = nullptr;
+    ASSERT_EQ(controller->queryInterface(Vst::IAudioProcessor::iid, reinterpret_cast<void**>(&entry)), kResultOk);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_NE(entry, own) << "answered through the entry";
+    void* again = nullptr;
+    ASSERT_EQ(entry->queryInterface(Vst::IAudioProcessor::iid, &again), kResultOk);
+    EXPECT_EQ(again, entry);
+    void* component = nullptr;
+    void* ownComponent = nullptr;
+    ASSERT_EQ(entry->queryInterface(Vst::IComponent::iid, &component), kResultOk);
+    ASSERT_EQ(controller->queryInterface(Vst::IComponent::iid, &ownComponent), kResultOk);
+    EXPECT_EQ(component, ownComponent) << "the entry's queryInterface is the controller's";
+    const uint32 count = controller->addRef();
+    EXPECT_EQ(entry->addRef(), count + 1) << "one count";
+    EXPECT_EQ(entry->release(), count);
+    EXPECT_EQ(controller->release(), count - 1);
+    // The references the queries took.
+    static_cast<Vst::IAudioProcessor*>(again)->release();
+    static_cast<Vst::IComponent*>(component)->release();
+    static_cast<Vst::IComponent*>(ownComponent)->release();
+    entry->release(); // the controller's own reference keeps it, and the entry with it
+
+    Vst::SpeakerArrangement stereo = Vst::SpeakerArr::kStereo;
+    Vst::SpeakerArrangement mono = Vst::SpeakerArr::kMono;
+    EXPECT_EQ(entry->setBusArrangements(&stereo, 1, &stereo, 1), own->setBusArrangements(&stereo, 1, &stereo, 1));
+    EXPECT_EQ(entry->setBusArrangements(&mono, 1, &mono, 1), own->setBusArrangements(&mono, 1, &mono, 1));
+    Vst::SpeakerArrangement arrangement = 0;
+    Vst::SpeakerArrangement ownArrangement = 0;
+    EXPECT_EQ(entry->getBusArrangement(Vst::kOutput, 0, arrangement), own->getBusArrangement(Vst::kOutput, 0, ownArrangement));
+    EXPECT_EQ(arrangement, ownArrangement);
+    for (const int32 size : {Vst::kSample32, Vst::kSample64})
+        EXPECT_EQ(entry->canProcessSampleSize(size), own->canProcessSampleSize(size)) << size;
+    EXPECT_EQ(entry->getLatencySamples(), own->getLatencySamples());
+    EXPECT_EQ(entry->getTailSamples(), own->getTailSamples());
+
+    Vst::ProcessSetup setup = Setup(500000.0);
+    ASSERT_EQ(entry->setupProcessing(setup), kResultOk);
+    EXPECT_EQ(controller->GetProcessors().GetWorkingSampleRate(), ControllerProcessors::kMaxSampleRate)
+        << "the controller's set-up ran";
+    setup = Setup(44100.0);
+    ASSERT_EQ(entry->setupProcessing(setup), kResultOk);
+    ASSERT_EQ(controller->setActive(true), kResultOk);
+    ASSERT_EQ(entry->setProcessing(true), kResultOk);
+    EXPECT_TRUE(controller->GetProcessors().State().mIsProcessing.load());
+    HostingTest::TestParameterChanges list;
+    list.Add(Id("Morph"), 0.75f);
+    StereoBlock block(0);
+    block.mData.inputParameterChanges = &list;
+    ASSERT_EQ(entry->process(block.mData), kResultOk);
+    PlugInHandler* handler = controller->GetProcessors().Manager()->GetHandler(0);
+    ASSERT_NE(handler, nullptr);
+    float value = -1.0f;
+    OnMessageThread([&] { EXPECT_TRUE(handler->GetParameterValue(kMorphIndex, &value)); });
+    EXPECT_NEAR(value, 0.75f, 1e-6f) << "the host's block ran the controller's";
+    ASSERT_EQ(entry->setProcessing(false), kResultOk);
+    EXPECT_FALSE(controller->GetProcessors().State().mIsProcessing.load());
+    EXPECT_EQ(controller->setActive(false), kResultOk);
+}
+
 #include <VST3/host/EngineValueStreams.h>
 
 // Stream parameters of one instrument bound to the streams of slot 2: a parameter missing from

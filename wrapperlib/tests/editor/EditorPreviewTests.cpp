@@ -139,6 +139,42 @@ TEST_F(PreviewTest, StoppingFadesOutFromTheReachedGainThenReleasesTheSource)
     EXPECT_EQ(right, 0.0f);
 }
 
+// The block words an owner keeps among its block's lines: they say idle only while the player's
+// MixPreview would change nothing (nothing loaded, nothing playing, no stop to ramp), so that an
+// owner that mixes only otherwise plays and stops a demo as the player alone does.
+TEST_F(PreviewTest, TheBlockWordsAnOwnerPlacesSayIdleOnlyWhenThePlayerHasNothingToDo)
+{
+    Korvane::WrapperLib::PreviewBlockWords words;
+    mPlayer->PlaceBlockWords(words);
+    EXPECT_EQ(&mPlayer->GetBlockWords(), &words);
+    const auto ownersBlock = [&] {
+        if (!words.Idle())
+            Block();
+    };
+    EXPECT_TRUE(words.Idle()) << "nothing loaded";
+    mFiles["u"] = MakeWav(48000.0, 48000, 0.5f, 0.25f);
+    Start("u");
+    EXPECT_FALSE(words.Idle()) << "a demo waits to be taken";
+    for (int b = 0; b < mPlayer->GetRampSteps(); ++b)
+        ownersBlock();
+    EXPECT_FLOAT_EQ(mPlayer->GetGain(), 1.0f);
+    EXPECT_FALSE(words.Idle()) << "a demo plays";
+    const auto [left, right] = Block();
+    EXPECT_NEAR(left, 0.5f, 1e-3f);
+    EXPECT_NEAR(right, 0.25f, 1e-3f);
+    mPlayer->StartPreview(false);
+    int blocks = 0;
+    for (; !words.Idle() && blocks < 100; ++blocks)
+        ownersBlock();
+    EXPECT_EQ(blocks, mPlayer->GetRampSteps()) << "idle once the fade-out's ramp ends";
+    EXPECT_FALSE(mPlayer->IsPlaying());
+    EXPECT_FLOAT_EQ(mPlayer->GetGain(), 0.0f);
+    mPlayer->ReleaseUnusedSources();
+    ASSERT_TRUE(mPlayer->WaitForLoader());
+    EXPECT_TRUE(mPlayer->ReleaseUnusedSources()) << "the faded-out source was handed back";
+    EXPECT_TRUE(words.Idle());
+}
+
 TEST_F(PreviewTest, TheLoaderHasAThreadOnlyFromAJobUntilThePlayerIsIdle)
 {
     EXPECT_FALSE(mPlayer->HasLoaderThread()) << "a player that never loaded keeps no thread waiting";

@@ -216,6 +216,27 @@ TEST(HostOutputChanges, ValuesWaitForABlockThatHasRoomForThem)
     EXPECT_EQ(next.Last(), (std::map<uint32_t, double> {{2, 0.2f}}));
 }
 
+// The waiting words an owner keeps among its block's lines: a value noted before they move and one
+// noted after both mark them there, and a block that finds them clear has nothing to write.
+TEST(HostOutputChanges, TheWaitingWordsAnOwnerPlacesMarkEveryValueThatWaits)
+{
+    HostOutputChanges outputs;
+    outputs.Note(1, 0.1f); // before the words move: carried over
+    HostOutputChanges::WaitingWords placed;
+    outputs.PlaceWaitingWords(placed);
+    EXPECT_EQ(&outputs.GetWaitingWords(), &placed);
+    EXPECT_TRUE(placed.Any());
+    outputs.Note(4095, 0.5f); // the last word of the first summary word's reach, then the second's
+    outputs.Note(4096, 0.25f);
+    EXPECT_NE(placed.mWords[0].load(), 0u);
+    EXPECT_NE(placed.mWords[1].load(), 0u);
+    Changes out;
+    EXPECT_EQ(outputs.Write(&out), 3);
+    EXPECT_EQ(out.Last(), (std::map<uint32_t, double> {{1, 0.1f}, {4095, 0.5f}, {4096, 0.25f}}));
+    EXPECT_FALSE(placed.Any());
+    EXPECT_FALSE(outputs.HasWaiting());
+}
+
 // The message thread notes while the audio thread writes: a parameter's values are told in the
 // order noted, and the last one noted is the last told.
 TEST(HostOutputChanges, NotesFromTheMessageThreadAreToldByTheAudioThreadInOrder)

@@ -197,6 +197,7 @@ BaseController::BaseController()
           })
 {
     PlaceTakeoverResetFlag(mTakeoverResetDone);
+    mHostLink.Outputs().PlaceWaitingWords(mHostOutputsWaiting);
     ++gLiveControllers;
     KLOG("init", kLogDebug, Trace(__LINE__, "BaseController"), static_cast<const void*>(this));
     AcquireLogger();

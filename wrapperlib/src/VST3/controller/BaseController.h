@@ -24,6 +24,7 @@
 #include "Preset/records/PresetData.h"
 #include "Undo/IUndoSystemGetter.h"
 #include "VST3/collaborators/AccessibilityState.h"
+#include "VST3/host/ControllerAudioEntry.h"
 #include "VST3/host/ControllerAudioOutput.h"
 #include "VST3/host/ControllerBuses.h"
 #include "VST3/collaborators/EditorFocus.h"
@@ -146,7 +147,7 @@ public:
     Steinberg::tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& setup) SMTG_OVERRIDE;
     Steinberg::tresult PLUGIN_API setProcessing(Steinberg::TBool state) SMTG_OVERRIDE;
     Steinberg::tresult PLUGIN_API setActive(Steinberg::TBool state) SMTG_OVERRIDE;
-    Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) SMTG_OVERRIDE;
+    Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) final;
     /// Accepts no bus or a stereo first arrangement on each side.
     Steinberg::tresult PLUGIN_API setBusArrangements(Steinberg::Vst::SpeakerArrangement* inputs,
                                                      Steinberg::int32 numIns,
@@ -963,6 +964,11 @@ private:
     /// The MIDI manager's takeover reset flag (PlaceTakeoverResetFlag), which every block with a
     /// transport reads: here beside the processing flags, not in the manager's part of the object.
     std::atomic<bool> mTakeoverResetDone {false};
+    /// The host output changes' waiting words (HostOutputChanges::PlaceWaitingWords), which every
+    /// block reads: here beside the processing flags, not 17 pages before them in the host link.
+    HostOutputChanges::WaitingWords mHostOutputsWaiting;
+    /// The audio processor answered to the host (queryInterface): its `process` needs no thunk.
+    ControllerAudioEntry mAudioEntry {*this};
     /// The processor hosting, the slots' run state and the processing flags.
     ControllerProcessors mProcessors {*mSlotSwitches, *mListeners};
     // Host access, registrations, forwarding.

@@ -230,7 +230,9 @@ tresult PLUGIN_API BaseController::process(ProcessData& data)
     mProcessors.State().mBlocksInMixer.Leave();
     // What the plug-in changed on its own reaches the host by its own road: the block's output
     // changes (a host that runs no loop for the plug-in never reads the values again otherwise).
-    mHostLink.Outputs().Write(data.outputParameterChanges);
+    // The waiting words lie among this block's lines: an idle block reads no line of the changes.
+    if (mHostOutputsWaiting.Any())
+        mHostLink.Outputs().Write(data.outputParameterChanges);
     mAudioOutput.Finish(data);
     return answer;
 }

@@ -53,6 +53,13 @@ tresult PLUGIN_API BaseController::queryInterface(const TUID iid, void** obj)
     if (obj == nullptr)
         return kInvalidArgument;
     QUERY_INTERFACE(iid, obj, IMidiMapping::iid, IMidiMapping)
+    // The host's audio calls come through the entry, whose process lies in the block code.
+    if (FUnknownPrivate::iidEqual(iid, IAudioProcessor::iid))
+    {
+        addRef();
+        *obj = static_cast<IAudioProcessor*>(&mAudioEntry);
+        return kResultOk;
+    }
     // Component and controller are one object: there is nothing to connect.
     if (FUnknownPrivate::iidEqual(iid, IConnectionPoint::iid))
     {

@@ -185,8 +185,9 @@ QNX_AUDIO_BLOCK_CODE
 void ControllerAudioOutput::Finish(Steinberg::Vst::ProcessData& data)
 {
     using Steinberg::int32;
-    if (mPreviewPlayer != nullptr && data.numOutputs > 0 && data.outputs != nullptr && data.numSamples > 0
-        && data.outputs[0].channelBuffers32 != nullptr)
+    // The player's words lie here: a block with no preview reads none of its lines.
+    if (mPreviewPlayer != nullptr && !mPreviewWords.Idle() && data.numOutputs > 0 && data.outputs != nullptr
+        && data.numSamples > 0 && data.outputs[0].channelBuffers32 != nullptr)
     {
         Steinberg::Vst::AudioBusBuffers& bus = data.outputs[0];
         bool complete = true;
@@ -212,7 +213,10 @@ void ControllerAudioOutput::Finish(Steinberg::Vst::ProcessData& data)
 void ControllerAudioOutput::MakePreviewPlayer(bool wanted)
 {
     if (mPreviewPlayer == nullptr && wanted)
+    {
         mPreviewPlayer = std::make_unique<PresetPreviewPlayer>(); // its sources are released by the release timer
+        mPreviewPlayer->PlaceBlockWords(mPreviewWords);
+    }
 }
 
 void ControllerAudioOutput::SetUp(int32_t maxBlockSize, double sampleRate, bool wantsPreview)

@@ -2,6 +2,8 @@
 // The end of every audio block of a controller: the preset audio preview mixed into the first
 // output bus, then the soft limiter on every output; and the preview player itself.
 
+#include "VST3/presets/PreviewBlockWords.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -80,6 +82,9 @@ private:
     /// block looks at.
     const bool mWideLimiter = HasWideLimiter();
     const LimiterFactors mLimiterFactors = MakeLimiterFactors();
+    /// The player's block words (PresetPreviewPlayer::PlaceBlockWords), beside its address: a
+    /// block with no preview reads no line of the player. Made before the player, gone after it.
+    PreviewBlockWords mPreviewWords;
     std::unique_ptr<PresetPreviewPlayer> mPreviewPlayer;
     std::function<void(bool run)> mRunReleaseTimer;
 };

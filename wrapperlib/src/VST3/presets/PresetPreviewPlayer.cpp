@@ -115,9 +115,9 @@ private:
 
 /// One demo: reader → read-ahead ring on the streaming thread → resampling to the host rate.
 /// A new host set-up prepares the resampler alone, so it never waits for the network.
-struct PresetPreviewPlayer::Source
+struct PreviewSource
 {
-    std::unique_ptr<ReadAhead> readAhead;
+    std::unique_ptr<PresetPreviewPlayer::ReadAhead> readAhead;
     std::unique_ptr<juce::ResamplingAudioSource> resampling;
     double fileRate = 48000.0;
 
@@ -183,10 +183,10 @@ PresetPreviewPlayer::~PresetPreviewPlayer()
     if (mLoader != nullptr)
         mLoader->removeAllJobs(true, 10000);
     mLoader.reset();
-    delete mIncoming.exchange(nullptr);
+    delete mWords->mIncoming.exchange(nullptr);
     delete mRetired.exchange(nullptr);
-    delete mActive;
-    mActive = nullptr;
+    delete mWords->mActive;
+    mWords->mActive = nullptr;
     mStreamThread.stopThread(2000);
 }
 
@@ -197,7 +197,7 @@ void PresetPreviewPlayer::SetUp(int maxBlockSize, double sampleRate)
     std::lock_guard<std::mutex> lock(mPublishMutex);
     mBlockSize = std::max(1, maxBlockSize);
     mSampleRate = sampleRate > 0.0 ? sampleRate : 48000.0;
-    if (Source* waiting = mIncoming.load())
+    if (Source* waiting = mWords->mIncoming.load())
         waiting->Prepare(mBlockSize, mSampleRate);
     mWork.setSize(2, mBlockSize, false, true, false);
     // The gain moves one step per block: the ramp counts blocks of the decoder's nominal rate,
@@ -205,8 +205,8 @@ void PresetPreviewPlayer::SetUp(int maxBlockSize, double sampleRate)
     mRampSteps = static_cast<int>(std::floor(kRampSeconds * kRampRate));
     mGainCurrent.store(mGainTarget);
     mGainStepsLeft = 0;
-    if (mActive != nullptr)
-        mActive->Prepare(mBlockSize, mSampleRate);
+    if (mWords->mActive != nullptr)
+        mWords->mActive->Prepare(mBlockSize, mSampleRate);
 }
 
 void PresetPreviewPlayer::SetPreviewUrl(const std::string& url)
@@ -223,14 +223,14 @@ void PresetPreviewPlayer::StartPreview(bool start)
     if (!start)
     {
         ++mGeneration; // a load still running is not published
-        mStopRequested.store(true);
+        mWords->mStopRequested.store(true);
         return;
     }
     const uint64_t generation = ++mGeneration;
     const std::string url = mUrl;
     if (mReleaseTimer != nullptr && !mReleaseTimer->isTimerRunning())
         mReleaseTimer->startTimer(kReleasePeriodMs);
-    mStopRequested.store(false);
+    mWords->mStopRequested.store(false);
     // The network is read on the loader thread, never on the message thread.
     Loader().addJob([this, url, generation] { Load(url, generation); });
 }
@@ -250,7 +250,7 @@ void PresetPreviewPlayer::Load(const std::string& url, uint64_t generation)
     if (stream == nullptr)
     {
         if (generation == mGeneration.load())
-            mStopRequested.store(true);
+            mWords->mStopRequested.store(true);
         return;
     }
     std::unique_ptr<juce::AudioFormatReader> reader(mFormat->createReaderFor(stream.release(), true));
@@ -258,7 +258,7 @@ void PresetPreviewPlayer::Load(const std::string& url, uint64_t generation)
     {
         KLOG("web", kLogError, "Cannot read audio stream from url ", url, " | Error code: ", status);
         if (generation == mGeneration.load())
-            mStopRequested.store(true);
+            mWords->mStopRequested.store(true);
         return;
     }
     if (generation != mGeneration.load())
@@ -280,7 +280,7 @@ void PresetPreviewPlayer::Load(const std::string& url, uint64_t generation)
 void PresetPreviewPlayer::Publish(std::unique_ptr<Source> source)
 {
     // A source the audio thread has not taken yet is replaced and can go at once.
-    delete mIncoming.exchange(source.release());
+    delete mWords->mIncoming.exchange(source.release());
 }
 
 void PresetPreviewPlayer::RampTo(float target)
@@ -304,17 +304,17 @@ QNX_AUDIO_BLOCK_CODE
 void PresetPreviewPlayer::MixPreview(float* const* channels, int channelCount, int samples)
 {
     // Take a new source only when the one it replaces can be handed back.
-    if (mIncoming.load(std::memory_order_acquire) != nullptr && mRetired.load(std::memory_order_acquire) == nullptr)
-        if (Source* incoming = mIncoming.exchange(nullptr, std::memory_order_acq_rel))
+    if (mWords->mIncoming.load(std::memory_order_acquire) != nullptr && mRetired.load(std::memory_order_acquire) == nullptr)
+        if (Source* incoming = mWords->mIncoming.exchange(nullptr, std::memory_order_acq_rel))
         {
-            mRetired.store(mActive, std::memory_order_release);
-            mActive = incoming;
+            mRetired.store(mWords->mActive, std::memory_order_release);
+            mWords->mActive = incoming;
             mStopped.store(false);
             RampTo(1.0f);
         }
-    if (mStopRequested.load() && mStopRequested.exchange(false)) // written only when a stop came
+    if (mWords->mStopRequested.load() && mWords->mStopRequested.exchange(false)) // written only when a stop came
         RampTo(0.0f);
-    if (mActive != nullptr)
+    if (mWords->mActive != nullptr)
         MixActive(channels, channelCount, samples);
 }
 
@@ -333,7 +333,7 @@ void PresetPreviewPlayer::MixActive(float* const* channels, int channelCount, in
     {
         const int count = std::min(samples - done, mWork.getNumSamples());
         juce::AudioSourceChannelInfo info(&mWork, 0, count);
-        mActive->resampling->getNextAudioBlock(info);
+        mWords->mActive->resampling->getNextAudioBlock(info);
         if (channelCount >= 2)
         {
             juce::FloatVectorOperations::addWithMultiply(channels[0] + done, mWork.getReadPointer(0), gain, count);
@@ -350,11 +350,22 @@ void PresetPreviewPlayer::MixActive(float* const* channels, int channelCount, in
     // Faded out: the source goes back to the message thread once the return place is free.
     if (gain == 0.0f && mGainStepsLeft == 0 && mRetired.load(std::memory_order_acquire) == nullptr)
     {
-        mRetired.store(mActive, std::memory_order_release);
-        mActive = nullptr;
+        mRetired.store(mWords->mActive, std::memory_order_release);
+        mWords->mActive = nullptr;
         mPlaying.store(false);
         mStopped.store(true);
     }
+}
+
+void PresetPreviewPlayer::PlaceBlockWords(PreviewBlockWords& words)
+{
+    if (&words == mWords)
+        return;
+    delete words.mIncoming.exchange(mWords->mIncoming.exchange(nullptr));
+    words.mActive = mWords->mActive;
+    mWords->mActive = nullptr;
+    words.mStopRequested.store(mWords->mStopRequested.exchange(false));
+    mWords = &words;
 }
 
 bool PresetPreviewPlayer::ReleaseUnusedSources()
@@ -368,7 +379,7 @@ bool PresetPreviewPlayer::ReleaseUnusedSources()
         Loader().addJob(new FreeSourceJob(retired), true);
     }
     const bool idle =
-        !mPlaying.load() && mIncoming.load() == nullptr && (mLoader == nullptr || mLoader->getNumJobs() == 0);
+        !mPlaying.load() && mWords->mIncoming.load() == nullptr && (mLoader == nullptr || mLoader->getNumJobs() == 0);
     if (idle && mStopped.exchange(false))
         mStreamThread.stopThread(2000);
     // An idle loader ends its thread (it holds no job, so this waits only for the thread to leave

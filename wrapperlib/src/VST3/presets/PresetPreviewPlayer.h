@@ -2,6 +2,7 @@
 // Plays the audio demo of a preset (an MP3 file behind a web address) into the plug-in's output.
 
 #include <AudioBlockRegion.h>
+#include "VST3/presets/PreviewBlockWords.h"
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -67,6 +68,13 @@ public:
     /// thread); answers whether the player went idle (nothing playing, nothing loading, nothing
     /// to release).
     bool ReleaseUnusedSources();
+    /// Keeps the player's block words in `words` from now on (which outlives the player), what
+    /// they hold carried over: an owner whose blocks read other lines anyway keeps them there,
+    /// and skips MixPreview while they say the player is idle. Message thread, outside
+    /// processing (before the first block).
+    void PlaceBlockWords(PreviewBlockWords& words);
+    /// Where the block words lie (PlaceBlockWords).
+    const PreviewBlockWords& GetBlockWords() const { return *mWords; }
 
     /// Whether a demo is being mixed.
     bool IsPlaying() const { return mPlaying.load(); }
@@ -85,7 +93,8 @@ public:
 private:
     /// MixPreview's part while a demo source plays.
     void MixActive(float* const* channels, int channelCount, int samples);
-    struct Source;
+    using Source = PreviewSource;
+    friend struct PreviewSource;
     class ReadAhead;
     class ReleaseTimer;
     class FreeSourceJob;
@@ -107,14 +116,14 @@ private:
     /// Between the loader and the set-up: the block size and rate, and the source waiting to play.
     std::mutex mPublishMutex;
 
-    /// A source ready to play (written by the loader or the message thread, taken by the audio thread).
-    std::atomic<Source*> mIncoming {nullptr};
-    /// The source being played (audio thread only).
-    Source* mActive = nullptr;
+    /// A source ready to play (written by the loader or the message thread, taken by the audio
+    /// thread: mIncoming), the source being played (audio thread only: mActive) and the stop
+    /// asked for, where the owner keeps them (PlaceBlockWords), by default here.
+    PreviewBlockWords mOwnWords;
+    PreviewBlockWords* mWords = &mOwnWords;
     /// A source the audio thread has let go of (freed by the message thread).
     std::atomic<Source*> mRetired {nullptr};
 
-    std::atomic<bool> mStopRequested {false};
     std::atomic<bool> mPlaying {false};
     std::atomic<bool> mStopped {false};
 
