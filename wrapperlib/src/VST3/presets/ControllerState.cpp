@@ -436,6 +436,10 @@ tresult ControllerState::Set(IBStream* state)
             // thread: a host puts off a restart told from another thread (the plug-in's message
             // thread) and would read its parameters' old values right after this call.
             const auto refresh = c.OpenHostRefresh(refreshDue);
+            // What the processors reported before the restore is delivered before it, so that
+            // none of it comes after the restored values and over them (a host that runs no
+            // loop for the plug-in's tick during its restores, or restores between two ticks).
+            c.TakeProcessorOutputs();
             if (c.IsInitialized())
                 applied = RestoreAfterState(read);
             if (applied)
