@@ -346,6 +346,37 @@ TEST(PresetArchive, HugeCountsAndLengthsAreRefusedBeforeAllocation)
 
 namespace
 {
+/// Reads `body` after the archive's `header` with the archive and as a stream in the classic
+/// locale reads it (`readPlain`): a text the stream fails on fails the archive's read, any other
+/// reads the same (`expectSame`).
+template <class Record, class ReadPlain, class ExpectSame>
+void ExpectArchiveReadsAsTheStream(const std::string& header, const std::string& body, ReadPlain readPlain,
+                                   ExpectSame expectSame)
+{
+    SCOPED_TRACE(body);
+    Record expected;
+    std::istringstream plain(body);
+    plain.imbue(std::locale::classic());
+    readPlain(plain, expected);
+    Record read;
+    const std::string text = header + body;
+    std::istringstream is(text);
+    is.imbue(std::locale::classic());
+    if (plain.fail())
+    {
+        EXPECT_THROW(
+            {
+                PresetTextIArchive archive(is, text.size());
+                archive >> read;
+            },
+            boost::archive::archive_exception);
+        return;
+    }
+    PresetTextIArchive archive(is, text.size());
+    EXPECT_NO_THROW(archive >> read);
+    expectSame(read, expected);
+}
+
 /// The archive's integer members, one of each type it reads from its own buffer.
 struct ArchiveNumbers
 {
@@ -379,33 +410,17 @@ TEST(PresetArchive, NumbersReadAsTheStreamReadsThemOrFailAsIt)
         "0 0 0 2", "0 0 0 01", "1 2 3", "1x 2 3 1", "1 2 3 1x", "007 0 0 0", "",
     };
     for (const std::string& body : bodies)
-    {
-        SCOPED_TRACE(body);
-        ArchiveNumbers expected;
-        std::istringstream plain(body);
-        plain.imbue(std::locale::classic());
-        plain >> expected.u >> expected.ul >> expected.i >> expected.b;
-        ArchiveNumbers read;
-        const std::string text = header + body;
-        std::istringstream is(text);
-        is.imbue(std::locale::classic());
-        if (plain.fail())
-        {
-            EXPECT_THROW(
-                {
-                    PresetTextIArchive archive(is, text.size());
-                    archive >> read;
-                },
-                boost::archive::archive_exception);
-            continue;
-        }
-        PresetTextIArchive archive(is, text.size());
-        EXPECT_NO_THROW(archive >> read);
-        EXPECT_EQ(read.u, expected.u);
-        EXPECT_EQ(read.ul, expected.ul);
-        EXPECT_EQ(read.i, expected.i);
-        EXPECT_EQ(read.b, expected.b);
-    }
+        ExpectArchiveReadsAsTheStream<ArchiveNumbers>(
+            header, body,
+            [](std::istream& plain, ArchiveNumbers& expected) {
+                plain >> expected.u >> expected.ul >> expected.i >> expected.b;
+            },
+            [](const ArchiveNumbers& read, const ArchiveNumbers& expected) {
+                EXPECT_EQ(read.u, expected.u);
+                EXPECT_EQ(read.ul, expected.ul);
+                EXPECT_EQ(read.i, expected.i);
+                EXPECT_EQ(read.b, expected.b);
+            });
 }
 
 namespace
@@ -439,34 +454,18 @@ TEST(PresetArchive, ShortNumbersReadAsTheStreamReadsThemOrFailAsIt)
                                            "007 300 3",   "1 65535 2", "1 65536 2", "99999999999 0 0", "1x 2 0",
                                            "1 2x 0",      " \t12\n3 4", ""};
     for (const std::string& body : bodies)
-    {
-        SCOPED_TRACE(body);
-        ArchiveShortNumbers expected;
-        std::istringstream plain(body);
-        plain.imbue(std::locale::classic());
-        unsigned short small = 0;
-        plain >> expected.us >> small >> expected.u;
-        expected.uc = static_cast<unsigned char>(small);
-        ArchiveShortNumbers read;
-        const std::string text = header + body;
-        std::istringstream is(text);
-        is.imbue(std::locale::classic());
-        if (plain.fail())
-        {
-            EXPECT_THROW(
-                {
-                    PresetTextIArchive archive(is, text.size());
-                    archive >> read;
-                },
-                boost::archive::archive_exception);
-            continue;
-        }
-        PresetTextIArchive archive(is, text.size());
-        EXPECT_NO_THROW(archive >> read);
-        EXPECT_EQ(read.us, expected.us);
-        EXPECT_EQ(read.uc, expected.uc);
-        EXPECT_EQ(read.u, expected.u);
-    }
+        ExpectArchiveReadsAsTheStream<ArchiveShortNumbers>(
+            header, body,
+            [](std::istream& plain, ArchiveShortNumbers& expected) {
+                unsigned short small = 0;
+                plain >> expected.us >> small >> expected.u;
+                expected.uc = static_cast<unsigned char>(small);
+            },
+            [](const ArchiveShortNumbers& read, const ArchiveShortNumbers& expected) {
+                EXPECT_EQ(read.us, expected.us);
+                EXPECT_EQ(read.uc, expected.uc);
+                EXPECT_EQ(read.u, expected.u);
+            });
 }
 
 namespace
