@@ -2131,6 +2131,19 @@ TEST_F(SynthControllerTest, TheTakeoverResetFlagLiesInThePageOfTheProcessingFlag
     EXPECT_EQ(page(&base.GetTakeoverResetFlag()), page(&base.GetProcessors().State()));
 }
 
+// The mapping manager's reset request, which every block with host changes reads, lies where the
+// controller placed it: in the page of the processing flags, not in the manager's own.
+TEST_F(SynthControllerTest, TheMappingResetRequestLiesInThePageOfTheProcessingFlags)
+{
+    QuartonyxController* controller = Open();
+    ASSERT_NE(controller, nullptr);
+    constexpr std::uintptr_t kPage = 4096;
+    const auto page = [](const void* at) { return reinterpret_cast<std::uintptr_t>(at) / kPage; };
+    WrapperLib::ParamMappingMgr& mapping = controller->GetParamMappingMgr();
+    EXPECT_EQ(page(&mapping.ResetRequestFlag()), page(&controller->GetProcessors().State()));
+    EXPECT_NE(page(&mapping.ResetRequestFlag()), page(&mapping)) << "not in the manager";
+}
+
 // A state the host reads holds what the processor reported before it, not only once the next
 // tick has delivered it: read while a block's output still waits (the internal twins of
 // automation parameters the processor derived, a knob's value), the state would change under

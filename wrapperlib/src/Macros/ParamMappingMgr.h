@@ -126,12 +126,22 @@ public:
 
     /// Audio side: true once after the manager asked for the mapping caches to be emptied.
     /// Read before it is written: most blocks find none, and leave the flag's line unwritten.
-    bool TakeResetRequest()
+    bool TakeResetRequest() { return TakeResetRequest(*mResetRequest); }
+    /// The same on the flag ResetRequestFlag gave, which a block reads without the manager.
+    static bool TakeResetRequest(std::atomic<uint8_t>& flag)
     {
-        return mResetRequest.load(std::memory_order_acquire) != 0 &&
-               mResetRequest.exchange(0, std::memory_order_acq_rel) != 0;
+        return flag.load(std::memory_order_acquire) != 0 && flag.exchange(0, std::memory_order_acq_rel) != 0;
     }
-    void RequestReset() { mResetRequest.store(1, std::memory_order_release); }
+    void RequestReset() { mResetRequest->store(1, std::memory_order_release); }
+    /// Keeps the reset request in `flag`, where its owner puts it among what a block reads (a
+    /// request made so far is carried over). Before any block: the flag a block was given stays.
+    void PlaceResetRequest(std::atomic<uint8_t>& flag)
+    {
+        flag.store(mResetRequest->load(std::memory_order_acquire), std::memory_order_release);
+        mResetRequest = &flag;
+    }
+    /// The flag RequestReset sets and TakeResetRequest takes, wherever it was placed.
+    std::atomic<uint8_t>& ResetRequestFlag() { return *mResetRequest; }
     /// True when none of the three propagation flags stops macro propagation.
     bool AcceptsPropagation() const
     {
@@ -583,7 +593,9 @@ protected:
     int32_t mCurrentTab = 0;
     std::vector<uint32_t> mHandledIds;
     bool mHardwareEditMark = false;
-    std::atomic<uint8_t> mResetRequest {0};
+    /// Where the reset request lies (PlaceResetRequest), by default here.
+    std::atomic<uint8_t> mOwnResetRequest {0};
+    std::atomic<uint8_t>* mResetRequest = &mOwnResetRequest;
     std::atomic<bool> mPropagationStop[3] {};
     bool mRestoring = false;
     uint32_t mCurrentSlot = 0;

@@ -1336,6 +1336,36 @@ TEST_F(HostingEndToEndTest, MappedTargetsFollowEveryPointOfAHostChange)
     EXPECT_FLOAT_EQ(Processor(kFirstA + 2), 0.2f);
 }
 
+// The reset request lies where its owner placed it: a request made before the placement is
+// carried there, and a block takes each one from there, once.
+TEST_F(HostingEndToEndTest, AResetRequestPlacedByItsOwnerIsTakenByTheBlockFromThere)
+{
+    ASSERT_TRUE(Start());
+    HalfAndRestMapping mapping;
+    std::atomic<uint8_t> placed {0};
+    mapping.RequestReset();
+    mapping.PlaceResetRequest(placed);
+    EXPECT_EQ(&mapping.ResetRequestFlag(), &placed);
+    EXPECT_EQ(placed.load(), 1) << "the request made before was carried over";
+    mData->SetUp(&mHost, mManager.get(), nullptr, &mapping);
+    InstrumentParamDescArray::GetDescriptors(48).mVstParamDescriptors[kFirstA + 1].mMappingFlags =
+        kMappable | kIsMappingParam;
+
+    mChanges.Add(kFirstA + 1, 0.2f);
+    Blocks(1);
+    EXPECT_EQ(placed.load(), 0) << "the block took it";
+    EXPECT_EQ(mapping.mCacheFills, 1);
+    mChanges.Add(kFirstA + 1, 0.8f);
+    Blocks(1);
+    EXPECT_EQ(mapping.mCacheFills, 1) << "taken once";
+    mapping.RequestReset();
+    EXPECT_EQ(placed.load(), 1);
+    mChanges.Add(kFirstA + 1, 0.4f);
+    Blocks(1);
+    EXPECT_EQ(placed.load(), 0);
+    EXPECT_EQ(mapping.mCacheFills, 2);
+}
+
 TEST_F(HostingEndToEndTest, MappedTargetsThatDoNotFitAreDroppedForTheWholeChange)
 {
     ASSERT_TRUE(Start());

@@ -155,7 +155,7 @@ std::size_t ProcessDataManager::BlockMembersExtent() const
     const auto end = [start](const auto& member) {
         return static_cast<std::size_t>(reinterpret_cast<const char*>(&member + 1) - start);
     };
-    return std::max({end(mBlocksRunning), end(mHost), end(mManager), end(mMidiOutput), end(mMapping), end(mOutputPending), end(mStore),
+    return std::max({end(mBlocksRunning), end(mHost), end(mManager), end(mMidiOutput), end(mMapping), end(mMappingReset), end(mOutputPending), end(mStore),
                      end(mOutputOverflow), end(mAnswersAtSetUp), end(mEditsLeftBehind), end(mLearningTurns),
                      end(mLearningTurnsSeen), end(mLearningTurnsWatched), end(mControllerValueTaken),
                      end(mOwnCounts)});
@@ -210,6 +210,7 @@ void ProcessDataManager::SetUp(IProcessingHost* host, PlugInsManager* manager, P
     mHost = host;
     mMidiOutput = midiOutput;
     mMapping = mapping;
+    mMappingReset = mapping != nullptr ? &mapping->ResetRequestFlag() : nullptr;
     mManager = manager;
     mAcks.SetManager(manager);
     mMacros.SetUp(host, mapping);
@@ -1049,7 +1050,7 @@ void ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes,
         TakeSkippedHostChanges(block, slot);
     if (changes == nullptr)
         return;
-    if (mMapping != nullptr && mMapping->TakeResetRequest())
+    if (mMappingReset != nullptr && ParamMappingMgr::TakeResetRequest(*mMappingReset))
         ClearMappingCaches();
     // Most blocks carry no host changes: then no descriptor is looked up.
     const int32_t queues = changes->getParameterCount();

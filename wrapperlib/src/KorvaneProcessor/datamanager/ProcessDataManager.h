@@ -466,6 +466,9 @@ private:
     PlugInsManager* mManager = nullptr;
     ProcessingMidiOutput* mMidiOutput = nullptr;
     ParamMappingMgr* mMapping = nullptr;
+    /// The mapping manager's reset request (ResetRequestFlag): read by every block without the
+    /// manager's own page.
+    std::atomic<uint8_t>* mMappingReset = nullptr;
     std::shared_ptr<Platform::MessageThread> mMessageThread; ///< kToolkit, until LeaveMessageThread
     /// The slots' output flags (SlotProcessData::mOutputPending), read together by every block's
     /// end (OweDelivery); declared before the store, which refers to them.

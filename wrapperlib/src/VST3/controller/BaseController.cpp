@@ -197,6 +197,7 @@ BaseController::BaseController()
           })
 {
     PlaceTakeoverResetFlag(mTakeoverResetDone);
+    mParamMappingMgr->PlaceResetRequest(mMappingResetRequest);
     mHostLink.Outputs().PlaceWaitingWords(mHostOutputsWaiting);
     ++gLiveControllers;
     KLOG("init", kLogDebug, Trace(__LINE__, "BaseController"), static_cast<const void*>(this));
@@ -1308,7 +1309,10 @@ void BaseController::RecordParamChangeForUndo(uint32_t origin, uint32_t id, cons
 void BaseController::SetParamMappingMgr(std::unique_ptr<ParamMappingMgr> manager)
 {
     if (manager != nullptr && !mLifecycle.IsInitialized() && !mLifecycle.IsInitializing())
+    {
+        manager->PlaceResetRequest(mMappingResetRequest);
         mParamMappingMgr = std::move(manager);
+    }
 }
 
 void BaseController::BeginParamEdit(uint32_t origin, uint32_t id)

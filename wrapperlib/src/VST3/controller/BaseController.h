@@ -386,9 +386,8 @@ public:
     /// Announces again the slots whose refresh flag is set (`slot` 0 or -1: all); `completion` runs
     /// after each. Message thread; throws std::runtime_error when origin 4 finds no preset browser.
     void RefreshSlots(int32_t slot, int32_t origin, const std::function<void()>& completion = {});
-    /// Every controller's pick-up starts afresh (see MidiConfigManager::ResetTakeoverStates),
-    /// then OnMidiControllerStateReset: after a preset load of slot 0 and a restored state.
-    /// Message thread.
+    /// Every controller's pick-up starts afresh (see MidiConfigManager::ResetTakeoverStates), then
+    /// OnMidiControllerStateReset: after a preset load of slot 0 and a restored state. Message thread.
     void RestartControllerPickUp();
     /// Whether the preset side is ready for the keyboard's browser (KeyboardBrowsing's start-up check).
     virtual bool IsReadyForKeyboardBrowser() const;
@@ -961,9 +960,10 @@ private:
     ControllerLifecycle mLifecycle;
     /// The preset preview and the soft limiter at the end of every block.
     ControllerAudioOutput mAudioOutput;
-    /// The MIDI manager's takeover reset flag (PlaceTakeoverResetFlag), which every block with a
-    /// transport reads: here beside the processing flags, not in the manager's part of the object.
+    /// The MIDI manager's takeover reset flag (PlaceTakeoverResetFlag) and the mapping manager's
+    /// reset request (PlaceResetRequest), which blocks read: here, not in the managers' objects.
     std::atomic<bool> mTakeoverResetDone {false};
+    std::atomic<uint8_t> mMappingResetRequest {0};
     /// The host output changes' waiting words (HostOutputChanges::PlaceWaitingWords), which every
     /// block reads: here beside the processing flags, not 17 pages before them in the host link.
     HostOutputChanges::WaitingWords mHostOutputsWaiting;
