@@ -23,6 +23,7 @@
 #include "KorvaneProcessor/hosting/PlugInsManager.h"
 #include "VST3/collaborators/ParamEditPath.h"
 #include "VST3/presets/PresetPreviewPlayer.h"
+#include "VST3/slots/ControllerSlotSwitch.h"
 #include "vst3/MessageThread.h"
 
 #include <AudioBlockRegion.h>
@@ -2191,6 +2192,30 @@ TEST_F(SynthControllerTest, TheHostingsGateLiesInTheRegionAndAnswersAsTheControl
     const WrapperLib::IProcessingHost::SecondListQuestion question = gate.GetSecondListQuestion();
     for (uint32_t slot = 0; slot < 3; ++slot)
         EXPECT_EQ(question(slot), base.ReadsSecondEngineValueList(slot)) << slot;
+}
+
+// The controller's own question, which the gate asks for a read-back, reads the slot switches'
+// flags alone: its context is the switches, not the controller (whose table of functions and
+// first page a read-back met for it), and it answers as ReadsSecondEngineValueList as the flags
+// change.
+TEST_F(SynthControllerTest, TheSecondListQuestionReadsTheSlotSwitchesFlagsAlone)
+{
+    QuartonyxController* controller = Open();
+    ASSERT_NE(controller, nullptr);
+    WrapperLib::BaseController& base = *controller;
+    const WrapperLib::IProcessingHost::SecondListQuestion question = base.GetSecondListQuestion();
+    EXPECT_EQ(question.mContext, static_cast<const void*>(&base.GetSlotSwitches()));
+    WrapperLib::ControllerSlotSwitch& switches = base.GetSlotSwitches();
+    for (uint32_t slot = 0; slot < 3; ++slot)
+    {
+        const bool was = switches.IsSlotActive(slot);
+        for (const bool active : {!was, was})
+        {
+            OnMessageThread([&] { switches.SetSlotActiveFlag(slot, active); });
+            EXPECT_EQ(question(slot), active) << slot;
+            EXPECT_EQ(question(slot), base.ReadsSecondEngineValueList(slot)) << slot;
+        }
+    }
 }
 
 // The objects every idle block reads (the processor manager, the mixer, slot 0's handler, and

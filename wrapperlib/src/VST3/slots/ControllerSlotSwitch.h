@@ -129,6 +129,10 @@ public:
     {
         return slot < mSlotActiveFlags.size() && mSlotActiveFlags[slot].load() != 0;
     }
+    /// Audio thread, a block's read-back: whether the slot of `switches` (this class) is active,
+    /// the controller's ReadsSecondEngineValueList as a plain function of the object that holds
+    /// the flags (IProcessingHost::SecondListQuestion).
+    static bool AnswerSecondList(const void* switches, uint32_t slot);
     void SetSlotActiveFlag(uint32_t position, bool active)
     {
         if (position < mSlotActiveFlags.size())
