@@ -68,7 +68,7 @@ public:
         return first != 0 && at >= first + AudioBlockRegion::kBytes && at < first + kSpan;
     }
 
-    void* Allocate(std::size_t bytes, std::size_t alignment) noexcept
+    void* Allocate(std::size_t bytes, std::size_t alignment, AudioBlockRegion::Readers readers) noexcept
     {
         constexpr std::size_t kUnit = AudioBlockRegion::kUnit;
         const std::size_t units = (bytes + kUnit - 1) / kUnit;
@@ -80,11 +80,17 @@ public:
             return nullptr;
         // Objects of a page or less fill the region from its start, side by side in the order
         // they are made; larger ones (whose block members lie in their first page) from its end,
-        // so that they never part the small ones.
+        // so that they never part the small ones. Small ones that only some blocks read fill it
+        // from its middle (and, when that half is full, from its start as the others).
         constexpr std::size_t kUnitsPerPage = 4096 / kUnit;
         const std::size_t last = (AudioBlockRegion::kUnits - units) / step * step;
-        for (std::size_t i = 0; i <= last / step; ++i)
+        const std::size_t count = last / step + 1;
+        const std::size_t shift = units <= kUnitsPerPage && readers == AudioBlockRegion::Readers::kSomeBlocks
+                                      ? (AudioBlockRegion::kSideUnit + step - 1) / step
+                                      : 0;
+        for (std::size_t n = 0; n < count; ++n)
         {
+            const std::size_t i = (n + shift) % count;
             const std::size_t first = units <= kUnitsPerPage ? i * step : last - i * step;
             std::size_t u = 0;
             while (u < units && !mTaken[first + u])
@@ -173,9 +179,9 @@ Region& TheRegion()
 }
 } // namespace
 
-void* AudioBlockRegion::Allocate(std::size_t bytes, std::size_t alignment) noexcept
+void* AudioBlockRegion::Allocate(std::size_t bytes, std::size_t alignment, Readers readers) noexcept
 {
-    return TheRegion().Allocate(bytes, alignment);
+    return TheRegion().Allocate(bytes, alignment, readers);
 }
 
 bool AudioBlockRegion::Release(void* block, std::size_t bytes) noexcept
@@ -229,6 +235,32 @@ void AudioBlockObject::operator delete(void* block, std::size_t bytes) noexcept
 }
 
 void AudioBlockObject::operator delete(void* block, std::size_t bytes, std::align_val_t alignment) noexcept
+{
+    if (!AudioBlockRegion::Release(block, bytes))
+        ::operator delete(block, bytes, alignment);
+}
+
+void* AudioBlockSideObject::operator new(std::size_t bytes)
+{
+    if (void* block = AudioBlockRegion::Allocate(bytes, alignof(std::max_align_t), AudioBlockRegion::Readers::kSomeBlocks))
+        return block;
+    return ::operator new(bytes);
+}
+
+void* AudioBlockSideObject::operator new(std::size_t bytes, std::align_val_t alignment)
+{
+    if (void* block = AudioBlockRegion::Allocate(bytes, static_cast<std::size_t>(alignment), AudioBlockRegion::Readers::kSomeBlocks))
+        return block;
+    return ::operator new(bytes, alignment);
+}
+
+void AudioBlockSideObject::operator delete(void* block, std::size_t bytes) noexcept
+{
+    if (!AudioBlockRegion::Release(block, bytes))
+        ::operator delete(block, bytes);
+}
+
+void AudioBlockSideObject::operator delete(void* block, std::size_t bytes, std::align_val_t alignment) noexcept
 {
     if (!AudioBlockRegion::Release(block, bytes))
         ::operator delete(block, bytes, alignment);

@@ -7,7 +7,9 @@
 // them lie beside each other in one 2 MiB span (which the system is asked to back with one large
 // page): their walks share the upper levels of the tables, or, in one large page, are one walk.
 // The classes draw from it through their own allocation functions (AudioBlockObject); the host's
-// allocator is left as it is. A full region (many instances in one process) hands the objects to
+// allocator is left as it is. Objects that only some blocks read (a switch of slots, a preview, a
+// read-back) are made apart from the others, from the region's middle (AudioBlockSideObject), so
+// that they take no half of a page an idle block meets. A full region (many instances in one process) hands the objects to
 // the heap, as before. Right after the region lies room for one large block that starts with
 // what a block reads (a slot store): mapped there, its first page neighbours the region's.
 
@@ -29,10 +31,20 @@ public:
     /// Its unit: every object takes whole units and starts on one.
     static constexpr std::size_t kUnit = kAudioBlockObjectAlignment;
     static constexpr std::size_t kUnits = kBytes / kUnit;
+    /// The first unit of the objects only some blocks read.
+    static constexpr std::size_t kSideUnit = kUnits / 2;
+
+    /// Which blocks read an object: every one (from the region's start), or only some (from
+    /// kSideUnit, so that it shares no page with the others).
+    enum class Readers
+    {
+        kEveryBlock,
+        kSomeBlocks
+    };
 
     /// `bytes` aligned to `alignment` (a power of two up to kBytes) in the region, or nullptr
     /// when no free stretch is left there (or the system gave no region).
-    static void* Allocate(std::size_t bytes, std::size_t alignment) noexcept;
+    static void* Allocate(std::size_t bytes, std::size_t alignment, Readers readers = Readers::kEveryBlock) noexcept;
     /// Gives back a block of `bytes` that Allocate returned and returns true; false for a block
     /// that does not lie in the region (which the caller frees itself).
     static bool Release(void* block, std::size_t bytes) noexcept;
@@ -55,6 +67,16 @@ public:
 /// The allocation functions of a class whose objects a block reads (derive from it): each
 /// object is drawn from the region, or from the global heap when the region is full.
 struct AudioBlockObject
+{
+    static void* operator new(std::size_t bytes);
+    static void* operator new(std::size_t bytes, std::align_val_t alignment);
+    static void operator delete(void* block, std::size_t bytes) noexcept;
+    static void operator delete(void* block, std::size_t bytes, std::align_val_t alignment) noexcept;
+};
+
+/// The allocation functions of a class whose objects only some blocks read (derive from it): made
+/// in the region apart from those every block reads, or on the global heap when it is full.
+struct AudioBlockSideObject
 {
     static void* operator new(std::size_t bytes);
     static void* operator new(std::size_t bytes, std::align_val_t alignment);

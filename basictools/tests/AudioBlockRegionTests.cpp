@@ -53,6 +53,34 @@ TEST(AudioBlockRegion, ObjectsMadeInARowLieSideBySideInOneLargePage)
     EXPECT_GT(At(c.get()) + sizeof(LargeObject) + alignof(LargeObject), end) << "at the region's end";
 }
 
+/// An object of 2 KiB that only some blocks read.
+struct alignas(kAudioBlockObjectAlignment) SideObject : AudioBlockSideObject
+{
+    char bytes[kAudioBlockObjectAlignment];
+};
+
+// Objects that only some blocks read lie apart from those every block reads, from the region's
+// middle, whatever order the two kinds are made in: the ones every block reads still lie side by
+// side, two to a page, and share no page with the others.
+TEST(AudioBlockRegion, ObjectsOnlySomeBlocksReadLieApartFromTheOthers)
+{
+    const auto a = std::make_unique<SmallObject>();
+    const auto s = std::make_unique<SideObject>();
+    const auto b = std::make_unique<SmallObject>();
+    const auto t = std::make_unique<SideObject>();
+    const std::uintptr_t start = At(a.get()) / AudioBlockRegion::kBytes * AudioBlockRegion::kBytes;
+    for (const void* object : {static_cast<const void*>(s.get()), static_cast<const void*>(t.get())})
+    {
+        ASSERT_TRUE(AudioBlockRegion::Holds(object));
+        EXPECT_GE(At(object) - start, AudioBlockRegion::kSideUnit * AudioBlockRegion::kUnit) << "from the middle";
+        EXPECT_NE(At(object) / kPage, At(a.get()) / kPage);
+        EXPECT_NE(At(object) / kPage, At(b.get()) / kPage);
+    }
+    EXPECT_LT(At(a.get()) - start, AudioBlockRegion::kSideUnit * AudioBlockRegion::kUnit) << "from the start";
+    EXPECT_EQ(At(b.get()), At(a.get()) + sizeof(SmallObject)) << "the next free unit of its kind";
+    EXPECT_EQ(At(t.get()), At(s.get()) + sizeof(SideObject)) << "the next free unit of its kind";
+}
+
 // Instances made and dropped many times give their units back: the region is neither leaked
 // nor exhausted, and the next object still lies in it.
 TEST(AudioBlockRegion, ObjectsMadeAndDroppedManyTimesGiveTheirUnitsBack)

@@ -20,8 +20,10 @@
 #include "VST3/controller/BaseController.h"
 #include "VST3/host/ControllerProcessors.h"
 #include "KorvaneProcessor/hosting/IProcessingHost.h"
+#include "KorvaneProcessor/hosting/PlugInsManager.h"
 #include "VST3/collaborators/ParamEditPath.h"
 #include "VST3/presets/PresetPreviewPlayer.h"
+#include "VST3/slots/ControllerSlotSwitch.h"
 #include "vst3/MessageThread.h"
 
 #include <AudioBlockRegion.h>
@@ -48,6 +50,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -2202,6 +2205,58 @@ TEST_F(SynthControllerTest, TheHostingsGateLiesInTheRegionAndAnswersAsTheControl
     const WrapperLib::IProcessingHost::SecondListQuestion question = gate.GetSecondListQuestion();
     for (uint32_t slot = 0; slot < 3; ++slot)
         EXPECT_EQ(question(slot), base.ReadsSecondEngineValueList(slot)) << slot;
+}
+
+// The controller's own question, which the gate asks for a read-back, reads the slot switches'
+// flags alone: its context is the switches, not the controller (whose table of functions and
+// first page a read-back met for it), and it answers as ReadsSecondEngineValueList as the flags
+// change.
+TEST_F(SynthControllerTest, TheSecondListQuestionReadsTheSlotSwitchesFlagsAlone)
+{
+    QuartonyxController* controller = Open();
+    ASSERT_NE(controller, nullptr);
+    WrapperLib::BaseController& base = *controller;
+    const WrapperLib::IProcessingHost::SecondListQuestion question = base.GetSecondListQuestion();
+    EXPECT_EQ(question.mContext, static_cast<const void*>(&base.GetSlotSwitches()));
+    WrapperLib::ControllerSlotSwitch& switches = base.GetSlotSwitches();
+    for (uint32_t slot = 0; slot < 3; ++slot)
+    {
+        const bool was = switches.IsSlotActive(slot);
+        for (const bool active : {!was, was})
+        {
+            OnMessageThread([&] { switches.SetSlotActiveFlag(slot, active); });
+            EXPECT_EQ(question(slot), active) << slot;
+            EXPECT_EQ(question(slot), base.ReadsSecondEngineValueList(slot)) << slot;
+        }
+    }
+}
+
+// The objects every idle block reads (the processor manager, the mixer, slot 0's handler, and
+// the gate beside the manager) share no page with those only some blocks read (the slot
+// switches, read in a switch or a read-back, and the preview player): the idle block meets the
+// four in two pages, not in three beside the others.
+TEST_F(SynthControllerTest, TheObjectsEveryBlockReadsShareNoPageWithTheSwitchesOrThePlayer)
+{
+    QuartonyxController* controller = Open();
+    ASSERT_NE(controller, nullptr);
+    WrapperLib::BaseController& base = *controller;
+    Steinberg::Vst::ProcessSetup setup {Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, 512, 44100.0};
+    ASSERT_EQ(base.setupProcessing(setup), Steinberg::kResultOk);
+    auto& processors = base.GetProcessors();
+    ASSERT_NE(processors.Manager(), nullptr);
+    ASSERT_NE(processors.Mixer(), nullptr);
+    const void* handler = processors.Manager()->GetHandler(0);
+    ASSERT_NE(handler, nullptr) << "slot 0 holds the synthesizer";
+    const WrapperLib::PresetPreviewPlayer* player = base.GetAudioOutput().GetPreviewPlayer();
+    ASSERT_NE(player, nullptr);
+    const auto page = [](const void* at) { return reinterpret_cast<std::uintptr_t>(at) / 4096; };
+    const std::set<std::uintptr_t> everyBlock {page(processors.Manager()), page(processors.Mixer()), page(handler),
+                                               page(&processors.HostFor(base))};
+    for (const void* other : {static_cast<const void*>(&base.GetSlotSwitches()), static_cast<const void*>(player)})
+    {
+        EXPECT_TRUE(Korvane::AudioBlockRegion::Holds(other));
+        EXPECT_EQ(everyBlock.count(page(other)), 0u);
+    }
 }
 
 // The host output changes' waiting words, which every block reads to learn that nothing waits,

@@ -900,14 +900,16 @@ TEST(HostingObjectPages, TheStaticVariablesABlockReadsShareAPage)
 
 // The objects a block reads are made in the process's region for them, side by side in the order
 // they are made, whatever the heap did between them: an instance's lie in neighbouring pages of
-// one large page, two of 2 KiB to a page, not each on a page of its own among the host's blocks.
+// one large page, two of 2 KiB to a page, not each on a page of its own among the host's blocks;
+// the preview player, which an idle block does not read, lies apart from them.
 // The process data manager (nine pages, its block members in the first) lies at the region's
 // end, right before its slot store, whose first page holds slot 0's block members. In a process
 // whose region already holds objects (an instance left to a block that was inside it, in a test
 // before), the new ones fill its gaps: they still lie in it, within a few pages of each other.
 TEST(HostingObjectPages, TheObjectsABlockReadsLieSideBySideInTheirRegion)
 {
-    static_assert(std::is_base_of_v<Korvane::AudioBlockObject, ControllerSlotSwitch>, "the slot switches are made in the region");
+    static_assert(std::is_base_of_v<Korvane::AudioBlockSideObject, ControllerSlotSwitch>,
+                  "the slot switches are made in the region, apart from what an idle block reads");
     constexpr std::uintptr_t kPage = 4096;
     const auto at = [](const void* object) { return reinterpret_cast<std::uintptr_t>(object); };
     const bool empty = Korvane::AudioBlockRegion::UnitsTaken() == 0;
@@ -918,12 +920,11 @@ TEST(HostingObjectPages, TheObjectsABlockReadsLieSideBySideInTheirRegion)
     others.push_back(std::make_unique<char[]>(5200));
     auto mixer = std::make_unique<PlugInsMixer>(*manager, *data);
     others.push_back(std::make_unique<char[]>(136));
-    const auto handler = std::make_unique<PlugInHandler>("pages", nullptr);
     const auto player = std::make_unique<PresetPreviewPlayer>();
+    const auto handler = std::make_unique<PlugInHandler>("pages", nullptr);
     const std::vector<std::pair<const void*, std::size_t>> small {{manager.get(), sizeof(PlugInsManager)},
                                                                   {mixer.get(), sizeof(PlugInsMixer)},
-                                                                  {handler.get(), sizeof(PlugInHandler)},
-                                                                  {player.get(), sizeof(PresetPreviewPlayer)}};
+                                                                  {handler.get(), sizeof(PlugInHandler)}};
     std::set<std::uintptr_t> pages;
     for (const auto& [object, size] : small)
     {
@@ -933,6 +934,10 @@ TEST(HostingObjectPages, TheObjectsABlockReadsLieSideBySideInTheirRegion)
     }
     EXPECT_TRUE(Korvane::AudioBlockRegion::Holds(data.get()));
     EXPECT_LT(*pages.rbegin() - *pages.begin(), 16u) << "within a few pages";
+    // The player, made between them, is read by a block only while a preview plays: it takes
+    // none of their pages.
+    EXPECT_TRUE(Korvane::AudioBlockRegion::Holds(player.get()));
+    EXPECT_EQ(pages.count(at(player.get()) / kPage), 0u);
     if (empty)
     {
         EXPECT_EQ(pages.size(), (small.size() + 1) / 2) << "two to a page";

@@ -525,10 +525,11 @@ public:
     std::optional<uint32_t> GetReservedParamId(uint32_t slot, const std::string& name) const override;
     /// Message thread, after each timer tick of the process data manager: ApplyProcessorOutputs.
     void DeliverEngineValues() override;
-    /// The second read-back list of a slot is read while the slot is active. Final: the question
-    /// a block's read-back asks (GetSecondListQuestion) calls it without the table of functions.
+    /// The second read-back list of a slot is read while the slot is active. Final, as
+    /// IsSlotActive is: the question a block's read-back asks (GetSecondListQuestion) answers it
+    /// from the slot switches' flags, without the controller or its table of functions.
     bool ReadsSecondEngineValueList(uint32_t slot) const final;
-    SecondListQuestion GetSecondListQuestion() const override { return {&AnswerSecondList, this}; }
+    SecondListQuestion GetSecondListQuestion() const override;
     /// The preset manager's loader mode while it uses the alternate slot records, else 0.
     int32_t GetPresetLoaderMode() const override;
     const SlotRecord& GetSlotRecord(uint32_t slot, bool& hasInstrument) const override;
@@ -545,7 +546,7 @@ public:
     /// One reported value of a slot's parameter `index`; true when a value was set.
     bool ApplyActiveSlotOutput(uint32_t slot, uint32_t index, const ParamValue& value, int32_t kind);
     //--- Slot switches: the preset manager's requests (see ControllerSlotSwitch)
-    bool IsSlotActive(uint32_t slot) const override;
+    bool IsSlotActive(uint32_t slot) const final;
     bool RequestSlotInstruments(const std::array<int32_t, kSlotCount>& instruments, bool alternate) override;
     bool RequestSlotInstrument(uint32_t slot, int32_t instrument, bool alternate) override;
     void ReleaseRetiredHandlers() override;
@@ -867,8 +868,6 @@ protected:
     bool ProcessorStepsRelativeTurns(uint32_t id) const;
 
 private:
-    /// Audio thread, a block's read-back: ReadsSecondEngineValueList of the controller `context`.
-    static bool AnswerSecondList(const void* context, uint32_t slot);
     /// The origin of a read-back (see ControllerProcessors::HostControllerAnswer).
     uint32_t ReadBackOrigin(uint32_t id, float value);
     /// The read-backs of host controllers' turns waiting for the host's change of their helper

@@ -24,8 +24,9 @@ namespace Korvane::WrapperLib
 /// it replaces (or the one that finished its fade-out) goes back through another, and only the
 /// message thread frees it once the audio thread has let go of it. Aligned so that it lies in one
 /// page (AudioBlockCode.h).
-/// Made in the region of the objects a block reads, beside them (AudioBlockRegion.h).
-class alignas(Korvane::kAudioBlockObjectAlignment) PresetPreviewPlayer : public Korvane::AudioBlockObject
+/// Made in the region of the objects a block reads, among those only some blocks read: a block
+/// with no preview reads its owner's block words, not the player (AudioBlockRegion.h).
+class alignas(Korvane::kAudioBlockObjectAlignment) PresetPreviewPlayer : public Korvane::AudioBlockSideObject
 {
 public:
     /// Opens the stream of an address; `status` receives the server's status code (-1 unknown).

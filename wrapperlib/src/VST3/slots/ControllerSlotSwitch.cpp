@@ -352,10 +352,15 @@ bool BaseController::ReadsSecondEngineValueList(uint32_t slot) const
     return IsSlotActive(slot);
 }
 
-QNX_AUDIO_BLOCK_CODE
-bool BaseController::AnswerSecondList(const void* context, uint32_t slot)
+IProcessingHost::SecondListQuestion BaseController::GetSecondListQuestion() const
 {
-    return static_cast<const BaseController*>(context)->ReadsSecondEngineValueList(slot);
+    return {&ControllerSlotSwitch::AnswerSecondList, mSlotSwitches.get()};
+}
+
+QNX_AUDIO_BLOCK_CODE
+bool ControllerSlotSwitch::AnswerSecondList(const void* switches, uint32_t slot)
+{
+    return static_cast<const ControllerSlotSwitch*>(switches)->IsSlotActive(slot);
 }
 
 QNX_AUDIO_BLOCK_CODE

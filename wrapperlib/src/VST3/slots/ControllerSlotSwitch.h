@@ -51,8 +51,9 @@ public:
 /// and the switching flag are atomic: the audio thread reads and sets them at each block.
 /// Requests, mutes and the timer on the message thread; ServeBlockStart and AdvanceRamps on
 /// the audio thread. Aligned so that it lies in one page (AudioBlockCode.h).
-/// Made in the region of the objects a block reads, beside them (AudioBlockRegion.h).
-class alignas(Korvane::kAudioBlockObjectAlignment) ControllerSlotSwitch : public Korvane::AudioBlockObject
+/// Made in the region of the objects a block reads, among those only some blocks read: an idle
+/// block reads none of it, a read-back its slot-active flags (AudioBlockRegion.h).
+class alignas(Korvane::kAudioBlockObjectAlignment) ControllerSlotSwitch : public Korvane::AudioBlockSideObject
 {
 public:
     explicit ControllerSlotSwitch(SlotSwitchHost& host) : mHost(host) {}
@@ -128,6 +129,10 @@ public:
     {
         return slot < mSlotActiveFlags.size() && mSlotActiveFlags[slot].load() != 0;
     }
+    /// Audio thread, a block's read-back: whether the slot of `switches` (this class) is active,
+    /// the controller's ReadsSecondEngineValueList as a plain function of the object that holds
+    /// the flags (IProcessingHost::SecondListQuestion).
+    static bool AnswerSecondList(const void* switches, uint32_t slot);
     void SetSlotActiveFlag(uint32_t position, bool active)
     {
         if (position < mSlotActiveFlags.size())
