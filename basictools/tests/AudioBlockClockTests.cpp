@@ -45,6 +45,27 @@ void ExpectTracksMonotonic(const AudioBlockClock& clock, int64_t slack, const st
         check(pauseMs);
     }
 }
+/// Over a pause of `pauseMs`, the reading advances as CLOCK_MONOTONIC does, within `slack`
+/// nanoseconds: the clock's scale, whatever its offset (a clock calibrated long before drifts
+/// from CLOCK_MONOTONIC by its scale's small error times the time since; blocks only subtract
+/// its own readings).
+void ExpectAdvancesAsMonotonic(const AudioBlockClock& clock, int64_t slack, int pauseMs)
+{
+    const int64_t before0 = Monotonic();
+    const int64_t reading0 = clock.Now();
+    const int64_t after0 = Monotonic();
+    const int64_t mark = after0 + int64_t {pauseMs} * 1'000'000;
+    const timespec until {static_cast<time_t>(mark / 1'000'000'000), static_cast<long>(mark % 1'000'000'000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR)
+    {
+    }
+    const int64_t before1 = Monotonic();
+    const int64_t reading1 = clock.Now();
+    const int64_t after1 = Monotonic();
+    const int64_t advance = reading1 - reading0;
+    EXPECT_GE(advance, before1 - after0 - slack) << "over " << pauseMs << " ms";
+    EXPECT_LE(advance, after1 - before0 + slack) << "over " << pauseMs << " ms";
+}
 } // namespace
 
 // Both answers of cpuid, as a table: the counter's scale, once calibrated over 2 ms, keeps the
@@ -85,7 +106,7 @@ TEST(AudioBlockClock, TheModulesClockReadsTheCounterExactlyWhereCpuidSaysItIsInv
 #else
     EXPECT_FALSE(clock.mFromTsc);
 #endif
-    ExpectTracksMonotonic(clock, 20'000, {10});
+    ExpectAdvancesAsMonotonic(clock, 20'000, 10);
 }
 
 // Readings never go back, on one thread or from one thread to the next (the slot worker times its
