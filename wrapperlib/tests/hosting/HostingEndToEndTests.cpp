@@ -903,16 +903,19 @@ TEST(HostingObjectPages, TheStaticVariablesABlockReadsShareAPage)
 // one large page, two of 2 KiB to a page, not each on a page of its own among the host's blocks;
 // the preview player, which an idle block does not read, lies apart from them.
 // The process data manager (nine pages, its block members in the first) lies at the region's
-// end, right before its slot store, whose first page holds slot 0's block members. In a process
-// whose region already holds objects (an instance left to a block that was inside it, in a test
-// before), the new ones fill its gaps: they still lie in it, within a few pages of each other.
-TEST(HostingObjectPages, TheObjectsABlockReadsLieSideBySideInTheirRegion)
+// end, right before its slot store, whose first page holds slot 0's block members.
+namespace
+{
+/// The objects an idle block reads, made as a controller makes them with other blocks between
+/// them, lie two to a page in neighbouring pages of the region, the data manager's store right
+/// after it, the player apart from them.
+void ExpectObjectsABlockReadsSideBySide()
 {
     static_assert(std::is_base_of_v<Korvane::AudioBlockSideObject, ControllerSlotSwitch>,
                   "the slot switches are made in the region, apart from what an idle block reads");
     constexpr std::uintptr_t kPage = 4096;
     const auto at = [](const void* object) { return reinterpret_cast<std::uintptr_t>(object); };
-    const bool empty = Korvane::AudioBlockRegion::UnitsTaken() == 0;
+    ASSERT_EQ(Korvane::AudioBlockRegion::UnitsTaken(), 0u) << "a fresh process's region";
     std::vector<std::unique_ptr<char[]>> others;
     const auto manager = std::make_unique<PlugInsManager>();
     others.push_back(std::make_unique<char[]>(344));
@@ -933,19 +936,33 @@ TEST(HostingObjectPages, TheObjectsABlockReadsLieSideBySideInTheirRegion)
             pages.insert(page);
     }
     EXPECT_TRUE(Korvane::AudioBlockRegion::Holds(data.get()));
-    EXPECT_LT(*pages.rbegin() - *pages.begin(), 16u) << "within a few pages";
     // The player, made between them, is read by a block only while a preview plays: it takes
     // none of their pages.
     EXPECT_TRUE(Korvane::AudioBlockRegion::Holds(player.get()));
     EXPECT_EQ(pages.count(at(player.get()) / kPage), 0u);
-    if (empty)
-    {
-        EXPECT_EQ(pages.size(), (small.size() + 1) / 2) << "two to a page";
-        EXPECT_EQ(*pages.rbegin() - *pages.begin() + 1, pages.size()) << "neighbouring pages";
-        EXPECT_EQ(at(&data->GetSlotData(0)), at(data.get()) + sizeof(ProcessDataManager)) << "the store right after";
-        EXPECT_TRUE(Korvane::AudioBlockRegion::HoldsBeside(&data->GetSlotData(0)));
-    }
+    EXPECT_EQ(pages.size(), (small.size() + 1) / 2) << "two to a page";
+    EXPECT_EQ(*pages.rbegin() - *pages.begin() + 1, pages.size()) << "neighbouring pages";
+    EXPECT_EQ(at(&data->GetSlotData(0)), at(data.get()) + sizeof(ProcessDataManager)) << "the store right after";
+    EXPECT_TRUE(Korvane::AudioBlockRegion::HoldsBeside(&data->GetSlotData(0)));
     mixer.reset(); // before the managers it uses
+}
+} // namespace
+
+TEST(HostingObjectPages, TheObjectsABlockReadsLieSideBySideInTheirRegion)
+{
+    // The region is the process's: where a new object goes depends on what the tests before
+    // left in it, in whatever order they ran. The placement is checked in a fresh process of
+    // this program (the "threadsafe" death-test style runs this test alone in a new process),
+    // where the region holds nothing before these objects; any failure there is told in its
+    // output and its exit code.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ExpectObjectsABlockReadsSideBySide();
+            std::fflush(stdout);
+            std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // An instance's objects made and dropped many times give the region back: it neither leaks nor
