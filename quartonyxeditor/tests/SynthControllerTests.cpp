@@ -2147,46 +2147,6 @@ TEST_F(SynthControllerTest, TheMappingResetRequestLiesInThePageOfTheProcessingFl
     EXPECT_NE(page(&mapping.ResetRequestFlag()), page(&mapping)) << "not in the manager";
 }
 
-// A state the host reads holds what the processor reported before it, not only once the next
-// tick has delivered it: read while a block's output still waits (the internal twins of
-// automation parameters the processor derived, a knob's value), the state would change under
-// the host between its two reads of one save, and restore to another state than itself.
-TEST_F(SynthControllerTest, AStateReadHoldsWhatTheProcessorReportedBeforeIt)
-{
-    QuartonyxController* c = Open();
-    ASSERT_NE(c, nullptr);
-    const uint32_t width = Id(c, "Vco1_Pw");
-    Set(c, "Morph", 0.0f, 12);
-    Set(c, "Vco1_Pw_A", 0.2f, 12);
-    OnMessageThread([&] { c->GetProcessors().DataManager()->OnTimer(); });
-    const auto values = [&](Steinberg::MemoryStream& stream) {
-        stream.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
-        JuceKorvaneLib::PresetData read;
-        OnMessageThread([&] { EXPECT_EQ(c->readState(&stream, read), 0); });
-        return read.mValues;
-    };
-    Steinberg::MemoryStream first;
-    OnMessageThread([&] {
-        WrapperLib::ProcessDataManager* data = c->GetProcessors().DataManager();
-        ASSERT_NE(data, nullptr);
-        // A block's report, waiting for the tick.
-        ASSERT_TRUE(data->PushParameterOutput(0, Processor::ParameterPacket {static_cast<int32_t>(width), 0, 0.9f}));
-        EXPECT_EQ(c->getState(&first), Steinberg::kResultOk);
-    });
-    const float reported = Value(c, "Vco1_Pw");
-    EXPECT_NEAR(reported, 0.9f, 1e-5f);
-    Steinberg::MemoryStream second;
-    OnMessageThread([&] {
-        c->GetProcessors().DataManager()->OnTimer();
-        EXPECT_EQ(c->getState(&second), Steinberg::kResultOk);
-    });
-    const std::map<std::string, float> before = values(first);
-    const std::map<std::string, float> after = values(second);
-    EXPECT_FLOAT_EQ(before.at("Vco1_Pw"), reported);
-    for (const auto& [name, value] : after)
-        EXPECT_EQ(before.count(name) != 0 ? before.at(name) : -1.0f, value) << name << " changed between two reads";
-}
-
 // The gate between the hosting and the controller, which a block's read-back asks whether a
 // slot's second list is read, is made in the region of the objects a block reads, beside the
 // processor manager, not on a page of its own on the heap; its question answers as the controller.

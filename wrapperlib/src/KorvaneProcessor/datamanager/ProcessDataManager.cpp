@@ -941,25 +941,10 @@ void ProcessDataManager::OnTimer()
     NoteWhoDelivers();
     if (mHost == nullptr)
         return;
-    const bool blocks = mBlockSinceTick.exchange(false, std::memory_order_acq_rel) ||
-                        mBlocksRunning.load(std::memory_order_acquire) != 0;
-    HandOverAndDeliver(blocks);
-    RestWhenIdle(blocks);
-}
-
-void ProcessDataManager::SettleForStateRead()
-{
-    if (mHost == nullptr || !IsSetUp())
-        return;
-    // The tick's record of blocks stays for the tick: read only.
-    HandOverAndDeliver(mBlockSinceTick.load(std::memory_order_acquire) ||
-                       mBlocksRunning.load(std::memory_order_acquire) != 0);
-}
-
-void ProcessDataManager::HandOverAndDeliver(bool blocks)
-{
     // A host that runs no blocks leaves the queued edits to the message thread: the processor's
     // state follows them whether or not the host plays. Blocks of a playing host take them.
+    const bool blocks = mBlockSinceTick.exchange(false, std::memory_order_acq_rel) ||
+                        mBlocksRunning.load(std::memory_order_acquire) != 0;
     if (!blocks && IsSetUp() && mHost->MixerRunsSlots())
         for (uint32_t slot = 0; slot < 3; ++slot)
             HandOverQueuedEdits(slot);
@@ -983,6 +968,7 @@ void ProcessDataManager::HandOverAndDeliver(bool blocks)
             mOutputOverflow[slot].exchange(0);
         }
     }
+    RestWhenIdle(blocks);
 }
 
 QNX_AUDIO_BLOCK_CODE

@@ -163,11 +163,6 @@ public:
     /// Message thread: hands queued edits to idle slots (HandOverQueuedEdits), frees consumed
     /// payloads and delivers output messages and values.
     void OnTimer();
-    /// Message thread: the tick's hand-over and delivery run now, for a state read: what the
-    /// processors derived from the values told so far (an automation parameter's internal twin)
-    /// reaches the parameters before they are read, not at the next tick. The tick's own record
-    /// of the blocks since it last ran, and its rest, stay as they were.
-    void SettleForStateRead();
     /// Message thread: while the host runs no blocks (none running, none since the previous
     /// tick), the edits queued for the slot's processor are handed to it here, as a block would
     /// take them: under the slot's lock word, which the audio thread also takes (a block that
@@ -435,9 +430,6 @@ private:
     void WakeTick();
     /// Message thread: whether the tick still has something to do without a further block.
     bool HasWorkForTick() const;
-    /// Message thread: the tick's work but its rest: the queued edits handed to idle slots while
-    /// no block runs (`blocks` false), then the values and the output delivered.
-    void HandOverAndDeliver(bool blocks);
     /// Message thread, end of a tick: counts the idle ticks and stops the timer after enough.
     void RestWhenIdle(bool blocks);
     std::shared_ptr<TickWake> mWake; ///< kToolkit only (no rest without it)

@@ -223,10 +223,6 @@ JuceKorvaneLib::PresetData ControllerState::CurrentStatePreset()
 {
     ControllerStateHost& c = mHost;
     c.ApplyWaitingHostValues();
-    // The host's values are in; so is what the processors derive from them (an automation
-    // parameter's internal twin follows it through its processor), else the state would hold
-    // the one without the other and restore to another state than itself.
-    c.TakeProcessorOutputs();
     JuceKorvaneLib::PresetData preset = c.ReadCurrentPreset();
     preset.mTextValues[ControllerState::kStateModified] = c.IsCurrentPresetModified() ? "1" : "0";
     // The MIDI assignments travel with the state, except in the maker's standalone program,
@@ -436,10 +432,6 @@ tresult ControllerState::Set(IBStream* state)
             // thread: a host puts off a restart told from another thread (the plug-in's message
             // thread) and would read its parameters' old values right after this call.
             const auto refresh = c.OpenHostRefresh(refreshDue);
-            // What the processors reported before the restore is delivered before it, so that
-            // none of it comes after the restored values and over them (a host that runs no
-            // loop for the plug-in's tick during its restores, or restores between two ticks).
-            c.TakeProcessorOutputs();
             if (c.IsInitialized())
                 applied = RestoreAfterState(read);
             if (applied)
@@ -742,12 +734,6 @@ void BaseController::Links::StateLink::RecordLockedValues()
 void BaseController::Links::StateLink::ApplyWaitingHostValues()
 {
     mController.GetHostParamEvents().ApplyWaitingHostValues();
-}
-
-void BaseController::Links::StateLink::TakeProcessorOutputs()
-{
-    if (ProcessDataManager* data = mController.GetProcessors().DataManager())
-        data->SettleForStateRead();
 }
 
 const std::string& BaseController::Links::StateLink::GetHostKind() const
