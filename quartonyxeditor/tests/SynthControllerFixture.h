@@ -91,6 +91,20 @@ protected:
         mControllers.push_back(controller);
         return controller->initialize(nullptr) == Steinberg::kResultOk ? controller : nullptr;
     }
+    /// A controller opened with its processing set up as a host's first set-up does (512 samples
+    /// at 44.1 kHz); null (with the failure reported) when either fails.
+    QuartonyxController* OpenProcessing()
+    {
+        QuartonyxController* controller = Open();
+        Steinberg::Vst::ProcessSetup setup {Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, 512, 44100.0};
+        if (controller == nullptr
+            || static_cast<WrapperLib::BaseController&>(*controller).setupProcessing(setup) != Steinberg::kResultOk)
+        {
+            ADD_FAILURE() << "no controller with its processing set up";
+            return nullptr;
+        }
+        return controller;
+    }
     /// A controller made the active instance beside the connected synthesizer, its start-up
     /// exchange done; null (with the failure reported) when it gets there.
     QuartonyxController* OpenActiveConnected()

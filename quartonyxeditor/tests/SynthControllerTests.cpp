@@ -2197,11 +2197,9 @@ TEST_F(SynthControllerTest, TheSecondListQuestionReadsTheSlotSwitchesFlagsAlone)
 // four in two pages, not in three beside the others.
 TEST_F(SynthControllerTest, TheObjectsEveryBlockReadsShareNoPageWithTheSwitchesOrThePlayer)
 {
-    QuartonyxController* controller = Open();
+    QuartonyxController* controller = OpenProcessing();
     ASSERT_NE(controller, nullptr);
     WrapperLib::BaseController& base = *controller;
-    Steinberg::Vst::ProcessSetup setup {Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, 512, 44100.0};
-    ASSERT_EQ(base.setupProcessing(setup), Steinberg::kResultOk);
     auto& processors = base.GetProcessors();
     ASSERT_NE(processors.Manager(), nullptr);
     ASSERT_NE(processors.Mixer(), nullptr);
@@ -2239,11 +2237,9 @@ TEST_F(SynthControllerTest, TheHostOutputsWaitingWordsLieInThePageOfTheProcessin
 // page of the player's.
 TEST_F(SynthControllerTest, ThePreviewPlayersBlockWordsLieInThePageOfTheProcessingFlags)
 {
-    QuartonyxController* controller = Open();
+    QuartonyxController* controller = OpenProcessing();
     ASSERT_NE(controller, nullptr);
     WrapperLib::BaseController& base = *controller;
-    Steinberg::Vst::ProcessSetup setup {Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, 512, 44100.0};
-    ASSERT_EQ(base.setupProcessing(setup), Steinberg::kResultOk);
     const WrapperLib::PresetPreviewPlayer* player = base.GetAudioOutput().GetPreviewPlayer();
     ASSERT_NE(player, nullptr) << "the product plays previews";
     constexpr std::uintptr_t kPage = 4096;
