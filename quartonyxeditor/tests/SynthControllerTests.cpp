@@ -2074,6 +2074,10 @@ TEST_F(SynthControllerTest, AnUnansweredMemoryReadIsToldInTheHeaderUntilTheSynth
         return text;
     };
     ASSERT_TRUE(WaitFor([&] { return status().empty(); }, 20000)) << status();
+    // The read's sound goes back to the synthesizer after the start-up exchange, whatever the
+    // header says: a stall that met that write would leave it unanswered too.
+    ASSERT_TRUE(SettleEditBufferWrites(*a->GetQuartonyxBrowser())) << "the write of the sound read";
+    ASSERT_TRUE(status().empty()) << status();
     QuartonyxHardwareController* memory = a->GetQuartonyxBrowser()->GetHardwareController();
     ASSERT_NE(memory, nullptr);
     ASSERT_EQ(mSynth.Command("fault stall on"), "ok");

@@ -1679,6 +1679,40 @@ TEST_F(HostingEndToEndTest, EditsBeyondTheQueuesRoomLeaveEveryParameterAtItsLast
     }
 }
 
+// A message thread too busy to tick while the host's blocks change every layer: the processor's
+// output outgrows the slot's output queue, which takes no more of it until a tick has drained it.
+// The host then stops before a periodic read-back: once the ticks have run, the parameters hold
+// what the processor holds, and every value left off the queue is counted.
+TEST_F(HostingEndToEndTest, OutputPastAFullQueueLeavesNoParameterBehindTheProcessor)
+{
+    ASSERT_TRUE(Start());
+    mHost.mProcessing = true;
+    const std::size_t capacity = mData->GetSlotData(0).mParamOutputQueue.kCapacity;
+    // Two derived values (morphed, current) per record and block, in more blocks than the queue
+    // holds, whose samples stay short of the read-back period.
+    const uint32_t blocks = static_cast<uint32_t>(capacity / (2 * kPanelCount)) + 10;
+    constexpr int32_t kFrames = 32;
+    ASSERT_LT(blocks * kFrames, mMixer->GetReadBackPeriod());
+    for (uint32_t b = 0; b < blocks; ++b)
+    {
+        TestHostBlock block(kFrames);
+        for (uint32_t k = 0; k < kPanelCount; ++k)
+            block.changes.Add(kFirstA + k, 0.05f + 0.9f * static_cast<float>((b * 7 + k) % 19) / 18.0f);
+        ASSERT_TRUE(mMixer->Process(block.data, mRunState));
+    }
+    ASSERT_TRUE(mData->IsOutputOverflowed(0)) << "no overflow: no case";
+    EXPECT_GT(mData->GetAudioSideCounts().Get(AudioSideCounts::kOutputQueueFull), 2 * kPanelCount)
+        << "every value left off the queue counts";
+    Ticks(static_cast<int>(capacity / 512) + 2);
+    EXPECT_FALSE(mData->IsOutputOverflowed(0));
+    int behind = 0;
+    for (uint32_t k = 0; k < kPanelCount; ++k)
+        for (const uint32_t id : {kFirstMorphed + k, kFirstCurrent + k})
+            if (std::fabs(Host(id) - Processor(id)) > 1e-6f && ++behind <= 3)
+                ADD_FAILURE() << "parameter " << id << " holds " << Host(id) << ", the processor " << Processor(id);
+    EXPECT_EQ(behind, 0) << "parameters behind the processor";
+}
+
 // The hand-over and the audio thread never own the slot at once: the processor's values do not
 // move while a block holds the slot, whatever the message thread hands over meanwhile, and a host
 // whose blocks start while edits are handed over ends with the latest edit applied. The first

@@ -158,7 +158,7 @@ std::size_t ProcessDataManager::BlockMembersExtent() const
     return std::max({end(mBlocksRunning), end(mHost), end(mManager), end(mMidiOutput), end(mMapping), end(mMappingReset), end(mOutputPending), end(mStore),
                      end(mOutputOverflow), end(mAnswersAtSetUp), end(mEditsLeftBehind), end(mLearningTurns),
                      end(mLearningTurnsSeen), end(mLearningTurnsWatched), end(mControllerValueTaken),
-                     end(mOwnCounts)});
+                     end(mOutputDropped), end(mOwnCounts)});
 }
 
 ProcessDataManager::~ProcessDataManager()
@@ -769,11 +769,14 @@ void ProcessDataManager::QueueProcessorOutput(uint32_t slot, PlugInHandler& hand
         // block a copy of it. The pick-up of an assigned controller and its relative steps start
         // from the mirror, as the controller's start from the value read back.
         SetMirror(id, value);
-        if (!data.mParamOutputQueue.Push(out))
+        // Past a full queue, and after it until the tick has drained the slot, the value stays
+        // off the queue: each one is counted, and the slot's read-back at the block's end takes
+        // the processor's values to the controller in their place (TakeDroppedOutput).
+        if (mOutputOverflow[slot].load(std::memory_order_acquire) != 0 || !data.mParamOutputQueue.Push(out))
         {
             CountMiss(AudioSideCounts::kOutputQueueFull);
             mOutputOverflow[slot].exchange(1);
-            return;
+            mOutputDropped[slot].store(true, std::memory_order_release);
         }
     }
 }
@@ -1891,8 +1894,7 @@ void ProcessDataManager::TearDownKorvaneProcessData(ProcessBlock& block, uint32_
             QueueOutputMessages(block, slot);
         block.mOutputDataCount = 0;
 
-        if (mOutputOverflow[slot].load(std::memory_order_acquire) == 0 && handler != nullptr &&
-            block.mOutputEvents != nullptr)
+        if (handler != nullptr && block.mOutputEvents != nullptr)
             QueueProcessorOutput(slot, *handler, block.mOutputEvents, block.mOutputEventCount, false);
         block.mOutputEventCount = 0;
     }

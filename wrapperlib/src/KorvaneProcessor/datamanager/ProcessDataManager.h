@@ -234,6 +234,14 @@ public:
     {
         return slot < mControllerValueTaken.size() && std::exchange(mControllerValueTaken[slot], false);
     }
+    /// Audio side (the slot's block or the worker that ran it): whether a block of `slot` left
+    /// processor output off the slot's full output queue since the last take; the answer is used
+    /// up. The processor marks every value it reports, so a read-back of the slot after that block
+    /// brings what was dropped to the controller at the next tick.
+    bool TakeDroppedOutput(uint32_t slot)
+    {
+        return slot < mOutputDropped.size() && mOutputDropped[slot].exchange(false, std::memory_order_acq_rel);
+    }
     /// How far into the object the members every block reads reach, in bytes: they lie in the
     /// object's first page (it starts on one) while this is at most 4,096. Any thread.
     std::size_t BlockMembersExtent() const;
@@ -482,6 +490,8 @@ private:
     /// Per slot: a block took a host controller's value (TakeControllerValueRead, asked at every
     /// block's end). Audio side.
     std::array<bool, ProcessDataStore::kSlotCount> mControllerValueTaken {};
+    /// Per slot: processor output left off the full output queue (TakeDroppedOutput). Audio side.
+    std::array<std::atomic<bool>, ProcessDataStore::kSlotCount> mOutputDropped {};
     AudioSideCounts mOwnCounts;
     /// Macro and mapping propagation on the audio side, with the value mirrors.
     ProcessDataMacros mMacros;

@@ -553,8 +553,13 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
         // side takes a relative controller's steps from that read-back alone, and the host may
         // run no block after the controller's last message.
         for (uint32_t slot = 0; slot < mReadBackDue.size(); ++slot)
+        {
             if (mData.TakeControllerValueRead(slot))
                 mReadBackDue[slot] = true;
+            // Output the slot's full queue could not take: the processor's values in its place.
+            if (mData.TakeDroppedOutput(slot))
+                mReadBackDue[slot] = true;
+        }
         for (Record* r : {&r0, &r1, &r2, &r3})
             if (Usable(*r) && IsActive(*r) && !r->mFromSecond && r->mSlot < 3 && mReadBackDue[r->mSlot] &&
                 mManager.ReadBackSlotValues(r->mSlot))
