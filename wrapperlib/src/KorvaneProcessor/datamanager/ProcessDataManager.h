@@ -240,7 +240,9 @@ public:
     /// brings what was dropped to the controller at the next tick.
     bool TakeDroppedOutput(uint32_t slot)
     {
-        return slot < mOutputDropped.size() && mOutputDropped[slot].exchange(false, std::memory_order_acq_rel);
+        // Read before it is taken: a block that dropped nothing leaves the line unwritten.
+        return slot < mOutputDropped.size() && mOutputDropped[slot].load(std::memory_order_acquire) &&
+               mOutputDropped[slot].exchange(false, std::memory_order_acq_rel);
     }
     /// How far into the object the members every block reads reach, in bytes: they lie in the
     /// object's first page (it starts on one) while this is at most 4,096. Any thread.
