@@ -23,7 +23,11 @@
 // of the process had of the processors during its blocks; QNX_AUDIO_BENCH_DUMP=<folder> writes
 // every timed block of each row there. Paced, BM_AudioBlockPacedPair plays the product and the
 // helpers' instrument in one row, half a block's length apart, so that both meet the same states
-// of the machine's caches.
+// of the machine's caches; with QNX_AUDIO_BENCH_TRACE it also writes, per repetition beside its
+// ratio, where the process's large-page regions lie (the product's region for its block objects:
+// its address, how much of it a large page backs, its frame, the store mapped beside it), where
+// each bundle's code was loaded and what the process's other threads had of the processors, and
+// QNX_AUDIO_BENCH_DUMP writes each pair's two times and start.
 // A row reports the audio thread's share of the wall time on a processor and waiting in a
 // processor's queue (`audio_run_share`, `audio_queued_share`) and the other threads' processor
 // time over the wall time (`others_run_share`) and their switches per thousand blocks.
@@ -492,6 +496,81 @@ bool PlayPairOnAudioThread(benchmark::State& state, const std::string& row, cons
     return true;
 }
 
+/// The process's mappings that were asked to be backed by large pages (madvise, the `hg` flag)
+/// and are one large page long, as the product's region for its block objects is: each one's
+/// address, how much of it a large page backs, and the mapping right after it (the region's room
+/// for a slot store: its length and access). Read from /proc/self/smaps (a millisecond or so;
+/// taken before a row's first block).
+std::string LargePageRegions()
+{
+    struct Mapping
+    {
+        unsigned long mStart = 0;
+        unsigned long mEnd = 0;
+        std::string mAccess;
+        std::string mPath;
+        long mHugeKb = 0;
+        bool mAdvised = false;
+    };
+    std::vector<Mapping> mappings;
+    std::ifstream smaps("/proc/self/smaps");
+    for (std::string line; std::getline(smaps, line);)
+    {
+        unsigned long start = 0;
+        unsigned long end = 0;
+        char access[8] = {};
+        if (std::sscanf(line.c_str(), "%lx-%lx %7s", &start, &end, access) == 3 && line.find(':') > line.find(' '))
+        {
+            const std::size_t path = line.find('/');
+            mappings.push_back({start, end, access, path != std::string::npos ? line.substr(path) : std::string()});
+        }
+        else if (!mappings.empty() && line.rfind("AnonHugePages:", 0) == 0)
+            mappings.back().mHugeKb = std::atol(line.c_str() + 14);
+        else if (!mappings.empty() && line.rfind("VmFlags:", 0) == 0)
+            mappings.back().mAdvised = line.find(" hg") != std::string::npos;
+    }
+    std::string report;
+    constexpr unsigned long kLargePage = 2ul << 20;
+    for (std::size_t i = 0; i < mappings.size(); ++i)
+    {
+        const Mapping& mapping = mappings[i];
+        if (!mapping.mAdvised || mapping.mEnd - mapping.mStart != kLargePage || mapping.mStart % kLargePage != 0)
+            continue;
+        char text[160];
+        std::snprintf(text, sizeof(text), " %lx %s large %ld KiB", mapping.mStart, mapping.mAccess.c_str(), mapping.mHugeKb);
+        report += text;
+        // The frame of the system's memory behind its first page (/proc/self/pagemap: bits 0-54,
+        // bit 63 when present; read as root only), which tells one region's memory from another's.
+        if (std::FILE* pagemap = std::fopen("/proc/self/pagemap", "rb"))
+        {
+            std::uint64_t entry = 0;
+            if (std::fseek(pagemap, static_cast<long>(mapping.mStart / 4096 * sizeof(entry)), SEEK_SET) == 0
+                && std::fread(&entry, sizeof(entry), 1, pagemap) == 1 && (entry >> 63) != 0)
+            {
+                std::snprintf(text, sizeof(text), " frame %llx", static_cast<unsigned long long>(entry & ((1ull << 55) - 1)));
+                report += text;
+            }
+            std::fclose(pagemap);
+        }
+        if (i + 1 < mappings.size() && mappings[i + 1].mStart == mapping.mEnd)
+        {
+            std::snprintf(text, sizeof(text), ", beside %lu KiB %s", (mappings[i + 1].mEnd - mappings[i + 1].mStart) >> 10,
+                          mappings[i + 1].mAccess.c_str());
+            report += text;
+        }
+        report += ";";
+    }
+    // Where each bundle's code was loaded (a bundle is loaded again for each row).
+    for (const Mapping& mapping : mappings)
+        if (mapping.mAccess.find('x') != std::string::npos && mapping.mPath.find(".vst3/") != std::string::npos)
+        {
+            char text[64];
+            std::snprintf(text, sizeof(text), " code %lx+%lu KiB", mapping.mStart, (mapping.mEnd - mapping.mStart) >> 10);
+            report += mapping.mPath.substr(mapping.mPath.rfind('/') + 1) + text + ";";
+        }
+    return report.empty() ? " none" : report;
+}
+
 /// A walk that took this many times the row's median of the walks made again right after it met
 /// its own lines out of the caches: the processor's caches had been taken while the thread slept.
 constexpr double kColdWalkFactor = 1.25;
@@ -731,13 +810,35 @@ void BM_AudioBlockPacedPair(benchmark::State& state, const std::string& row, con
     std::vector<double> times[2];
     std::vector<double> walks[2];
     std::vector<double> again[2];
+    // When each timed pair started (the steady clock's seconds): the dump's, to set beside the
+    // machine's other work.
+    std::vector<double> started;
+    const bool trace = std::getenv("QNX_AUDIO_BENCH_TRACE") != nullptr;
+    const char* dumpFolder = std::getenv("QNX_AUDIO_BENCH_DUMP");
+    const bool dumping = dumpFolder != nullptr && *dumpFolder != '\0';
+    std::string regions;
+    ThreadShares shares;
+    std::size_t threadsAtStart = 0;
     const bool played = PlayPairOnAudioThread(state, row, peerBundle, productBundle, [&](PairPlay& pair) {
+        if (trace)
+            regions = LargePageRegions();
+        const long audioTid = CurrentTid();
+        std::vector<ThreadTime> threadsBefore;
+        auto timedStart = std::chrono::steady_clock::now();
         const auto half = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
             std::chrono::duration<double>(0.5 * kBlockSize / kSampleRate));
         auto next = std::chrono::steady_clock::now();
         for (int b = -kWarmUpBlocks; b < timedBlocks; ++b)
             for (int which = 0; which < 2; ++which)
             {
+                if (trace && b == 0 && which == 0)
+                {
+                    threadsBefore = ThreadTimes();
+                    threadsAtStart = threadsBefore.size();
+                    timedStart = std::chrono::steady_clock::now();
+                }
+                if (dumping && b >= 0 && which == 0)
+                    started.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count());
                 const BlockTiming timing = pair.Play(which);
                 if (b >= 0)
                 {
@@ -748,6 +849,10 @@ void BM_AudioBlockPacedPair(benchmark::State& state, const std::string& row, con
                 next += half;
                 std::this_thread::sleep_until(next);
             }
+        if (trace)
+            shares = CompareThreadTimes(threadsBefore, ThreadTimes(), audioTid,
+                                        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - timedStart).count(),
+                                        timedBlocks);
     });
     if (!played)
         return;
@@ -770,6 +875,24 @@ void BM_AudioBlockPacedPair(benchmark::State& state, const std::string& row, con
         state.counters[name + "_warm_median_us"] = split.mWarmMedianUs;
     }
     state.counters["median_ratio"] = medians[0] > 0.0 ? medians[1] / medians[0] : 0.0;
+    if (trace)
+    {
+        std::fprintf(stderr, "pair %s: %.2fx, peer %.2f us, product %.2f us, cold %.2f / %.2f; regions:%s\n", row.c_str(),
+                     state.counters["median_ratio"].value, medians[0], medians[1], state.counters["peer_cold_share"].value,
+                     state.counters["product_cold_share"].value, regions.c_str());
+        std::fprintf(stderr, "pair threads %zu: others %.4f run, %.0f switches per 1000 blocks;%s\n", threadsAtStart,
+                     shares.mOthersRun, shares.mOthersSwitchesPerKiloBlock, shares.mReport.c_str());
+    }
+    if (dumping)
+    {
+        // Every timed pair of the row in playing order: the peer's block time and the product's,
+        // in microseconds, and when the pair started (the steady clock's seconds), one file per row.
+        static int pairNumber = 0;
+        std::ofstream dump(std::string(dumpFolder) + "/pair-" + std::to_string(++pairNumber) + ".txt");
+        dump.precision(15);
+        for (std::size_t i = 0; i < times[0].size() && i < times[1].size() && i < started.size(); ++i)
+            dump << times[0][i] << ' ' << times[1][i] << ' ' << started[i] << '\n';
+    }
     state.counters["p99_ratio"] = p99s[0] > 0.0 ? p99s[1] / p99s[0] : 0.0;
     state.counters["blocks"] = static_cast<double>(times[1].size());
 }
