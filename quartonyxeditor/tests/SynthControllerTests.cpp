@@ -48,6 +48,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -2268,4 +2269,95 @@ TEST_F(SynthControllerTest, TheAudioProcessorAnsweredToTheHostLiesInThePageOfThe
     const auto page = [](const void* at) { return reinterpret_cast<std::uintptr_t>(at) / kPage; };
     EXPECT_EQ(page(processor), page(&base.GetProcessors().State()));
     processor->release();
+}
+
+// The processor's reports that wait for the message thread, more than one tick takes (a block's
+// output of a host's automation pass): a width of Vco1 at 0.5 for a tick's share, then at 0.9.
+// A state read takes them all, and a restore the host makes after them wins over them.
+class StateReadAfterReportsTest : public SynthControllerTest
+{
+protected:
+    QuartonyxController* OpenAtKnownLayers()
+    {
+        QuartonyxController* c = Open();
+        if (c == nullptr)
+            return nullptr;
+        Set(c, "Morph", 0.0f, 12);
+        Set(c, "Vco1_Pw_A", 0.2f, 12);
+        OnMessageThread([&] { c->GetProcessors().DataManager()->OnTimer(); });
+        return c;
+    }
+    /// Message thread.
+    void Report(QuartonyxController* c, float last)
+    {
+        WrapperLib::ProcessDataManager* data = c->GetProcessors().DataManager();
+        ASSERT_NE(data, nullptr);
+        const auto width = static_cast<int32_t>(Id(c, "Vco1_Pw"));
+        for (uint32_t n = 0; n < WrapperLib::ProcessDataManager::kMaxDeliveriesPerTick; ++n)
+            ASSERT_TRUE(data->PushParameterOutput(0, Processor::ParameterPacket {width, 0, 0.5f}));
+        ASSERT_TRUE(data->PushParameterOutput(0, Processor::ParameterPacket {width, 0, last}));
+    }
+    /// Message thread.
+    std::map<std::string, float> Values(QuartonyxController* c, Steinberg::MemoryStream& stream)
+    {
+        stream.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+        JuceKorvaneLib::PresetData read;
+        EXPECT_EQ(c->readState(&stream, read), 0);
+        stream.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+        return read.mValues;
+    }
+    void ExpectSame(const std::map<std::string, float>& expected, const std::map<std::string, float>& read,
+                    const char* what)
+    {
+        EXPECT_EQ(expected.size(), read.size()) << what;
+        for (const auto& [name, value] : read)
+            EXPECT_EQ(expected.count(name) != 0 ? expected.at(name) : -1.0f, value) << name << ": " << what;
+    }
+};
+
+// The host reads a save in two parts, and a tick runs between them: both hold the reports.
+TEST_F(StateReadAfterReportsTest, BothPartsOfASaveReadAroundATickHoldTheReports)
+{
+    QuartonyxController* c = OpenAtKnownLayers();
+    ASSERT_NE(c, nullptr);
+    OnMessageThread([&] {
+        Report(c, 0.9f);
+        Steinberg::MemoryStream component;
+        Steinberg::MemoryStream controller;
+        EXPECT_EQ(c->getState(&component), Steinberg::kResultOk);
+        c->GetProcessors().DataManager()->OnTimer();
+        EXPECT_EQ(c->getState(&controller), Steinberg::kResultOk);
+        const std::map<std::string, float> first = Values(c, component);
+        EXPECT_NEAR(first.at("Vco1_Pw"), 0.9f, 1e-5f);
+        ExpectSame(first, Values(c, controller), "the second part");
+    });
+}
+
+// With the editor open no tick runs while the host saves and restores (its thread is the message
+// thread): the two parts of the save hold the reports, and restores with reports between them
+// (the values before each restore, waiting) read back as the state restored.
+TEST_F(StateReadAfterReportsTest, RestoresWithNoTickBetweenThemReadBackAsTheSave)
+{
+    QuartonyxController* c = OpenAtKnownLayers();
+    ASSERT_NE(c, nullptr);
+    OnMessageThread([&] {
+        Report(c, 0.9f);
+        Steinberg::MemoryStream component;
+        Steinberg::MemoryStream controller;
+        EXPECT_EQ(c->getState(&component), Steinberg::kResultOk);
+        EXPECT_EQ(c->getState(&controller), Steinberg::kResultOk);
+        const std::map<std::string, float> saved = Values(c, component);
+        EXPECT_NEAR(saved.at("Vco1_Pw"), 0.9f, 1e-5f);
+        ExpectSame(saved, Values(c, controller), "the second part");
+        for (const float before : {0.1f, 0.3f, 0.7f})
+        {
+            EXPECT_EQ(c->setParamNormalized(Id(c, "Vco1_Pw"), before), Steinberg::kResultOk);
+            Report(c, before);
+            controller.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+            EXPECT_EQ(c->setState(&controller), Steinberg::kResultOk);
+        }
+        Steinberg::MemoryStream again;
+        EXPECT_EQ(c->getState(&again), Steinberg::kResultOk);
+        ExpectSame(saved, Values(c, again), "read back after the restores");
+    });
 }

@@ -803,10 +803,10 @@ bool ProcessDataManager::PushOutput(uint32_t slot, const ParameterPacket& packet
     return false;
 }
 
-void ProcessDataManager::DeliverSlot(uint32_t slot)
+void ProcessDataManager::DeliverSlot(uint32_t slot, ProcessorOutputDelivery::Reach reach)
 {
     ProcessorOutputDelivery::DeliverSlot(mStore->mSlots[slot], mHost,
-                                         mManager != nullptr ? &mManager->GetEditStamps() : nullptr, mSetUp);
+                                         mManager != nullptr ? &mManager->GetEditStamps() : nullptr, mSetUp, reach);
     mOutputOverflow[slot].exchange(0);
 }
 
@@ -944,10 +944,28 @@ void ProcessDataManager::OnTimer()
     NoteWhoDelivers();
     if (mHost == nullptr)
         return;
-    // A host that runs no blocks leaves the queued edits to the message thread: the processor's
-    // state follows them whether or not the host plays. Blocks of a playing host take them.
     const bool blocks = mBlockSinceTick.exchange(false, std::memory_order_acq_rel) ||
                         mBlocksRunning.load(std::memory_order_acquire) != 0;
+    HandOverAndDeliver(blocks, ProcessorOutputDelivery::Reach::kTickShare);
+    RestWhenIdle(blocks);
+}
+
+void ProcessDataManager::SettleForStateRead()
+{
+    if (mHost == nullptr || !IsSetUp())
+        return;
+    // The tick's record of blocks stays for the tick: read only. All that waits is delivered,
+    // not a tick's share: the host reads a save in two parts (component and controller), with
+    // or without a tick between them, and each part holds the same values.
+    HandOverAndDeliver(mBlockSinceTick.load(std::memory_order_acquire) ||
+                           mBlocksRunning.load(std::memory_order_acquire) != 0,
+                       ProcessorOutputDelivery::Reach::kAllWaiting);
+}
+
+void ProcessDataManager::HandOverAndDeliver(bool blocks, ProcessorOutputDelivery::Reach reach)
+{
+    // A host that runs no blocks leaves the queued edits to the message thread: the processor's
+    // state follows them whether or not the host plays. Blocks of a playing host take them.
     if (!blocks && IsSetUp() && mHost->MixerRunsSlots())
         for (uint32_t slot = 0; slot < 3; ++slot)
             HandOverQueuedEdits(slot);
@@ -960,7 +978,7 @@ void ProcessDataManager::OnTimer()
     {
         try
         {
-            DeliverSlot(slot);
+            DeliverSlot(slot, reach);
         }
         catch (const std::exception& error)
         {
@@ -971,7 +989,6 @@ void ProcessDataManager::OnTimer()
             mOutputOverflow[slot].exchange(0);
         }
     }
-    RestWhenIdle(blocks);
 }
 
 QNX_AUDIO_BLOCK_CODE

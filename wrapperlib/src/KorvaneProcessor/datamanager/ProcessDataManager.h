@@ -163,6 +163,12 @@ public:
     /// Message thread: hands queued edits to idle slots (HandOverQueuedEdits), frees consumed
     /// payloads and delivers output messages and values.
     void OnTimer();
+    /// Message thread: the tick's hand-over and delivery run now, for a state read: what the
+    /// processors derived from the values told so far (an automation parameter's internal twin)
+    /// reaches the parameters before they are read, not at the next tick, and all of it, not a
+    /// tick's share. The tick's own record of the blocks since it last ran, and its rest, stay
+    /// as they were.
+    void SettleForStateRead();
     /// Message thread: while the host runs no blocks (none running, none since the previous
     /// tick), the edits queued for the slot's processor are handed to it here, as a block would
     /// take them: under the slot's lock word, which the audio thread also takes (a block that
@@ -332,7 +338,7 @@ private:
     /// one) while holding the slot's word. False, running nothing, when a block holds the word
     /// past its bound: the caller queues the edit instead.
     bool HandToIdleSlot(uint32_t slot, const std::function<void(PlugInHandler&)>& hand);
-    void DeliverSlot(uint32_t slot);
+    void DeliverSlot(uint32_t slot, ProcessorOutputDelivery::Reach reach);
     void DrainFreeQueue(SlotProcessData& data);
     /// Audio side: writes a value into the mirror of its parameter (VST or internal).
     void SetMirror(uint32_t paramId, float value) { mMacros.SetMirror(paramId, value); }
@@ -440,6 +446,10 @@ private:
     void WakeTick();
     /// Message thread: whether the tick still has something to do without a further block.
     bool HasWorkForTick() const;
+    /// Message thread: the tick's work but its rest: the queued edits handed to idle slots while
+    /// no block runs (`blocks` false), then the values and the output delivered (as far as
+    /// `reach` goes).
+    void HandOverAndDeliver(bool blocks, ProcessorOutputDelivery::Reach reach);
     /// Message thread, end of a tick: counts the idle ticks and stops the timer after enough.
     void RestWhenIdle(bool blocks);
     std::shared_ptr<TickWake> mWake; ///< kToolkit only (no rest without it)

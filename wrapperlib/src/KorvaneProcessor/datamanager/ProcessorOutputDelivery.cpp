@@ -21,8 +21,11 @@ void ProcessorOutputDelivery::DrainFreeQueue(SlotProcessData& data)
 }
 
 void ProcessorOutputDelivery::DeliverSlot(SlotProcessData& data, IProcessingHost* host, ParamEditStamps* stamps,
-                                          const std::atomic<bool>& setUp)
+                                          const std::atomic<bool>& setUp, Reach reach)
 {
+    const bool tick = reach == Reach::kTickShare;
+    const std::size_t messageLimit = tick ? kMaxDeliveriesPerTick : ArenaMessageQueue::kMessageCapacity;
+    const std::size_t valueLimit = tick ? kMaxDeliveriesPerTick : decltype(data.mParamOutputQueue)::kCapacity;
     const SlotOutputTake take(data);
     DrainFreeQueue(data);
 
@@ -38,7 +41,7 @@ void ProcessorOutputDelivery::DeliverSlot(SlotProcessData& data, IProcessingHost
     DataMessage message;
     uint64_t stamp = 0;
     uint32_t delivered = 0;
-    for (uint32_t n = 0; n < kMaxDeliveriesPerTick && data.mMessageOutputQueue.Pop(message, &stamp); ++n)
+    for (std::size_t n = 0; n < messageLimit && data.mMessageOutputQueue.Pop(message, &stamp); ++n)
     {
         if (message.mArena != 0 && message.mData != data.mMessageOutputQueue.ExpectedNext())
         {
@@ -78,7 +81,7 @@ void ProcessorOutputDelivery::DeliverSlot(SlotProcessData& data, IProcessingHost
             host->SetParamValueFromProcessor(id, value);
     };
     StampedPacket out;
-    for (uint32_t n = 0; n < kMaxDeliveriesPerTick && data.mParamOutputQueue.Pop(out); ++n)
+    for (std::size_t n = 0; n < valueLimit && data.mParamOutputQueue.Pop(out); ++n)
         deliver(out);
     // Output of direct hand-overs: produced on this thread, delivered whole.
     while (data.mDirectOutputQueue.Pop(out))

@@ -26,6 +26,7 @@ public:
     void SetRestoringState(bool restoring) override;
     void RecordLockedValues() override;
     void ApplyWaitingHostValues() override;
+    void TakeProcessorOutputs() override;
 
     bool HasPresets() const override;
     void ForgetPendingLoads() override;

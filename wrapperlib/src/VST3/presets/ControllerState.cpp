@@ -223,6 +223,10 @@ JuceKorvaneLib::PresetData ControllerState::CurrentStatePreset()
 {
     ControllerStateHost& c = mHost;
     c.ApplyWaitingHostValues();
+    // The host's values are in; so is what the processors derive from them (an automation
+    // parameter's internal twin follows it through its processor), else the state would hold
+    // the one without the other and restore to another state than itself.
+    c.TakeProcessorOutputs();
     JuceKorvaneLib::PresetData preset = c.ReadCurrentPreset();
     preset.mTextValues[ControllerState::kStateModified] = c.IsCurrentPresetModified() ? "1" : "0";
     // The MIDI assignments travel with the state, except in the maker's standalone program,
@@ -734,6 +738,12 @@ void BaseController::Links::StateLink::RecordLockedValues()
 void BaseController::Links::StateLink::ApplyWaitingHostValues()
 {
     mController.GetHostParamEvents().ApplyWaitingHostValues();
+}
+
+void BaseController::Links::StateLink::TakeProcessorOutputs()
+{
+    if (ProcessDataManager* data = mController.GetProcessors().DataManager())
+        data->SettleForStateRead();
 }
 
 const std::string& BaseController::Links::StateLink::GetHostKind() const

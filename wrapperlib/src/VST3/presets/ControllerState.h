@@ -64,6 +64,9 @@ public:
     virtual void SetRestoringState(bool restoring) = 0;
     virtual void RecordLockedValues() = 0;
     virtual void ApplyWaitingHostValues() = 0;
+    /// What the processors derived from the values told so far reaches the parameters now (a
+    /// state read holds a value and what follows from it together).
+    virtual void TakeProcessorOutputs() = 0;
 
     //--- The preset manager (the functions below do nothing, or answer empty, without one)
     /// Whether the controller has its preset manager.
