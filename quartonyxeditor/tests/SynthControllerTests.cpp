@@ -2313,6 +2313,21 @@ protected:
         for (const auto& [name, value] : read)
             EXPECT_EQ(expected.count(name) != 0 ? expected.at(name) : -1.0f, value) << name << ": " << what;
     }
+    /// Message thread: the host's save of the reports in two parts (component, then controller;
+    /// a tick between them when `tick`), both holding the last report. The first part's values;
+    /// the second part stays in `controller` for a restore.
+    std::map<std::string, float> SaveInTwoParts(QuartonyxController* c, bool tick, Steinberg::MemoryStream& controller)
+    {
+        Steinberg::MemoryStream component;
+        EXPECT_EQ(c->getState(&component), Steinberg::kResultOk);
+        if (tick)
+            c->GetProcessors().DataManager()->OnTimer();
+        EXPECT_EQ(c->getState(&controller), Steinberg::kResultOk);
+        std::map<std::string, float> first = Values(c, component);
+        EXPECT_NEAR(first.at("Vco1_Pw"), 0.9f, 1e-5f);
+        ExpectSame(first, Values(c, controller), "the second part");
+        return first;
+    }
 };
 
 // The host reads a save in two parts, and a tick runs between them: both hold the reports.
@@ -2322,14 +2337,8 @@ TEST_F(StateReadAfterReportsTest, BothPartsOfASaveReadAroundATickHoldTheReports)
     ASSERT_NE(c, nullptr);
     OnMessageThread([&] {
         Report(c, 0.9f);
-        Steinberg::MemoryStream component;
         Steinberg::MemoryStream controller;
-        EXPECT_EQ(c->getState(&component), Steinberg::kResultOk);
-        c->GetProcessors().DataManager()->OnTimer();
-        EXPECT_EQ(c->getState(&controller), Steinberg::kResultOk);
-        const std::map<std::string, float> first = Values(c, component);
-        EXPECT_NEAR(first.at("Vco1_Pw"), 0.9f, 1e-5f);
-        ExpectSame(first, Values(c, controller), "the second part");
+        SaveInTwoParts(c, true, controller);
     });
 }
 
@@ -2342,13 +2351,8 @@ TEST_F(StateReadAfterReportsTest, RestoresWithNoTickBetweenThemReadBackAsTheSave
     ASSERT_NE(c, nullptr);
     OnMessageThread([&] {
         Report(c, 0.9f);
-        Steinberg::MemoryStream component;
         Steinberg::MemoryStream controller;
-        EXPECT_EQ(c->getState(&component), Steinberg::kResultOk);
-        EXPECT_EQ(c->getState(&controller), Steinberg::kResultOk);
-        const std::map<std::string, float> saved = Values(c, component);
-        EXPECT_NEAR(saved.at("Vco1_Pw"), 0.9f, 1e-5f);
-        ExpectSame(saved, Values(c, controller), "the second part");
+        const std::map<std::string, float> saved = SaveInTwoParts(c, false, controller);
         for (const float before : {0.1f, 0.3f, 0.7f})
         {
             EXPECT_EQ(c->setParamNormalized(Id(c, "Vco1_Pw"), before), Steinberg::kResultOk);
