@@ -39,6 +39,14 @@ public:
     void Note(uint32_t id, float value, uint32_t told);
     /// The same, judged now.
     void Note(uint32_t id, float value) { Note(id, value, HostWordsTold(id)); }
+    /// The controller performs `value` of host parameter `id` (performEdit; noted before the host
+    /// has it): the host's next hand-over of that value to the processor is its copy of the
+    /// controller's edit, not a word of its own, whenever it comes. Taken for the host's word
+    /// after the plug-in handed the host a newer value of its own (a Morph move's just after a
+    /// load performed the value before), it would hold every request to read the values again
+    /// (HoldsHostWords) for a word the host never tells, and leave the host on the older value.
+    /// `performed` false: the host refused the edit, and no copy comes. Any thread.
+    void NotePerformed(uint32_t id, float value, bool performed = true);
     /// Any thread: how many words of its own the host has told on `id` that wait beside the
     /// parameter for the message thread (NoteHostWordWaits), counted modulo 2^31.
     uint32_t HostWordsTold(uint32_t id) const;
@@ -194,5 +202,8 @@ private:
     WaitingWords* mWaitingWords = &mOwnWaitingWords;
     /// Per parameter: the float bits of the last value handed to the host, with kWaiting set.
     std::array<std::atomic<uint64_t>, kCapacity> mHanded {};
+    /// Per parameter: the float bits of the controller's edit performed last whose copy the host
+    /// has not handed the processor yet, with kWaiting set (0: none).
+    std::array<std::atomic<uint64_t>, kCapacity> mPerformed {};
 };
 } // namespace Korvane::WrapperLib
