@@ -144,11 +144,10 @@ void HostOutputChanges::NoteHandOvers(Steinberg::Vst::IParameterChanges* in)
         const uint32_t at = mSequence.fetch_add(1, std::memory_order_acq_rel) + 1;
         mLastHandOver[id].store((uint64_t {at} << 32) | static_cast<uint32_t>(word), std::memory_order_release);
         // The copy of what the host told the controller, or the echo of what it was handed: the
-        // controller has it. So has it the copy of its own edit performed, once.
-        if (word == mTold[id].load(std::memory_order_acquire) || word == mHanded[id].load(std::memory_order_acquire))
-            return;
-        uint64_t performed = word;
-        if (mPerformed[id].compare_exchange_strong(performed, 0, std::memory_order_acq_rel))
+        // controller has it. So is the copy of the edit it performed last (as often as the host
+        // hands it on: each perform of the value brings one).
+        if (word == mTold[id].load(std::memory_order_acquire) || word == mHanded[id].load(std::memory_order_acquire)
+            || word == mPerformed[id].load(std::memory_order_acquire))
             return;
         mHostWords[id].store(word, std::memory_order_release);
         mWordsPending[id / 64].fetch_or(uint64_t {1} << (id % 64), std::memory_order_acq_rel);

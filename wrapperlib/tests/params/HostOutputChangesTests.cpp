@@ -322,8 +322,9 @@ TEST(HostOutputChanges, AHostWordHandedBeforeTheControllerAnswersItIsNotHeld)
 // The controller performs a value (a load's), then derives a newer one of its own (a Morph move's
 // right after) and hands it to the host; the host hands the processor its copy of the performed
 // edit before or after that, or not at all. The copy is no word of the host's: the host is asked
-// to read the values again whatever the order, or it would keep the performed value for good. A
-// second hand-over of the performed value, or one the host refused, is the host's own word.
+// to read the values again whatever the order and however often the copy comes (the value
+// performed twice), or it would keep the performed value for good. The value of an edit the host
+// refused, or one handed after the host told the parameter since, is the host's own word.
 TEST(HostOutputChanges, TheHostsCopyOfAPerformedEditHoldsBackNoRequestToReadTheValuesAgain)
 {
     enum class Copy
@@ -334,6 +335,7 @@ TEST(HostOutputChanges, TheHostsCopyOfAPerformedEditHoldsBackNoRequestToReadTheV
         kNone,
         kTwice,
         kRefused,
+        kAfterTheHostsTell,
     };
     struct Case
     {
@@ -346,8 +348,9 @@ TEST(HostOutputChanges, TheHostsCopyOfAPerformedEditHoldsBackNoRequestToReadTheV
         {"copy handed after the note", Copy::kAfterTheNote, true},
         {"copy handed after the note was handed to the host", Copy::kAfterTheHandOver, true},
         {"no copy handed", Copy::kNone, true},
-        {"the performed value handed twice: the second is the host's", Copy::kTwice, false},
+        {"the performed value handed twice", Copy::kTwice, true},
         {"an edit the host refused: its value handed is the host's", Copy::kRefused, false},
+        {"the value handed after the host told another: the host's", Copy::kAfterTheHostsTell, false},
     };
     constexpr uint32_t kWidth = 4;
     constexpr float kPerformed = 0.12207f;
@@ -370,7 +373,9 @@ TEST(HostOutputChanges, TheHostsCopyOfAPerformedEditHoldsBackNoRequestToReadTheV
             handCopy();
         Changes out;
         EXPECT_EQ(outputs.Write(&out), 1) << c.name;
-        if (c.copy == Copy::kAfterTheHandOver || c.copy == Copy::kRefused)
+        if (c.copy == Copy::kAfterTheHostsTell)
+            EXPECT_FALSE(outputs.Forget(kWidth, 0.5)) << c.name;
+        if (c.copy == Copy::kAfterTheHandOver || c.copy == Copy::kRefused || c.copy == Copy::kAfterTheHostsTell)
             handCopy();
         if (c.copy == Copy::kTwice)
         {
