@@ -43,6 +43,20 @@ void HostOutputChanges::Note(uint32_t id, float value, uint32_t told)
     mWaitingWords->mWords[id / 64 / 64].fetch_or(uint64_t {1} << (id / 64 % 64), std::memory_order_release);
 }
 
+void HostOutputChanges::NotePerformed(uint32_t id, float value, bool performed)
+{
+    if (!Followed(id))
+        return;
+    const uint64_t word = kWaiting | Bits(value);
+    if (performed)
+        mPerformed[id].store(word, std::memory_order_release);
+    else
+    {
+        uint64_t expected = word;
+        mPerformed[id].compare_exchange_strong(expected, 0, std::memory_order_acq_rel);
+    }
+}
+
 uint32_t HostOutputChanges::HostWordsTold(uint32_t id) const
 {
     return Followed(id) ? mWordsTold[id].load(std::memory_order_seq_cst) & kToldMask : 0;
@@ -116,6 +130,7 @@ bool HostOutputChanges::Forget(uint32_t id, double value, bool repeats)
     // no loop) may then edit the parameter back to either value.
     mHanded[id].store(0, std::memory_order_release);
     mLastHandOver[id].store(0, std::memory_order_release);
+    mPerformed[id].store(0, std::memory_order_release);
     return false;
 }
 
@@ -129,8 +144,10 @@ void HostOutputChanges::NoteHandOvers(Steinberg::Vst::IParameterChanges* in)
         const uint32_t at = mSequence.fetch_add(1, std::memory_order_acq_rel) + 1;
         mLastHandOver[id].store((uint64_t {at} << 32) | static_cast<uint32_t>(word), std::memory_order_release);
         // The copy of what the host told the controller, or the echo of what it was handed: the
-        // controller has it.
-        if (word == mTold[id].load(std::memory_order_acquire) || word == mHanded[id].load(std::memory_order_acquire))
+        // controller has it. So is the copy of the edit it performed last (as often as the host
+        // hands it on: each perform of the value brings one).
+        if (word == mTold[id].load(std::memory_order_acquire) || word == mHanded[id].load(std::memory_order_acquire)
+            || word == mPerformed[id].load(std::memory_order_acquire))
             return;
         mHostWords[id].store(word, std::memory_order_release);
         mWordsPending[id / 64].fetch_or(uint64_t {1} << (id % 64), std::memory_order_acq_rel);

@@ -39,6 +39,15 @@ public:
     void Note(uint32_t id, float value, uint32_t told);
     /// The same, judged now.
     void Note(uint32_t id, float value) { Note(id, value, HostWordsTold(id)); }
+    /// The controller performs `value` of host parameter `id` (performEdit; noted before the host
+    /// has it): the host's hand-overs of that value to the processor are its copies of the
+    /// controller's edit, not words of its own, whenever they come, until the host tells the
+    /// parameter or the controller performs another value. Taken for the host's word
+    /// after the plug-in handed the host a newer value of its own (a Morph move's just after a
+    /// load performed the value before), it would hold every request to read the values again
+    /// (HoldsHostWords) for a word the host never tells, and leave the host on the older value.
+    /// `performed` false: the host refused the edit, and no copy comes. Any thread.
+    void NotePerformed(uint32_t id, float value, bool performed = true);
     /// Any thread: how many words of its own the host has told on `id` that wait beside the
     /// parameter for the message thread (NoteHostWordWaits), counted modulo 2^31.
     uint32_t HostWordsTold(uint32_t id) const;
@@ -194,5 +203,8 @@ private:
     WaitingWords* mWaitingWords = &mOwnWaitingWords;
     /// Per parameter: the float bits of the last value handed to the host, with kWaiting set.
     std::array<std::atomic<uint64_t>, kCapacity> mHanded {};
+    /// Per parameter: the float bits of the controller's edit performed last, with kWaiting set
+    /// (0: none, or the host told the parameter since).
+    std::array<std::atomic<uint64_t>, kCapacity> mPerformed {};
 };
 } // namespace Korvane::WrapperLib

@@ -319,6 +319,73 @@ TEST(HostOutputChanges, AHostWordHandedBeforeTheControllerAnswersItIsNotHeld)
     EXPECT_TRUE(outputs.HoldsHostWords(answer));
 }
 
+// The controller performs a value (a load's), then derives a newer one of its own (a Morph move's
+// right after) and hands it to the host; the host hands the processor its copy of the performed
+// edit before or after that, or not at all. The copy is no word of the host's: the host is asked
+// to read the values again whatever the order and however often the copy comes (the value
+// performed twice), or it would keep the performed value for good. The value of an edit the host
+// refused, or one handed after the host told the parameter since, is the host's own word.
+TEST(HostOutputChanges, TheHostsCopyOfAPerformedEditHoldsBackNoRequestToReadTheValuesAgain)
+{
+    enum class Copy
+    {
+        kBeforeTheNote,
+        kAfterTheNote,
+        kAfterTheHandOver,
+        kNone,
+        kTwice,
+        kRefused,
+        kAfterTheHostsTell,
+    };
+    struct Case
+    {
+        const char* name;
+        Copy copy;
+        bool held;
+    };
+    const std::vector<Case> cases {
+        {"copy handed before the note", Copy::kBeforeTheNote, true},
+        {"copy handed after the note", Copy::kAfterTheNote, true},
+        {"copy handed after the note was handed to the host", Copy::kAfterTheHandOver, true},
+        {"no copy handed", Copy::kNone, true},
+        {"the performed value handed twice", Copy::kTwice, true},
+        {"an edit the host refused: its value handed is the host's", Copy::kRefused, false},
+        {"the value handed after the host told another: the host's", Copy::kAfterTheHostsTell, false},
+    };
+    constexpr uint32_t kWidth = 4;
+    constexpr float kPerformed = 0.12207f;
+    constexpr float kDerived = 0.221985f;
+    for (const Case& c : cases)
+    {
+        HostOutputChanges outputs;
+        const auto answer = [&](uint32_t) { return static_cast<double>(kDerived); };
+        outputs.NotePerformed(kWidth, kPerformed);
+        if (c.copy == Copy::kRefused)
+            outputs.NotePerformed(kWidth, kPerformed, false);
+        const auto handCopy = [&] {
+            Changes block = HandOver({{kWidth, kPerformed}});
+            outputs.NoteHandOvers(&block);
+        };
+        if (c.copy == Copy::kBeforeTheNote)
+            handCopy();
+        outputs.Note(kWidth, kDerived);
+        if (c.copy == Copy::kAfterTheNote)
+            handCopy();
+        Changes out;
+        EXPECT_EQ(outputs.Write(&out), 1) << c.name;
+        if (c.copy == Copy::kAfterTheHostsTell)
+            EXPECT_FALSE(outputs.Forget(kWidth, 0.5)) << c.name;
+        if (c.copy == Copy::kAfterTheHandOver || c.copy == Copy::kRefused || c.copy == Copy::kAfterTheHostsTell)
+            handCopy();
+        if (c.copy == Copy::kTwice)
+        {
+            handCopy();
+            handCopy();
+        }
+        EXPECT_EQ(outputs.HoldsHostWords(answer), c.held) << c.name;
+    }
+}
+
 // The host tells the controller an edit after it handed it to the processor, and after the
 // plug-in noted a value it derived from it (the cutoff the Morph move gives): that late telling
 // is no newer word, and the derived value is told. An edit handed after the note is.

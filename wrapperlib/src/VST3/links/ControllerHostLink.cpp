@@ -59,7 +59,10 @@ Steinberg::tresult ControllerHostLink::PerformEdit(uint32_t id, double value, co
         handler->beginEdit(id);
     // Noted before the host has it: a host may tell it back from within its perform edit.
     mEchoes.NotePerformed(id, static_cast<float>(value));
+    mOutputs.NotePerformed(id, static_cast<float>(value));
     const Steinberg::tresult result = handler->performEdit(id, value);
+    if (result != Steinberg::kResultOk)
+        mOutputs.NotePerformed(id, static_cast<float>(value), false);
     if (afterPerform && result == Steinberg::kResultOk)
         afterPerform();
     if (own)
