@@ -214,56 +214,75 @@ bool AudioBlockRegion::HoldsBeside(const void* address) noexcept
     return TheRegion().HoldsBeside(address);
 }
 
-void* AudioBlockObject::operator new(std::size_t bytes)
+namespace
 {
-    if (void* block = AudioBlockRegion::Allocate(bytes, alignof(std::max_align_t)))
+// The allocation functions of both kinds of object: the region's units (from the start or the
+// middle, as `readers` says), else the global heap; given back where they came from.
+void* NewInRegion(std::size_t bytes, AudioBlockRegion::Readers readers)
+{
+    if (void* block = AudioBlockRegion::Allocate(bytes, alignof(std::max_align_t), readers))
         return block;
     return ::operator new(bytes);
+}
+
+void* NewInRegion(std::size_t bytes, std::align_val_t alignment, AudioBlockRegion::Readers readers)
+{
+    if (void* block = AudioBlockRegion::Allocate(bytes, static_cast<std::size_t>(alignment), readers))
+        return block;
+    return ::operator new(bytes, alignment);
+}
+
+void DeleteFromRegion(void* block, std::size_t bytes) noexcept
+{
+    if (!AudioBlockRegion::Release(block, bytes))
+        ::operator delete(block, bytes);
+}
+
+void DeleteFromRegion(void* block, std::size_t bytes, std::align_val_t alignment) noexcept
+{
+    if (!AudioBlockRegion::Release(block, bytes))
+        ::operator delete(block, bytes, alignment);
+}
+} // namespace
+
+void* AudioBlockObject::operator new(std::size_t bytes)
+{
+    return NewInRegion(bytes, AudioBlockRegion::Readers::kEveryBlock);
 }
 
 void* AudioBlockObject::operator new(std::size_t bytes, std::align_val_t alignment)
 {
-    if (void* block = AudioBlockRegion::Allocate(bytes, static_cast<std::size_t>(alignment)))
-        return block;
-    return ::operator new(bytes, alignment);
+    return NewInRegion(bytes, alignment, AudioBlockRegion::Readers::kEveryBlock);
 }
 
 void AudioBlockObject::operator delete(void* block, std::size_t bytes) noexcept
 {
-    if (!AudioBlockRegion::Release(block, bytes))
-        ::operator delete(block, bytes);
+    DeleteFromRegion(block, bytes);
 }
 
 void AudioBlockObject::operator delete(void* block, std::size_t bytes, std::align_val_t alignment) noexcept
 {
-    if (!AudioBlockRegion::Release(block, bytes))
-        ::operator delete(block, bytes, alignment);
+    DeleteFromRegion(block, bytes, alignment);
 }
 
 void* AudioBlockSideObject::operator new(std::size_t bytes)
 {
-    if (void* block = AudioBlockRegion::Allocate(bytes, alignof(std::max_align_t), AudioBlockRegion::Readers::kSomeBlocks))
-        return block;
-    return ::operator new(bytes);
+    return NewInRegion(bytes, AudioBlockRegion::Readers::kSomeBlocks);
 }
 
 void* AudioBlockSideObject::operator new(std::size_t bytes, std::align_val_t alignment)
 {
-    if (void* block = AudioBlockRegion::Allocate(bytes, static_cast<std::size_t>(alignment), AudioBlockRegion::Readers::kSomeBlocks))
-        return block;
-    return ::operator new(bytes, alignment);
+    return NewInRegion(bytes, alignment, AudioBlockRegion::Readers::kSomeBlocks);
 }
 
 void AudioBlockSideObject::operator delete(void* block, std::size_t bytes) noexcept
 {
-    if (!AudioBlockRegion::Release(block, bytes))
-        ::operator delete(block, bytes);
+    DeleteFromRegion(block, bytes);
 }
 
 void AudioBlockSideObject::operator delete(void* block, std::size_t bytes, std::align_val_t alignment) noexcept
 {
-    if (!AudioBlockRegion::Release(block, bytes))
-        ::operator delete(block, bytes, alignment);
+    DeleteFromRegion(block, bytes, alignment);
 }
 
 } // namespace Korvane
