@@ -43,6 +43,17 @@ void HostOutputChanges::Note(uint32_t id, float value, uint32_t told)
     mWaitingWords->mWords[id / 64 / 64].fetch_or(uint64_t {1} << (id / 64 % 64), std::memory_order_release);
 }
 
+void HostOutputChanges::NoteReplacing(uint32_t id, float value, uint32_t told, float replaced)
+{
+    if (!Followed(id))
+        return;
+    // The value the parameter held until now, which the host read or was handed last (a value
+    // handed to it since is its echo's, see Forget).
+    if (Bits(replaced) != Bits(value))
+        mReplaced[id].store(kWaiting | Bits(replaced), std::memory_order_release);
+    Note(id, value, told);
+}
+
 void HostOutputChanges::NotePerformed(uint32_t id, float value, bool performed)
 {
     if (!Followed(id))
@@ -104,7 +115,13 @@ bool HostOutputChanges::Forget(uint32_t id, double value, bool repeats)
     uint32_t bits = 0;
     std::memcpy(&bits, &asFloat, sizeof bits);
     if (mHanded[id].load(std::memory_order_acquire) == (kWaiting | bits))
-        return true; // the host hands back what it was handed
+    {
+        // The host hands back what it was handed: it holds the plug-in's newer value now.
+        mReplaced[id].store(0, std::memory_order_release);
+        return true;
+    }
+    if (mReplaced[id].load(std::memory_order_acquire) == (kWaiting | bits))
+        return true; // the value the host held before the plug-in gave the parameter its own
     const uint64_t handOver = mLastHandOver[id].load(std::memory_order_acquire);
     const uint32_t handedAt = static_cast<uint32_t>(handOver >> 32);
     if (handOver != 0 && static_cast<uint32_t>(handOver) == bits
@@ -131,6 +148,7 @@ bool HostOutputChanges::Forget(uint32_t id, double value, bool repeats)
     mHanded[id].store(0, std::memory_order_release);
     mLastHandOver[id].store(0, std::memory_order_release);
     mPerformed[id].store(0, std::memory_order_release);
+    mReplaced[id].store(0, std::memory_order_release);
     return false;
 }
 

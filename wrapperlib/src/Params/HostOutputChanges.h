@@ -39,6 +39,12 @@ public:
     void Note(uint32_t id, float value, uint32_t told);
     /// The same, judged now.
     void Note(uint32_t id, float value) { Note(id, value, HostWordsTold(id)); }
+    /// The same, the parameter having held `replaced` until the plug-in gave it `value` (a Morph
+    /// move's current value over the one before): the host holds that older value until it is
+    /// handed the new one, and may tell it meanwhile (a JUCE host tells every value it holds as
+    /// it hands them to the processor at its first block). Such a telling is no newer word (see
+    /// Forget), until the host says another word on the parameter or echoes a value handed to it.
+    void NoteReplacing(uint32_t id, float value, uint32_t told, float replaced);
     /// The controller performs `value` of host parameter `id` (performEdit; noted before the host
     /// has it): the host's hand-overs of that value to the processor are its copies of the
     /// controller's edit, not words of its own, whenever they come, until the host tells the
@@ -76,7 +82,9 @@ public:
     /// tells its controller after the processor, as Ardour does: the processor derived the
     /// noted value from that edit), or the host's repeat of the value it told last while nothing
     /// was handed to it since, nor by it to the processor but its copy of that value (Ardour tells
-    /// its controller again whenever something reads the parameter). Any thread.
+    /// its controller again whenever something reads the parameter), or the host's telling of the
+    /// value the plug-in replaced with its own since the host's last word (NoteReplacing), which
+    /// the host held and tells as it hands it on. Any thread.
     [[nodiscard]] bool Forget(uint32_t id, double value, bool repeats = true);
     /// Audio thread, in a block: writes each waiting value into `out` as one point at offset 0.
     /// Nothing is lost when `out` is null or full: the values wait for a block that has room.
@@ -206,5 +214,9 @@ private:
     /// Per parameter: the float bits of the controller's edit performed last, with kWaiting set
     /// (0: none, or the host told the parameter since).
     std::array<std::atomic<uint64_t>, kCapacity> mPerformed {};
+    /// Per parameter: the float bits of the value the plug-in's own value replaced, with kWaiting
+    /// set, which the host may hold still (0: none, or the host said a word since or echoed a
+    /// value it was handed).
+    std::array<std::atomic<uint64_t>, kCapacity> mReplaced {};
 };
 } // namespace Korvane::WrapperLib

@@ -490,6 +490,115 @@ TEST_P(HostingControllerPerformedCopyTest, TheHostsCopyBehindItsNextMorphLeavesT
 
 INSTANTIATE_TEST_SUITE_P(MorphToldBeforeOrAfterTheCopysBlock, HostingControllerPerformedCopyTest, ::testing::Bool());
 
+// The host moves Morph, and hands the processor every value it holds as it does at its first
+// block (a JUCE host, Ardour's hand-over of its values), telling each to the controller from its
+// own thread or on the message thread, before or after the block, before or after the tick that
+// reads the derived values back: the current value it holds is the one from before the Morph
+// move, which the plug-in has replaced with the value the layers give at the new Morph. It is no
+// edit of the current value: the layers stay where they were, and processor and controller show
+// them blended at the new Morph, whatever the order.
+namespace
+{
+enum class HeldStep
+{
+    kTellMorph,           ///< the host tells its Morph on the message thread
+    kTellMorphFromHost,   ///< the host tells its Morph from its own thread
+    kTellHeld,            ///< the host tells the current value it holds, on the message thread
+    kTellHeldFromHost,    ///< the same from its own thread
+    kBlockMorph,          ///< a block that hands Morph
+    kBlockMorphThenHeld,  ///< one block: Morph, then the current value it holds
+    kBlockHeld,           ///< a block that hands the current value it holds
+    kTick,                ///< the message thread reads the processor's values back
+};
+
+struct HeldCase
+{
+    const char* name;
+    std::vector<HeldStep> steps;
+};
+
+void PrintTo(const HeldCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HostingControllerHeldValuesTest : public HostingControllerTest, public ::testing::WithParamInterface<HeldCase>
+{
+};
+} // namespace
+
+TEST_P(HostingControllerHeldValuesTest, TheHostsHeldCurrentValueHandedOnAfterAMorphMoveLeavesTheLayers)
+{
+    const uint32_t morph = Id("Morph");
+    const uint32_t cutoff = Id("Steiner_Cutoff");
+    const uint32_t cutoffA = Id("Steiner_Cutoff_A");
+    const uint32_t cutoffB = Id("Steiner_Cutoff_B");
+    constexpr uint32_t kCutoff = 24;
+    constexpr float kMorph = 0.5f;
+    HostEdit(morph, 0.0f);
+    Block({{morph, 0.0f}});
+    OnMessageThread([&] {
+        mController->SetParamValue(kOriginController, cutoffA, 0.4f);
+        mController->SetParamValue(kOriginController, cutoffB, 0.6f);
+    });
+    for (int i = 0; i < 6; ++i) // past the processor's hold-off after a layer change
+        Block();
+    Tick();
+    const float held = Controller(cutoff); // what the host holds, read from the controller
+    const float a = Processor(kFirstA + kCutoff);
+    const float b = Processor(kFirstB + kCutoff);
+    const float layerA = Controller(cutoffA);
+    const float layerB = Controller(cutoffB);
+    ASSERT_FLOAT_EQ(held, Processor(kFirstCurrent + kCutoff));
+
+    for (const HeldStep step : GetParam().steps)
+        switch (step)
+        {
+        case HeldStep::kTellMorph: HostEdit(morph, kMorph); break;
+        case HeldStep::kTellMorphFromHost: ASSERT_EQ(mController->setParamNormalized(morph, kMorph), kResultOk); break;
+        case HeldStep::kTellHeld: HostEdit(cutoff, held); break;
+        case HeldStep::kTellHeldFromHost: ASSERT_EQ(mController->setParamNormalized(cutoff, held), kResultOk); break;
+        case HeldStep::kBlockMorph: Block({{morph, kMorph}}); break;
+        case HeldStep::kBlockMorphThenHeld: Block({{morph, kMorph}, {cutoff, held}}); break;
+        case HeldStep::kBlockHeld: Block({{cutoff, held}}); break;
+        case HeldStep::kTick: Tick(); break;
+        }
+    for (int i = 0; i < 6; ++i)
+        Block();
+    Tick();
+    Tick();
+
+    EXPECT_FLOAT_EQ(Processor(kMorphIndex), kMorph);
+    EXPECT_FLOAT_EQ(Processor(kFirstA + kCutoff), a) << "layer A";
+    EXPECT_FLOAT_EQ(Processor(kFirstB + kCutoff), b) << "layer B";
+    EXPECT_FLOAT_EQ(Controller(cutoffA), layerA) << "the controller's layer A";
+    EXPECT_FLOAT_EQ(Controller(cutoffB), layerB) << "the controller's layer B";
+    EXPECT_NE(Processor(kFirstCurrent + kCutoff), held) << "the current value is the layers' at the new Morph";
+    EXPECT_FLOAT_EQ(Controller(cutoff), Processor(kFirstCurrent + kCutoff));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HostTickAndBlockOrders, HostingControllerHeldValuesTest,
+    ::testing::Values(
+        HeldCase {"toldFromTheHostsThreadThenOneBlock",
+                  {HeldStep::kTellMorphFromHost, HeldStep::kTellHeldFromHost, HeldStep::kBlockMorphThenHeld}},
+        HeldCase {"toldOnTheMessageThreadThenOneBlock",
+                  {HeldStep::kTellMorph, HeldStep::kTellHeld, HeldStep::kBlockMorphThenHeld}},
+        HeldCase {"oneBlockThenToldFromTheHostsThread",
+                  {HeldStep::kBlockMorphThenHeld, HeldStep::kTellMorphFromHost, HeldStep::kTellHeldFromHost}},
+        HeldCase {"theHeldValueInTheBlockAfterTheMorphsUntold",
+                  {HeldStep::kTellMorph, HeldStep::kBlockMorph, HeldStep::kBlockHeld}},
+        HeldCase {"theHeldValueHandedAfterTheTickToldAfter",
+                  {HeldStep::kTellMorph, HeldStep::kBlockMorph, HeldStep::kTick, HeldStep::kBlockHeld,
+                   HeldStep::kTellHeld}},
+        HeldCase {"theHeldValueToldAfterTheTickHandedAfter",
+                  {HeldStep::kTellMorph, HeldStep::kBlockMorph, HeldStep::kTick, HeldStep::kTellHeld,
+                   HeldStep::kBlockHeld}},
+        HeldCase {"theMorphHandedBeforeItIsToldTheHeldValueToldAndHandedAfterTheTick",
+                  {HeldStep::kBlockMorph, HeldStep::kTellMorphFromHost, HeldStep::kTick,
+                   HeldStep::kTellHeldFromHost, HeldStep::kBlockHeld}}),
+    [](const ::testing::TestParamInfo<HeldCase>& info) { return std::string(info.param.name); });
+
 // The controller performs an edit of the cutoff (0.6); the host tells it back, in order or late:
 // JUCE's hosting tells an edit performed off its message thread on a timer, after an edit of its
 // own (0.2) made meanwhile. Its own edit back to 0.6, told before or after the block that hands

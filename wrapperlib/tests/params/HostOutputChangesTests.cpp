@@ -167,6 +167,30 @@ INSTANTIATE_TEST_SUITE_P(
                     {}}),
     [](const ::testing::TestParamInfo<OutputCase>& info) { return std::string(info.param.name); });
 
+// The plug-in gives a parameter a value of its own over the one the host holds (a Morph move's
+// current value): the host telling the value it held is no newer word, and the noted value is
+// still handed to it, until the host echoes the handed value or says a word of its own; after
+// either, the host's telling of the older value is its edit back to it.
+TEST(HostOutputChanges, TheHostsTellingOfTheValueANoteReplacedIsNoNewerWord)
+{
+    for (const bool echoFirst : {true, false})
+    {
+        SCOPED_TRACE(echoFirst ? "the host echoes the handed value" : "the host says a word of its own");
+        HostOutputChanges outputs;
+        outputs.NoteReplacing(7, 0.5f, outputs.HostWordsTold(7), 0.3f);
+        EXPECT_TRUE(outputs.Forget(7, 0.3f)) << "the value the host held";
+        Changes out;
+        outputs.Write(&out);
+        EXPECT_EQ(out.Last(), (std::map<uint32_t, double> {{7, 0.5f}}));
+        EXPECT_TRUE(outputs.Forget(7, 0.3f)) << "told again, late";
+        if (echoFirst)
+            EXPECT_TRUE(outputs.Forget(7, 0.5f)) << "the echo";
+        else
+            EXPECT_FALSE(outputs.Forget(7, 0.8f)) << "the host's own word";
+        EXPECT_FALSE(outputs.Forget(7, 0.3f)) << "the host's edit back to the older value";
+    }
+}
+
 // A VST2 wrapper hands each output change to the controller too: that echo of the value handed
 // is no edit of the host's, and a value noted since is still told.
 TEST(HostOutputChanges, TheHostsEchoOfAHandedValueKeepsANewerNote)

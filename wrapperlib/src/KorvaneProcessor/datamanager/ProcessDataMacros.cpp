@@ -112,6 +112,19 @@ float ProcessDataMacros::GetMirror(uint32_t paramId) const
     return i < mirror.size() ? mirror[i] : 0.0f;
 }
 
+std::optional<float> ProcessDataMacros::FindMirror(uint32_t paramId) const
+{
+    const uint32_t slot = Ids::SlotOfParam(paramId);
+    if (slot >= 3)
+        return std::nullopt;
+    const uint32_t index = Ids::IndexOf(paramId);
+    const std::vector<float>& mirror = (index & Ids::kInternalBit) != 0 ? mInternalMirrors[slot] : mVstMirrors[slot];
+    const uint32_t i = index & ~Ids::kInternalBit;
+    if (i >= mirror.size())
+        return std::nullopt;
+    return mirror[i];
+}
+
 void ProcessDataMacros::SetMirror(uint32_t paramId, float value)
 {
     const uint32_t slot = Ids::SlotOfParam(paramId);

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace Korvane::WrapperLib
@@ -43,6 +44,8 @@ public:
     void ResetMirrors(uint32_t slot, const ParameterDescriptors& descriptors);
     /// The mirrored value of a parameter, 0 when it has none.
     float GetMirror(uint32_t paramId) const;
+    /// The mirror of `paramId`, none when the mirrors do not hold it.
+    std::optional<float> FindMirror(uint32_t paramId) const;
     /// Writes a value into the mirror of its parameter (VST or internal).
     void SetMirror(uint32_t paramId, float value);
     /// The mirrors and the mirrors of mapped targets follow a routed value.

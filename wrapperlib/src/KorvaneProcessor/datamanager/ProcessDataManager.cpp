@@ -442,11 +442,13 @@ uint32_t ProcessDataManager::AppliedEdit(uint32_t paramId) const
 
 void ProcessDataManager::BeginLoad()
 {
+    mSuperseded.ForgetAll();
     mAcks.BeginLoad();
 }
 
 void ProcessDataManager::EndLoad()
 {
+    mSuperseded.ForgetAll();
     mAcks.EndLoad();
 }
 
@@ -695,6 +697,7 @@ bool ProcessDataManager::HandOverHoldingWord(uint32_t slot, SlotProcessData& dat
     const std::size_t unbounded = std::numeric_limits<std::size_t>::max();
     TakeParamEdits(data, unbounded, [&](const ParameterPacket& packet, uint32_t paramId, uint32_t edit) {
         handler->SetParameterFromPacket(packet);
+        mSuperseded.NoteHanded(paramId, packet.mValue);
         HoldAck(data, PendingAck {paramId, edit, false});
     });
     ParameterPacket packet;
@@ -757,6 +760,18 @@ void ProcessDataManager::QueueProcessorOutput(uint32_t slot, PlugInHandler& hand
         }
         const float value = PlugInHandler::ScaleIProcessorValueToParam(view, valueCount, event.mValue);
         const uint32_t id = slot * kSlotIdStride + bound->second;
+        if (d.mProcessorTarget == kToProcessor)
+        {
+            // Before the mirror follows the report: the value the processor held until now.
+            std::optional<float> mirrored = mMacros.FindMirror(id);
+            if (mirrored)
+            {
+                float scaled = *mirrored;
+                PlugInHandler::ScaleParamValueToIProcessor(view, valueCount, &scaled, *mirrored);
+                mirrored = scaled;
+            }
+            mSuperseded.NoteReported(id, event.mValue, mirrored);
+        }
         const StampedPacket out {ParameterPacket {static_cast<int32_t>(id), event.mSampleOffset, value}, ReadBackStamp(id)};
         if (direct)
         {
@@ -1017,6 +1032,8 @@ void ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes,
     SlotProcessData& data = mStore->mSlots[slot];
     block.mData = data.mMessageInputList.data();
     block.mChanges = data.mParamInputList.data();
+    if (slot == 0)
+        mSuperseded.BeginSetUp();
     // Before the queued edits are taken: an answer counted by then has its edits among them.
     if (slot < mAnswersAtSetUp.size())
     {
@@ -1079,6 +1096,7 @@ bool ProcessDataManager::TakeQueuedEdits(SlotProcessData& data, ProcessBlock& bl
     const bool allEdits = TakeParamEdits(data, SlotProcessData::kParamInputListSize - block.mChangeCount,
                                          [&](const ParameterPacket& packet, uint32_t paramId, uint32_t edit) {
                                              data.mParamInputList[block.mChangeCount++] = packet;
+                                             mSuperseded.NoteHanded(paramId, packet.mValue);
                                              HoldAck(data, PendingAck {paramId, edit, false});
                                          });
     while (block.mChangeCount < SlotProcessData::kParamInputListSize &&
@@ -1128,6 +1146,23 @@ private:
     Steinberg::Vst::ParamID mId;
     float mValue;
 };
+
+/// Whether every point of `queue` carries one value, `value` (a value the host holds, handed on
+/// at one or more offsets); `offset` the last point's.
+bool OnePointValue(Steinberg::Vst::IParamValueQueue& queue, Steinberg::int32& offset, Steinberg::Vst::ParamValue& value)
+{
+    const int32_t points = queue.getPointCount();
+    if (points <= 0 || queue.getPoint(points - 1, offset, value) != Steinberg::kResultOk)
+        return false;
+    for (int32_t i = 0; i + 1 < points; ++i)
+    {
+        Steinberg::int32 at = 0;
+        Steinberg::Vst::ParamValue other = 0.0;
+        if (queue.getPoint(i, at, other) != Steinberg::kResultOk || other != value)
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 void ProcessDataManager::TakeHostChanges(Steinberg::Vst::IParameterChanges& changes, int32_t queues,
@@ -1332,6 +1367,39 @@ void ProcessDataManager::TakeHostChange(Steinberg::Vst::IParamValueQueue& hostQu
         {
             CountMiss(AudioSideCounts::kUnboundParam);
             return;
+        }
+        // The host's hand-over of a value the processor holds, or held before it derived one of
+        // its own since its last edit (a current value from Morph), that the host was not given
+        // anew: what the host holds, handed on whether or not it changed, no edit. Applied, the
+        // older current value would be an edit at the new Morph, which the morph writes into the
+        // layers (see SupersededHostValues). It still counts as the host's hand-over of the
+        // parameter, which a telling of the value may be paired with.
+        // A mapped parameter's targets are derived again from every hand-over (the mapping may
+        // have changed): its hand-overs are always applied.
+        const bool mappedSource = mMapping != nullptr && (d.mMappingFlags & kMappable) != 0;
+        if (!assignedController && !mappedSource && slot == 0 && SlotOfParam(p) == 0 && !handledByController &&
+            d.mProcessorTarget == kToProcessor && mManager != nullptr)
+        {
+            PlugInHandler* handler = mManager->GetHandler(0);
+            Steinberg::int32 lastAt = 0;
+            Steinberg::Vst::ParamValue held = 0.0;
+            ParameterPacket packet;
+            if (handler != nullptr && OnePointValue(*queue, lastAt, held) &&
+                handler->CreateParameterPacket(MakeProcessorParamView(d, descriptors), packet, static_cast<float>(held)))
+            {
+                // What the processor holds when nothing the audio side saw says it (a rebufferizer
+                // holding changes for it has not applied them yet: its value is older then).
+                float holds = 0.0f;
+                if (!handler->GetRebufferizer().HasPendingChanges() &&
+                    handler->GetParameterValue(static_cast<uint32_t>(packet.mId), &holds))
+                    mSuperseded.NoteHolds(p, holds);
+                if (mSuperseded.IsHeldCopy(p, packet.mValue))
+                {
+                    if (pairsHandOver)
+                        HoldAck(data, PendingAck {p, handOverRound, true});
+                    return;
+                }
+            }
         }
         if (assignedController)
         {
@@ -1577,6 +1645,7 @@ void ProcessDataManager::WriteMappedPackets(ProcessBlock& block, uint32_t slot, 
             continue;
         block.mChanges[mMacros.mReservedBase + point + j * points] =
             ParameterPacket {static_cast<int32_t>(d->mProcessorParamId), sampleOffset, packet.mValue};
+        mSuperseded.NoteHanded(target, packet.mValue);
     }
 }
 
@@ -1617,6 +1686,7 @@ bool ProcessDataManager::AddParameterPacketOnAudioEngineQueue(ProcessBlock& bloc
     }
     const ParameterPacket routed {d->mProcessorParamId == 0xFFFFFFFFu ? -1 : static_cast<int32_t>(d->mProcessorParamId),
                                   sampleOffset, packet.mValue};
+    mSuperseded.NoteHanded(paramId, packet.mValue);
     auto route = [&](const ParameterPacket& p) {
         if (slot == currentSlot)
         {

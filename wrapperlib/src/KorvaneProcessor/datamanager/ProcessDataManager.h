@@ -12,6 +12,7 @@
 #include "KorvaneProcessor/datamanager/ProcessDataMacros.h"
 #include "KorvaneProcessor/datamanager/ProcessDataStore.h"
 #include "KorvaneProcessor/datamanager/ProcessorOutputDelivery.h"
+#include "KorvaneProcessor/datamanager/SupersededHostValues.h"
 #include "KorvaneProcessor/hosting/ProcessorParamView.h"
 #include "Macros/ParamMappingMgr.h"
 #include "Midi/LearningTurnWatch.h"
@@ -527,5 +528,8 @@ private:
     /// Last: only blocks with host changes of helpers read it.
     std::array<std::array<float, kMidiHelperCount>, ProcessDataStore::kSlotCount> mHostHelperValues {};
     EncoderStepCount mEncoderSteps;
+    /// The values of slot 0's host parameters the processor holds or moved on from (audio side):
+    /// a hand-over of one of them is the host's copy, no edit.
+    SupersededHostValues mSuperseded;
 };
 } // namespace Korvane::WrapperLib

@@ -212,9 +212,9 @@ BaseController::BaseController()
         });
     mMessages.Listener()->SetTimerHandler([this](int timerId) { OnListenerTimer(timerId); });
     mMessages.Listener()->SetHostChangeHandler(
-        [this](uint32_t id, float value, bool, bool later) {
+        [this](uint32_t id, float value, bool changed, bool later) {
             mHostLink.Outputs().NoteTellRuns(id, later);
-            mHostEvents->ApplyPostedHostValue(id, value, later);
+            mHostEvents->ApplyPostedHostValue(id, value, later, changed);
             mHostLink.Outputs().EndTellRun(id);
         });
     mUndoSystem.SetPoster([listener = mMessages.Listener()](std::function<void()> call) {
@@ -1068,7 +1068,7 @@ void BaseController::SetParamValueFromProcessor(uint32_t paramId, const ParamVal
     // The host's words counted before looking whether one waits: one told in between is newer.
     const uint32_t told = mHostLink.Outputs().HostWordsTold(paramId);
     if (changed && GetSlot(paramId) == 0 && !IsInternalParam(paramId) && !HostWordWaits(FindHostParam(paramId)))
-        mHostLink.NoteValueChanged(paramId, GetParamFloatValue(paramId), told);
+        mHostLink.NoteValueChanged(paramId, GetParamFloatValue(paramId), told, before);
 }
 
 bool BaseController::SetDerivedParamValue(uint32_t id, float value)
@@ -1083,6 +1083,7 @@ bool BaseController::SetDerivedParamValue(uint32_t id, float value)
     const BaseParameter* parameter = FindParamInterface(id);
     const ParamValue derived(value);
     const bool changed = parameter != nullptr && !(parameter->GetValue() == derived);
+    const float before = GetParamFloatValue(id);
     ParamValue copy = derived;
     if (!SetParamValue(kOriginProcessor, id, copy))
         return false;
@@ -1094,7 +1095,7 @@ bool BaseController::SetDerivedParamValue(uint32_t id, float value)
         // showing (and hand back) the value from before.
         const uint32_t told = mHostLink.Outputs().HostWordsTold(id);
         if (!HostWordWaits(FindHostParam(id)))
-            mHostLink.NoteValueChanged(id, GetParamFloatValue(id), told);
+            mHostLink.NoteValueChanged(id, GetParamFloatValue(id), told, before);
         if (ProcessDataManager* data = mProcessors.DataManager())
             data->Wake();
     }

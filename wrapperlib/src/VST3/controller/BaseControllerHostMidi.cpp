@@ -322,6 +322,17 @@ void BaseController::Links::HostEventsLink::NoteHostValueHeld(uint32_t id)
         mController.GetProcessors().DataManager()->NoteHostValueHeld(id);
 }
 
+void BaseController::Links::HostEventsLink::TellHostOwnValue(uint32_t id)
+{
+    // Noted while the host's word waited beside the parameter, the value was not noted then (see
+    // SetDerivedParamValue): the host would keep, and hand on, the value from before.
+    if (GetSlot(id) != 0 || IsInternalParam(id))
+        return;
+    mController.GetHostLink().NoteValueChanged(id, mController.GetParamFloatValue(id));
+    if (ProcessDataManager* data = mController.GetProcessors().DataManager())
+        data->Wake();
+}
+
 void BaseController::Links::HostEventsLink::ShowParameterOnKeyboard(uint32_t id, uint8_t controller, bool knob, float value)
 {
     OutputHWManager* output = mController.GetOutputHWManager();

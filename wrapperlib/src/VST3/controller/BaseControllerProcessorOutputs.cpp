@@ -174,11 +174,14 @@ void BaseController::ApplyProcessorOutputs()
                     continue;
                 // Counted before the apply looks whether a word of the host's waits.
                 const uint32_t told = slot == 0 ? mHostLink.Outputs().HostWordsTold(entry.mParamIndex) : 0;
+                // The value the host may hold still: the one the processor's replaces.
+                const float before = slot == 0 && entry.mRead ? GetParamFloatValue(entry.mParamIndex) : 0.0f;
                 if (entry.mRead && ApplyActiveSlotOutput(slot, entry.mParamIndex, entry.mValue, entry.mDiscreteCount)
                     && slot == 0 && !IsInternalParam(entry.mParamIndex))
                 {
                     hostValuesChanged = true;
-                    mHostLink.Outputs().Note(entry.mParamIndex, GetParamFloatValue(entry.mParamIndex), told);
+                    mHostLink.Outputs().NoteReplacing(entry.mParamIndex, GetParamFloatValue(entry.mParamIndex), told,
+                                                      before);
                 }
             }
         };

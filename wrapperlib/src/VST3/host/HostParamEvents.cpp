@@ -218,12 +218,27 @@ void HostParamEvents::ApplyWaitingHostValue(uint32_t id)
 // waits beside the parameter, this one is applied in its place and the later one keeps waiting
 // for its own turn (the host reads it meanwhile). No waiting value: a state or preset read took
 // the host's latest, or a write of the message thread came after it; this one is older.
-void HostParamEvents::ApplyPostedHostValue(uint32_t id, float value, bool later)
+void HostParamEvents::ApplyPostedHostValue(uint32_t id, float value, bool later, bool changed)
 {
     VstParam* parameter = mHost.FindHostParam(id);
     if (parameter == nullptr || !parameter->HasHostValue())
         return;
     const float told = std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f);
+    // The host told the value the parameter held (a JUCE host hands every value it holds at its
+    // first block, telling each), and the plug-in gave the parameter a value of its own before
+    // the tell ran (the current value the link derives from the Morph move told before it): the
+    // host's word is its copy of the older value, no edit. Applied, it would be an edit at the
+    // new Morph, which moves the layers. The parameter keeps its value, which the host is told;
+    // the hand-over that carries the copy is no edit's either.
+    if (!changed && !later && static_cast<double>(told) == parameter->GetSharedNormalized()
+        && mHost.GetParamFloatValue(id) != told)
+    {
+        (void)parameter->TakeHostValue();
+        parameter->Settle();
+        mHost.NoteHostValueHeld(id);
+        mHost.TellHostOwnValue(id);
+        return;
+    }
     if (!later && static_cast<double>(told) == parameter->GetSharedNormalized())
     {
         ApplyWaitingHostValue(id);

@@ -108,6 +108,9 @@ public:
     /// The host's copy of a value held: the hand-over that carried it is no edit's (nothing
     /// without processors).
     virtual void NoteHostValueHeld(uint32_t id) = 0;
+    /// The parameter keeps a value of the plug-in's own over the host's older copy of what it
+    /// held: the host is told it, as a value the plug-in changes on its own is (message thread).
+    virtual void TellHostOwnValue(uint32_t id) {}
     /// When the keyboard's display shows values: the keyboard's start-up check runs first, then
     /// the display shows the parameter `id` that `controller` moved (`knob`: a knob's pick-up).
     virtual void ShowParameterOnKeyboard(uint32_t id, uint8_t controller, bool knob, float value) = 0;
@@ -154,8 +157,10 @@ public:
     void ApplyWaitingHostValue(uint32_t id);
     /// A change another thread posted, in its place among the others: `value` when a later value
     /// of the host's waits (`later`, or the waiting value differs), else the waiting one; nothing
-    /// when no value waits. Message thread.
-    void ApplyPostedHostValue(uint32_t id, float value, bool later);
+    /// when no value waits. `changed`: the value differed from the parameter's when the host told
+    /// it; one that did not, while the plug-in gave the parameter a value of its own since (a
+    /// Morph move's current value), is the host's copy of the older value, no edit. Message thread.
+    void ApplyPostedHostValue(uint32_t id, float value, bool later, bool changed = true);
     /// Applies every host value that still waits for the message thread.
     void ApplyWaitingHostValues();
     /// Whether the host may only read the parameter (read-only in its host flags).

@@ -54,6 +54,7 @@ public:
     void PostParamChange(std::function<void()> call) override;
     bool RunPostedUpTo(uint32_t id) override;
     void NoteHostValueHeld(uint32_t id) override;
+    void TellHostOwnValue(uint32_t id) override;
     void ShowParameterOnKeyboard(uint32_t id, uint8_t controller, bool knob, float value) override;
     void SelectProgram(int32_t program) override;
     void SelectPlaylist(int32_t playlist) override;

@@ -121,6 +121,13 @@ public:
         mValuesChanged = true;
         mOutputs.Note(id, value, told);
     }
+    /// The same, the value replacing `replaced`, which the host may hold still (see
+    /// HostOutputChanges::NoteReplacing).
+    void NoteValueChanged(uint32_t id, float value, uint32_t told, float replaced)
+    {
+        mValuesChanged = true;
+        mOutputs.NoteReplacing(id, value, told, replaced);
+    }
     /// The values waiting for the next block (its audio side is the audio thread's).
     HostOutputChanges& Outputs() { return mOutputs; }
     /// The host's tellings back of the edits performed, which it may tell after its own later
