@@ -1444,3 +1444,47 @@ TEST_F(SynthControllerTest, AWriteThatCannotHaveTheTransferLockWithinItsBoundFai
     EXPECT_EQ(answers.Get().back(), (std::pair<std::string, EditBufferWriter::Result> {"free", EditBufferWriter::Result::Written}));
     EXPECT_GT(simulator.Count("IN  F0 "), 0) << "the write once the lock was free sent nothing";
 }
+
+// A write the synthesizer left unanswered is asked again a period later; a load written in the
+// meantime, on a synthesizer slow to acknowledge, still runs when that time comes. It stands for
+// the ask (its end tells whether the synthesizer answers): the ask waits for it, rather than
+// stopping it to send the same panel again, and the load is told written.
+TEST_F(SynthControllerTest, AWriteThatRunsWhenAnUnansweredOneIsAskedAgainIsNotStoppedForIt)
+{
+    QuartonyxController* a = OpenActiveConnected();
+    ASSERT_NE(a, nullptr);
+    QuartonyxPresetBrowserController* browser = a->GetQuartonyxBrowser();
+    JuceKorvaneLib::IPresetManager* presets = a->GetPresetManager();
+    ASSERT_TRUE(SettleEditBufferWrites(*browser));
+    WriteAnswers answers;
+    ASSERT_EQ(mSynth.Command("fault stall on"), "ok");
+    OnMessageThread([&] {
+        ASSERT_TRUE(browser->SendCurrentPresetToHardware(presets->GetCurrentPresetDataOfPart(0), answers.Record("stalled")));
+    });
+    ASSERT_TRUE(WaitFor([&] { return !answers.Get().empty(); }, 20000));
+    ASSERT_EQ(answers.Get().front().second, EditBufferWriter::Result::Failed);
+    ASSERT_EQ(mSynth.Command("fault stall off"), "ok");
+    // Each acknowledgement late: the load's write lasts past the ask again's time.
+    ASSERT_EQ(mSynth.Command("fault delay 10"), "ok");
+    uint64_t asksBefore = 0;
+    OnMessageThread([&] { asksBefore = a->GetExchangeStatus().GetWatch().GetAskCount(); });
+    Set(a, "Steiner_Cutoff_A", 0.75f, 2);
+    uint64_t asksAtEnd = 0;
+    OnMessageThread([&] {
+        ASSERT_TRUE(browser->SendCurrentPresetToHardware(
+            presets->GetCurrentPresetDataOfPart(0), [&, record = answers.Record("load")](EditBufferWriter::Result result) {
+                asksAtEnd = a->GetExchangeStatus().GetWatch().GetAskCount();
+                record(result);
+            }));
+    });
+    ASSERT_TRUE(WaitFor([&] { return answers.Get().size() == 2; }, 60000)) << "the load's write never ended";
+    ASSERT_EQ(mSynth.Command("fault delay 0"), "ok");
+    EXPECT_GT(asksAtEnd, asksBefore) << "the load's write ended before the ask again was due";
+    EXPECT_EQ(answers.Get().back(), (std::pair<std::string, EditBufferWriter::Result> {"load", EditBufferWriter::Result::Written}))
+        << "the ask again stopped the load's write";
+    EXPECT_TRUE(SettleEditBufferWrites(*browser));
+    EXPECT_NEAR(EditBufferCutoff(mSynth), 0.75f, 1e-3f);
+    std::string status = "(not read)";
+    EXPECT_TRUE(WaitFor([&] { return (status = a->GetExchangeStatus().GetText()).empty(); }, 20000))
+        << "the synthesizer still counts as not answering: " << status;
+}

@@ -1774,8 +1774,20 @@ bool QuartonyxController::AskAgain(SynthAnswerWatch::Exchange exchange)
             return browser != nullptr && browser->SelectPresetLoadedByHardware(mUnreadReportBank, mUnreadReportProgram);
         }
         case SynthAnswerWatch::Exchange::WriteEditBuffer:
+        {
+            // A write of the edit buffer that runs or waits (a load asked for since) sends the
+            // panel's sound already, and its end tells the watch: a write queued now would stop
+            // it between two packets to send the same again. Asked at the next period instead.
+            QuartonyxPresetBrowserController* browser = GetQuartonyxBrowser();
+            if (browser != nullptr && browser->GetEditBufferWriter().IsBusy())
+            {
+                KLOG("midi", kLogInfo, "The write of the panel's sound is asked again once the edit buffer's writes "
+                     "have ended");
+                return false;
+            }
             // The panel's values as they are now: the edits made meanwhile go with them.
             return SendCurrentPresetToSynth("AskAgain");
+        }
         case SynthAnswerWatch::Exchange::GlobalSettings:
             return mGlobalSettings != nullptr && mGlobalSettings->RequestAgain();
         case SynthAnswerWatch::Exchange::ReadMemory:
