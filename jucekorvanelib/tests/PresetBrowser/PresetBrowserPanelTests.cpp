@@ -1812,6 +1812,69 @@ TEST_F(InfoViewerSelectionTest, ASelectionsEditsKeepEachPresetsOwnCharacteristic
     EXPECT_EQ(Traits("Warm Glass"), "Bright,Complex,Dark") << "the loaded preset was not edited";
 }
 
+namespace
+{
+/// Two presets of a user bank whose files were copied from factory files and still carry their
+/// factory mark (as a preset copied into a bank by hand does).
+class InfoViewerFactoryCopiesTest : public InfoViewerSelectionTest
+{
+protected:
+    void WriteFactoryPresets() override
+    {
+        for (const char* name : {"Bravo 1", "Bravo 2"})
+        {
+            PresetDataId copy = MakeId("Copies", name, "Pad", "Atmosphere", "Bo");
+            copy.mIsFactory = true;
+            WriteLibraryPreset("User", copy);
+        }
+    }
+};
+} // namespace
+
+TEST_F(InfoViewerFactoryCopiesTest, AnEditOfUserCopiesOfFactoryFilesIsWritten)
+{
+    Load("Warm Glass");
+    ASSERT_TRUE(BuildAsTheProduct());
+    PresetInfoViewer* viewer = Viewer();
+    ASSERT_NE(viewer, nullptr);
+    mController->RunFilterQuery(1, true);
+    const struct
+    {
+        std::vector<std::string> selection;
+        const char* subtype;
+        const char* bank;
+    } cases[] = {{{"Bravo 1", "Bravo 2"}, "Sub Bass", "Pads"}, {{"Bravo 1"}, "Hard Bass", "Bass"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.selection.size()) + " selected");
+        if (c.selection.size() > 1)
+            Select(c.selection);
+        else
+        {
+            Load(c.selection[0]);
+            mRows->SetSelection({}, false);
+            mPanel->OnSelectionChanged();
+            viewer->UpdateInfo();
+        }
+        ASSERT_TRUE(viewer->IsEditOn());
+        Type(viewer->GetTypeSelector().editBox, c.subtype);
+        Type(viewer->GetPackSelector().editBox, c.bank);
+        ASSERT_TRUE(viewer->SaveChanges());
+        for (const std::string& name : c.selection)
+        {
+            EXPECT_EQ(Texts(mController->GetDatabase(),
+                            "SELECT st.name || '/' || p.name FROM Preset_Id pi JOIN Subtypes_V2 st ON st.key_id = "
+                            "pi.subtype_v2 JOIN Packs p ON p.key_id = pi.pack WHERE pi.name = '" + name + "'"),
+                      std::vector<std::string> {std::string(c.subtype) + "/" + c.bank})
+                << name;
+            PresetDataId written;
+            ASSERT_TRUE(ReadPresetId((UserFolder() / c.bank / name).string(), written, 0)) << name;
+            EXPECT_EQ(written.mSubtype, c.subtype);
+            EXPECT_FALSE(written.mIsFactory) << "the file is the user's now";
+        }
+    }
+}
+
 TEST_F(InfoViewerSelectionTest, TheCharacteristicSetsEditOnlyAPresetThePanelEdits)
 {
     // With nothing selected the panel shows the loaded preset; Init (not in the library) and a
