@@ -1737,22 +1737,143 @@ TEST_P(InfoViewerSelectionEditTest, CharacteristicClicksOnASelectionKeepEditingT
     ASSERT_TRUE(viewer->IsEditOn());
     const std::string loaded = Traits("Warm Glass");
 
-    // The three together have Bright, Dark and Complex: each click takes one away from all.
+    // The three together have Bright, Dark and Complex: each click takes one away from each
+    // preset that has it (It's 50% Off has none).
     ASSERT_TRUE(PressItem(*styles, "Complex"));
     for (const std::string& name : three)
-        EXPECT_EQ(Traits(name), "Bright,Dark") << name;
+        EXPECT_EQ(Traits(name), name == "It's 50% Off" ? "" : "Bright,Dark") << name;
     EXPECT_EQ(SelectedNames(), three) << "the selection stays the one edited";
     EXPECT_EQ(viewer->GetShownRecord().presetKeys.size(), 3u);
     EXPECT_EQ(viewer->GetNameEditor()->GetEditor().getTextToShowWhenEmpty(), "Multiple Selection (3)");
     ASSERT_TRUE(PressItem(*styles, "Dark"));
     for (const std::string& name : three)
-        EXPECT_EQ(Traits(name), "Bright") << name;
+        EXPECT_EQ(Traits(name), name == "It's 50% Off" ? "" : "Bright") << name;
     EXPECT_EQ(SelectedNames(), three);
     EXPECT_EQ(viewer->GetShownRecord().presetKeys.size(), 3u);
     EXPECT_EQ(Traits("Warm Glass"), loaded) << "the loaded preset was not edited";
 }
 
 INSTANTIATE_TEST_SUITE_P(Loaded, InfoViewerSelectionEditTest, ::testing::Values("Warm Glass", "Init"));
+
+TEST_F(InfoViewerSelectionTest, ASelectionsEditsKeepEachPresetsOwnCharacteristics)
+{
+    // Airy_1 (Bright, Dark) and It's 50% Off (none) selected: the panel shows the two together,
+    // but what is written is each preset's own, with only the characteristic clicked given or
+    // taken away.
+    Load("Warm Glass");
+    ASSERT_TRUE(BuildAsTheProduct());
+    PresetInfoViewer* viewer = Viewer();
+    SmartFilledComponent* styles = Set("Styles");
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_NE(styles, nullptr);
+    mController->RunFilterQuery(1, true);
+    const std::vector<std::string> two {"Airy_1", "It's 50% Off"};
+    Select(two);
+    ASSERT_EQ(viewer->GetShownRecord().presetKeys.size(), 2u);
+    ASSERT_TRUE(viewer->IsEditOn());
+    const auto fileTraits = [this](const std::string& name) {
+        std::string joined;
+        for (const PresetResultRow& row : mController->GetResultRows())
+            if (row.mId.mName == name)
+            {
+                PresetDataId id;
+                EXPECT_TRUE(ReadPresetId(row.mFilePath, id, 0)) << row.mFilePath;
+                std::vector<std::string> names;
+                for (const auto& [type, list] : id.mCharacteristics)
+                    names.insert(names.end(), list.begin(), list.end());
+                std::sort(names.begin(), names.end());
+                for (const std::string& trait : names)
+                    joined += (joined.empty() ? "" : ",") + trait;
+            }
+        return joined;
+    };
+    const struct
+    {
+        const char* step;
+        std::function<void()> edit;
+        const char* airy;
+        const char* quote;
+    } steps[] = {
+        {"a subtype for both", [&] { Type(viewer->GetTypeSelector().editBox, "Sub Bass"); ASSERT_TRUE(viewer->SaveChanges()); },
+         "Bright,Dark", ""},
+        {"Complex given", [&] { ASSERT_TRUE(PressItem(*styles, "Complex")); }, "Bright,Complex,Dark", "Complex"},
+        {"Dark taken away", [&] { ASSERT_TRUE(PressItem(*styles, "Dark")); }, "Bright,Complex", "Complex"},
+    };
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE(s.step);
+        s.edit();
+        EXPECT_EQ(Traits("Airy_1"), s.airy);
+        EXPECT_EQ(Traits("It's 50% Off"), s.quote);
+        EXPECT_EQ(fileTraits("Airy_1"), s.airy) << "the file holds what the library holds";
+        EXPECT_EQ(fileTraits("It's 50% Off"), s.quote);
+        EXPECT_EQ(SelectedNames(), two);
+    }
+    EXPECT_EQ(Traits("Warm Glass"), "Bright,Complex,Dark") << "the loaded preset was not edited";
+}
+
+namespace
+{
+/// Two presets of a user bank whose files were copied from factory files and still carry their
+/// factory mark (as a preset copied into a bank by hand does).
+class InfoViewerFactoryCopiesTest : public InfoViewerSelectionTest
+{
+protected:
+    void WriteFactoryPresets() override
+    {
+        for (const char* name : {"Bravo 1", "Bravo 2"})
+        {
+            PresetDataId copy = MakeId("Copies", name, "Pad", "Atmosphere", "Bo");
+            copy.mIsFactory = true;
+            WriteLibraryPreset("User", copy);
+        }
+    }
+};
+} // namespace
+
+TEST_F(InfoViewerFactoryCopiesTest, AnEditOfUserCopiesOfFactoryFilesIsWritten)
+{
+    Load("Warm Glass");
+    ASSERT_TRUE(BuildAsTheProduct());
+    PresetInfoViewer* viewer = Viewer();
+    ASSERT_NE(viewer, nullptr);
+    mController->RunFilterQuery(1, true);
+    const struct
+    {
+        std::vector<std::string> selection;
+        const char* subtype;
+        const char* bank;
+    } cases[] = {{{"Bravo 1", "Bravo 2"}, "Sub Bass", "Pads"}, {{"Bravo 1"}, "Hard Bass", "Bass"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.selection.size()) + " selected");
+        if (c.selection.size() > 1)
+            Select(c.selection);
+        else
+        {
+            Load(c.selection[0]);
+            mRows->SetSelection({}, false);
+            mPanel->OnSelectionChanged();
+            viewer->UpdateInfo();
+        }
+        ASSERT_TRUE(viewer->IsEditOn());
+        Type(viewer->GetTypeSelector().editBox, c.subtype);
+        Type(viewer->GetPackSelector().editBox, c.bank);
+        ASSERT_TRUE(viewer->SaveChanges());
+        for (const std::string& name : c.selection)
+        {
+            EXPECT_EQ(Texts(mController->GetDatabase(),
+                            "SELECT st.name || '/' || p.name FROM Preset_Id pi JOIN Subtypes_V2 st ON st.key_id = "
+                            "pi.subtype_v2 JOIN Packs p ON p.key_id = pi.pack WHERE pi.name = '" + name + "'"),
+                      std::vector<std::string> {std::string(c.subtype) + "/" + c.bank})
+                << name;
+            PresetDataId written;
+            ASSERT_TRUE(ReadPresetId((UserFolder() / c.bank / name).string(), written, 0)) << name;
+            EXPECT_EQ(written.mSubtype, c.subtype);
+            EXPECT_FALSE(written.mIsFactory) << "the file is the user's now";
+        }
+    }
+}
 
 TEST_F(InfoViewerSelectionTest, TheCharacteristicSetsEditOnlyAPresetThePanelEdits)
 {

@@ -200,6 +200,11 @@ void PresetBrowserController::ApplyInfoToPreset(const PresetInfoRecord& record, 
     const bool hidden = database.QueryInteger({"SELECT hide_in_browser FROM Preset_Id WHERE key_id = ?", {key}}) != 0;
     const bool soundDesign = mHooks.mIsSoundDesignMode && mHooks.mIsSoundDesignMode();
     PresetDataId& id = preset.mId;
+    // A file in the user's banks is the user's, also when it was copied there from a factory
+    // file, whose mark it still carries: the library lists it as the user's and the panel edits
+    // it, so the edit is written (and the mark goes with it).
+    if (id.mIsFactory && IsUserLibraryFile(path, id))
+        id.mIsFactory = false;
     if (id.mIsFactory && !soundDesign && !hidden)
     {
         KLOG("preset", kLogError, "The factory preset ", path, " cannot be edited");

@@ -113,6 +113,39 @@ bool IsCharacteristicName(const std::string& name)
 {
     return name.find_first_not_of(" +") != std::string::npos;
 }
+
+/// Gives the characteristic `name` of `type` to each preset of `keys` (a name new to the library
+/// is added to its type first) or takes it from each, inside the caller's transaction. True when
+/// a link was added or removed.
+bool LinkCharacteristic(PresetDatabase& database, const std::vector<std::string>& keys, const std::string& type,
+                        const std::string& name, bool add)
+{
+    bool changed = false;
+    const auto countChanges = [&] { changed = database.QueryInteger(SqlText("SELECT changes()")) > 0 || changed; };
+    if (add)
+    {
+        database.execute("INSERT OR IGNORE INTO Characteristics_Types (name) VALUES (?)", {type});
+        database.execute("INSERT OR IGNORE INTO Characteristics (name, type_key) SELECT ?, key_id FROM "
+                         "Characteristics_Types WHERE name = ?",
+                         {name, type});
+        const int64_t characteristic = database.QueryInteger({"SELECT key_id FROM Characteristics WHERE name = ?", {name}});
+        for (const std::string& key : keys)
+        {
+            database.execute("INSERT OR IGNORE INTO Preset_Characteristics (preset_key, characteristic_key) VALUES (?, ?)",
+                             {std::strtoll(key.c_str(), nullptr, 10), characteristic});
+            countChanges();
+        }
+    }
+    else
+        for (const std::string& key : keys)
+        {
+            database.execute("DELETE FROM Preset_Characteristics WHERE preset_key = ? AND characteristic_key "
+                             "IN (SELECT key_id FROM Characteristics WHERE name = ?)",
+                             {std::strtoll(key.c_str(), nullptr, 10), name});
+            countChanges();
+        }
+    return changed;
+}
 } // namespace
 
 PresetInfoModel::PresetInfoModel(IPresetManager& presetManager)
@@ -267,51 +300,39 @@ bool PresetInfoModel::SaveCharacteristics(const std::map<std::string, std::vecto
     bool changed = false;
     database.RunInTransaction([&] {
         changed = false;
-        const auto countChanges = [&] { changed = database.QueryInteger(SqlText("SELECT changes()")) > 0 || changed; };
         for (const auto& [type, names] : all)
         {
             std::set<std::string> chosen;
             if (const auto found = selected.find(type); found != selected.end())
                 chosen.insert(found->second.begin(), found->second.end());
             for (const std::string& name : names)
-            {
-                if (!IsCharacteristicName(name))
-                    continue;
-                if (chosen.count(name) != 0)
-                {
-                    database.execute("INSERT OR IGNORE INTO Characteristics_Types (name) VALUES (?)", {type});
-                    database.execute("INSERT OR IGNORE INTO Characteristics (name, type_key) SELECT ?, key_id FROM "
-                                     "Characteristics_Types WHERE name = ?",
-                                     {name, type});
-                    const int64_t characteristic =
-                        database.QueryInteger({"SELECT key_id FROM Characteristics WHERE name = ?", {name}});
-                    for (const std::string& key : mRecord.presetKeys)
-                    {
-                        database.execute("INSERT OR IGNORE INTO Preset_Characteristics (preset_key, characteristic_key) "
-                                         "VALUES (?, ?)",
-                                         {std::strtoll(key.c_str(), nullptr, 10), characteristic});
-                        countChanges();
-                    }
-                }
-                else
-                    for (const std::string& key : mRecord.presetKeys)
-                    {
-                        database.execute("DELETE FROM Preset_Characteristics WHERE preset_key = ? AND characteristic_key "
-                                         "IN (SELECT key_id FROM Characteristics WHERE name = ?)",
-                                         {std::strtoll(key.c_str(), nullptr, 10), name});
-                        countChanges();
-                    }
-            }
+                if (IsCharacteristicName(name))
+                    changed = LinkCharacteristic(database, mRecord.presetKeys, type, name, chosen.count(name) != 0) || changed;
         }
     });
     if (changed)
-    {
-        LoadCharacteristicKeys();
-        mRecord.characteristics.clear();
-        if (mRecord.presetKeys.size() == 1)
-            GetCharacteristicsOfSelection(mRecord.characteristics);
-    }
+        OnCharacteristicsWritten();
     return changed;
+}
+
+bool PresetInfoModel::AddOrRemoveCharacteristic(const std::string& type, const std::string& name, bool add)
+{
+    if (mRecord.presetKeys.empty() || !mController.HasDatabase() || !IsCharacteristicName(name))
+        return false;
+    PresetDatabase& database = mController.GetDatabase();
+    bool changed = false;
+    database.RunInTransaction([&] { changed = LinkCharacteristic(database, mRecord.presetKeys, type, name, add); });
+    if (changed)
+        OnCharacteristicsWritten();
+    return changed;
+}
+
+void PresetInfoModel::OnCharacteristicsWritten()
+{
+    LoadCharacteristicKeys();
+    mRecord.characteristics.clear();
+    if (mRecord.presetKeys.size() == 1)
+        GetCharacteristicsOfSelection(mRecord.characteristics);
 }
 
 } // namespace Korvane::JuceKorvaneLib

@@ -98,6 +98,10 @@ public:
     /// they are. True when a link was added or removed.
     bool SaveCharacteristics(const std::map<std::string, std::vector<std::string>>& selected,
                              const std::map<std::string, std::vector<std::string>>& all);
+    /// Gives the characteristic `name` of type `type` to every shown preset (add) or takes it from
+    /// each, leaving each preset's other characteristics as they are; a name new to the library is
+    /// added to its type. True when a link was added or removed.
+    bool AddOrRemoveCharacteristic(const std::string& type, const std::string& name, bool add);
 
     const PresetInfoRecord& GetRecord() const { return mRecord; }
     PresetInfoRecord& GetRecord() { return mRecord; }
@@ -105,6 +109,9 @@ public:
     IPresetManager* GetPresetManager() const { return mPresetManager; }
 
 private:
+    /// After links were written: the keys by name and the shown characteristics are read again.
+    void OnCharacteristicsWritten();
+
     PresetBrowserController& mController;
     IPresetManager* mPresetManager;
     PresetInfoRecord mRecord;

@@ -603,7 +603,20 @@ void PresetInfoViewer::FocusResultListFromViewer()
         panel->FocusResultList();
 }
 
-bool PresetInfoViewer::SaveChanges()
+bool PresetInfoViewer::SaveChanges() { return SaveEdit(nullptr); }
+
+const std::string* PresetInfoViewer::SetOfCharacteristic(const std::string& name) const
+{
+    for (const auto& [set, list] : mCharacteristicSets)
+    {
+        const std::vector<std::string> names = list->GetNames();
+        if (std::find(names.begin(), names.end(), name) != names.end())
+            return &set;
+    }
+    return nullptr;
+}
+
+bool PresetInfoViewer::SaveEdit(const CharacteristicClick* click)
 {
     PresetBrowserController& controller = Controller();
     IBrowserPanelLink* panel = FindBrowserPanelLink(&controller);
@@ -717,7 +730,23 @@ bool PresetInfoViewer::SaveChanges()
         items.emplace(set, list->GetNames());
         total += list->GetNames().size();
     }
-    if (!multi || total != 0)
+    if (multi && total != 0)
+    {
+        // The lists of several presets show their characteristics together, and that union is
+        // no preset's own: each preset keeps its own characteristics, given or losing only the
+        // one clicked.
+        const std::string* set = click != nullptr ? SetOfCharacteristic(click->name) : nullptr;
+        if (set != nullptr && mInfoModel.AddOrRemoveCharacteristic(*set, click->name, click->add))
+            ReloadKnownCharacteristics();
+        if (click != nullptr)
+        {
+            const auto together = ShownCharacteristics();
+            ShowCharacteristics(together);
+            ShowCharacteristicSets(together);
+        }
+        withCharacteristics = true;
+    }
+    else if (!multi)
     {
         std::map<std::string, std::vector<std::string>> selected;
         for (const auto& [set, list] : mCharacteristicSets)
@@ -827,7 +856,8 @@ void PresetInfoViewer::AddOrRemoveCharacteristicsView(const std::string& name, i
         mCharacteristicsView->FillWithSharedNames(names, IsMultiSelection(), false);
         mCharacteristicsView->SetSelectedNames(*names, false);
     }
-    SaveChanges();
+    const CharacteristicClick click {name, add > 0};
+    SaveEdit(&click);
 }
 
 void PresetInfoViewer::AddOrRemoveCharacteristicsSet(const std::string& name, int add)
@@ -846,7 +876,8 @@ void PresetInfoViewer::AddOrRemoveCharacteristicsSet(const std::string& name, in
             list->SetSelectedNames(current, false);
         }
     }
-    SaveChanges();
+    const CharacteristicClick click {name, add > 0};
+    SaveEdit(&click);
 }
 
 void PresetInfoViewer::SavePreset(int value)

@@ -90,6 +90,7 @@ public:
     // ----- Editing -----
     /// Writes the edited fields of the shown presets; false when the library refused the edit
     /// (the user is told why and the editors show the stored values again) or nothing is shown.
+    /// One preset takes the characteristics its lists select; several presets keep their own.
     bool SaveChanges();
     void AddOrRemoveCharacteristicsView(const std::string& name, int add);
     void AddOrRemoveCharacteristicsSet(const std::string& name, int add);
@@ -148,6 +149,18 @@ public:
     void OnCurrentPresetModified(const PresetDataId& element, int part, int child) override;
 
 private:
+    /// A characteristic the user selected (add) or deselected in a list of the panel.
+    struct CharacteristicClick
+    {
+        std::string name;
+        bool add = false;
+    };
+
+    /// SaveChanges, with the characteristic clicked when a click asked for it (null otherwise):
+    /// several presets shown are given or lose that one characteristic alone.
+    bool SaveEdit(const CharacteristicClick* click);
+    /// The set (characteristic type) of the first list that holds `name`; null when none does.
+    const std::string* SetOfCharacteristic(const std::string& name) const;
     PresetBrowserController& Controller() const;
     /// The selected rows of the browser's result list (none without a browser panel).
     std::vector<int> SelectedRows() const;
