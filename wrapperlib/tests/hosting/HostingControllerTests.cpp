@@ -86,6 +86,20 @@ protected:
     {
         OnMessageThread([&] { mController->GetProcessors().DataManager()->OnTimer(); });
     }
+    /// Morph at 0 (the host's edit and its block), then the Steiner Cutoff's layers `a` and `b`
+    /// set on the controller and taken by the processor past its hold-off after a layer change.
+    void SetCutoffLayersAtMorph0(float a, float b)
+    {
+        HostEdit(Id("Morph"), 0.0f);
+        Block({{Id("Morph"), 0.0f}});
+        OnMessageThread([&] {
+            mController->SetParamValue(kOriginController, Id("Steiner_Cutoff_A"), a);
+            mController->SetParamValue(kOriginController, Id("Steiner_Cutoff_B"), b);
+        });
+        for (int i = 0; i < 6; ++i)
+            Block();
+        Tick();
+    }
     float Controller(uint32_t id)
     {
         float value = -1.0f;
@@ -444,21 +458,11 @@ TEST_P(HostingControllerPerformedCopyTest, TheHostsCopyBehindItsNextMorphLeavesT
     const bool toldFirst = GetParam();
     const uint32_t morph = Id("Morph");
     const uint32_t cutoff = Id("Steiner_Cutoff");
-    const uint32_t cutoffA = Id("Steiner_Cutoff_A");
-    const uint32_t cutoffB = Id("Steiner_Cutoff_B");
     constexpr uint32_t kCutoff = 24;
     RecordingHandler handler;
     ScopedComponentHandler installed = HandTo(mController, handler);
 
-    HostEdit(morph, 0.0f);
-    Block({{morph, 0.0f}});
-    OnMessageThread([&] {
-        mController->SetParamValue(kOriginController, cutoffA, 0.2f);
-        mController->SetParamValue(kOriginController, cutoffB, 0.8f);
-    });
-    for (int i = 0; i < 6; ++i) // past the processor's hold-off after a layer change
-        Block();
-    Tick();
+    SetCutoffLayersAtMorph0(0.2f, 0.8f);
     OnMessageThread([&] { mController->SetParamValue(kOriginController, cutoff, 0.3f); });
     ASSERT_FLOAT_EQ(static_cast<float>(handler.mLastValue), 0.3f) << "the edit was performed on the host";
     for (int i = 0; i < 6; ++i)
@@ -535,15 +539,7 @@ TEST_P(HostingControllerHeldValuesTest, TheHostsHeldCurrentValueHandedOnAfterAMo
     const uint32_t cutoffB = Id("Steiner_Cutoff_B");
     constexpr uint32_t kCutoff = 24;
     constexpr float kMorph = 0.5f;
-    HostEdit(morph, 0.0f);
-    Block({{morph, 0.0f}});
-    OnMessageThread([&] {
-        mController->SetParamValue(kOriginController, cutoffA, 0.4f);
-        mController->SetParamValue(kOriginController, cutoffB, 0.6f);
-    });
-    for (int i = 0; i < 6; ++i) // past the processor's hold-off after a layer change
-        Block();
-    Tick();
+    SetCutoffLayersAtMorph0(0.4f, 0.6f);
     const float held = Controller(cutoff); // what the host holds, read from the controller
     const float a = Processor(kFirstA + kCutoff);
     const float b = Processor(kFirstB + kCutoff);
