@@ -494,6 +494,10 @@ private:
     std::array<uint32_t, ProcessDataStore::kSlotCount> mAnswersAtSetUp {};
     /// Audio side, per slot: the block's set-up left queued edits for the next block.
     std::array<bool, ProcessDataStore::kSlotCount> mEditsLeftBehind {};
+    /// The values of slot 0's host parameters the processor holds or moved on from (audio side):
+    /// a hand-over of one of them is the host's copy, no edit. Its set-up count is written by
+    /// every block's set-up of slot 0 (its table lies apart): beside the set-up's other words.
+    SupersededHostValues mSuperseded;
     /// The learning turns the host's assignments noted (watched from SetUp), and the count a
     /// block last saw with no turn left waiting: a block asks the host's assignments only when
     /// they differ. Without a watch (no assignments at SetUp) every block asks. Audio side.
@@ -528,8 +532,5 @@ private:
     /// Last: only blocks with host changes of helpers read it.
     std::array<std::array<float, kMidiHelperCount>, ProcessDataStore::kSlotCount> mHostHelperValues {};
     EncoderStepCount mEncoderSteps;
-    /// The values of slot 0's host parameters the processor holds or moved on from (audio side):
-    /// a hand-over of one of them is the host's copy, no edit.
-    SupersededHostValues mSuperseded;
 };
 } // namespace Korvane::WrapperLib
