@@ -185,7 +185,11 @@ void HostOutputChanges::DropHostWord(uint32_t id)
 bool HostOutputChanges::HeldNow(uint32_t id, double answer)
 {
     uint64_t word = mHostWords[id].load(std::memory_order_acquire);
-    if ((word & kWaiting) != 0 && word != (kWaiting | Bits(static_cast<float>(answer))))
+    // The host's hand-over of the value the plug-in replaced with its own (a Morph move's current
+    // value over the one before), which it held and handed on: its copy, no word the controller
+    // lacks. Left waiting, it would hold every read-again back for a word that never comes.
+    const bool copy = (word & kWaiting) != 0 && word == mReplaced[id].load(std::memory_order_acquire);
+    if ((word & kWaiting) != 0 && !copy && word != (kWaiting | Bits(static_cast<float>(answer))))
         return false;
     if ((word & kWaiting) != 0 && !mHostWords[id].compare_exchange_strong(word, 0, std::memory_order_acq_rel))
         return false; // a newer word came meanwhile: it is looked at the next time

@@ -161,7 +161,9 @@ public:
                 const uint32_t id = w * 64 + static_cast<uint32_t>(__builtin_ctzll(pending));
                 pending &= pending - 1;
                 const uint64_t word = mHostWords[id].load(std::memory_order_acquire);
-                if ((word & kWaiting) != 0 && word != (kWaiting | FloatBits(static_cast<float>(answer(id)))))
+                // The host's copy of the value the plug-in replaced is no word it lacks (HeldNow).
+                if ((word & kWaiting) != 0 && word != mReplaced[id].load(std::memory_order_acquire)
+                    && word != (kWaiting | FloatBits(static_cast<float>(answer(id)))))
                     return true;
             }
         }

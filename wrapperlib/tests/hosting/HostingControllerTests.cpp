@@ -571,6 +571,14 @@ TEST_P(HostingControllerHeldValuesTest, TheHostsHeldCurrentValueHandedOnAfterAMo
     EXPECT_FLOAT_EQ(Controller(cutoffB), layerB) << "the controller's layer B";
     EXPECT_NE(Processor(kFirstCurrent + kCutoff), held) << "the current value is the layers' at the new Morph";
     EXPECT_FLOAT_EQ(Controller(cutoff), Processor(kFirstCurrent + kCutoff));
+    // The host's copy is no word of its own the controller lacks: a request to read the values
+    // again (a JUCE host learns the new current value only so) is not held back for it.
+    bool holds = false;
+    OnMessageThread([&] {
+        holds = mController->GetHostLink().Outputs().HoldsHostWords(
+            [&](uint32_t id) { return mController->getParamNormalized(id); });
+    });
+    EXPECT_TRUE(holds) << "a word of the host's that never comes holds the read-again back";
 }
 
 INSTANTIATE_TEST_SUITE_P(
