@@ -145,6 +145,17 @@ bool DisplayConnection::IsLost()
     return gLost.load() && watched != nullptr && watched == ToolkitDisplay();
 }
 
+bool DisplayConnection::Answers()
+{
+    ::Display* display = ToolkitDisplay();
+    if (display == nullptr || gWatched.load() != display || IsLost())
+        return false;
+    // Not under the toolkit's display lock: a broken connection's exit handler gives Xlib's lock
+    // back itself.
+    juce::X11Symbols::getInstance()->xSync(display, False);
+    return !IsLost();
+}
+
 bool DisplayConnection::DispatchQueuedEvents()
 {
     ::Display* display = ToolkitDisplay();

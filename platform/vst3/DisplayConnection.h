@@ -32,6 +32,11 @@ public:
     static bool IsOpen();
     /// Whether the toolkit's connection is the armed one and broke.
     static bool IsLost();
+    /// A round trip on the toolkit's armed connection: false when it broke, found now or before.
+    /// Another program's cut of the connection (the X server's kill of the client) shows only at
+    /// the connection's next call, and the windows' end is seen first on any other. Message
+    /// thread, with no other thread calling on the connection.
+    static bool Answers();
     /// Hands the events already in Xlib's queue of the toolkit's open, unbroken connection to
     /// the toolkit's descriptor callback, which dispatches every queued event; true when there
     /// were some. A call on the connection that waits for a reply (the render thread's buffer

@@ -685,6 +685,10 @@ bool TestHost::WaitForEditorClosed()
             nextLook = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(kPresenceLookMs);
         }
     }
+    // A window gone from another connection's view may be the end of this one's (the X server
+    // destroys a killed client's windows): a round trip tells which.
+    if (presence == 0 && Platform::DisplayConnection::IsOpen())
+        (void)Platform::DisplayConnection::Answers();
     if (Platform::DisplayConnection::IsLost() || presence < 0)
     {
         // Nothing of the window is left to draw on: the view goes, and no editor opens again.
