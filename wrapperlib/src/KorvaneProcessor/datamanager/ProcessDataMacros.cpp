@@ -103,13 +103,7 @@ void ProcessDataMacros::ComputeSlotTargets(uint32_t sourceId, float value, uint3
 
 float ProcessDataMacros::GetMirror(uint32_t paramId) const
 {
-    const uint32_t slot = Ids::SlotOfParam(paramId);
-    if (slot >= 3)
-        return 0.0f;
-    const uint32_t index = Ids::IndexOf(paramId);
-    const std::vector<float>& mirror = (index & Ids::kInternalBit) != 0 ? mInternalMirrors[slot] : mVstMirrors[slot];
-    const uint32_t i = index & ~Ids::kInternalBit;
-    return i < mirror.size() ? mirror[i] : 0.0f;
+    return FindMirror(paramId).value_or(0.0f);
 }
 
 std::optional<float> ProcessDataMacros::FindMirror(uint32_t paramId) const
