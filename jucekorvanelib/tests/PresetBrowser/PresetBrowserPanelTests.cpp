@@ -30,6 +30,7 @@
 #include <boost/any.hpp>
 
 #include <functional>
+#include <map>
 
 using namespace Korvane;
 using namespace Korvane::JuceKorvaneLib;
@@ -250,7 +251,7 @@ TEST_F(PanelTest, TheWiredPanelListsTheResultRowsAndSelectsTheCurrentPreset)
     // The third column follows the header's choice: designer, then bank.
     EXPECT_EQ(mRows->GetBrowserRows()[1].mThirdText, "Ada");
     EXPECT_EQ(mPanel->BuildRow(1, 1).mThirdText, "Bass");
-    EXPECT_EQ(mRows->GetBrowserRows()[1].mTypeText, "Sub Bass");
+    EXPECT_EQ(mRows->GetBrowserRows()[1].mTypeText, "Bass > Sub Bass");
     // The bound filter lists show the controllers' names.
     auto* packs = Find<SmartFilledComponent>("List Packs Filter");
     ASSERT_NE(packs, nullptr);
@@ -435,7 +436,7 @@ TEST_F(PanelTest, TheFullResultListAsBodyShowsTheRowsSortsByItsHeaderAndStoresIt
     mController->RunFilterQuery(1, true);
     EXPECT_EQ(names(), (std::vector<std::string> {"Airy_1", "Deep Sub", "It's 50% Off", "Warm Glass"}));
     EXPECT_EQ(list->GetBrowserRows().size(), 4u);
-    EXPECT_EQ(list->GetRows()[1].mType, "Sub Bass");
+    EXPECT_EQ(list->GetRows()[1].mType, "Bass > Sub Bass");
 
     // A click on the name column's title sorts the other way round. The title (a button with no
     // background of its own) takes the click, not the header behind it.
@@ -911,6 +912,132 @@ TEST_F(InfoViewerTest, AnAcceptedEditMovesThePresetAndMakesItsNewBankAndSubtype)
                     "SELECT pi.comment FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack WHERE p.name = 'Low End'"),
               std::vector<std::string> {"felt more than heard"});
     EXPECT_FALSE(viewer->IsInfoEditPending()) << "the edit flag ends with the query";
+}
+
+namespace
+{
+/// The library page as the product lays it out: the header, and the full result list in its
+/// scrolling container, over more presets than the list shows at once.
+class TypeColumnTest : public InfoViewerTest
+{
+protected:
+    /// The type column's text of every preset of the library: its type, then " > " and its
+    /// subtype when it has one.
+    const std::map<std::string, std::string> kTypeTexts = [] {
+        std::map<std::string, std::string> texts {{"Warm Glass", "Pad > Ambient Pad"},
+                                                  {"Airy_1", "Pad > Atmosphere"},
+                                                  {"Deep Sub", "Bass > Sub Bass"},
+                                                  {"It's 50% Off", "Bass > Hard Bass"},
+                                                  {"Cowbell Hit", "Percussion > Cowbell"},
+                                                  {"Odd Hit", "Percussion > Other"}};
+        for (int i = 10; i < 34; ++i)
+            texts.emplace("Pad " + std::to_string(i), "Pad > Ambient Pad");
+        return texts;
+    }();
+
+    void WriteFactoryPresets() override
+    {
+        // Written before the library is read, beside the fixture's four presets.
+        for (int i = 10; i < 34; ++i)
+            WriteLibraryPreset("User", MakeId("Fill", "Pad " + std::to_string(i), "Pad", "Ambient Pad"));
+        WriteLibraryPreset("User", MakeId("Perc", "Cowbell Hit", "Percussion", "Cowbell"));
+        WriteLibraryPreset("User", MakeId("Perc", "Odd Hit", "Percussion", "Other"));
+    }
+    bool BuildLibraryPage()
+    {
+        const std::string look =
+            R"(title-color="#FFFFFFFF" header-color="#FF202020" bar-color="#FF303030" font="Inter" fontsize-title="12" )"
+            R"(fontsize="13" scrollbar-width="6" row-height="24" padding-x="0.01" bg-hover-color="#FF404040" )"
+            R"(bg-active-color="#FF505050" text-hover-color="#FFE0E0E0" text-active-color="#FFFFFFFF" text-color-grey="#FF909090")";
+        std::string panel = kPanel;
+        const std::string rows = "<test-presetrows title=\"PRL Body\" x=\"0\" y=\"100\" w=\"600\" h=\"300\"/>";
+        panel.replace(panel.find(rows), rows.size(),
+                      "<presetbrowserresultlistheader title=\"PRL Header\" x=\"0\" y=\"70\" w=\"600\" h=\"28\" " + look
+                          + "><button title=\"PRL Header Favorites Button\" x=\"0\" y=\"4\" w=\"20\" h=\"20\"/>"
+                            "<button title=\"PRL Header Featured Button\" x=\"0\" y=\"4\" w=\"20\" h=\"20\"/>"
+                            "<button title=\"PRL Header Header Component 1\" x=\"40\" y=\"0\" w=\"100\" h=\"24\"/>"
+                            "<button title=\"PRL Header Header Component 2\" x=\"240\" y=\"0\" w=\"100\" h=\"24\"/>"
+                            "</presetbrowserresultlistheader>"
+                            "<zoomablecomponent title=\"PRL Body Zoomable\" attached_comp=\"PRL Body\" x=\"0\" y=\"100\" "
+                            "w=\"600\" h=\"150\" zooming=\"0\" use-keyboard=\"0\" show-scrollbar=\"vertical\" "
+                            "scrollbar-width=\"6\"><presetbrowserresultlist title=\"PRL Body\" x=\"0\" y=\"0\" w=\"600\" "
+                            "h=\"150\" " + look + "/></zoomablecomponent>");
+        const int built = mBuilder->BuildUI(mFolder.Write(
+            "gui.xml", Layout("<components x=\"0\" y=\"0\">" + Popup("MessagePopup") + panel + kViewer + "</components>")));
+        EXPECT_EQ(built, 1) << mBuilder->GetLastError();
+        mPanel = Find<PresetBrowser>("Library");
+        mList = Find<PresetsResultList>("PRL Body");
+        mHeader = Find<PresetsResultListHeader>("PRL Header");
+        return built == 1 && mPanel != nullptr && mList != nullptr && mHeader != nullptr;
+    }
+    /// "name: cell" for each row of [first, last) whose type cell is not its preset's type text.
+    std::vector<std::string> MisreadTypeCells(int first, int last) const
+    {
+        std::vector<std::string> misread;
+        for (int row = first; row < last; ++row)
+        {
+            const std::string name = mList->GetRowText(row, 0);
+            const auto expected = kTypeTexts.find(name);
+            const std::string cell = mList->GetRowText(row, 1);
+            if (expected == kTypeTexts.end() || cell != expected->second)
+                misread.push_back(name + ": " + cell);
+        }
+        return misread;
+    }
+    void ClickTitle(int column)
+    {
+        SmartComponent* title = mHeader->GetColumns()[static_cast<std::size_t>(column)].headerComponent;
+        ASSERT_NE(title, nullptr);
+        const auto now = juce::Time::getCurrentTime();
+        const juce::MouseEvent click(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f,
+                                     0.0f, title, title, now, {}, now, 1, false);
+        mHeader->onSmartComponentClicked(title, click);
+    }
+
+    PresetsResultList* mList = nullptr;
+    PresetsResultListHeader* mHeader = nullptr;
+};
+} // namespace
+
+// A preset's row reads the same type text however the list is sorted, scrolled or refilled: its
+// type, then its subtype. It once showed the subtype alone ("Cowbell") until the list was sorted
+// by type ("Percussion > Cowbell").
+TEST_F(TypeColumnTest, ARowsTypeCellReadsTheSameInEverySortScrollAndRefill)
+{
+    ASSERT_TRUE(BuildLibraryPage());
+    mController->RunFilterQuery(1, true);
+    const int count = mList->GetNbRows();
+    ASSERT_EQ(static_cast<std::size_t>(count), kTypeTexts.size());
+    juce::Viewport* viewport = mList->GetScrollViewport();
+    ASSERT_NE(viewport, nullptr);
+    ASSERT_LT(mList->GetVisibleRows().second, count) << "the list shows every row at once";
+    EXPECT_EQ(MisreadTypeCells(0, count), std::vector<std::string> {}) << "first fill";
+
+    ClickTitle(1);
+    ASSERT_EQ(mController->GetModel().GetSortColumn(), 2) << "sorted by type";
+    EXPECT_EQ(MisreadTypeCells(0, count), std::vector<std::string> {}) << "sorted by type";
+    ClickTitle(0);
+    ASSERT_EQ(mController->GetModel().GetSortColumn(), 1) << "sorted by name";
+    EXPECT_EQ(MisreadTypeCells(0, count), std::vector<std::string> {}) << "sorted by name";
+
+    viewport->setViewPosition(0, mList->getHeight());
+    const auto [first, last] = mList->GetVisibleRows();
+    ASSERT_GT(first, 0) << "not scrolled";
+    EXPECT_EQ(last, count);
+    EXPECT_EQ(MisreadTypeCells(first, last), std::vector<std::string> {}) << "scrolled to the end";
+
+    // An accepted edit refills the rows: the preset's row reads its new subtype after its type.
+    MakeCurrent("Cowbell Hit");
+    PresetInfoViewer* viewer = Viewer();
+    ASSERT_NE(viewer, nullptr);
+    viewer->UpdateInfo();
+    Type(viewer->GetTypeSelector().editBox, "Shaker");
+    ASSERT_TRUE(viewer->SaveChanges());
+    std::vector<std::string> cells;
+    for (int row = 0; row < mList->GetNbRows(); ++row)
+        if (mList->GetRowText(row, 0) == "Cowbell Hit")
+            cells.push_back(mList->GetRowText(row, 1));
+    EXPECT_EQ(cells, std::vector<std::string> {"Percussion > Shaker"}) << "refilled after the edit";
 }
 
 namespace

@@ -703,7 +703,8 @@ public:
     /// Whether the library file at `path` is the loaded preset's.
     bool IsCurrentPresetFile(const std::string& path) const;
     void SetFavoriteOfKeys(const std::vector<int64_t>& keys, bool liked);
-    /// The subtype, or the type without one, of a result row.
+    /// The type column's text of a result row: its type, then " > " and its subtype when it has
+    /// one; the same in every sort.
     std::string GetRowTypeText(const PresetResultRow& row) const;
     /// Deletes a user pack: its folder under <library>/<instrument>/User and its rows. Refuses
     /// factory packs and any name that is not one plain folder name. True when done.

@@ -431,15 +431,13 @@ void PresetBrowserController::SetFavoriteOfKeys(const std::vector<int64_t>& keys
 
 std::string PresetBrowserController::GetRowTypeText(const PresetResultRow& row) const
 {
+    // One text whatever the sort: a row must not change what it says when the list is sorted,
+    // and a liked change finds its row by the parts on either side of the "> ".
     const std::string& type = row.mId.mType;
     const std::string& subtype = row.mId.mSubtype;
     if (subtype.empty())
         return type;
-    if (subtype == "Other")
-        return "Other " + type;
-    if (mModel.GetSortColumn() == 2)
-        return type + " > " + subtype;
-    return subtype;
+    return type + " > " + subtype;
 }
 
 std::string PresetBrowserController::GetUserPackFolder(const std::string& packName) const
