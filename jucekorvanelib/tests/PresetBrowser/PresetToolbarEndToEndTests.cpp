@@ -734,9 +734,10 @@ TEST_F(PresetToolbar, TheImportsChooserListsEveryKindOfFileTheImportTakes)
     toolbar->OpenSettingsMenu();
     SetFileChooserRunner(nullptr);
     ASSERT_FALSE(patterns.empty()) << "no chooser opened";
-    // As the toolkit's own chooser filters (and, token by token, the desktop's).
+    // As the toolkit's own chooser filters (and, token by token, the desktop's). A preset's name
+    // may hold a dot ("Lead 2.5"): a preset file is not told by its lack of an extension.
     const juce::WildcardFileFilter filter(juce::String(patterns), "*", "Import");
-    for (const char* name : {"Warm Glass", "Pads.qxp", "Pads.QXP", "Saved.bak", "Gig.tplst"})
+    for (const char* name : {"Warm Glass", "Lead 2.5", "Pads.qxp", "Pads.QXP", "Saved.bak", "Gig.tplst"})
         EXPECT_TRUE(filter.isFileSuitable(juce::File((mRoot / name).string())))
             << name << " not listed by " << patterns;
     EXPECT_EQ(patterns.rfind("*.tplst;*.qxp;*.bak;", 0), 0u) << "the bundles' kinds first: " << patterns;
