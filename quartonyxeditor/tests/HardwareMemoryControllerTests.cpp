@@ -1289,6 +1289,76 @@ TEST_F(HardwareMemoryTest, ACopyIntoAProjectStopsAtTheFirstProgramThatCannotBeRe
     EXPECT_FALSE(memory->GetLastError().empty());
 }
 
+// "New Project From Memory" over a link that loses one answer in the middle of a program's
+// read (a chunk of its data, or the frame that ends it): the synthesizer goes on past the lost
+// chunk or takes the block for done, so the read asks for that block again and the copy ends
+// whole. A link that loses every answer from there on still ends the copy failed, saying where.
+TEST_F(HardwareMemoryTest, ACopyIntoAProjectAsksAgainForABlockWhoseAnswerLostAFrame)
+{
+    Store(0, 3, "Fourth");
+    Store(7, 95, "Last");
+    Open();
+    Korvane::QuartonyxEditor::QuartonyxProjectController* project = browser->GetProjectController();
+    // A silence of 50 ms has the last acknowledgement go again, within the wait's bound.
+    Korvane::SysexSettings sysex = Korvane::GetSysexSettings();
+    sysex.resendIntervalMs = 50;
+    Korvane::SetSysexSettings(sysex);
+    const std::unique_ptr<Korvane::Simulator::SimulatorCore, void (*)(Korvane::Simulator::SimulatorCore*)> unhook(
+        synth.core.get(), [](Korvane::Simulator::SimulatorCore* core) { core->SetLogger(nullptr); });
+    const struct
+    {
+        const char* what;
+        int afterAcks;  ///< of the data of program 4 of bank 1: its start frame's, then its chunks'
+        const char* drop;
+        bool whole;
+    } cases[] = {
+        {"a chunk of the data", 10, "fault drop 1", true},
+        // 4704 bytes: 146 chunks, then the end frame.
+        {"the frame that ends the data", 147, "fault drop 1", true},
+        {"every answer from a chunk on", 10, "fault drop 100000", false},
+    };
+    int copy = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // The fault is set as the synthesizer takes that acknowledgement (under its lock, before
+        // it answers): the frame it sends next is lost.
+        int acks = -1;
+        bool dropped = false;
+        synth.core->SetLogger([&](const std::string& line) {
+            if (dropped || line.rfind("IN  F0 00 20 6B 07 01 ", 0) != 0)
+                return;
+            if (line.size() > 25 && line.compare(25, 17, "03 19 00 03 01 F7") == 0)
+                acks = 0;
+            else if (acks >= 0 && line.size() > 25 && line.compare(25, 11, "01 18 00 F7") == 0 && ++acks == c.afterAcks)
+            {
+                dropped = true;
+                synth.core->HandleCommand(c.drop);
+            }
+        });
+        std::string name = "Copy " + std::to_string(++copy);
+        const std::optional<bool> copied = CopyMemory(name);
+        synth.core->SetLogger(nullptr);
+        ASSERT_EQ(synth.Command("faults clear"), "ok");
+        EXPECT_TRUE(dropped) << "the fault was not met";
+        ASSERT_EQ(copied, std::optional<bool>(c.whole)) << memory->GetLastError();
+        ASSERT_TRUE(project->SetPlaylist(name));
+        const auto slot = [&](int page, int program) {
+            return project->GetPresetOfItem(QuartonyxHardwareController::ItemOfProgram(page, program)).name;
+        };
+        if (c.whole)
+        {
+            EXPECT_EQ(slot(0, 3), "Fourth");
+            EXPECT_EQ(slot(7, 95), "Last");
+        }
+        else
+        {
+            EXPECT_NE(memory->GetLastError().find("program 4 of page 1"), std::string::npos) << memory->GetLastError();
+            EXPECT_EQ(slot(0, 3), "Init") << "a program that was not read whole entered the project";
+        }
+    }
+}
+
 TEST_F(HardwareMemoryTest, NoProjectIsMadeFromANameThatCannotNameAFile)
 {
     Open();

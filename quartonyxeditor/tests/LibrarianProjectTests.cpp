@@ -1072,6 +1072,57 @@ private:
 };
 } // namespace LibrarianProjectTests
 
+// A read of the memory that stopped leaves the programs after it unread: the grid does not know
+// what they hold, so whatever would land on one of them asks first, as it does over a program in
+// use, and "Cancel" leaves the synthesizer's program as it was.
+TEST_F(LibrarianMatrixTest, ADropOntoAProgramThatWasNeverReadAsksFirst)
+{
+    Store(0, 0, "Moving");
+    Store(0, 20, "Unseen");
+    OpenLibrary();
+    // Each metadata read is three chunks: the read ends at program 11 of bank 1.
+    synth.core->ResetLink();
+    ASSERT_EQ(synth.Command("fault unplug-after " + std::to_string(3 * 10 + 1)), "ok");
+    ASSERT_TRUE(memory->SetPlaylist("Quartonyx"));
+    ASSERT_TRUE(SettleTransfers(*memory));
+    synth.core->ResetLink();
+    ASSERT_EQ(memory->GetPresetOfItem(Item(0, 0)).name, "Moving");
+    ASSERT_TRUE(memory->GetPresetOfItem(Item(0, 20)).placeholder);
+    ASSERT_EQ(memory->GetPresetOfItem(Item(0, 20)).name, "") << "the program was read after all";
+    ASSERT_NE(BuildGrids(Matrix(QuartonyxHardwareComponentMatrix::kElement, "Memory", 0)), 0)
+        << mMatrixBuilder->GetLastError();
+    auto* memoryGrid = Grid<QuartonyxHardwareComponentMatrix>("Memory");
+    ASSERT_NE(memoryGrid, nullptr);
+    memoryGrid->SetPreferences(browser.get());
+    const juce::ModifierKeys command(juce::ModifierKeys::commandModifier | juce::ModifierKeys::leftButtonModifier);
+    const auto unseen = synth.Slot(0, 20);
+    const struct
+    {
+        const char* what;
+        std::function<void()> drop;
+    } cases[] = {
+        {"a slot of the grid moved onto it", [&] {
+             memoryGrid->ClickPin(0, command);
+             memoryGrid->PresetsFromInternalSourceDropped(0, 20);
+         }},
+        {"a preset of the library dropped onto it",
+         [&] { memoryGrid->PresetsFromExternalSourceDropped({Preset("From Library", 3)}, 0, 20); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        c.drop();
+        EXPECT_EQ(PopupText("Title"), "Overwriting Preset");
+        EXPECT_EQ(PopupText("Message"), "You will overwrite 1 Preset. Do you want to continue ?");
+        Answer(1);
+        ASSERT_TRUE(SettleTransfers(*memory));
+        memoryGrid->ResetSelection();
+        EXPECT_EQ(synth.Slot(0, 20).metadata, unseen.metadata) << "the unread program was written over";
+        EXPECT_EQ(synth.Slot(0, 20).data, unseen.data);
+    }
+    EXPECT_EQ(memory->GetPresetOfItem(Item(0, 0)).name, "Moving");
+}
+
 // Whatever lands on a slot of the memory grid, the grid shows it there once the write into the
 // synthesizer has ended: the preset's name and the filled colour, the page not opened again.
 TEST_F(LibrarianMatrixTest, TheMemoryGridShowsADroppedPresetOnceItsWriteHasEnded)

@@ -7,7 +7,9 @@ struct SysexSettings
 {
     int ackTimeoutMs = 5000;    ///< a sending transfer fails without an acknowledgement for this long
     int chunkTimeoutMs = 5000;  ///< a receiving transfer fails without a frame for this long
-    int maxResends = 5;         ///< resends of one packet (or NACKs of one chunk) before giving up
+    /// Resends of one packet (or NACKs of one chunk) before giving up; also how often a request
+    /// whose answer broke off is asked again.
+    int maxResends = 5;
     /// A packet, request or acknowledgement that the synthesizer leaves this long without an
     /// answer is sent again (the message or its answer was lost), at most maxResends times and
     /// within the time-outs above, which stay the bound of each wait.

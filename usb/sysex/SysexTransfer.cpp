@@ -336,7 +336,10 @@ bool SysexTransfer::SendRequest(std::shared_ptr<MidiOutputPort> port, uint8_t co
         return Finish(false, "bad request payload");
     if (stop != nullptr && stop->IsRequested())
         return Stopped("before the request was sent");
-    if (!Send(Sysex::BuildFrame(Sysex::TakeSequenceNumber(), command, payload, static_cast<size_t>(payloadLength))))
+    const auto sendRequest = [&] {
+        return Send(Sysex::BuildFrame(Sysex::TakeSequenceNumber(), command, payload, static_cast<size_t>(payloadLength)));
+    };
+    if (!sendRequest())
         return Finish(false, "the request could not be sent (port gone)");
 
     bool started = false;
@@ -357,6 +360,27 @@ bool SysexTransfer::SendRequest(std::shared_ptr<MidiOutputPort> port, uint8_t co
         SendAck(sequence, status);
         silentResends = 0;
         nextResend = After(settings.resendIntervalMs);
+    };
+    // An answer that lost a chunk cannot be mended chunk by chunk: the synthesizer has gone on
+    // past it (it sends only its last chunk again) or waits no more. Then the answer under way is
+    // abandoned and the request goes again, as often as a packet is sent again, and the block is
+    // received anew. Asking again does not move the deadline: the silence stays bounded by the
+    // last frame that came. False once the asks are spent (or the port went).
+    int asksAgain = 0;
+    auto askAgain = [&](uint8_t abandoned, const std::string& why) {
+        if (asksAgain >= settings.maxResends)
+            return false;
+        ++asksAgain;
+        KLOG("midi", kLogInfo, "[SysexTransfer] the answer broke off after ", mBlock.size(), " bytes (", why,
+             "): the request sent again (", asksAgain, " of ", settings.maxResends, ")");
+        SendAck(abandoned, Sysex::kStatusBadMessage);
+        mBlock.clear();
+        started = false;
+        chunks = 0;
+        refusals = 0;
+        silentResends = 0;
+        nextResend = After(settings.resendIntervalMs);
+        return sendRequest();
     };
     std::vector<uint8_t> message;
 
@@ -382,6 +406,15 @@ bool SysexTransfer::SendRequest(std::shared_ptr<MidiOutputPort> port, uint8_t co
                 nextResend = deadline;
                 continue;
             }
+            // The last acknowledgement already went again and was not answered either: the
+            // chunk on its way was lost with the answer's end, or the synthesizer took the
+            // resent acknowledgement for the end of the block.
+            if (inTime && started && silentResends > 0 &&
+                askAgain(expected, "no chunk after the acknowledgement went again"))
+            {
+                ++mResends;
+                continue;
+            }
             if (inTime)
             {
                 ++mResends;
@@ -393,8 +426,7 @@ bool SysexTransfer::SendRequest(std::shared_ptr<MidiOutputPort> port, uint8_t co
                 const bool resent =
                     started ? Send(Sysex::BuildPlainAck(Sysex::GetDeviceByte(), Sysex::GetVersionByte(),
                                                         lastAckSequence, lastAckStatus))
-                            : Send(Sysex::BuildFrame(Sysex::TakeSequenceNumber(), command, payload,
-                                                     static_cast<size_t>(payloadLength)));
+                            : sendRequest();
                 if (!resent)
                     return Finish(false, "the request could not be sent again (port gone)");
                 continue;
@@ -402,7 +434,10 @@ bool SysexTransfer::SendRequest(std::shared_ptr<MidiOutputPort> port, uint8_t co
             if (stop != nullptr)
                 stop->NoteUnanswered();
             return Finish(false, "no data within " + std::to_string(settings.chunkTimeoutMs) + " ms after " +
-                                     std::to_string(mBlock.size()) + " bytes");
+                                     std::to_string(mBlock.size()) + " bytes" +
+                                     (asksAgain > 0 ? " (the request asked again " + std::to_string(asksAgain) +
+                                                          " times)"
+                                                    : std::string()));
         }
         Sysex::Frame frame;
         if (!Sysex::ParseFrame(message.data(), message.size(), frame))
@@ -453,6 +488,12 @@ bool SysexTransfer::SendRequest(std::shared_ptr<MidiOutputPort> port, uint8_t co
         if (frame.sequence != expected)
         {
             ++mResends;
+            // Refused as often as allowed and still not the awaited chunk: it was lost and the
+            // synthesizer has gone on.
+            if (refusals >= settings.maxResends &&
+                askAgain(frame.sequence, "chunk " + std::to_string(frame.sequence) + " where " +
+                                             std::to_string(expected) + " was awaited"))
+                continue;
             if (++refusals > settings.maxResends)
             {
                 SendAck(frame.sequence, Sysex::kStatusBadMessage);

@@ -16,9 +16,14 @@ namespace Korvane::QuartonyxEditor
 bool AreSlotsFree(const std::vector<JuceKorvaneLib::SPlaylistItem>& items, int32_t first, int count)
 {
     for (int32_t k = first; k < first + count; ++k)
-        if (k <= 0 || k >= static_cast<int32_t>(items.size()) || items[static_cast<std::size_t>(k)].isSong
-            || !items[static_cast<std::size_t>(k)].preset.placeholder)
+    {
+        if (k <= 0 || k >= static_cast<int32_t>(items.size()) || items[static_cast<std::size_t>(k)].isSong)
             return false;
+        // A memory slot that was never read (no name) may hold a program: it is not known free.
+        const JuceKorvaneLib::SSongPresetInfo& slot = items[static_cast<std::size_t>(k)].preset;
+        if (!slot.placeholder || slot.name.empty())
+            return false;
+    }
     return true;
 }
 

@@ -25,7 +25,8 @@ class QuartonyxPresetBrowserController;
 class QuartonyxProjectController;
 
 /// Whether the `count` items from `first` on are all empty ("Init") slots of `items`; a page
-/// header or an index outside the items is not free. No items (count 0) are free.
+/// header, an index outside the items or a memory slot that was never read is not free. No items
+/// (count 0) are free.
 bool AreSlotsFree(const std::vector<JuceKorvaneLib::SPlaylistItem>& items, int32_t first, int count);
 
 /// The programs of the memory that sending `project` erases, as slot numbers (page × 96 +
