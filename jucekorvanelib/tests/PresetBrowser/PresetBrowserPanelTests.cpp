@@ -108,6 +108,12 @@ const std::string kPanel =
     + List("smartfilledcomponent", "List Packs Filter") + List("smartfilledcomponent", "List Types Filter")
     + List("smartfilledcomponent", "List Designers Filter") + "</presetbrowser>";
 
+/// The result list's and its header's look attributes.
+const char* const kResultListLook =
+    R"(title-color="#FFFFFFFF" header-color="#FF202020" bar-color="#FF303030" font="Inter" fontsize-title="12" )"
+    R"(fontsize="13" scrollbar-width="6" row-height="24" padding-x="0.01" bg-hover-color="#FF404040" )"
+    R"(bg-active-color="#FF505050" text-hover-color="#FFE0E0E0" text-active-color="#FFFFFFFF" text-color-grey="#FF909090")";
+
 const std::string kViewer =
     "<preset-viewer title=\"Info\" x=\"0\" y=\"400\" w=\"800\" h=\"200\">"
     + List("smartfilledcomponent", "preset_viewer_characteristics") + TextBoxElement("Preset Name Editor")
@@ -404,10 +410,7 @@ TEST_F(PanelTest, ALikeShowsInTheListAndOnTheLoadedPresetsHeartWhicheverSideGave
 
 TEST_F(PanelTest, TheFullResultListAsBodyShowsTheRowsSortsByItsHeaderAndStoresItsHearts)
 {
-    const std::string colours =
-        R"(title-color="#FFFFFFFF" header-color="#FF202020" bar-color="#FF303030" font="Inter" fontsize-title="12" )"
-        R"(fontsize="13" scrollbar-width="6" row-height="24" padding-x="0.01" bg-hover-color="#FF404040" )"
-        R"(bg-active-color="#FF505050" text-hover-color="#FFE0E0E0" text-active-color="#FFFFFFFF" text-color-grey="#FF909090")";
+    const std::string colours = kResultListLook;
     std::string panel = kPanel;
     const std::string rows = "<test-presetrows title=\"PRL Body\" x=\"0\" y=\"100\" w=\"600\" h=\"300\"/>";
     ASSERT_NE(panel.find(rows), std::string::npos);
@@ -945,10 +948,7 @@ protected:
     }
     bool BuildLibraryPage()
     {
-        const std::string look =
-            R"(title-color="#FFFFFFFF" header-color="#FF202020" bar-color="#FF303030" font="Inter" fontsize-title="12" )"
-            R"(fontsize="13" scrollbar-width="6" row-height="24" padding-x="0.01" bg-hover-color="#FF404040" )"
-            R"(bg-active-color="#FF505050" text-hover-color="#FFE0E0E0" text-active-color="#FFFFFFFF" text-color-grey="#FF909090")";
+        const std::string look = kResultListLook;
         std::string panel = kPanel;
         const std::string rows = "<test-presetrows title=\"PRL Body\" x=\"0\" y=\"100\" w=\"600\" h=\"300\"/>";
         panel.replace(panel.find(rows), rows.size(),
