@@ -157,6 +157,49 @@ TEST_F(AnswerWatchFixture, AnAttemptLeftUnansweredBehindANewerOneIsToldAtOnce)
     EXPECT_FALSE(watch.IsAnswering());
 }
 
+// A write that never went out (another exchange held the link past its wait) is owed, asked
+// again a period later, but says nothing of the synthesizer: it still counts as answering, and
+// the header says the link is busy, not that the synthesizer does not answer. Where the
+// synthesizer had left the write unanswered, with nothing answered since, it still does not.
+TEST_F(AnswerWatchFixture, AWriteHeldBackByTheLinkIsAskedAgainWithoutCountingAsUnanswered)
+{
+    using Phase = SynthExchangeStatus::Phase;
+    watch.HeldBack(Exchange::WriteEditBuffer);
+    EXPECT_TRUE(watch.IsAnswering());
+    EXPECT_TRUE(watch.IsKept(Exchange::WriteEditBuffer));
+    EXPECT_EQ(told, 1);
+    for (const Phase phase : {Phase::None, Phase::WritingSound, Phase::ReadingSettings})
+        EXPECT_EQ(SynthExchangeStatus::TextFor(true, phase, watch), SynthExchangeStatus::kLinkBusyText)
+            << "phase " << static_cast<int>(phase);
+    EXPECT_EQ(SynthExchangeStatus::TextFor(true, Phase::ReadingSound, watch), SynthExchangeStatus::kReadingText);
+    Advance(kPeriod - std::chrono::milliseconds(1));
+    EXPECT_TRUE(asked.empty());
+    Advance(std::chrono::milliseconds(1));
+    ASSERT_EQ(asked, std::vector<Exchange>({Exchange::WriteEditBuffer}));
+    watch.HeldBack(Exchange::WriteEditBuffer);
+    EXPECT_EQ(told, 1) << "the state did not change";
+    EXPECT_FALSE(watch.GetAsking());
+    Advance(kPeriod);
+    ASSERT_EQ(asked.size(), 2u);
+    watch.Answered(Exchange::WriteEditBuffer);
+    EXPECT_FALSE(watch.HasKept());
+    EXPECT_EQ(SynthExchangeStatus::TextFor(true, Phase::None, watch), "");
+
+    watch.Unanswered(Exchange::WriteEditBuffer);
+    watch.HeldBack(Exchange::WriteEditBuffer);
+    EXPECT_FALSE(watch.IsAnswering());
+    EXPECT_EQ(SynthExchangeStatus::TextFor(true, Phase::None, watch),
+              "The synthesizer does not answer: the panel's sound is not on it yet");
+    // It answers something else: the write asked at once meets the busy link again.
+    watch.Answered(Exchange::GlobalSettings);
+    watch.HeldBack(Exchange::WriteEditBuffer);
+    EXPECT_EQ(SynthExchangeStatus::TextFor(true, Phase::None, watch), SynthExchangeStatus::kLinkBusyText);
+    watch.Unanswered(Exchange::WriteEditBuffer);
+    EXPECT_FALSE(watch.IsHeldBack(Exchange::WriteEditBuffer));
+    EXPECT_EQ(SynthExchangeStatus::TextFor(true, Phase::None, watch),
+              "The synthesizer does not answer: the panel's sound is not on it yet");
+}
+
 // What the header says over "Synthesizer connected": nothing before or without the connection,
 // what the connection's exchange does until it is over (the sound read or sent, then the
 // settings read), and, while the synthesizer does not answer, what it still owes (the read first:

@@ -1445,6 +1445,58 @@ TEST_F(SynthControllerTest, AWriteThatCannotHaveTheTransferLockWithinItsBoundFai
     EXPECT_GT(simulator.Count("IN  F0 "), 0) << "the write once the lock was free sent nothing";
 }
 
+// A write that cannot have the transfer lock (another exchange keeps it past the write's wait)
+// sent nothing: the header does not say that the synthesizer does not answer but that the link
+// is busy, and the panel's sound is owed; once the link is free, the write is asked again, goes,
+// and the header gives the connection's own text back.
+TEST_F(SynthControllerTest, AWriteTheTransferLockKeptBackSaysTheLinkIsBusyAndGoesOnceItIsFree)
+{
+    QuartonyxController* a = OpenActiveConnected();
+    ASSERT_NE(a, nullptr);
+    QuartonyxPresetBrowserController* browser = a->GetQuartonyxBrowser();
+    JuceKorvaneLib::IPresetManager* presets = a->GetPresetManager();
+    ASSERT_TRUE(SettleEditBufferWrites(*browser));
+    const auto status = [&] {
+        std::string text;
+        OnMessageThread([&] { text = a->GetExchangeStatus().GetText(); });
+        return text;
+    };
+    ASSERT_TRUE(WaitFor([&] { return status().empty(); }, 20000)) << status();
+    const std::string busy = "The link to the synthesizer is busy: the panel's sound is not on it yet";
+    SysexSettings shortWait = GetSysexSettings();
+    shortWait.transferLockWaitMs = 300;
+    SetSysexSettings(shortWait);
+    WriteAnswers answers;
+    HardwareTest::SimulatorLog simulator(*mSynth.core);
+    {
+        HeldTransferLock other(std::chrono::seconds(60));
+        ASSERT_TRUE(other.Held());
+        OnMessageThread([&] {
+            ASSERT_TRUE(browser->SendCurrentPresetToHardware(presets->GetCurrentPresetDataOfPart(0), answers.Record("held")));
+        });
+        ASSERT_TRUE(WaitFor([&] { return !answers.Get().empty(); }, 20000)) << "the write went on waiting for the lock";
+        EXPECT_EQ(answers.Get().front().second, EditBufferWriter::Result::Failed);
+        EXPECT_EQ(status(), busy);
+        bool answering = false;
+        OnMessageThread([&] { answering = a->GetExchangeStatus().GetWatch().IsAnswering(); });
+        EXPECT_TRUE(answering) << "a write that never went out counted as unanswered";
+        // Asked again while the link is still held: still busy, never "does not answer".
+        uint64_t asks = 0;
+        OnMessageThread([&] { asks = a->GetExchangeStatus().GetWatch().GetAskCount(); });
+        ASSERT_TRUE(WaitFor([&] { return a->GetExchangeStatus().GetWatch().GetAskCount() > asks &&
+                                         !a->GetExchangeStatus().GetWatch().GetAsking(); }, 20000));
+        EXPECT_EQ(status(), busy);
+        EXPECT_FALSE(other.Released());
+        EXPECT_EQ(simulator.Count("IN  F0 "), 0) << "the write went to the synthesizer without the lock";
+    }
+    EXPECT_TRUE(WaitFor([&] { return status().empty(); }, 20000)) << status();
+    EXPECT_GT(simulator.Count("IN  F0 "), 0) << "the owed write did not go once the link was free";
+    EXPECT_TRUE(SettleEditBufferWrites(*browser));
+    bool kept = true;
+    OnMessageThread([&] { kept = a->GetExchangeStatus().GetWatch().HasKept(); });
+    EXPECT_FALSE(kept);
+}
+
 // A write the synthesizer left unanswered is asked again a period later; a load written in the
 // meantime, on a synthesizer slow to acknowledge, still runs when that time comes. It stands for
 // the ask (its end tells whether the synthesizer answers): the ask waits for it, rather than

@@ -452,18 +452,25 @@ void QuartonyxController::CreatePresetBrowserController(const std::string& datab
     });
     // Every write of the edit buffer tells whether the synthesizer answered it: one it left
     // unanswered is sent again, with the panel's values then, once it answers.
-    browser->SetWriteAnsweredListener([this](bool answered, bool replaced) {
+    browser->SetWriteAnsweredListener([this](QuartonyxPresetBrowserController::WriteHeard heard) {
+        using Heard = QuartonyxPresetBrowserController::WriteHeard;
         // A write a newer one replaced, left unanswered: the header says so now, not once the
-        // newer one has run to its own bound too; that one's end tells the rest.
-        if (replaced)
+        // newer one has run to its own bound too; that one's end tells the rest. A write that
+        // never went out (another exchange held the link) is owed still, asked again once the
+        // period has passed; it says nothing of whether the synthesizer answers.
+        if (heard == Heard::UnansweredReplaced || heard == Heard::LinkBusy)
         {
             if (GetInstanceState() != InstanceState::ActiveConnected)
                 return;
-            mExchangeStatus->GetWatch().AttemptUnanswered(SynthAnswerWatch::Exchange::WriteEditBuffer);
+            if (heard == Heard::LinkBusy)
+                mExchangeStatus->GetWatch().HeldBack(SynthAnswerWatch::Exchange::WriteEditBuffer);
+            else
+                mExchangeStatus->GetWatch().AttemptUnanswered(SynthAnswerWatch::Exchange::WriteEditBuffer);
             WakeOutputTick(); // its ask again comes on the ticks
             mExchangeStatus->Show();
             return;
         }
+        const bool answered = heard == Heard::Answered;
         if (answered)
         {
             mStartupWriteOwed = false;

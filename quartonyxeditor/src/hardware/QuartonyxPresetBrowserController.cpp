@@ -698,27 +698,35 @@ bool QuartonyxPresetBrowserController::WriteEditBuffer(PresetData preset, WriteD
     // Whether the synthesizer left one of the write's exchanges unanswered to its bound: also
     // for a write a newer one asked to stop, whose wait for the answer on its way runs on.
     auto unanswered = std::make_shared<bool>(false);
-    write.transfer = [io, converter, cutShort, unanswered, preset = std::move(preset)](const TransferStop& stop) {
+    // Whether another exchange kept the transfer lock past the write's wait: nothing was sent,
+    // the synthesizer had nothing to answer.
+    auto linkBusy = std::make_shared<bool>(false);
+    write.transfer = [io, converter, cutShort, unanswered, linkBusy,
+                      preset = std::move(preset)](const TransferStop& stop) {
         std::vector<uint8_t> bytes;
         // The preset's blocks (metadata, data, sequence) go as one exchange: no other exchange
         // with the synthesizer (a global setting's request, another instance's) comes between.
         const TransferLockHold whole(&stop, "the write of the edit buffer");
-        const bool written = whole.IsHeld() && io->SendPreset(HardwarePresetIO::kEditBufferBank,
-                                                              HardwarePresetIO::kEditBufferProgram, preset,
-                                                              *converter, bytes, "", &stop);
+        const bool held = whole.IsHeld();
+        const bool written = held && io->SendPreset(HardwarePresetIO::kEditBufferBank,
+                                                    HardwarePresetIO::kEditBufferProgram, preset, *converter, bytes,
+                                                    "", &stop);
         *cutShort = !written && stop.EndsWaits();
         *unanswered = !written && stop.WasUnanswered();
+        *linkBusy = !held && !stop.IsRequested();
         return written;
     };
-    write.done = [this, cutShort, unanswered, done = std::move(done)](EditBufferWriter::Result result) {
-        // The synthesizer answered the whole write, or left it unanswered: its watch is told. A
-        // write a newer one took the place of tells only that the synthesizer left it unanswered,
-        // as soon as it did: the newer one may run to its own bound before it tells its end.
-        if (mWriteAnswered && !*cutShort &&
-            (result == EditBufferWriter::Result::Written || result == EditBufferWriter::Result::Failed))
-            mWriteAnswered(result == EditBufferWriter::Result::Written, false);
+    write.done = [this, cutShort, unanswered, linkBusy, done = std::move(done)](EditBufferWriter::Result result) {
+        // The synthesizer answered the whole write, or left it unanswered, or the write never
+        // went out for a link another exchange held: its watch is told. A write a newer one took
+        // the place of tells only that the synthesizer left it unanswered, as soon as it did:
+        // the newer one may run to its own bound before it tells its end.
+        if (mWriteAnswered && !*cutShort && result == EditBufferWriter::Result::Written)
+            mWriteAnswered(WriteHeard::Answered);
+        else if (mWriteAnswered && !*cutShort && result == EditBufferWriter::Result::Failed)
+            mWriteAnswered(*linkBusy ? WriteHeard::LinkBusy : WriteHeard::Unanswered);
         else if (mWriteAnswered && !*cutShort && result == EditBufferWriter::Result::Replaced && *unanswered)
-            mWriteAnswered(false, true);
+            mWriteAnswered(WriteHeard::UnansweredReplaced);
         if (done)
             done(result);
     };

@@ -181,14 +181,22 @@ public:
     /// (nothing queued, `done` never called) without the transfer objects or once the writer
     /// has stopped. Does not look at the instance state: the callers decide.
     bool WriteEditBuffer(JuceKorvaneLib::PresetData preset, WriteDone done, bool replaceable = true);
-    /// Told, on the message thread, whether each write of the edit buffer that ran to its end
-    /// was answered whole by the synthesizer (true) or left unanswered (false), before the
-    /// write's own answer; not for a write cut short by the writer's stop. A write replaced by a
-    /// newer one is told only when the synthesizer left it unanswered (its wait for an answer
-    /// reached the exchange's bound after the newer one was asked for): `replaced` true, and the
+    /// How a write of the edit buffer ended towards the synthesizer.
+    enum class WriteHeard
+    {
+        Answered,           ///< the synthesizer acknowledged it whole
+        Unanswered,         ///< the synthesizer left one of its exchanges unanswered to the bound
+        UnansweredReplaced, ///< so, but a newer write had been asked for in its place
+        LinkBusy            ///< nothing went out: another exchange held the transfer lock past
+                            ///< the write's wait for it
+    };
+    /// Told, on the message thread, how each write of the edit buffer that ran to its end went,
+    /// before the write's own answer; not for a write cut short by the writer's stop. A write
+    /// replaced by a newer one is told only when the synthesizer left it unanswered (its wait
+    /// for an answer reached the exchange's bound after the newer one was asked for), and the
     /// newer one's end is told in turn. The owner's hook outlives the writer's answers (they are
     /// dropped once it is gone).
-    using WriteAnswered = std::function<void(bool answered, bool replaced)>;
+    using WriteAnswered = std::function<void(WriteHeard heard)>;
     void SetWriteAnsweredListener(WriteAnswered listener) { mWriteAnswered = std::move(listener); }
     /// The same for the reads of SelectPresetLoadedByHardware (the synthesizer's reports of the
     /// slot it loaded): whether the synthesizer answered the read, with the slot.

@@ -35,8 +35,9 @@ SynthAnswerWatch::SynthAnswerWatch(Ask ask, Changed changed, Clock clock, std::c
 void SynthAnswerWatch::Unanswered(Exchange exchange)
 {
     const bool wasAnswering = mAnswering;
-    const bool wasKept = IsKept(exchange);
+    const bool wasKept = IsKept(exchange) && !IsHeldBack(exchange);
     mKept.insert(exchange);
+    mHeldBack.erase(exchange);
     if (mAsking == exchange)
         mAsking.reset();
     mAnswering = false;
@@ -53,6 +54,7 @@ void SynthAnswerWatch::AttemptUnanswered(Exchange exchange)
         return;
     const bool wasAnswering = mAnswering;
     mKept.insert(exchange);
+    mHeldBack.erase(exchange);
     mAnswering = false;
     mNextAsk = mClock() + mPeriod;
     KLOG("midi", wasAnswering ? kLogError : kLogInfo, "[SynthAnswerWatch] The synthesizer does not answer: ",
@@ -60,10 +62,30 @@ void SynthAnswerWatch::AttemptUnanswered(Exchange exchange)
     Tell();
 }
 
+void SynthAnswerWatch::HeldBack(Exchange exchange)
+{
+    const bool wasKept = IsKept(exchange);
+    const bool wasHeldBack = IsHeldBack(exchange);
+    // Left unanswered before, with nothing answered since, it stays so: this attempt says
+    // nothing of the synthesizer.
+    if (!wasKept || mAnswering)
+        mHeldBack.insert(exchange);
+    mKept.insert(exchange);
+    if (mAsking == exchange)
+        mAsking.reset();
+    mNextAsk = mClock() + mPeriod;
+    KLOG("midi", kLogWarning, "[SynthAnswerWatch] ", NameOf(exchange),
+         " did not go out: another exchange held the link to the synthesizer; it is asked again in ",
+         mPeriod.count(), " ms");
+    if (!wasKept || wasHeldBack != IsHeldBack(exchange))
+        Tell();
+}
+
 void SynthAnswerWatch::Answered(Exchange exchange)
 {
     const bool wasAnswering = mAnswering;
     const bool wasKept = mKept.erase(exchange) != 0;
+    mHeldBack.erase(exchange);
     if (mAsking == exchange)
         mAsking.reset();
     mAnswering = true;
@@ -78,6 +100,7 @@ void SynthAnswerWatch::Answered(Exchange exchange)
 
 void SynthAnswerWatch::Forget(Exchange exchange)
 {
+    mHeldBack.erase(exchange);
     if (mKept.erase(exchange) != 0)
         Tell();
 }
@@ -86,6 +109,7 @@ void SynthAnswerWatch::Reset()
 {
     const bool changed = !mAnswering || !mKept.empty();
     mKept.clear();
+    mHeldBack.clear();
     mAsking.reset();
     mAnswering = true;
     if (changed)

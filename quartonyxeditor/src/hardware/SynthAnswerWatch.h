@@ -46,6 +46,11 @@ public:
     /// as by Unanswered, but an ask under way goes on (the newer attempt stands for it). Nothing
     /// changes when the watch already keeps the exchange unanswered.
     void AttemptUnanswered(Exchange exchange);
+    /// The exchange did not go out: another exchange held the link to the synthesizer (the
+    /// transfer lock) to the bound of its wait. Nothing reached the synthesizer, so whether it
+    /// answers stays as it was; the exchange is kept, held back by the link, and asked again
+    /// `period` later, as an unanswered one is.
+    void HeldBack(Exchange exchange);
     /// The exchange ended answered: no longer kept; the synthesizer answers; what else is kept
     /// is asked at once.
     void Answered(Exchange exchange);
@@ -61,6 +66,8 @@ public:
 
     bool IsAnswering() const { return mAnswering; }
     bool IsKept(Exchange exchange) const { return mKept.count(exchange) != 0; }
+    /// Kept because its last attempt could not go out (HeldBack), not because it went unanswered.
+    bool IsHeldBack(Exchange exchange) const { return mHeldBack.count(exchange) != 0; }
     bool HasKept() const { return !mKept.empty(); }
     /// The exchange asked again whose end has not come yet.
     std::optional<Exchange> GetAsking() const { return mAsking; }
@@ -77,6 +84,7 @@ private:
     Clock mClock;
     std::chrono::milliseconds mPeriod;
     std::set<Exchange> mKept;
+    std::set<Exchange> mHeldBack; ///< kept ones whose last attempt did not go out
     std::optional<Exchange> mAsking;
     std::chrono::steady_clock::time_point mNextAsk {};
     bool mAnswering = true;

@@ -35,6 +35,9 @@ std::string SynthExchangeStatus::TextFor(bool connected, Phase phase, const Synt
     }
     if (phase == Phase::ReadingSound || watch.IsKept(Exchange::ReadEditBuffer))
         return kReadingText;
+    // Nothing of that write went out: the synthesizer is not to blame, the link is.
+    if (watch.IsHeldBack(Exchange::WriteEditBuffer))
+        return kLinkBusyText;
     if (phase == Phase::WritingSound)
         return kWritingText;
     // Settings left unanswered and asked again once the synthesizer is back are not in yet either.

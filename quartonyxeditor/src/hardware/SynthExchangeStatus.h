@@ -17,8 +17,9 @@ namespace Korvane::QuartonyxEditor
 /// Owns the watch of the synthesizer's answers and shows its state in the header's
 /// "Exchange Status" (over "Connection Status", which says "Synthesizer connected" as soon as
 /// the synthesizer is there): while a connection's exchange runs (the synthesizer's sound read,
-/// or the panel's sent, then its settings read), and while the synthesizer leaves exchanges
-/// unanswered, the header says so instead. Hidden otherwise. Owner: the synthesizer controller.
+/// or the panel's sent, then its settings read), while the synthesizer leaves exchanges
+/// unanswered, and while the panel's sound waits for a link another exchange holds, the header
+/// says so instead. Hidden otherwise. Owner: the synthesizer controller.
 /// Message thread only.
 class SynthExchangeStatus
 {
@@ -28,6 +29,10 @@ public:
     static constexpr const char* kWritingText = "Connecting: sending the panel's sound";
     static constexpr const char* kReadingSettingsText = "Connecting: reading the synthesizer's settings";
     static constexpr const char* kNotAnsweringText = "The synthesizer does not answer";
+    /// The panel's sound could not go out: another exchange (a memory transfer, another
+    /// instance's write) held the link past the write's wait; it goes once the link is free.
+    static constexpr const char* kLinkBusyText =
+        "The link to the synthesizer is busy: the panel's sound is not on it yet";
     /// How long after an unanswered end an exchange is asked again.
     static constexpr std::chrono::milliseconds kAskAgainPeriod {2000};
 
