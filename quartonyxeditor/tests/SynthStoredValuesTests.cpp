@@ -1,0 +1,124 @@
+// Stored values as the product's parameters take them back: a switch's value in a preset file or
+// a host's state becomes the item it selects, whichever road brings it.
+
+#include "SynthControllerFixture.h"
+
+#include <Preset/files/PresetArchive.h>
+#include <Preset/files/PresetFiles.h>
+#include <Preset/manager/IPresetManager.h>
+#include "Params/ParamSteps.h"
+
+#include <string>
+
+using namespace Korvane;
+using namespace Korvane::QuartonyxEditor;
+using JuceKorvaneLib::PresetData;
+using SynthTest::SynthControllerTest;
+
+namespace
+{
+/// A switch's stored value and the item's value that it selects (the integer part of the value
+/// times the number of items, kept to the list).
+struct StoredSwitch
+{
+    const char* name;
+    float stored;
+    float item;
+};
+
+const StoredSwitch kStoredSwitches[] = {
+    {"AudioMods_Sync_A", 0.4f, 0.0f},        // Off / On: between the two
+    {"AudioMods_Sync_A", 0.5f, 1.0f},
+    {"AudioMods_Sync_A", 1.5f, 1.0f},        // beyond the last item
+    {"AudioMods_Sync_A", 1.0f, 1.0f},        // an item exactly
+    {"Steiner_Slope_A", 0.4f, 1.0f / 3.0f},  // four modes
+    {"Steiner_Slope_A", -0.25f, 0.0f},       // below the first
+    {"Steiner_Slope_A", 2.0f / 3.0f, 2.0f / 3.0f},
+    {"Steiner_Slope_A", 1.5f, 1.0f},
+};
+} // namespace
+
+// A hand-made preset file and a state holding the same value for a switch give the panel, and so
+// the synthesizer, the same item; the file's other values come as they are.
+TEST_F(SynthControllerTest, ASwitchsStoredValueGivesTheItemItSelectsOnLoadAndOnRestore)
+{
+    QuartonyxController* c = Open();
+    ASSERT_NE(c, nullptr);
+    JuceKorvaneLib::IPresetManager* presets = c->GetPresetManager();
+    ASSERT_NE(presets, nullptr);
+    int file = 0;
+    for (const StoredSwitch& s : kStoredSwitches)
+    {
+        for (const bool restore : {false, true})
+        {
+            SCOPED_TRACE(std::string(s.name) + " stored as " + std::to_string(s.stored)
+                         + (restore ? ", restored from a state" : ", loaded from a file"));
+            // Away from the item, and a knob the record moves.
+            Set(c, s.name, s.item > 0.5f ? 0.0f : 1.0f, 2);
+            Set(c, "Steiner_Cutoff_A", 0.75f, 2);
+            PresetData preset;
+            OnMessageThread([&] { preset = presets->GetCurrentPresetDataOfPart(0); });
+            preset.mId.mName = "Hand Made " + std::to_string(++file);
+            preset.mId.mPackName = "Mine";
+            preset.mId.mIsFactory = false;
+            preset.mValues[s.name] = s.stored;
+            preset.mValues["Steiner_Cutoff_A"] = 0.3f;
+            if (restore)
+            {
+                const std::string text = JuceKorvaneLib::WritePresetDataToString(preset);
+                Steinberg::MemoryStream state(const_cast<char*>(text.data()), static_cast<Steinberg::TSize>(text.size()));
+                EXPECT_EQ(c->setState(&state), Steinberg::kResultOk);
+            }
+            else
+            {
+                const std::filesystem::path path = mFolder / "hand" / preset.mId.mName;
+                ASSERT_TRUE(JuceKorvaneLib::WritePresetFile(path.string(), preset));
+                JuceKorvaneLib::PresetToLoadInfo info;
+                info.mPath = path.string();
+                info.mReadOptions = 0;
+                int answer = -1;
+                OnMessageThread([&] { answer = presets->RequestPresetLoad(info); });
+                EXPECT_EQ(answer, 0);
+            }
+            EXPECT_EQ(Value(c, s.name), s.item);
+            EXPECT_EQ(Value(c, "Steiner_Cutoff_A"), 0.3f) << "the record's other values";
+            // What the synthesizer is sent on a load: the edit buffer of the values now live.
+            PresetData live;
+            OnMessageThread([&] { live = presets->GetCurrentPresetDataOfPart(0); });
+            EXPECT_EQ(live.mValues[s.name], s.item);
+        }
+    }
+}
+
+// A host's edit of a list parameter moves its layers by the inverse morph, which blends list
+// values too and leaves a layer between two items; a save holds each layer as the item its
+// value selects, which a load or a restore gives back as it is.
+TEST_F(SynthControllerTest, ALayerAMorphMovedBetweenTwoItemsIsSavedAsTheItemItSelects)
+{
+    QuartonyxController* c = Open();
+    ASSERT_NE(c, nullptr);
+    Set(c, "Steiner_Slope_A", 0.0f, 2);
+    Set(c, "Steiner_Slope_B", 0.0f, 2);
+    // Half way through the four modes: the layer that takes the change lands between two.
+    Set(c, "Steiner_Slope", 0.5f, WrapperLib::kOriginHostAutomation);
+    const float liveA = Value(c, "Steiner_Slope_A");
+    const float liveB = Value(c, "Steiner_Slope_B");
+    const float itemA = WrapperLib::StoredStepValue(liveA, 4);
+    const float itemB = WrapperLib::StoredStepValue(liveB, 4);
+    ASSERT_NE(liveA, itemA) << "the layer is on an item: nothing to check";
+    PresetData saved;
+    OnMessageThread([&] { saved = c->GetPresetManager()->GetCurrentPresetDataOfPart(0); });
+    EXPECT_EQ(saved.mValues["Steiner_Slope_A"], itemA);
+    EXPECT_EQ(saved.mValues["Steiner_Slope_B"], itemB);
+
+    Steinberg::MemoryStream state;
+    OnMessageThread([&] { ASSERT_EQ(c->getState(&state), Steinberg::kResultOk); });
+    state.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+    QuartonyxController* restored = Open();
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->setState(&state), Steinberg::kResultOk);
+    EXPECT_EQ(Value(restored, "Steiner_Slope_A"), itemA);
+    EXPECT_EQ(Value(restored, "Steiner_Slope_B"), itemB);
+    EXPECT_EQ(Value(restored, "Steiner_Slope"), Value(c, "Steiner_Slope")) << "the mode the morph gives";
+}
+
