@@ -1,14 +1,20 @@
 // Stored values as the product's parameters take them back: a switch's value in a preset file or
-// a host's state becomes the item it selects, whichever road brings it.
+// a host's state becomes the item it selects, whichever road brings it, and a saved state gives
+// every value of the sound back bit for bit.
 
 #include "SynthControllerFixture.h"
 
 #include <Preset/files/PresetArchive.h>
 #include <Preset/files/PresetFiles.h>
 #include <Preset/manager/IPresetManager.h>
+#include <Preset/manager/IPresetParamWrapper.h>
+#include "Midi/MidiRpnOutput.h"
 #include "Params/ParamSteps.h"
 
+#include <cstring>
+#include <iomanip>
 #include <string>
+#include <vector>
 
 using namespace Korvane;
 using namespace Korvane::QuartonyxEditor;
@@ -122,3 +128,81 @@ TEST_F(SynthControllerTest, ALayerAMorphMovedBetweenTwoItemsIsSavedAsTheItemItSe
     EXPECT_EQ(Value(restored, "Steiner_Slope"), Value(c, "Steiner_Slope")) << "the mode the morph gives";
 }
 
+namespace
+{
+/// The sound's parameters a state carries and gives back as they are (the preset's float
+/// parameters, without those a load resets or leaves alone).
+std::vector<uint32_t> SoundParameters(QuartonyxController* c)
+{
+    std::vector<uint32_t> sound;
+    for (const uint32_t id : c->GetPresetManager()->GetPresetParamWrapper()->GetParamIds(0, 0))
+    {
+        const WrapperLib::ParamDescriptor& d = c->GetParamDescriptor(id);
+        if (d.mDefaultValue.IsFloat() && (d.mFlags & WrapperLib::kSavedInPreset) != 0
+            && (d.mFlags & (WrapperLib::kResetOnLoad | WrapperLib::kIgnoreOnLoad)) == 0
+            && (d.mVstFlags & WrapperLib::kVstMidiCcHelper) == 0)
+            sound.push_back(id);
+    }
+    return sound;
+}
+
+/// Values a parameter can hold, one column at a time: its ends, its middle step, and one of the
+/// 14-bit steps (the synthesizer's knob positions) whose 8 significant digits read as another float.
+float ColumnValue(const WrapperLib::ParamDescriptor& d, int column)
+{
+    if (column == 0)
+        return 0.0f;
+    if (column == 1)
+        return 1.0f;
+    const auto items = static_cast<int64_t>(d.GetItems().size());
+    if (d.mIsDiscrete)
+        return items < 2 ? 0.0f : static_cast<float>((items - 1) / 2) / static_cast<float>(items - 1);
+    return WrapperLib::NormalisedFrom14Bit(column == 2 ? 8192 : 1816);
+}
+
+uint32_t Bits(float value)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+} // namespace
+
+// The sound saved with a host's state comes back bit for bit in the instance that restores it:
+// every parameter of the sound, at its ends, its middle step and a knob position whose decimal
+// form needs a ninth digit (the layer that came back one float step off).
+TEST_F(SynthControllerTest, EveryValueOfTheSoundComesBackBitForBitFromTheSavedState)
+{
+    for (int column = 0; column < 4; ++column)
+    {
+        SCOPED_TRACE("column " + std::to_string(column));
+        QuartonyxController* saver = Open();
+        ASSERT_NE(saver, nullptr);
+        const std::vector<uint32_t> sound = SoundParameters(saver);
+        ASSERT_GT(sound.size(), 200u);
+        OnMessageThread([&] {
+            for (const uint32_t id : sound)
+                saver->SetParamValue(2, id, ColumnValue(saver->GetParamDescriptor(id), column));
+        });
+        Steinberg::MemoryStream saved;
+        OnMessageThread([&] { ASSERT_EQ(saver->getState(&saved), Steinberg::kResultOk); });
+        saved.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+        QuartonyxController* restored = Open();
+        ASSERT_NE(restored, nullptr);
+        EXPECT_EQ(restored->setState(&saved), Steinberg::kResultOk);
+        int differing = 0;
+        OnMessageThread([&] {
+            for (const uint32_t id : sound)
+            {
+                const float was = saver->GetParamFloatValue(id);
+                const float is = restored->GetParamFloatValue(id);
+                if (Bits(was) != Bits(is) && ++differing <= 10)
+                    ADD_FAILURE() << saver->GetParamDescriptor(id).mName << " saved as " << std::setprecision(9) << was
+                                  << ", restored as " << is;
+            }
+        });
+        EXPECT_EQ(differing, 0);
+        Close(restored);
+        Close(saver);
+    }
+}
