@@ -230,3 +230,31 @@ TEST(SynthHardwareMetadataTest, ReadingStaysInsideTheRecord)
     EXPECT_EQ(flagsOnly.mId.mName, "kept");
     EXPECT_EQ(flagsOnly.mId.mIsInitPreset, 1);
 }
+
+// A switch's value between its items or beyond them (a hand-made preset's) goes to the
+// synthesizer as the item it selects, as a load gives it to the panel; the preset is still sent.
+TEST_F(SynthPresetConverterTest, ASwitchsValueGoesAsTheItemItSelects)
+{
+    static const std::vector<std::string> kFourModes {"Low Pass", "Band Pass", "High Pass", "Notch"};
+    ParamDescriptor& modes = Descriptor(1100);
+    modes.mIsDiscrete = true;
+    modes.mItemList = &kFourModes;
+    ASSERT_TRUE(converter->BuildParameterMap(mConfig));
+    const auto wordOf = [&](float value) {
+        PresetData preset;
+        preset.mValues["W1100"] = value;
+        std::vector<uint8_t> bytes;
+        std::string sequence;
+        std::string error;
+        EXPECT_TRUE(converter->PresetDataToHardware(preset, bytes, sequence, "", error)) << value << ": " << error;
+        return bytes.empty() ? -1 : static_cast<int>(Word(bytes, 2518 + 2 * 76));
+    };
+    const struct
+    {
+        float stored;
+        float item;
+    } cases[] = {{0.4f, 1.0f / 3.0f}, {0.7f, 2.0f / 3.0f}, {1.5f, 1.0f}, {-0.25f, 0.0f}, {1.0f, 1.0f}};
+    for (const auto& c : cases)
+        EXPECT_EQ(wordOf(c.stored), wordOf(c.item)) << c.stored;
+    EXPECT_NE(wordOf(1.0f / 3.0f), wordOf(2.0f / 3.0f));
+}

@@ -17,6 +17,7 @@
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/ParamDescriptor.h"
 #include "Params/ParameterDescriptors.h"
+#include "Params/ParamSteps.h"
 
 #include <juce_events/juce_events.h>
 
@@ -147,8 +148,11 @@ TEST_F(SynthProcessTest, AProductPresetWrittenToTheLastSlotIsReadBackEqual)
     for (const auto& [name, value] : preset.mValues)
     {
         ASSERT_EQ(back.mValues.count(name), 1u) << name;
-        // Discrete parameters come back on their item, continuous ones within one 14-bit step.
-        EXPECT_NEAR(back.mValues.at(name), value, 1.0f / 16383.0f + 1e-6f) << name;
+        // Discrete parameters come back on the item their value selects, continuous ones within
+        // one 14-bit step.
+        const WrapperLib::ParamDescriptor& d = Descriptor(Id(name));
+        const float item = d.mIsDiscrete ? WrapperLib::StoredStepValue(value, static_cast<int64_t>(d.GetItems().size())) : value;
+        EXPECT_NEAR(back.mValues.at(name), item, 1.0f / 16383.0f + 1e-6f) << name;
     }
     // A slot past the last program is refused before anything is sent.
     EXPECT_FALSE(mIo->SendPreset(7, 96, preset, converter, sent, ""));

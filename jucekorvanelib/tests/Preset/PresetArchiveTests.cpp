@@ -102,6 +102,7 @@ TEST(PresetArchive, RoundTripsEveryMember)
     preset.mChildGroups = {{PresetDataId("P", "G", "", "", 0)}, {}};
     preset.mValues["Tiny"] = 1.17549435e-38f;
     preset.mValues["Third"] = 1.0f / 3.0f;
+    preset.mValues["NinthDigit"] = 0.110185266f; // 8 digits, 0.11018527, read as the next float
 
     PresetData read;
     ReadPresetDataFromString(read, WritePresetDataToString(preset));
@@ -115,7 +116,7 @@ TEST(PresetArchive, RoundTripsEveryMember)
     EXPECT_EQ(read.mChildren, preset.mChildren);
     EXPECT_EQ(read.mChildren[0].mType, "Pad");
     EXPECT_EQ(read.mChildGroups, preset.mChildGroups);
-    EXPECT_EQ(read.mValues, preset.mValues); // 8 digits give floats back exactly
+    EXPECT_EQ(read.mValues, preset.mValues); // 8 digits, or 9, give floats back exactly
 }
 
 TEST(PresetArchive, PartInstrumentsOfAnyValueSurviveSaveAndLoadAgain)

@@ -1,6 +1,7 @@
 #include "controller/PresetConverter.h"
 
 #include "Midi/MidiRpnOutput.h"
+#include "Params/ParamSteps.h"
 
 #include "CLog.h"
 
@@ -172,7 +173,11 @@ bool PresetConverter::PresetDataToHardware(const PresetData& preset, std::vector
                 return false;
             }
             const auto value = preset.mValues.find(name);
-            const float x = value != preset.mValues.end() ? value->second : descriptor->mDefaultValue.GetFloat();
+            float x = value != preset.mValues.end() ? value->second : descriptor->mDefaultValue.GetFloat();
+            // A switch goes as the item its value selects, as the panel takes it on a load: a
+            // value between two items is none the synthesizer has.
+            if (descriptor->mIsDiscrete && std::isfinite(x))
+                x = WrapperLib::StoredStepValue(x, static_cast<int64_t>(descriptor->GetItems().size()));
             uint16_t word = 0;
             if (UsesNormalisedWord(*descriptor))
                 word = NormalisedWord(x);

@@ -28,4 +28,15 @@ inline double SnapToStep(double normalized, int64_t items)
     return static_cast<double>(static_cast<float>(index) / static_cast<float>(items - 1));
 }
 
+/// A stored value of a stepped parameter with `items` items (a preset's, a state's) as a value
+/// the parameter can hold: the item it selects, as `SnapToStep` takes it, so that a value between
+/// two items or outside 0 .. 1 reaches the processor and the synthesizer as that item. One item:
+/// 0. No items (a stepped parameter without a list): `stored` unchanged.
+inline float StoredStepValue(float stored, int64_t items)
+{
+    if (items < 1)
+        return stored;
+    return items == 1 ? 0.0f : static_cast<float>(SnapToStep(stored, items));
+}
+
 } // namespace Korvane::WrapperLib

@@ -3,6 +3,7 @@
 #include "Params/BaseParameter.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/ParamDescriptor.h"
+#include "Params/ParamSteps.h"
 #include "Params/ParamVersion.h"
 #include "Params/ParameterDescriptors.h"
 #include "Params/VstParam.h"
@@ -54,6 +55,15 @@ ParamVersion VersionOfText(const std::string& text)
             version.mBugfix = std::atoi(text.c_str() + second + 1);
     }
     return version;
+}
+
+/// A stored float as the parameter can hold it: a stepped parameter's value is the item it
+/// selects (a hand-made preset's 0.4 or 1.5 for a switch), whichever road it is written by.
+float HeldValueOf(const ParamDescriptor& descriptor, float stored)
+{
+    if (!descriptor.mIsDiscrete || !std::isfinite(stored))
+        return stored;
+    return StoredStepValue(stored, static_cast<int64_t>(descriptor.GetItems().size()));
 }
 
 bool NotOlder(const ParamVersion& a, const ParamVersion& b)
@@ -236,7 +246,7 @@ void PresetParamWrapper::WriteParamValue(const PresetData& preset, uint32_t id, 
     {
         const auto stored = preset.mValues.find(key);
         if (stored != preset.mValues.end())
-            value = (d.mFlags & kResetOnLoad) != 0 ? d.mResetValue : stored->second;
+            value = (d.mFlags & kResetOnLoad) != 0 ? d.mResetValue : HeldValueOf(d, stored->second);
         else
             value = d.mDefaultValue;
         if (!std::isfinite(value.GetFloat()))
@@ -315,6 +325,9 @@ void PresetParamWrapper::ReadParamValue(PresetData& preset, uint32_t id, uint32_
     }
     else if (const auto* vst = dynamic_cast<const VstParam*>(parameter))
         value = static_cast<float>(vst->getNormalized());
+    // Saved as the item it selects, as it is loaded: a layer that a morph moved between two
+    // items (the inverse morph blends list values too) comes back as that item.
+    value = HeldValueOf(d, value);
     if ((skipDefault && d.mDefaultValue == value) || (d.mFlags & kResetOnLoad) != 0)
         preset.mValues.erase(key);
     else
@@ -365,8 +378,9 @@ bool PresetParamWrapper::LoadPreset(const PresetData& source, uint32_t part, uin
         const auto stored = preset.mValues.find(KeyOf(d, GetSlot(id)));
         if (!d.mDefaultValue.IsFloat() || stored == preset.mValues.end())
             continue;
+        // A stepped parameter takes a value outside 0 .. 1 to its first or last item.
         const float value = stored->second;
-        if (!std::isfinite(value) || (!IsInternalParam(id) && (value < 0.0f || value > 1.0f)))
+        if (!std::isfinite(value) || (!IsInternalParam(id) && !d.mIsDiscrete && (value < 0.0f || value > 1.0f)))
         {
             KLOG("preset", kLogError, "Preset value out of range: ", stored->first);
             return false;
