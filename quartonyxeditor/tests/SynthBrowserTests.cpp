@@ -590,11 +590,7 @@ TEST_F(SynthControllerTest, AStalledWriteANewerLoadStopsIsToldUnansweredAtItsOwn
     QuartonyxPresetBrowserController* browser = a->GetQuartonyxBrowser();
     JuceKorvaneLib::IPresetManager* presets = a->GetPresetManager();
     ASSERT_TRUE(SettleEditBufferWrites(*browser));
-    const auto status = [&] {
-        std::string text;
-        OnMessageThread([&] { text = a->GetExchangeStatus().GetText(); });
-        return text;
-    };
+    const auto status = [&] { return ExchangeStatusText(a); };
     ASSERT_EQ(status(), "");
     HardwareTest::SimulatorLog simulator(*mSynth.core);
     ASSERT_EQ(mSynth.Command("fault stall on"), "ok");
@@ -1456,11 +1452,7 @@ TEST_F(SynthControllerTest, AWriteTheTransferLockKeptBackSaysTheLinkIsBusyAndGoe
     QuartonyxPresetBrowserController* browser = a->GetQuartonyxBrowser();
     JuceKorvaneLib::IPresetManager* presets = a->GetPresetManager();
     ASSERT_TRUE(SettleEditBufferWrites(*browser));
-    const auto status = [&] {
-        std::string text;
-        OnMessageThread([&] { text = a->GetExchangeStatus().GetText(); });
-        return text;
-    };
+    const auto status = [&] { return ExchangeStatusText(a); };
     ASSERT_TRUE(WaitFor([&] { return status().empty(); }, 20000)) << status();
     const std::string busy = "The link to the synthesizer is busy: the panel's sound is not on it yet";
     SysexSettings shortWait = GetSysexSettings();

@@ -125,6 +125,13 @@ protected:
         return controller;
     }
     void OnMessageThread(const std::function<void()>& call) { ASSERT_TRUE(mMessageThread->CallSync(call)); }
+    /// The header's exchange status text of `c`, read on the message thread.
+    std::string ExchangeStatusText(QuartonyxController* c)
+    {
+        std::string text;
+        OnMessageThread([&] { text = c->GetExchangeStatus().GetText(); });
+        return text;
+    }
     uint32_t Id(QuartonyxController* c, const std::string& name) { return c->GetFunParamNameToId(0)(name); }
     float Value(QuartonyxController* c, const std::string& name)
     {

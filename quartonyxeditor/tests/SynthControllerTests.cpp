@@ -1817,11 +1817,7 @@ TEST_F(SynthControllerTest, AConnectTheSynthesizerLeavesUnansweredReadsItsSoundO
     ASSERT_EQ(mSynth.Command("poke 24 4096"), "ok");
     ASSERT_EQ(mSynth.Command("fault stall on"), "ok");
     Set(a, "Activate Instance", 1.0f, 11);
-    const auto status = [&] {
-        std::string text;
-        OnMessageThread([&] { text = a->GetExchangeStatus().GetText(); });
-        return text;
-    };
+    const auto status = [&] { return ExchangeStatusText(a); };
     EXPECT_EQ(status(), SynthExchangeStatus::kReadingText) << "said connected before the exchange";
     ASSERT_TRUE(WaitFor([&] { return status() == "The synthesizer does not answer: its sound is not read yet"; }, 20000))
         << status();
@@ -1851,11 +1847,7 @@ TEST_F(SynthControllerTest, AConnectIsToldOnlyOnceTheSoundAndTheSettingsAreIn)
     ASSERT_EQ(mSynth.Command("poke 24 4096"), "ok");
     ASSERT_EQ(mSynth.Command("global 0 5"), "ok"); // MIDI input channel 6 of 16
     ASSERT_EQ(mSynth.Command("fault stall on"), "ok");
-    const auto status = [&] {
-        std::string text;
-        OnMessageThread([&] { text = a->GetExchangeStatus().GetText(); });
-        return text;
-    };
+    const auto status = [&] { return ExchangeStatusText(a); };
     const auto watched = [&](auto read) {
         decltype(read(a->GetExchangeStatus().GetWatch())) value {};
         OnMessageThread([&] { value = read(a->GetExchangeStatus().GetWatch()); });
@@ -1952,11 +1944,7 @@ TEST_F(SynthControllerTest, ATakeOverConnectIsConnectedOnlyOnceItsWriteIsAnswere
     Set(b, "Activate Instance", 1.0f, 11);
     ASSERT_EQ(a->GetInstanceState(), InstanceState::Inactive);
     ASSERT_TRUE(WaitFor([&] { return b->IsStartupExchangeDone(); }, 4000));
-    const auto status = [&] {
-        std::string text;
-        OnMessageThread([&] { text = a->GetExchangeStatus().GetText(); });
-        return text;
-    };
+    const auto status = [&] { return ExchangeStatusText(a); };
     ASSERT_EQ(mSynth.Command("fault stall on"), "ok");
     Set(a, "Activate Instance", 1.0f, 11);
     ASSERT_EQ(a->GetInstanceState(), InstanceState::ActiveConnected);
@@ -1992,11 +1980,7 @@ TEST_F(SynthControllerTest, ALibraryLoadBeforeAnUnansweredConnectsReadIsWhatTheP
     ASSERT_TRUE(mSynth.Connect());
     ASSERT_EQ(mSynth.Command("fault stall on"), "ok");
     Set(a, "Activate Instance", 1.0f, 11);
-    const auto status = [&] {
-        std::string text;
-        OnMessageThread([&] { text = a->GetExchangeStatus().GetText(); });
-        return text;
-    };
+    const auto status = [&] { return ExchangeStatusText(a); };
     ASSERT_TRUE(WaitFor([&] { return status() == "The synthesizer does not answer: its sound is not read yet"; }, 20000))
         << status();
     const std::string file =
@@ -2033,11 +2017,7 @@ TEST_F(SynthControllerTest, APresetLoadedWhileConnectReadsTheSynthesizersSoundSt
     ASSERT_EQ(mSynth.Command("poke 24 4096"), "ok");
     ASSERT_EQ(mSynth.Command("fault delay 20"), "ok");
     Set(a, "Activate Instance", 1.0f, 11);
-    const auto status = [&] {
-        std::string text;
-        OnMessageThread([&] { text = a->GetExchangeStatus().GetText(); });
-        return text;
-    };
+    const auto status = [&] { return ExchangeStatusText(a); };
     ASSERT_EQ(status(), SynthExchangeStatus::kReadingText);
     // The read is on its way: the synthesizer has begun to answer it.
     ASSERT_TRUE(WaitFor([&] { return simulator.Count("OUT F0") > 0; }, 5000));
@@ -2069,11 +2049,7 @@ TEST_F(SynthControllerTest, AnUnansweredMemoryReadIsToldInTheHeaderUntilTheSynth
 {
     QuartonyxController* a = OpenActiveConnected();
     ASSERT_NE(a, nullptr);
-    const auto status = [&] {
-        std::string text;
-        OnMessageThread([&] { text = a->GetExchangeStatus().GetText(); });
-        return text;
-    };
+    const auto status = [&] { return ExchangeStatusText(a); };
     ASSERT_TRUE(WaitFor([&] { return status().empty(); }, 20000)) << status();
     // The read's sound goes back to the synthesizer after the start-up exchange, whatever the
     // header says: a stall that met that write would leave it unanswered too.
@@ -2107,11 +2083,7 @@ TEST_F(SynthControllerTest, AReportedProgramWhoseReadGoesUnansweredIsReadOnceThe
     ASSERT_EQ(mSynth.Command("poke 24 0"), "ok");
     const float before = a->GetParamFloatValue(Id(a, "Steiner_Cutoff_A"));
     ASSERT_NE(before, 0.25f);
-    const auto status = [&] {
-        std::string text;
-        OnMessageThread([&] { text = a->GetExchangeStatus().GetText(); });
-        return text;
-    };
+    const auto status = [&] { return ExchangeStatusText(a); };
     ASSERT_EQ(mSynth.Command("fault stall on"), "ok");
     ASSERT_EQ(mSynth.Command("load 1 5"), "ok");
     ASSERT_TRUE(WaitFor([&] { return status() == "The synthesizer does not answer: its sound is not read yet"; }, 20000))
