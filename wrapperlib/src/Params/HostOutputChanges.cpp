@@ -163,9 +163,10 @@ void HostOutputChanges::NoteHandOvers(Steinberg::Vst::IParameterChanges* in)
         mLastHandOver[id].store((uint64_t {at} << 32) | static_cast<uint32_t>(word), std::memory_order_release);
         // The copy of what the host told the controller, or the echo of what it was handed: the
         // controller has it. So is the copy of the edit it performed last (as often as the host
-        // hands it on: each perform of the value brings one).
-        if (word == mTold[id].load(std::memory_order_acquire) || word == mHanded[id].load(std::memory_order_acquire)
-            || word == mPerformed[id].load(std::memory_order_acquire))
+        // hands it on: each perform of the value brings one), and of a value the plug-in gave the
+        // parameter on its own or the one that replaced, which the host read (IsPluginsOwnValue).
+        if (word == mTold[id].load(std::memory_order_acquire) || word == mPerformed[id].load(std::memory_order_acquire)
+            || IsPluginsOwnValue(id, static_cast<float>(value)))
             return;
         mHostWords[id].store(word, std::memory_order_release);
         mWordsPending[id / 64].fetch_or(uint64_t {1} << (id % 64), std::memory_order_acq_rel);
@@ -202,6 +203,15 @@ bool HostOutputChanges::HeldNow(uint32_t id, double answer)
         return false;
     }
     return true;
+}
+
+bool HostOutputChanges::IsPluginsOwnValue(uint32_t id, float value) const
+{
+    if (!Followed(id))
+        return false;
+    const uint64_t word = kWaiting | Bits(value);
+    return mReplaced[id].load(std::memory_order_acquire) == word || mHanded[id].load(std::memory_order_acquire) == word
+        || (mValues[id].load(std::memory_order_acquire) & (kWaiting | 0xFFFFFFFFu)) == word;
 }
 
 bool HostOutputChanges::HasWaiting() const

@@ -92,6 +92,11 @@ public:
     int32_t Write(Steinberg::Vst::IParameterChanges* out);
     /// Whether a value waits for the host (any thread).
     bool HasWaiting() const;
+    /// Whether the normalised `value` of `id` is one the plug-in gave the parameter on its own
+    /// since the host's last word on it, which the host may hold and hand on: the value noted
+    /// (waiting, or handed to the host and not echoed yet: the host may have read it meanwhile)
+    /// or the one it replaced (NoteReplacing). Any thread.
+    bool IsPluginsOwnValue(uint32_t id, float value) const;
 
     /// The words of the marks a block reads when nothing waits: one bit per word of the waiting
     /// values' marks that may hold a bit, set after it (a bit may outlive its word's bits). An

@@ -608,3 +608,33 @@ TEST(HostOutputChanges, AnAppliedEditStandsForTheHostsWordsMergedIntoIt)
     }
     EXPECT_EQ(HostOutputChanges().TakeHostWords(InternalParamIds::MakeSlotId(1, 3)), 1u) << "not followed";
 }
+
+// The host hands the processor a current value the plug-in gave the parameter on its own (a Morph
+// move's, which the host read before it was handed any) or the one that value replaced, in the
+// block that hands a later Morph move: the host's copy, no word of its own, until it says one.
+TEST(HostOutputChanges, TheHostsHandOverOfAValueThePlugInGaveOrReplacedIsItsCopy)
+{
+    HostOutputChanges outputs;
+    const auto answer = [](uint32_t) { return 0.5; };
+    outputs.NoteReplacing(7, 0.5f, outputs.HostWordsTold(7), 0.3f);
+    for (const float held : {0.3f, 0.5f})
+    {
+        SCOPED_TRACE(held);
+        EXPECT_TRUE(outputs.IsPluginsOwnValue(7, held));
+        Changes block = HandOver({{7, held}});
+        outputs.NoteHandOvers(&block);
+        EXPECT_TRUE(outputs.HoldsHostWords(answer));
+    }
+    Changes out;
+    ASSERT_EQ(outputs.Write(&out), 1);
+    EXPECT_TRUE(outputs.IsPluginsOwnValue(7, 0.5f)) << "handed, not echoed yet";
+    EXPECT_FALSE(outputs.IsPluginsOwnValue(7, 0.4f));
+    EXPECT_FALSE(outputs.IsPluginsOwnValue(HostOutputChanges::kCapacity, 0.5f)) << "not followed";
+
+    EXPECT_FALSE(outputs.Forget(7, 0.8f)) << "the host's own word";
+    EXPECT_FALSE(outputs.IsPluginsOwnValue(7, 0.3f));
+    EXPECT_FALSE(outputs.IsPluginsOwnValue(7, 0.5f));
+    Changes edit = HandOver({{7, 0.3}});
+    outputs.NoteHandOvers(&edit);
+    EXPECT_FALSE(outputs.HoldsHostWords(answer)) << "the host's edit back to the value replaced";
+}

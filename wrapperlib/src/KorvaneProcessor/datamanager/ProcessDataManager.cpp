@@ -1393,7 +1393,12 @@ void ProcessDataManager::TakeHostChange(Steinberg::Vst::IParamValueQueue& hostQu
                 if (!handler->GetRebufferizer().HasPendingChanges() &&
                     handler->GetParameterValue(static_cast<uint32_t>(packet.mId), &holds))
                     mSuperseded.NoteHolds(p, holds);
-                if (mSuperseded.IsHeldCopy(p, packet.mValue))
+                // Beside the controller's queued edit of the parameter in this set-up (a host that
+                // ran no block since its edit and the Morph moves after it), only the controller
+                // tells the copy apart: a value it gave the parameter on its own, or the one that
+                // replaced, which the host read or was handed and hands on.
+                if (mSuperseded.IsHeldCopy(p, packet.mValue)
+                    || mHost->IsHostCopyOfOwnValue(p, static_cast<float>(held)))
                 {
                     if (pairsHandOver)
                         HoldAck(data, PendingAck {p, handOverRound, true});

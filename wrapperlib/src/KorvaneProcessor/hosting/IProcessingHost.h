@@ -81,6 +81,12 @@ public:
     {
         return false;
     }
+    /// Audio side: whether the host's hand-over of the normalised `value` of slot-0 parameter
+    /// `paramId` is its copy of a value the controller holds or held on its own since the host's
+    /// last word on it (a Morph move's current value, or the one it replaced): the host read it or
+    /// was handed it, and hands it on until it is told another. No edit, whatever the processor
+    /// was handed before it in the block. Must not allocate or block.
+    virtual bool IsHostCopyOfOwnValue(uint32_t paramId, float value) const { return false; }
     /// The controller's MIDI assignment manager (controllers from the host's MIDI-CC helper
     /// parameters, takeover), or null when there is none. Its lookups and the audio takeover
     /// table are used from the audio side.

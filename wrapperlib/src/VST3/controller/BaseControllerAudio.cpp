@@ -342,6 +342,10 @@ public:
     {
         return Call(false, [&](IProcessingHost& h) { return h.RedirectParamChange(paramId, value, targetId, targetValue); });
     }
+    bool IsHostCopyOfOwnValue(uint32_t paramId, float value) const override
+    {
+        return Call(false, [&](IProcessingHost& h) { return h.IsHostCopyOfOwnValue(paramId, value); });
+    }
     JuceKorvaneLib::IMidiAssignmentManager* GetMidiAssignmentManager() const override
     {
         return Call(static_cast<JuceKorvaneLib::IMidiAssignmentManager*>(nullptr),
@@ -373,6 +377,13 @@ bool ControllerProcessors::HostGate::AskSecondList(const void* gate, uint32_t sl
 {
     const HostGate& self = *static_cast<const HostGate*>(gate);
     return self.Call(false, [&self, slot](IProcessingHost&) { return self.mTargetQuestion(slot); });
+}
+
+// The host's hand-over is judged against the values the controller gave the parameter on its own
+// (HostOutputChanges): the audio side knows only what the processor holds and held.
+bool BaseController::IsHostCopyOfOwnValue(uint32_t paramId, float value) const
+{
+    return mHostLink.Outputs().IsPluginsOwnValue(paramId, value);
 }
 
 IProcessingHost& ControllerProcessors::HostFor(IProcessingHost& controller)
