@@ -741,6 +741,7 @@ bool BaseController::InitProcessing()
     bool ok = true;
     // Through the hosting's gate: processors left to a block as the instance goes answer
     // nothing into it afterwards.
+    mProcessors.SetHostOutputs(mHostLink.Outputs());
     if (!mProcessors.Manager()->Init(&mProcessors.HostFor(*this)))
     {
         KLOG("init", kLogError, "mPlugInsManager->Init(this) failed: BaseController:", __LINE__,

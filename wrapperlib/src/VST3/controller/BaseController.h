@@ -564,7 +564,6 @@ public:
     /// The controller itself: its assignments and takeover tables serve the host's MIDI-CC
     /// helper parameters on the audio side too.
     JuceKorvaneLib::IMidiAssignmentManager* GetMidiAssignmentManager() const override;
-    bool IsHostCopyOfOwnValue(uint32_t paramId, float value) const override;
     virtual ParamMappingMgr& GetParamMappingMgr() { return *mParamMappingMgr; }
     /// The parameter chosen as source of a parameter transfer (kNoParamId: none).
     uint32_t GetTransferSourceId() const { return mTransferSourceId; }

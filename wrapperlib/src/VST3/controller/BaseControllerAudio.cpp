@@ -248,7 +248,10 @@ tresult PLUGIN_API BaseController::process(ProcessData& data)
 class ControllerProcessors::HostGate final : public IProcessingHost, public Korvane::AudioBlockObject
 {
 public:
-    explicit HostGate(IProcessingHost& target) : mTarget(&target), mTargetQuestion(target.GetSecondListQuestion()) {}
+    HostGate(IProcessingHost& target, const HostOutputChanges* outputs)
+        : mTarget(&target), mTargetQuestion(target.GetSecondListQuestion()), mOutputs(outputs)
+    {
+    }
     IProcessingHost* Target() const { return mTarget.load(); }
     /// Message side, as the controller goes: no call reaches it after this returns true; false,
     /// logged, when a call under way has not ended at the bound.
@@ -344,7 +347,10 @@ public:
     }
     bool IsHostCopyOfOwnValue(uint32_t paramId, float value) const override
     {
-        return Call(false, [&](IProcessingHost& h) { return h.IsHostCopyOfOwnValue(paramId, value); });
+        // The controller's record, read while the controller is there (as every call).
+        return Call(false, [&](IProcessingHost&) {
+            return mOutputs != nullptr && mOutputs->IsPluginsOwnValue(paramId, value);
+        });
     }
     JuceKorvaneLib::IMidiAssignmentManager* GetMidiAssignmentManager() const override
     {
@@ -370,6 +376,7 @@ private:
     std::atomic<IProcessingHost*> mTarget;
     mutable std::atomic<int32_t> mCalls {0};
     const SecondListQuestion mTargetQuestion; ///< the target's, taken as the gate is made
+    const HostOutputChanges* const mOutputs;  ///< the target's record of its own values
 };
 
 QNX_AUDIO_BLOCK_CODE
@@ -379,17 +386,10 @@ bool ControllerProcessors::HostGate::AskSecondList(const void* gate, uint32_t sl
     return self.Call(false, [&self, slot](IProcessingHost&) { return self.mTargetQuestion(slot); });
 }
 
-// The host's hand-over is judged against the values the controller gave the parameter on its own
-// (HostOutputChanges): the audio side knows only what the processor holds and held.
-bool BaseController::IsHostCopyOfOwnValue(uint32_t paramId, float value) const
-{
-    return mHostLink.Outputs().IsPluginsOwnValue(paramId, value);
-}
-
 IProcessingHost& ControllerProcessors::HostFor(IProcessingHost& controller)
 {
     if (mHostGate == nullptr || mHostGate->Target() != &controller)
-        mHostGate = std::shared_ptr<HostGate>(new HostGate(controller)); // the class's allocation, in the region
+        mHostGate = std::shared_ptr<HostGate>(new HostGate(controller, mHostOutputs)); // the class's allocation, in the region
     return *mHostGate;
 }
 

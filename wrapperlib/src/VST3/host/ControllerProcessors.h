@@ -13,6 +13,7 @@
 namespace Korvane::WrapperLib
 {
 class ControllerSlotSwitch;
+class HostOutputChanges;
 class IMixerStatisticsListener;
 class IProcessingHost;
 class ParamListenerRegistry;
@@ -70,6 +71,10 @@ public:
     /// it. The processor manager is initialised with it, Build hands it to the process data
     /// manager; processors left to a block then answer nothing into the controller that went.
     IProcessingHost& HostFor(IProcessingHost& controller);
+    /// The controller's record of the values it gave host parameters on its own, which the gate
+    /// answers the audio side's question of a host's copy from (IsHostCopyOfOwnValue) while the
+    /// controller is there. Before HostFor.
+    void SetHostOutputs(const HostOutputChanges& outputs) { mHostOutputs = &outputs; }
 
     /// The processor manager (null outside initialize ... terminate).
     PlugInsManager* Manager() const { return mPlugInsManager.get(); }
@@ -113,6 +118,7 @@ private:
     std::unique_ptr<PlugInsMixer> mMixer;
     /// Between the hosting and the controller (HostFor); goes with the hosting Abandon leaves.
     std::shared_ptr<HostGate> mHostGate;
+    const HostOutputChanges* mHostOutputs = nullptr;
     /// The flags before the run state: what a block reads of this object lies in its first lines.
     ControllerProcessingState mState;
     SlotRunState mRunState;

@@ -130,7 +130,6 @@ public:
     }
     /// The values waiting for the next block (its audio side is the audio thread's).
     HostOutputChanges& Outputs() { return mOutputs; }
-    const HostOutputChanges& Outputs() const { return mOutputs; }
     /// The host's tellings back of the edits performed, which it may tell after its own later
     /// edits (its NoteTell and TakeHandedOver on controller threads, NoteHandOvers on the audio
     /// thread).
