@@ -176,8 +176,7 @@ bool PresetConverter::PresetDataToHardware(const PresetData& preset, std::vector
             float x = value != preset.mValues.end() ? value->second : descriptor->mDefaultValue.GetFloat();
             // A switch goes as the item its value selects, as the panel takes it on a load: a
             // value between two items is none the synthesizer has.
-            if (descriptor->mIsDiscrete && std::isfinite(x))
-                x = WrapperLib::StoredStepValue(x, static_cast<int64_t>(descriptor->GetItems().size()));
+            x = WrapperLib::HeldStepValue(*descriptor, x);
             uint16_t word = 0;
             if (UsesNormalisedWord(*descriptor))
                 word = NormalisedWord(x);

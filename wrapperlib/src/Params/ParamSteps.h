@@ -3,6 +3,7 @@
 // processor, which plays the item, and by the controller, which answers the host with it.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace Korvane::WrapperLib
@@ -37,6 +38,17 @@ inline float StoredStepValue(float stored, int64_t items)
     if (items < 1)
         return stored;
     return items == 1 ? 0.0f : static_cast<float>(SnapToStep(stored, items));
+}
+
+/// A stored float as the parameter `descriptor` can hold it, whichever road writes it: a stepped
+/// parameter's value is the item it selects (a hand-made preset's 0.4 or 1.5 for a switch); any
+/// other value, and a value that is no number, unchanged.
+template <typename Descriptor>
+float HeldStepValue(const Descriptor& descriptor, float stored)
+{
+    if (!descriptor.mIsDiscrete || !std::isfinite(stored))
+        return stored;
+    return StoredStepValue(stored, static_cast<int64_t>(descriptor.GetItems().size()));
 }
 
 } // namespace Korvane::WrapperLib

@@ -57,15 +57,6 @@ ParamVersion VersionOfText(const std::string& text)
     return version;
 }
 
-/// A stored float as the parameter can hold it: a stepped parameter's value is the item it
-/// selects (a hand-made preset's 0.4 or 1.5 for a switch), whichever road it is written by.
-float HeldValueOf(const ParamDescriptor& descriptor, float stored)
-{
-    if (!descriptor.mIsDiscrete || !std::isfinite(stored))
-        return stored;
-    return StoredStepValue(stored, static_cast<int64_t>(descriptor.GetItems().size()));
-}
-
 bool NotOlder(const ParamVersion& a, const ParamVersion& b)
 {
     if (a.mMajor != b.mMajor)
@@ -246,7 +237,7 @@ void PresetParamWrapper::WriteParamValue(const PresetData& preset, uint32_t id, 
     {
         const auto stored = preset.mValues.find(key);
         if (stored != preset.mValues.end())
-            value = (d.mFlags & kResetOnLoad) != 0 ? d.mResetValue : HeldValueOf(d, stored->second);
+            value = (d.mFlags & kResetOnLoad) != 0 ? d.mResetValue : HeldStepValue(d, stored->second);
         else
             value = d.mDefaultValue;
         if (!std::isfinite(value.GetFloat()))
@@ -327,7 +318,7 @@ void PresetParamWrapper::ReadParamValue(PresetData& preset, uint32_t id, uint32_
         value = static_cast<float>(vst->getNormalized());
     // Saved as the item it selects, as it is loaded: a layer that a morph moved between two
     // items (the inverse morph blends list values too) comes back as that item.
-    value = HeldValueOf(d, value);
+    value = HeldStepValue(d, value);
     if ((skipDefault && d.mDefaultValue == value) || (d.mFlags & kResetOnLoad) != 0)
         preset.mValues.erase(key);
     else
