@@ -152,7 +152,7 @@ bool HostOutputChanges::Forget(uint32_t id, double value, bool repeats)
     return false;
 }
 
-QNX_AUDIO_BLOCK_CODE
+QNX_AUDIO_BLOCK_REST
 void HostOutputChanges::NoteHandOvers(Steinberg::Vst::IParameterChanges* in)
 {
     ForEachLastPoint(in, [this](uint32_t id, Steinberg::Vst::ParamValue value) {
@@ -231,7 +231,7 @@ void HostOutputChanges::PlaceWaitingWords(WaitingWords& words)
     mWaitingWords = &words;
 }
 
-QNX_AUDIO_BLOCK_CODE
+QNX_AUDIO_BLOCK_REST
 int32_t HostOutputChanges::Write(Steinberg::Vst::IParameterChanges* out)
 {
     if (out == nullptr)

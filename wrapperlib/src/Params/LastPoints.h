@@ -8,10 +8,10 @@
 namespace Korvane::WrapperLib
 {
 /// Calls `take(id, value)` with the last point of each parameter in `in` that has one (none when
-/// `in` is null). No lock, no allocation: the audio thread's. Every block runs it: it is inlined
-/// into its callers, which lie in the block code section (basictools/AudioBlockCode.h), where an
-/// instance of its own would lie in the usual code (GCC takes no template's instance into a
-/// section beside other functions).
+/// `in` is null). No lock, no allocation: the audio thread's. Every block with parameter changes
+/// runs it: it is inlined into its callers, which lie with the rest of the block code
+/// (basictools/AudioBlockCode.h), where an instance of its own would lie in the usual code (GCC
+/// takes no template's instance into a section beside other functions).
 template <typename Take>
 __attribute__((always_inline)) inline void ForEachLastPoint(Steinberg::Vst::IParameterChanges* in, Take&& take)
 {

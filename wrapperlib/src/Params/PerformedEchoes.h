@@ -110,8 +110,8 @@ public:
     }
 
     /// Audio thread, at a block's start: the host hands the processor its values in `in` (the
-    /// last point of each parameter). No lock, no allocation. Inlined into the block's call,
-    /// which lies in the block code section (basictools/AudioBlockCode.h).
+    /// last point of each parameter). No lock, no allocation. Inlined into the call that notes a
+    /// block's hand-overs, which lies with the rest of the block code (basictools/AudioBlockCode.h).
     __attribute__((always_inline)) void NoteHandOvers(Steinberg::Vst::IParameterChanges* in)
     {
         ForEachLastPoint(in, [this](uint32_t id, Steinberg::Vst::ParamValue value) {

@@ -843,9 +843,20 @@ void ProcessDataManager::OweDelivery()
     // The slots' flags first, read here rather than through the slots (whose references to them
     // lie in each slot's first page): an idle block meets their one line, not the slots' pages.
     for (uint32_t slot = 0; !owed && slot < 3; ++slot)
-        owed = mOutputPending[slot].load(std::memory_order_acquire) && mStore->mSlots[slot].HoldsOutput();
-    if (!owed)
-        return;
+        owed = mOutputPending[slot].load(std::memory_order_acquire) && SlotHoldsOutput(slot);
+    if (owed)
+        WakeForOwedDelivery();
+}
+
+QNX_AUDIO_BLOCK_REST
+bool ProcessDataManager::SlotHoldsOutput(uint32_t slot) const
+{
+    return mStore->mSlots[slot].HoldsOutput();
+}
+
+QNX_AUDIO_BLOCK_REST
+void ProcessDataManager::WakeForOwedDelivery()
+{
     mDeliveryOwed.store(++mDeliveryNumber, std::memory_order_release);
     mTickResting.store(false, std::memory_order_seq_cst);
     const uint64_t one = 1;
@@ -871,6 +882,12 @@ void ProcessDataManager::AwaitDelivery(std::chrono::nanoseconds bound)
         mDeliveryLate = false;
         return;
     }
+    AwaitOwedDelivery(owed, bound);
+}
+
+QNX_AUDIO_BLOCK_REST
+void ProcessDataManager::AwaitOwedDelivery(uint32_t owed, std::chrono::nanoseconds bound)
+{
     // On the message thread (a host that runs its blocks there) nobody else delivers; after an
     // unmet wait the message thread is held elsewhere, and the blocks go on without it. A host's
     // run loop that dispatches the message thread is the host's thread, woken at its pace: a
@@ -1060,13 +1077,7 @@ void ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes,
     {
         const uint32_t noted = mLearningTurns.mNoted.load(std::memory_order_acquire);
         if (noted != mLearningTurnsSeen || !mLearningTurnsWatched)
-        {
-            JuceKorvaneLib::IMidiAssignmentManager* midi = mHost->GetMidiAssignmentManager();
-            if (midi != nullptr && midi->HasLearningTurns())
-                TakeLearningTurns(*midi, block, slot);
-            if (midi == nullptr || !midi->HasLearningTurns())
-                mLearningTurnsSeen = noted;
-        }
+            AskLearningTurns(block, slot, noted);
     }
     // The host's changes of blocks that skipped the slot come before this block's own.
     if (slot < ProcessDataStore::kSlotCount && mStore->mSlots[slot].mSkippedChangeCount != 0)
@@ -1079,6 +1090,16 @@ void ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes,
     const int32_t queues = changes->getParameterCount();
     if (queues > 0)
         TakeHostChanges(*changes, queues, block, slot);
+}
+
+QNX_AUDIO_BLOCK_REST
+void ProcessDataManager::AskLearningTurns(ProcessBlock& block, uint32_t slot, uint32_t noted)
+{
+    JuceKorvaneLib::IMidiAssignmentManager* midi = mHost->GetMidiAssignmentManager();
+    if (midi != nullptr && midi->HasLearningTurns())
+        TakeLearningTurns(*midi, block, slot);
+    if (midi == nullptr || !midi->HasLearningTurns())
+        mLearningTurnsSeen = noted;
 }
 
 bool ProcessDataManager::TakeQueuedEdits(SlotProcessData& data, ProcessBlock& block)
@@ -1799,9 +1820,15 @@ void ProcessDataManager::SetUpMidi(Steinberg::Vst::IEventList* events, ProcessBl
                 TakeHostMidi(*events, count, block, slot, midiState);
         }
     }
-    if (runState == nullptr || slot >= 3)
+    // Without a switch-over mode the block's MIDI changes nothing of the switch-over.
+    if (runState == nullptr || slot >= 3 || runState->mSwitchMode == 0)
         return;
-    SlotRunState& run = *runState;
+    FollowSwitchOverMidi(slot, entryState, midiState, *runState);
+}
+
+QNX_AUDIO_BLOCK_REST
+void ProcessDataManager::FollowSwitchOverMidi(uint32_t slot, int entryState, int midiState, SlotRunState& run)
+{
     if (entryState == 1 && midiState == 2)
     {
         if (run.mSwitchMode == 2)
@@ -1990,10 +2017,8 @@ void ProcessDataManager::TearDownKorvaneProcessData(ProcessBlock& block, uint32_
             QueueProcessorOutput(slot, *handler, block.mOutputEvents, block.mOutputEventCount, false);
         block.mOutputEventCount = 0;
     }
-    for (uint32_t i = 0; i < block.mDataCount; ++i)
-        if (!data.mFreeQueue.Push(block.mData[i]))
-            std::free(block.mData[i].mData); // never reached: set-up takes no more than fits
-    block.mDataCount = 0;
+    if (block.mDataCount != 0)
+        ReturnBlockData(block, data);
 
     if (!fromSecondList && block.mFeedbackCount != 0 && block.mFeedback != nullptr)
         PushFeedback(block, slot);
@@ -2013,6 +2038,15 @@ void ProcessDataManager::TearDownKorvaneProcessData(ProcessBlock& block, uint32_
     if (data.mPendingAckCount != 0 && !fromSecondList && slot < ProcessDataStore::kSlotCount
         && (handler == nullptr || !handler->GetRebufferizer().HasPendingChanges()))
         ReleaseAcks(data);
+}
+
+QNX_AUDIO_BLOCK_REST
+void ProcessDataManager::ReturnBlockData(ProcessBlock& block, SlotProcessData& data)
+{
+    for (uint32_t i = 0; i < block.mDataCount; ++i)
+        if (!data.mFreeQueue.Push(block.mData[i]))
+            std::free(block.mData[i].mData); // never reached: set-up takes no more than fits
+    block.mDataCount = 0;
 }
 
 // The MIDI of a block that had some: to the host's output events, as the output mode says, and

@@ -391,6 +391,9 @@ private:
     /// change it was, now that the controller drives a parameter (the controller's side took
     /// them with the assignment).
     void TakeSkippedHostChanges(Processor::ProcessBlock& block, uint32_t slot);
+    /// The host's learning turns noted since the last block (`noted` the count now), taken
+    /// before the block's own changes (SetUpParams's part).
+    void AskLearningTurns(Processor::ProcessBlock& block, uint32_t slot, uint32_t noted);
     void TakeLearningTurns(JuceKorvaneLib::IMidiAssignmentManager& midi, Processor::ProcessBlock& block,
                            uint32_t slot);
     /// Audio side: whether the host's change of a MIDI controller helper of the slot (its index
@@ -403,6 +406,14 @@ private:
     /// The host's `count` MIDI events of the block to the slot's processor (or deferred).
     void TakeHostMidi(Steinberg::Vst::IEventList& events, int32_t count, Processor::ProcessBlock& block, uint32_t slot,
                       int& midiState);
+    /// What the block's MIDI means for the slot's switch-over (`entryState` the MIDI state before
+    /// the block's events, `midiState` after): a second instance's promotion or a fade's start.
+    /// SetUpMidi's part while a switch-over mode is set.
+    void FollowSwitchOverMidi(uint32_t slot, int entryState, int midiState, SlotRunState& run);
+    /// The block's data messages back to the slot's free queue (TearDownKorvaneProcessData's part).
+    void ReturnBlockData(Processor::ProcessBlock& block, SlotProcessData& data);
+    /// AwaitDelivery's wait, once a delivery is owed that has not come.
+    void AwaitOwedDelivery(uint32_t owed, std::chrono::nanoseconds bound);
     /// The block's feedback channels to the slot's streams (TearDownKorvaneProcessData's part).
     void PushFeedback(const Processor::ProcessBlock& block, uint32_t slot);
     /// The MIDI of a block that had some, to the host's events and the note parameters
@@ -436,6 +447,10 @@ private:
     /// Audio thread, as a block ends: output waits for the message thread, which is woken to
     /// deliver it now (OnReadable).
     void OweDelivery();
+    /// OweDelivery's parts: whether the slot's queues hold output (its pending flag set), and
+    /// the new delivery owed and the message thread's loop woken for it.
+    bool SlotHoldsOutput(uint32_t slot) const;
+    void WakeForOwedDelivery();
     /// Audio thread, as a block ends or begins: waits, at most `bound`, for the delivery the
     /// blocks owe.
     void AwaitDelivery(std::chrono::nanoseconds bound);

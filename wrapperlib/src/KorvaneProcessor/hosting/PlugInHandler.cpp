@@ -497,6 +497,20 @@ uint32_t PlugInHandler::Process(ProcessBlock& block)
     return ProcessWith(*mProcessor, block);
 }
 
+QNX_AUDIO_BLOCK_REST
+void PlugInHandler::PassDataMessages(IProcessor& processor, const ProcessBlock& block, uint32_t offset)
+{
+    for (uint32_t i = 0; i < block.mDataCount; ++i)
+    {
+        const Processor::DataMessage& message = block.mData[i];
+        if (message.mId >= offset)
+        {
+            uint32_t size = static_cast<uint32_t>(message.mSize);
+            processor.SetParameterData(message.mId - offset, message.mData, &size);
+        }
+    }
+}
+
 uint32_t PlugInHandler::RefuseBlock(const ProcessBlock&)
 {
     // A block of another size than the fixed one, or without its output channels: refused on
@@ -518,15 +532,8 @@ uint32_t PlugInHandler::ProcessWith(IProcessor& processor, ProcessBlock& block)
         fits = block.mOutputs[i] != nullptr;
     if (!fits)
         return RefuseBlock(block);
-    for (uint32_t i = 0; i < block.mDataCount && block.mData != nullptr; ++i)
-    {
-        const Processor::DataMessage& message = block.mData[i];
-        if (message.mId >= offset)
-        {
-            uint32_t size = static_cast<uint32_t>(message.mSize);
-            processor.SetParameterData(message.mId - offset, message.mData, &size);
-        }
-    }
+    if (block.mDataCount != 0 && block.mData != nullptr)
+        PassDataMessages(processor, block, offset);
 
     mRebufferizer.SetJustInitialised(false);
     Rebufferizer::BlockFunction callback = Version() == 3 ? &ProcessBlockV3

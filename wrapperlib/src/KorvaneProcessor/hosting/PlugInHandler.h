@@ -156,6 +156,9 @@ protected:
     /// they hold entries; ids shifted by `offset`.
     void TakeOutputLists(Processor::IProcessor& processor, Processor::ProcessBlock& block, uint32_t pending,
                          uint32_t offset);
+    /// The block's data messages to the processor (their ids shifted by `offset`): a block that
+    /// carries some (ProcessWith's part).
+    void PassDataMessages(Processor::IProcessor& processor, const Processor::ProcessBlock& block, uint32_t offset);
     /// A block that cannot be processed (its size against the fixed one, a missing output):
     /// counted in the hosting's audio-side counts, answers 0.
     uint32_t RefuseBlock(const Processor::ProcessBlock& block);

@@ -328,15 +328,7 @@ void PlugInsMixer::SetUpKorvaneProcessData(Record& record, Steinberg::Vst::Proce
     // The MIDI code of the record: whether its notes are deferred or released while its slot
     // switches processors.
     const uint32_t n = record.mSlot;
-    int code = 0;
-    if (record.mFromSecond && state.mSwitchMode != 0 &&
-        !(state.mRunState[n] == 1 && (!state.mSlotReady[0] || !state.mSlotReady[n])))
-    {
-        if (state.mSwitchMode == 1)
-            code = (state.mFadeState[0] != 0 || state.mFadeState[n] != 0) ? 2 : 1;
-        else
-            code = state.mRunState[n] == 1 ? 1 : 3;
-    }
+    int code = record.mFromSecond && state.mSwitchMode != 0 ? SwitchOverMidiCode(n, state) : 0;
     mData.PrepareBlockLists(block, n, info.mInterfaceVersion >= 5 ? info.mEventListNumber : 0);
     const bool secondInstance = record.mFromSecond && state.mRunState[n] == 2;
     // A slot under a parameter hold takes no values in this block; its queued ones wait.
@@ -355,12 +347,12 @@ void PlugInsMixer::Run(Record& record, bool timed)
     }
     const uint32_t column = record.mSlot + 3 * (record.mFromSecond ? 1 : 0) + 1;
     if (mPerfOn)
-        mPerf->StartMeasure(column);
+        StartPerfMeasure(column);
     const int64_t start = mClock.Now();
     record.mHandler->Process(record.mBlock);
     const int64_t elapsed = mClock.Now() - start;
     if (mPerfOn)
-        mPerf->StopMeasure(column);
+        StopPerfMeasure(column);
     const uint64_t processed =
         static_cast<uint64_t>(record.mHandler->GetProcessorInfo().mBlockSize) * record.mHandler->GetLastBlockCount();
     record.mTimePerSample = processed != 0 ? elapsed / static_cast<int64_t>(processed) : 0;
@@ -519,17 +511,7 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
     else if (!state.mSlotReady[0])
         mData.KeepSkippedHostChanges(data.inputParameterChanges, 0); // the word was held
     if (state.mRunState[0] != 0)
-    {
-        if (Take(r3, 0, true, state))
-            SetUpKorvaneProcessData(r3, data, 3, state);
-        else if (state.mFadeState[0] == 2)
-            state.mFadeState[0] = 1;
-        else if (state.mFadeState[0] == 0)
-        {
-            state.mFadeState[0] = 1;
-            state.mFadeGain[0] = 1.0f;
-        }
-    }
+        PrepareSecondInstance(data, state);
 
     if (IsActive(r0) || IsActive(r3))
     {
@@ -583,7 +565,7 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
             Release(*r);
 
     if (mPerfOn)
-        mPerf->StopMeasure(0);
+        StopPerfMeasure(0);
     const int64_t callNanos = mClock.Now() - callStart;
     if (frames != 0)
     {
@@ -611,6 +593,43 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
             WarnStatisticsFull();
     }
     return answer;
+}
+
+QNX_AUDIO_BLOCK_REST
+int PlugInsMixer::SwitchOverMidiCode(uint32_t slot, const SlotRunState& state)
+{
+    if (state.mRunState[slot] == 1 && (!state.mSlotReady[0] || !state.mSlotReady[slot]))
+        return 0;
+    if (state.mSwitchMode == 1)
+        return (state.mFadeState[0] != 0 || state.mFadeState[slot] != 0) ? 2 : 1;
+    return state.mRunState[slot] == 1 ? 1 : 3;
+}
+
+QNX_AUDIO_BLOCK_REST
+void PlugInsMixer::PrepareSecondInstance(Steinberg::Vst::ProcessData& data, SlotRunState& state)
+{
+    Record& r3 = mRecords[3];
+    if (Take(r3, 0, true, state))
+        SetUpKorvaneProcessData(r3, data, 3, state);
+    else if (state.mFadeState[0] == 2)
+        state.mFadeState[0] = 1;
+    else if (state.mFadeState[0] == 0)
+    {
+        state.mFadeState[0] = 1;
+        state.mFadeGain[0] = 1.0f;
+    }
+}
+
+QNX_AUDIO_BLOCK_REST
+void PlugInsMixer::StartPerfMeasure(uint32_t column)
+{
+    mPerf->StartMeasure(column);
+}
+
+QNX_AUDIO_BLOCK_REST
+void PlugInsMixer::StopPerfMeasure(uint32_t column)
+{
+    mPerf->StopMeasure(column);
 }
 
 // Slots 1 and 2 of a block in which one of them is active: each runs (record 2 on the worker

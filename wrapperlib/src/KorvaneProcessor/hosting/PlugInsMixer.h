@@ -228,6 +228,15 @@ private:
     /// Runs slots 1 and 2 of a block in which one of their records is active (Process's part).
     void RunOtherSlots(Steinberg::Vst::ProcessData& data, SlotRunState& state, bool timed, int64_t callStart,
                        uint32_t slots);
+    /// The MIDI code of a second-list record of `slot` while a switch-over mode is set: whether
+    /// its notes are deferred or released (SetUpKorvaneProcessData's part).
+    static int SwitchOverMidiCode(uint32_t slot, const SlotRunState& state);
+    /// Takes and sets up slot 0's second instance (record 3) in a block of its switch-over, or
+    /// starts its fade when it cannot be taken (Process's part).
+    void PrepareSecondInstance(Steinberg::Vst::ProcessData& data, SlotRunState& state);
+    /// The performance logger's measure of a column, begun and ended (while it is on).
+    void StartPerfMeasure(uint32_t column);
+    void StopPerfMeasure(uint32_t column);
     /// Runs slot 0's second instance (record 3) in a block of its switch-over (Process's part).
     void RunSecondInstance(Steinberg::Vst::ProcessData& data, SlotRunState& state, bool timed);
     /// Logs, once for the process, that a block's statistics found their queue full.

@@ -43,14 +43,10 @@ void ZeroSamplesWide(float* samples, uint32_t count)
         samples[i] = 0.0f;
 }
 
-QNX_AUDIO_BLOCK_CODE
-void ZeroSamples(float* samples, uint32_t count, bool wide)
+// The pass of a processor without 256-bit stores.
+QNX_AUDIO_BLOCK_REST
+void ZeroSamplesNarrow(float* samples, uint32_t count)
 {
-    if (wide)
-    {
-        ZeroSamplesWide(samples, count);
-        return;
-    }
     const __m128 zero = _mm_setzero_ps();
     uint32_t i = 0;
     for (; i + 16 <= count; i += 16)
@@ -62,6 +58,15 @@ void ZeroSamples(float* samples, uint32_t count, bool wide)
     }
     for (; i < count; ++i)
         samples[i] = 0.0f;
+}
+
+QNX_AUDIO_BLOCK_CODE
+void ZeroSamples(float* samples, uint32_t count, bool wide)
+{
+    if (wide)
+        ZeroSamplesWide(samples, count);
+    else
+        ZeroSamplesNarrow(samples, count);
 }
 
 void PresetBlock(ProcessBlock& block)

@@ -88,6 +88,16 @@ void AfterFailedBlock(ProcessData& data, int line)
     {
     }
 }
+
+/// The host's hand-overs of a block that carries parameter changes, noted in the link's records
+/// of what the host handed the processor. An idle block carries none and passes by: the loops
+/// lie out of the lines every block asks for.
+QNX_AUDIO_BLOCK_REST
+void NoteHostHandOvers(ControllerHostLink& link, IParameterChanges* changes)
+{
+    link.Outputs().NoteHandOvers(changes);
+    link.Echoes().NoteHandOvers(changes);
+}
 } // namespace
 
 bool ControllerProcessors::IsProcessingActive() const
@@ -214,8 +224,8 @@ tresult PLUGIN_API BaseController::process(ProcessData& data)
     if (data.numSamples > 0 && data.numOutputs > 0 && data.outputs != nullptr)
         SetFromAudio(mProcessors.State().mIsProcessing);
     // The host's words on its parameters in this block, which it may tell the controller later.
-    mHostLink.Outputs().NoteHandOvers(data.inputParameterChanges);
-    mHostLink.Echoes().NoteHandOvers(data.inputParameterChanges);
+    if (IParameterChanges* changes = data.inputParameterChanges; changes != nullptr && changes->getParameterCount() > 0)
+        NoteHostHandOvers(mHostLink, changes);
     tresult answer = kResultOk;
     mProcessors.State().mBlocksInMixer.Enter();
     try

@@ -186,16 +186,8 @@ void ControllerAudioOutput::Finish(Steinberg::Vst::ProcessData& data)
 {
     using Steinberg::int32;
     // The player's words lie here: a block with no preview reads none of its lines.
-    if (mPreviewPlayer != nullptr && !mPreviewWords.Idle() && data.numOutputs > 0 && data.outputs != nullptr
-        && data.numSamples > 0 && data.outputs[0].channelBuffers32 != nullptr)
-    {
-        Steinberg::Vst::AudioBusBuffers& bus = data.outputs[0];
-        bool complete = true;
-        for (int32 ch = 0; ch < bus.numChannels; ++ch)
-            complete = complete && bus.channelBuffers32[ch] != nullptr;
-        if (complete)
-            mPreviewPlayer->MixPreview(bus.channelBuffers32, std::min<int32>(bus.numChannels, 2), data.numSamples);
-    }
+    if (mPreviewPlayer != nullptr && !mPreviewWords.Idle())
+        MixPreviewIntoFirstBus(data);
     if (data.outputs == nullptr)
         return;
     for (int32 b = 0; b < data.numOutputs; ++b)
@@ -208,6 +200,20 @@ void ControllerAudioOutput::Finish(Steinberg::Vst::ProcessData& data)
                 else if (samples != nullptr && AnyAboveThresholdWide(samples, data.numSamples, mLimiterFactors))
                     LimitPeaks(samples, data.numSamples);
             }
+}
+
+QNX_AUDIO_BLOCK_REST
+void ControllerAudioOutput::MixPreviewIntoFirstBus(Steinberg::Vst::ProcessData& data)
+{
+    using Steinberg::int32;
+    if (data.numOutputs <= 0 || data.outputs == nullptr || data.numSamples <= 0 || data.outputs[0].channelBuffers32 == nullptr)
+        return;
+    Steinberg::Vst::AudioBusBuffers& bus = data.outputs[0];
+    bool complete = true;
+    for (int32 ch = 0; ch < bus.numChannels; ++ch)
+        complete = complete && bus.channelBuffers32[ch] != nullptr;
+    if (complete)
+        mPreviewPlayer->MixPreview(bus.channelBuffers32, std::min<int32>(bus.numChannels, 2), data.numSamples);
 }
 
 void ControllerAudioOutput::MakePreviewPlayer(bool wanted)

@@ -78,6 +78,9 @@ public:
     PresetPreviewPlayer* GetPreviewPlayer() const { return mPreviewPlayer.get(); }
 
 private:
+    /// Finish's part while a preview plays: the preview joins the first output bus.
+    void MixPreviewIntoFirstBus(Steinberg::Vst::ProcessData& data);
+
     /// SoftLimit's pass for this processor and its factors, beside the preview player every
     /// block looks at.
     const bool mWideLimiter = HasWideLimiter();

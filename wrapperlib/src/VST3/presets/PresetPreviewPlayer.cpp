@@ -300,7 +300,7 @@ void PresetPreviewPlayer::RampTo(float target)
     mGainStep = (target - mGainCurrent.load()) / static_cast<float>(mRampSteps);
 }
 
-QNX_AUDIO_BLOCK_CODE
+QNX_AUDIO_BLOCK_REST
 void PresetPreviewPlayer::MixPreview(float* const* channels, int channelCount, int samples)
 {
     // Take a new source only when the one it replaces can be handed back.
