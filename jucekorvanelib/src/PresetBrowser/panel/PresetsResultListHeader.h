@@ -31,12 +31,18 @@ public:
         virtual void OnFeaturedToggled(bool on, bool refresh) = 0;
     };
 
+    /// The direction a column sorts in when a click makes it the sort column: ascending (the
+    /// browser sorts descending on a false state), the same for every column, and again after
+    /// ResetSort. A click on the sort column itself reverses its order.
+    static constexpr bool kFirstSortState = true;
+
     PresetsResultListHeader(const std::string& name, const SResultListInfos& infos, bool twoColumns);
 
     /// The count text ("10 presets ( 3 selected )") on "NumSelectedText" and "Show results (n)".
     void UpdateCountText(int selected, int found);
-    /// Back to the name column, ascending; with an alternative other than -1 the third column
-    /// shows it and the listeners hear (2, alternative, false).
+    /// Back to the name column, the first two columns' directions back to kFirstSortState; with
+    /// an alternative other than -1 the third column shows it and the listeners hear
+    /// (2, alternative, false).
     void ResetSort(int alternative);
     void PlaceFilterButtons();
 
