@@ -531,6 +531,76 @@ INSTANTIATE_TEST_SUITE_P(
         return *info.param.clicks == '\0' ? std::string("AsOpened") : std::string("Clicks") + info.param.clicks;
     });
 
+// The liked and the featured button over the name column order the list as they light up: the
+// liked presets first, or the featured ones by their featured place and then by name. A click on
+// a column title then sorts by that column alone and the button goes off; lit again over that
+// order, the liked button keeps the column's order below the liked presets, the featured one
+// goes back to the name column.
+struct FilterButtonCase
+{
+    const char* button;
+    std::vector<std::string> lit;
+    std::vector<std::string> litOverType;
+    std::size_t sortColumnOverType;
+};
+
+class HeaderFilterButtonTest : public PanelTest, public ::testing::WithParamInterface<FilterButtonCase>
+{
+protected:
+    Button& TheButton() const
+    {
+        Button* button = std::string(GetParam().button) == "featured" ? mHeader->GetFeaturedButton()
+                                                                      : mHeader->GetFavoritesButton();
+        EXPECT_NE(button, nullptr);
+        return *button;
+    }
+    /// A toggle button's click: it lights up (or goes off), then the header hears of it.
+    void Click(Button& button)
+    {
+        button.SetToggleState(!button.GetToggleState());
+        ClickHeaderChild(button);
+    }
+};
+
+TEST_P(HeaderFilterButtonTest, AFilterButtonOrdersTheListUntilATitleClickSortsByItsColumn)
+{
+    ASSERT_TRUE(BuildWithHeader());
+    PresetDatabase& database = mController->GetDatabase();
+    database.execute("UPDATE Preset_Id SET favorite = 1 WHERE name = 'Warm Glass'");
+    database.execute("INSERT INTO Featured (featured_idx, instrument_key, preset_key) SELECT CASE name WHEN 'Deep Sub' "
+                     "THEN 3 ELSE 5 END, 48, key_id FROM Preset_Id WHERE name IN ('Deep Sub', 'It''s 50% Off')");
+    mController->RunFilterQuery(1, true);
+    ASSERT_EQ(ListedNames(), (std::vector<std::string> {"Airy_1", "Deep Sub", "It's 50% Off", "Warm Glass"}));
+    const FilterButtonCase& c = GetParam();
+    Button& button = TheButton();
+
+    Click(button);
+    EXPECT_EQ(ListedNames(), c.lit) << "lit";
+    EXPECT_EQ(mHeader->GetActiveColumn(), 0u);
+
+    ClickColumnTitle(1);
+    EXPECT_EQ(ListedNames(), (std::vector<std::string> {"It's 50% Off", "Deep Sub", "Warm Glass", "Airy_1"}))
+        << "sorted by type";
+    EXPECT_FALSE(button.GetToggleState()) << "the button shows an order the list no longer has";
+    EXPECT_EQ(mHeader->GetActiveColumn(), 1u);
+
+    Click(button);
+    EXPECT_EQ(ListedNames(), c.litOverType) << "lit over the type order";
+    EXPECT_EQ(mHeader->GetActiveColumn(), c.sortColumnOverType);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, HeaderFilterButtonTest,
+    ::testing::Values(FilterButtonCase {"featured",
+                                        {"It's 50% Off", "Deep Sub", "Airy_1", "Warm Glass"},
+                                        {"It's 50% Off", "Deep Sub", "Airy_1", "Warm Glass"},
+                                        0},
+                      FilterButtonCase {"liked",
+                                        {"Warm Glass", "Airy_1", "Deep Sub", "It's 50% Off"},
+                                        {"Warm Glass", "It's 50% Off", "Deep Sub", "Airy_1"},
+                                        1}),
+    [](const ::testing::TestParamInfo<FilterButtonCase>& info) { return std::string(info.param.button); });
+
 TEST_F(PanelTest, ModesAndPackSelectionFollowTheSlots)
 {
     ASSERT_TRUE(Build());
