@@ -201,6 +201,54 @@ protected:
     }
     static std::string Text(int value) { return std::to_string(value); }
     static std::string Text(const std::string& value) { return value; }
+    /// The panel over the product's result list and its header (the three column titles and the
+    /// two filter buttons); false when it did not build.
+    bool BuildWithHeader()
+    {
+        const std::string look = kResultListLook;
+        std::string panel = kPanel;
+        const std::string rows = "<test-presetrows title=\"PRL Body\" x=\"0\" y=\"100\" w=\"600\" h=\"300\"/>";
+        EXPECT_NE(panel.find(rows), std::string::npos);
+        std::string titles;
+        for (int i = 1; i <= 3; ++i)
+            titles += "<button title=\"PRL Header Header Component " + std::to_string(i) + "\" x=\"" +
+                      std::to_string(40 + 180 * (i - 1)) + "\" y=\"0\" w=\"100\" h=\"24\"/>";
+        panel.replace(panel.find(rows), rows.size(),
+                      "<presetbrowserresultlistheader title=\"PRL Header\" x=\"0\" y=\"70\" w=\"600\" h=\"28\" " + look +
+                          "><button title=\"PRL Header Favorites Button\" x=\"0\" y=\"4\" w=\"20\" h=\"20\" toggle=\"1\"/>"
+                          "<button title=\"PRL Header Featured Button\" x=\"0\" y=\"4\" w=\"20\" h=\"20\" toggle=\"1\"/>" +
+                          titles + "</presetbrowserresultlistheader>"
+                          "<presetbrowserresultlist title=\"PRL Body\" x=\"0\" y=\"100\" w=\"600\" h=\"300\" " + look + "/>");
+        const int built = mBuilder->BuildUI(mFolder.Write(
+            "gui.xml", Layout("<components x=\"0\" y=\"0\">" + Popup("MessagePopup") + panel + kViewer + "</components>")));
+        EXPECT_EQ(built, 1) << mBuilder->GetLastError();
+        mPanel = Find<PresetBrowser>("Library");
+        mList = Find<PresetsResultList>("PRL Body");
+        mHeader = Find<PresetsResultListHeader>("PRL Header");
+        return built == 1 && mPanel != nullptr && mList != nullptr && mHeader != nullptr;
+    }
+    /// The names the product's result list shows, in its order.
+    std::vector<std::string> ListedNames() const
+    {
+        std::vector<std::string> shown;
+        for (const SBrowserRow& row : mList->GetRows())
+            shown.push_back(row.mName);
+        return shown;
+    }
+    /// A click on a child of the header (a column title, a filter button), as the header hears it.
+    void ClickHeaderChild(SmartComponent& child)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        const juce::MouseEvent click(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f,
+                                     0.0f, &child, &child, now, {}, now, 1, false);
+        mHeader->onSmartComponentClicked(&child, click);
+    }
+    void ClickColumnTitle(std::size_t column)
+    {
+        SmartComponent* title = mHeader->GetColumns().at(column).headerComponent;
+        ASSERT_NE(title, nullptr) << column;
+        ClickHeaderChild(*title);
+    }
     /// The panel with more lists and the active filters' chips.
     static std::string PanelWithChips(const std::string& lists = "")
     {
@@ -239,6 +287,8 @@ protected:
     std::unique_ptr<BuilderTest::TestBuilder> mBuilder;
     PresetBrowser* mPanel = nullptr;
     TestRows* mRows = nullptr;
+    PresetsResultList* mList = nullptr;
+    PresetsResultListHeader* mHeader = nullptr;
     std::vector<std::string> mLoads;
     std::vector<boost::signals2::scoped_connection> mConnections;
 };
@@ -410,32 +460,9 @@ TEST_F(PanelTest, ALikeShowsInTheListAndOnTheLoadedPresetsHeartWhicheverSideGave
 
 TEST_F(PanelTest, TheFullResultListAsBodyShowsTheRowsSortsByItsHeaderAndStoresItsHearts)
 {
-    const std::string colours = kResultListLook;
-    std::string panel = kPanel;
-    const std::string rows = "<test-presetrows title=\"PRL Body\" x=\"0\" y=\"100\" w=\"600\" h=\"300\"/>";
-    ASSERT_NE(panel.find(rows), std::string::npos);
-    panel.replace(panel.find(rows), rows.size(),
-                  "<presetbrowserresultlistheader title=\"PRL Header\" x=\"0\" y=\"70\" w=\"600\" h=\"28\" " + colours +
-                      "><button title=\"PRL Header Favorites Button\" x=\"0\" y=\"4\" w=\"20\" h=\"20\"/>"
-                      "<button title=\"PRL Header Featured Button\" x=\"0\" y=\"4\" w=\"20\" h=\"20\"/>"
-                      "<button title=\"PRL Header Header Component 1\" x=\"40\" y=\"0\" w=\"100\" h=\"24\"/>"
-                      "</presetbrowserresultlistheader>"
-                      "<presetbrowserresultlist title=\"PRL Body\" x=\"0\" y=\"100\" w=\"600\" h=\"300\" " + colours + "/>");
-    const int built = mBuilder->BuildUI(mFolder.Write(
-        "gui.xml", Layout("<components x=\"0\" y=\"0\">" + Popup("MessagePopup") + panel + kViewer + "</components>")));
-    ASSERT_EQ(built, 1) << mBuilder->GetLastError();
-    mPanel = Find<PresetBrowser>("Library");
-    auto* list = Find<PresetsResultList>("PRL Body");
-    auto* header = Find<PresetsResultListHeader>("PRL Header");
-    ASSERT_NE(mPanel, nullptr);
-    ASSERT_NE(list, nullptr);
-    ASSERT_NE(header, nullptr);
-    const auto names = [list] {
-        std::vector<std::string> shown;
-        for (const SBrowserRow& row : list->GetRows())
-            shown.push_back(row.mName);
-        return shown;
-    };
+    ASSERT_TRUE(BuildWithHeader());
+    PresetsResultList* list = mList;
+    const auto names = [this] { return ListedNames(); };
     mController->RunFilterQuery(1, true);
     EXPECT_EQ(names(), (std::vector<std::string> {"Airy_1", "Deep Sub", "It's 50% Off", "Warm Glass"}));
     EXPECT_EQ(list->GetBrowserRows().size(), 4u);
@@ -443,13 +470,10 @@ TEST_F(PanelTest, TheFullResultListAsBodyShowsTheRowsSortsByItsHeaderAndStoresIt
 
     // A click on the name column's title sorts the other way round. The title (a button with no
     // background of its own) takes the click, not the header behind it.
-    SmartComponent* title = header->GetColumns()[0].headerComponent;
+    SmartComponent* title = mHeader->GetColumns()[0].headerComponent;
     ASSERT_NE(title, nullptr);
-    EXPECT_EQ(header->getComponentAt(title->getBounds().getCentre()), title);
-    const auto now = juce::Time::getCurrentTime();
-    const juce::MouseEvent click(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f,
-                                 0.0f, title, title, now, {}, now, 1, false);
-    header->onSmartComponentClicked(title, click);
+    EXPECT_EQ(mHeader->getComponentAt(title->getBounds().getCentre()), title);
+    ClickColumnTitle(0);
     EXPECT_EQ(names(), (std::vector<std::string> {"Warm Glass", "It's 50% Off", "Deep Sub", "Airy_1"}));
 
     // A heart clicked on the list is stored: the row's preset is liked in the database.
@@ -469,6 +493,113 @@ TEST_F(PanelTest, TheFullResultListAsBodyShowsTheRowsSortsByItsHeaderAndStoresIt
     ASSERT_EQ(names(), (std::vector<std::string> {"Warm Glass", "Airy_1"}));
     EXPECT_TRUE(list->GetSelection().empty()) << "row 1 now shows Airy_1, which the user never selected";
 }
+
+// Clicks on the column titles, from the list as it opens (by name, ascending): a title clicked
+// while another column sorts sorts its column ascending, whichever column it is; a click on the
+// sorting column's title turns its order round. The type sorts by type, then subtype; a designer's
+// presets follow the name order the list had.
+struct FirstClickCase
+{
+    const char* clicks; // column titles in click order: N(ame), T(ype), D(esigner)
+    std::vector<std::string> listed;
+};
+
+class HeaderFirstClickTest : public PanelTest, public ::testing::WithParamInterface<FirstClickCase>
+{
+};
+
+TEST_P(HeaderFirstClickTest, AColumnsFirstClickSortsItAscending)
+{
+    ASSERT_TRUE(BuildWithHeader());
+    mController->RunFilterQuery(1, true);
+    for (const char* c = GetParam().clicks; *c != '\0'; ++c)
+        ClickColumnTitle(*c == 'N' ? 0u : *c == 'T' ? 1u : 2u);
+    EXPECT_EQ(ListedNames(), GetParam().listed) << "clicks " << GetParam().clicks;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Columns, HeaderFirstClickTest,
+    ::testing::Values(FirstClickCase {"", {"Airy_1", "Deep Sub", "It's 50% Off", "Warm Glass"}},
+                      FirstClickCase {"N", {"Warm Glass", "It's 50% Off", "Deep Sub", "Airy_1"}},
+                      FirstClickCase {"T", {"It's 50% Off", "Deep Sub", "Warm Glass", "Airy_1"}},
+                      FirstClickCase {"TT", {"Airy_1", "Warm Glass", "Deep Sub", "It's 50% Off"}},
+                      FirstClickCase {"D", {"Deep Sub", "Warm Glass", "Airy_1", "It's 50% Off"}},
+                      FirstClickCase {"TN", {"Airy_1", "Deep Sub", "It's 50% Off", "Warm Glass"}},
+                      FirstClickCase {"NT", {"It's 50% Off", "Deep Sub", "Warm Glass", "Airy_1"}},
+                      FirstClickCase {"ND", {"Warm Glass", "Deep Sub", "Airy_1", "It's 50% Off"}}),
+    [](const ::testing::TestParamInfo<FirstClickCase>& info) {
+        return *info.param.clicks == '\0' ? std::string("AsOpened") : std::string("Clicks") + info.param.clicks;
+    });
+
+// The liked and the featured button over the name column order the list as they light up: the
+// liked presets first, or the featured ones by their featured place and then by name. A click on
+// a column title then sorts by that column alone and the button goes off; lit again over that
+// order, the liked button keeps the column's order below the liked presets, the featured one
+// goes back to the name column.
+struct FilterButtonCase
+{
+    const char* button;
+    std::vector<std::string> lit;
+    std::vector<std::string> litOverType;
+    std::size_t sortColumnOverType;
+};
+
+class HeaderFilterButtonTest : public PanelTest, public ::testing::WithParamInterface<FilterButtonCase>
+{
+protected:
+    Button& TheButton() const
+    {
+        Button* button = std::string(GetParam().button) == "featured" ? mHeader->GetFeaturedButton()
+                                                                      : mHeader->GetFavoritesButton();
+        EXPECT_NE(button, nullptr);
+        return *button;
+    }
+    /// A toggle button's click: it lights up (or goes off), then the header hears of it.
+    void Click(Button& button)
+    {
+        button.SetToggleState(!button.GetToggleState());
+        ClickHeaderChild(button);
+    }
+};
+
+TEST_P(HeaderFilterButtonTest, AFilterButtonOrdersTheListUntilATitleClickSortsByItsColumn)
+{
+    ASSERT_TRUE(BuildWithHeader());
+    PresetDatabase& database = mController->GetDatabase();
+    database.execute("UPDATE Preset_Id SET favorite = 1 WHERE name = 'Warm Glass'");
+    database.execute("INSERT INTO Featured (featured_idx, instrument_key, preset_key) SELECT CASE name WHEN 'Deep Sub' "
+                     "THEN 3 ELSE 5 END, 48, key_id FROM Preset_Id WHERE name IN ('Deep Sub', 'It''s 50% Off')");
+    mController->RunFilterQuery(1, true);
+    ASSERT_EQ(ListedNames(), (std::vector<std::string> {"Airy_1", "Deep Sub", "It's 50% Off", "Warm Glass"}));
+    const FilterButtonCase& c = GetParam();
+    Button& button = TheButton();
+
+    Click(button);
+    EXPECT_EQ(ListedNames(), c.lit) << "lit";
+    EXPECT_EQ(mHeader->GetActiveColumn(), 0u);
+
+    ClickColumnTitle(1);
+    EXPECT_EQ(ListedNames(), (std::vector<std::string> {"It's 50% Off", "Deep Sub", "Warm Glass", "Airy_1"}))
+        << "sorted by type";
+    EXPECT_FALSE(button.GetToggleState()) << "the button shows an order the list no longer has";
+    EXPECT_EQ(mHeader->GetActiveColumn(), 1u);
+
+    Click(button);
+    EXPECT_EQ(ListedNames(), c.litOverType) << "lit over the type order";
+    EXPECT_EQ(mHeader->GetActiveColumn(), c.sortColumnOverType);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, HeaderFilterButtonTest,
+    ::testing::Values(FilterButtonCase {"featured",
+                                        {"It's 50% Off", "Deep Sub", "Airy_1", "Warm Glass"},
+                                        {"It's 50% Off", "Deep Sub", "Airy_1", "Warm Glass"},
+                                        0},
+                      FilterButtonCase {"liked",
+                                        {"Warm Glass", "Airy_1", "Deep Sub", "It's 50% Off"},
+                                        {"Warm Glass", "It's 50% Off", "Deep Sub", "Airy_1"},
+                                        1}),
+    [](const ::testing::TestParamInfo<FilterButtonCase>& info) { return std::string(info.param.button); });
 
 TEST_F(PanelTest, ModesAndPackSelectionFollowTheSlots)
 {
@@ -984,18 +1115,7 @@ protected:
         }
         return misread;
     }
-    void ClickTitle(int column)
-    {
-        SmartComponent* title = mHeader->GetColumns()[static_cast<std::size_t>(column)].headerComponent;
-        ASSERT_NE(title, nullptr);
-        const auto now = juce::Time::getCurrentTime();
-        const juce::MouseEvent click(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f,
-                                     0.0f, title, title, now, {}, now, 1, false);
-        mHeader->onSmartComponentClicked(title, click);
-    }
-
-    PresetsResultList* mList = nullptr;
-    PresetsResultListHeader* mHeader = nullptr;
+    void ClickTitle(int column) { ClickColumnTitle(static_cast<std::size_t>(column)); }
 };
 } // namespace
 

@@ -628,6 +628,12 @@ void PresetBrowser::OnSortColumnClicked(int column, int typeIndex, bool directio
                 random->SetToggleState(false);
             mController->mShuffleResults = false;
         }
+        // The title's order ends the liked-first order too: the heart goes off with it.
+        if (model.IsFavoritesFirst() && header->GetFavoritesButton() != nullptr)
+        {
+            header->GetFavoritesButton()->SetToggleState(false);
+            OnFavoritesToggled(false, false);
+        }
     }
     model.SetFavoritesFirst(false);
     mController->RunFilterQuery(1, true);

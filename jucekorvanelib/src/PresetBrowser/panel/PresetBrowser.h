@@ -7,6 +7,7 @@
 #include "DeclarativeUI/SmartComponent.h"
 #include "PresetBrowser/controller/BrowserPanelLink.h"
 #include "PresetBrowser/controller/PresetBrowserController.h"
+#include "PresetBrowser/panel/PresetsResultListHeader.h"
 #include "widgets/lists/ResultList.h"
 #include "widgets/lists/ResultListHeader.h"
 
@@ -56,7 +57,7 @@ public:
 /// result rows become the rows of the result list. Message thread only.
 class PresetBrowser : public DeclarativeUI::SmartComponent,
                       public DeclarativeUI::ISmartComponentListener,
-                      public ResultListHeader::IListener,
+                      public PresetsResultListHeader::IListener,
                       public ResultList::IListener,
                       public IBrowserPanelLink,
                       public IPresetBrowserView
@@ -115,8 +116,9 @@ public:
     void OnSelectionChanged() override;
     virtual void OnColumnTypeChanged(int column, int typeIndex, bool refresh);
     virtual void OnSortColumnClicked(int column, int typeIndex, bool direction);
-    virtual void OnFavoritesToggled(bool on, bool refresh);
-    virtual void OnFeaturedToggled(bool on, bool refresh);
+    /// The header's liked and featured buttons (PresetsResultListHeader::IListener).
+    void OnFavoritesToggled(bool on, bool refresh) override;
+    void OnFeaturedToggled(bool on, bool refresh) override;
     /// The loaded preset becomes the list's current row (none when it is not listed) and the info
     /// panel shows it.
     void OnPresetLoaded() override;

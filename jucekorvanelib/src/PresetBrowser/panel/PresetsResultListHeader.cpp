@@ -40,6 +40,7 @@ PresetsResultListHeader::PresetsResultListHeader(const std::string& name, const 
         column.widthFraction = layout.width;
         column.textInsetFraction = layout.margin;
         column.justification = layout.justification;
+        column.sortState = kFirstSortState;
         columns.push_back(column);
     }
 }
@@ -139,7 +140,7 @@ void PresetsResultListHeader::ResetSort(int alternative)
     {
         columns[i].selectedValue = 0;
         columns[i].title = columns[i].values.front();
-        columns[i].sortState = false;
+        columns[i].sortState = kFirstSortState;
         if (columns[i].sortButton != nullptr)
             columns[i].sortButton->SetToggleState(false);
     }

@@ -4,6 +4,7 @@
 // texts of the results.
 
 #include "DeclarativeUI/SignalTypes.h"
+#include "PresetBrowser/controller/BrowserPanelLink.h"
 #include "widgets/lists/ResultListHeader.h"
 
 #include <rapidxml.hpp>
@@ -19,8 +20,9 @@ namespace DeclarativeUI
 class SShared;
 }
 
-/// Message thread only.
-class PresetsResultListHeader : public ResultListHeader
+/// The browser panel reaches it as its header view (counts, column reset, the filter buttons)
+/// and listens to it as an IListener. Message thread only.
+class PresetsResultListHeader : public ResultListHeader, public IBrowserResultHeaderView
 {
 public:
     /// The browser's listener: the sort operations of the base, then the two filter buttons.
@@ -31,22 +33,29 @@ public:
         virtual void OnFeaturedToggled(bool on, bool refresh) = 0;
     };
 
+    /// The direction a column sorts in when a click makes it the sort column: ascending (the
+    /// browser sorts descending on a false state), the same for every column, and again after
+    /// ResetSort. A click on the sort column itself reverses its order.
+    static constexpr bool kFirstSortState = true;
+
     PresetsResultListHeader(const std::string& name, const SResultListInfos& infos, bool twoColumns);
 
     /// The count text ("10 presets ( 3 selected )") on "NumSelectedText" and "Show results (n)".
-    void UpdateCountText(int selected, int found);
-    /// Back to the name column, ascending; with an alternative other than -1 the third column
-    /// shows it and the listeners hear (2, alternative, false).
+    void UpdateCountText(int selected, int found) override;
+    /// Back to the name column, the first two columns' directions back to kFirstSortState; with
+    /// an alternative other than -1 the third column shows it and the listeners hear
+    /// (2, alternative, false).
     void ResetSort(int alternative);
+    void ResetColumns(int typeIndex) override { ResetSort(typeIndex); }
     void PlaceFilterButtons();
 
     void UpdateAfterChildrenLoading() override;
     void UpdateLayout() override;
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
 
-    Button* GetFavoritesButton() const { return mFavoritesButton; }
-    Button* GetFeaturedButton() const { return mFeaturedButton; }
-    Button* GetRandomButton() const { return mRandomButton; }
+    Button* GetFavoritesButton() const override { return mFavoritesButton; }
+    Button* GetFeaturedButton() const override { return mFeaturedButton; }
+    Button* GetRandomButton() const override { return mRandomButton; }
     bool IsTwoColumns() const { return mTwoColumns; }
     const std::string& GetCountText() const { return mCountText; }
 
