@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -168,9 +169,32 @@ public:
     explicit SimulatorLog(Korvane::Simulator::SimulatorCore& core) : mCore(core)
     {
         mCore.SetLogger([this](const std::string& line) {
-            std::lock_guard<std::mutex> guard(mLock);
-            mLines.push_back(line);
+            std::shared_future<void> hold;
+            std::chrono::milliseconds bound {};
+            {
+                std::lock_guard<std::mutex> guard(mLock);
+                mLines.push_back(line);
+                if (!mHoldPrefix.empty() && line.rfind(mHoldPrefix, 0) == 0)
+                {
+                    mHoldPrefix.clear();
+                    hold = mHoldRelease;
+                    bound = mHoldBound;
+                }
+            }
+            if (hold.valid() && hold.wait_for(bound) != std::future_status::ready)
+                ADD_FAILURE() << "the message held on its way was let go by the bound: " << line;
         });
+    }
+    /// The first message from now on whose line begins with `prefix` stays on its way: the send
+    /// that carries it to the synthesizer returns once `release` is ready (a promise set, or
+    /// gone), `bound` at most (a failure then). For what a test does while a message is sent,
+    /// before the sender's wait for its answer has begun.
+    void HoldFirst(std::string prefix, std::shared_future<void> release, std::chrono::milliseconds bound)
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        mHoldPrefix = std::move(prefix);
+        mHoldRelease = std::move(release);
+        mHoldBound = bound;
     }
     ~SimulatorLog() { mCore.SetLogger(nullptr); }
     SimulatorLog(const SimulatorLog&) = delete;
@@ -193,6 +217,9 @@ private:
     Korvane::Simulator::SimulatorCore& mCore;
     mutable std::mutex mLock;
     std::vector<std::string> mLines;
+    std::string mHoldPrefix;              ///< under mLock: empty, nothing held
+    std::shared_future<void> mHoldRelease; ///< under mLock
+    std::chrono::milliseconds mHoldBound {};
 };
 
 /// A preset manager without parameters behind it: it takes every preset as it comes and, as the

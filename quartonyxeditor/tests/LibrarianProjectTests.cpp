@@ -6,6 +6,7 @@
 #include "../../jucekorvanelib/tests/widgets/sliders/SliderTestSupport.h"
 #include "../../jucekorvanelib/tests/support/WindowInputSupport.h"
 #include "HardwareTestSupport.h"
+#include "HeldTransferLock.h"
 
 #include "gui/LibrarianComponents.h"
 #include "gui/LibrarianQuestions.h"
@@ -91,6 +92,7 @@ public:
             });
     }
     void ShowMemoryProtectError() const override { ++memoryProtectErrors; }
+    void ShowTransferRunningError() const override { ++transferRunningErrors; }
     void ShowQX12Warning(bool, std::function<void(bool)> answer) override { answer(true); }
     std::vector<std::pair<std::string, int>> Signals(const std::string& name)
     {
@@ -104,6 +106,7 @@ public:
 
     std::vector<std::pair<std::string, int>> signals;
     mutable int memoryProtectErrors = 0;
+    mutable int transferRunningErrors = 0;
 
 private:
     std::mutex mLock;
@@ -598,6 +601,42 @@ TEST_F(LibrarianTest, ASavedPresetReachesItsSlotOnlyWhenItWasSent)
     ASSERT_TRUE(SettleEditBufferWrites(*browser));
     ASSERT_EQ(synth.Command("fault stall off"), "ok");
     EXPECT_EQ(answers, (std::vector<bool> {true, false}));
+    EXPECT_EQ(list.Signals("save-preset-requested").size(), 1u);
+}
+
+// Another transfer keeps the link to the synthesizer (the transfer lock) past the save's wait for
+// it: nothing goes out, the slot is not asked to store the edit buffer, and the user is told that
+// a transfer runs and the memory was not changed (the save is not sent later by itself: the edit
+// buffer may hold another sound by then). Once the link is free, the save goes.
+TEST_F(LibrarianTest, ASaveTheTransferLockKeepsBackTellsTheUserTheMemoryWasNotChanged)
+{
+    Store(2, 4, "Slot");
+    OpenLibrary();
+    ASSERT_TRUE(memory->SetPlaylist("Quartonyx"));
+    ASSERT_TRUE(SettleTransfers(*memory));
+    ASSERT_TRUE(memory->SetCurrentItem(Item(2, 4), true));
+    Korvane::JuceKorvaneLib::PresetDataId request;
+    request.mName = "Saved";
+    Korvane::SysexSettings shortWait = Korvane::GetSysexSettings();
+    shortWait.transferLockWaitMs = 300;
+    Korvane::SetSysexSettings(shortWait);
+    std::vector<bool> answers;
+    const auto answer = [&](bool asked) { answers.push_back(asked); };
+    {
+        HeldTransferLock other(std::chrono::seconds(60));
+        ASSERT_TRUE(other.Held());
+        ASSERT_TRUE(browser->WriteSavedPresetToHardware(request, answer));
+        ASSERT_TRUE(SettleEditBufferWrites(*browser));
+        EXPECT_FALSE(other.Released()) << "the lock was let go by its bound: the save could have run";
+    }
+    EXPECT_EQ(answers, std::vector<bool> {false});
+    EXPECT_EQ(list.transferRunningErrors, 1) << "the user was not told why the slot was not written";
+    EXPECT_TRUE(list.Signals("save-preset-requested").empty());
+
+    ASSERT_TRUE(browser->WriteSavedPresetToHardware(request, answer));
+    ASSERT_TRUE(SettleEditBufferWrites(*browser));
+    EXPECT_EQ(answers, (std::vector<bool> {false, true}));
+    EXPECT_EQ(list.transferRunningErrors, 1);
     EXPECT_EQ(list.Signals("save-preset-requested").size(), 1u);
 }
 

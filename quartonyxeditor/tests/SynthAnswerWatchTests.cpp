@@ -200,6 +200,49 @@ TEST_F(AnswerWatchFixture, AWriteHeldBackByTheLinkIsAskedAgainWithoutCountingAsU
               "The synthesizer does not answer: the panel's sound is not on it yet");
 }
 
+// The settings' request and the settings changed here held back by the link: each is asked
+// again a period later and the header says which waits for the link; the synthesizer still
+// counts as answering. The changes sent need no answer: once they went out they are no longer
+// kept, their ask is over, and what else is kept is asked at once.
+TEST_F(AnswerWatchFixture, SettingsHeldBackByTheLinkAreAskedAgainAndTheChangesEndOnceTheyWentOut)
+{
+    using Phase = SynthExchangeStatus::Phase;
+    const struct
+    {
+        Exchange exchange;
+        const char* text;
+    } cases[] {{Exchange::GlobalSettings, SynthExchangeStatus::kLinkBusySettingsReadText},
+               {Exchange::SendGlobalSettings, SynthExchangeStatus::kLinkBusySettingsSentText}};
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.text);
+        watch.Reset();
+        asked.clear();
+        watch.HeldBack(test.exchange);
+        EXPECT_TRUE(watch.IsAnswering());
+        EXPECT_EQ(SynthExchangeStatus::TextFor(true, Phase::None, watch), test.text);
+        Advance(kPeriod);
+        ASSERT_EQ(asked, std::vector<Exchange>({test.exchange}));
+    }
+    // The changes' ask ends as they go out, and the request held back with them is asked at once.
+    watch.HeldBack(Exchange::GlobalSettings);
+    ASSERT_EQ(watch.GetAsking(), Exchange::SendGlobalSettings);
+    watch.WentOut(Exchange::SendGlobalSettings);
+    EXPECT_FALSE(watch.IsKept(Exchange::SendGlobalSettings));
+    EXPECT_EQ(asked.back(), Exchange::GlobalSettings);
+    EXPECT_EQ(watch.GetAsking(), Exchange::GlobalSettings);
+    EXPECT_TRUE(watch.IsAnswering());
+    watch.Answered(Exchange::GlobalSettings);
+    EXPECT_EQ(SynthExchangeStatus::TextFor(true, Phase::None, watch), "");
+    // While the synthesizer does not answer, changes that went out do not say it does.
+    watch.Unanswered(Exchange::GlobalSettings);
+    watch.HeldBack(Exchange::SendGlobalSettings);
+    watch.WentOut(Exchange::SendGlobalSettings);
+    EXPECT_FALSE(watch.IsAnswering());
+    EXPECT_EQ(SynthExchangeStatus::TextFor(true, Phase::None, watch),
+              "The synthesizer does not answer: its settings are not read yet");
+}
+
 // What the header says over "Synthesizer connected": nothing before or without the connection,
 // what the connection's exchange does until it is over (the sound read or sent, then the
 // settings read), and, while the synthesizer does not answer, what it still owes (the read first:

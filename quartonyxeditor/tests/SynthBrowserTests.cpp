@@ -591,7 +591,9 @@ TEST_F(SynthControllerTest, AStalledWriteANewerLoadStopsIsToldUnansweredAtItsOwn
     JuceKorvaneLib::IPresetManager* presets = a->GetPresetManager();
     ASSERT_TRUE(SettleEditBufferWrites(*browser));
     const auto status = [&] { return ExchangeStatusText(a); };
-    ASSERT_EQ(status(), "");
+    // The connection's settings read follows its write, and may still run: it is over first
+    // (its requests are not the writes' messages, nor are their ends).
+    ASSERT_TRUE(WaitFor([&] { return a->GetExchangeStatus().GetText().empty(); }, 20000)) << status();
     HardwareTest::SimulatorLog simulator(*mSynth.core);
     ASSERT_EQ(mSynth.Command("fault stall on"), "ok");
     // Each write's result, and what the header said as it came in (the watch is told before).
@@ -616,10 +618,16 @@ TEST_F(SynthControllerTest, AStalledWriteANewerLoadStopsIsToldUnansweredAtItsOwn
         return found == answers.end() ? std::make_pair(EditBufferWriter::Result::Superseded, std::string("(none)"))
                                       : found->second;
     };
+    // The first write's first message stays on its way until the second load was asked for: the
+    // first write's wait for its answer, and the bound of that wait, begin only then, however
+    // slow the machine is to ask for the second load.
+    std::promise<void> secondAsked;
+    simulator.HoldFirst("IN  F0 ", secondAsked.get_future().share(), std::chrono::seconds(20));
     load("first", 0.25f);
     ASSERT_TRUE(WaitFor([&] { return simulator.Count("IN  F0 ") > 0; }, 20000))
         << "the first write did not reach the synthesizer";
     load("second", 0.5f);
+    secondAsked.set_value();
     ASSERT_TRUE(WaitFor([&] { return answer("second").second != "(none)"; }, 20000)) << "the second write never ended";
     const std::string unanswered = "The synthesizer does not answer: the panel's sound is not on it yet";
     EXPECT_EQ(answer("first"), std::make_pair(EditBufferWriter::Result::Replaced, unanswered))

@@ -2,6 +2,7 @@
 // synthesizer: which instance is active and when, the start-up exchange, the keep-alive, the
 // synthesizer's knobs and preset reports, the split points.
 
+#include "HeldTransferLock.h"
 #include "SynthControllerFixture.h"
 #include "SynthLogCapture.h"
 
@@ -1928,6 +1929,73 @@ TEST_F(SynthControllerTest, AnInactiveInstanceLeavesTheSynthesizersSettingsAlone
         EXPECT_FALSE(a->GetGlobalSettings()->RequestAgain());
         EXPECT_EQ(a->GetExchangeStatus().GetWatch().GetAskCount(), 0u);
     });
+}
+
+// Another exchange keeps the transfer lock past the settings' wait for it, so that neither the
+// request of the synthesizer's settings nor a setting changed here goes out. Neither counts as
+// unanswered: the header says the link is busy, the exchange is asked again a period later (the
+// link still busy, it stays so), and it goes once the link is free.
+TEST_F(SynthControllerTest, SettingsTheTransferLockKeepsBackSayTheLinkIsBusyAndGoOnceItIsFree)
+{
+    QuartonyxController* a = OpenActiveConnected();
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(a->GetGlobalSettings(), nullptr);
+    ASSERT_TRUE(WaitFor([&] { return a->GetExchangeStatus().GetText().empty(); }, 20000)) << ExchangeStatusText(a);
+    SysexSettings shortWait = GetSysexSettings();
+    shortWait.transferLockWaitMs = 300;
+    SetSysexSettings(shortWait);
+    const auto synthChannel = [&] {
+        uint8_t channel = 0;
+        mSynth.core->WithMemory([&](Korvane::Simulator::PresetMemory& memory) { channel = memory.GetGlobal(0); });
+        return channel;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void()> start;
+        const char* busy;
+        std::function<bool()> gone; ///< what the exchange brought, once the link was free
+    };
+    const std::vector<Case> cases {
+        {"the settings' read",
+         [&] {
+             ASSERT_EQ(mSynth.Command("global 0 5"), "ok"); // changed on the synthesizer itself
+             OnMessageThread([&] { ASSERT_TRUE(a->GetGlobalSettings()->RequestAgain()); });
+         },
+         "The link to the synthesizer is busy: its settings are not read yet",
+         [&] { return a->GetParamFloatValue(Id(a, "Midi_Input_Channel")) == 5.0f / 15.0f; }},
+        {"a setting's send", [&] { Set(a, "Midi_Input_Channel", 9.0f / 15.0f, 11); },
+         "The link to the synthesizer is busy: the settings changed here are not on it yet",
+         [&] { return synthChannel() == 9; }},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        HardwareTest::SimulatorLog simulator(*mSynth.core);
+        {
+            HeldTransferLock other(std::chrono::seconds(60));
+            ASSERT_TRUE(other.Held());
+            test.start();
+            ASSERT_TRUE(WaitFor([&] { return a->GetExchangeStatus().GetText() == test.busy; }, 20000))
+                << ExchangeStatusText(a);
+            OnMessageThread([&] {
+                EXPECT_TRUE(a->GetExchangeStatus().GetWatch().IsAnswering()) << "what never went out counted as unanswered";
+            });
+            // Asked again while the link is still held: still busy, never "does not answer".
+            uint64_t asks = 0;
+            OnMessageThread([&] { asks = a->GetExchangeStatus().GetWatch().GetAskCount(); });
+            ASSERT_TRUE(WaitFor([&] { return a->GetExchangeStatus().GetWatch().GetAskCount() > asks &&
+                                             a->GetExchangeStatus().GetText() == test.busy; }, 20000))
+                << ExchangeStatusText(a);
+            EXPECT_FALSE(other.Released());
+            EXPECT_EQ(simulator.Count("IN  F0 "), 0) << "a message went to the synthesizer without the lock";
+        }
+        EXPECT_TRUE(WaitFor([&] { return a->GetExchangeStatus().GetText().empty(); }, 20000)) << ExchangeStatusText(a);
+        EXPECT_TRUE(WaitFor(test.gone, 20000)) << "the exchange did not go once the link was free";
+        bool kept = true;
+        OnMessageThread([&] { kept = a->GetExchangeStatus().GetWatch().HasKept(); });
+        EXPECT_FALSE(kept);
+    }
 }
 
 // A later Connect, in an instance another one took the synthesizer from, writes the panel's

@@ -382,3 +382,55 @@ TEST_F(SynthGlobalSettingsTest, ConfigurationErrors)
     const auto twice = Make("<setting param=\"Two\" sysex-id=\"01\"/><setting param=\"Two\" sysex-id=\"02\"/>");
     EXPECT_EQ(twice->GetSettings().at(1), 1) << "the first setting number stays";
 }
+
+// The link to the synthesizer is busy (another exchange keeps the transfer lock past the wait
+// for it): a change is held back and told so, a newer change of its setting takes its place, and
+// SendHeldBack sends it once the link is free, which is told too. A request pass ends as one
+// that did not go out, not as one the synthesizer left unanswered.
+TEST_F(SynthGlobalSettingsTest, WhatTheLinkHoldsBackIsToldAndSentOnceItIsFree)
+{
+    struct Restore
+    {
+        SysexSettings kept = GetSysexSettings();
+        ~Restore() { SetSysexSettings(kept); }
+    } restore;
+    SysexSettings sysex = restore.kept;
+    sysex.transferLockWaitMs = 200;
+    SetSysexSettings(sysex);
+    const auto settings = MakeDefault();
+    std::mutex lock;
+    std::vector<std::string> told;
+    const auto record = [&](const std::string& what) {
+        std::lock_guard<std::mutex> guard(lock);
+        told.push_back(what);
+    };
+    const auto toldSoFar = [&] {
+        std::lock_guard<std::mutex> guard(lock);
+        return told;
+    };
+    settings->SetHeldBackListener([&](bool heldBack) { record(heldBack ? "held back" : "gone out"); });
+    settings->SetPassEndedListener([&](GlobalSettings::Heard heard) {
+        record(heard == GlobalSettings::Heard::LinkBusy ? "pass: link busy"
+                                                        : heard == GlobalSettings::Heard::Answered ? "pass: answered"
+                                                                                                   : "pass: unanswered");
+    });
+    EXPECT_FALSE(settings->SendHeldBack()) << "nothing is held back yet";
+    {
+        HeldTransferLock other(std::chrono::seconds(60));
+        ASSERT_TRUE(other.Held());
+        settings->onParamChanged(1, ParamValue(0.0f), 11);
+        ASSERT_TRUE(settings->WaitUntilIdle(std::chrono::seconds(10)));
+        settings->onParamChanged(1, ParamValue(1.0f), 11); // takes the held one's place
+        ASSERT_TRUE(settings->WaitUntilIdle(std::chrono::seconds(10)));
+        settings->InstanceStateChanged(InstanceState::ActiveConnected);
+        ASSERT_TRUE(settings->WaitUntilIdle(std::chrono::seconds(10)));
+        EXPECT_FALSE(other.Released());
+    }
+    EXPECT_EQ(toldSoFar(), (std::vector<std::string> {"held back", "held back", "held back", "pass: link busy"}));
+    EXPECT_TRUE(output->sent.empty()) << "a message went out without the transfer lock";
+    ASSERT_TRUE(settings->SendHeldBack());
+    ASSERT_TRUE(settings->WaitUntilIdle(std::chrono::seconds(10)));
+    EXPECT_EQ(output->sent, (std::vector<std::vector<uint8_t>> {SetBytes(0x0A, 1)})) << "only the newest change goes";
+    EXPECT_EQ(toldSoFar().back(), "gone out");
+    EXPECT_FALSE(settings->SendHeldBack());
+}

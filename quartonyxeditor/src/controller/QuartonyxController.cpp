@@ -873,10 +873,28 @@ void QuartonyxController::SetInstanceState(InstanceState state)
         mGlobalSettingsListenerAdded = true;
         // The settings' thread tells how each request pass went; the watch hears it on the
         // message thread, where this controller also goes (a post that finds it gone does nothing).
-        mGlobalSettings->SetPassEndedListener([this, alive = std::weak_ptr<int>(mLifetime)](bool answered) {
-            juce::MessageManager::callAsync([this, alive, answered] {
+        mGlobalSettings->SetPassEndedListener([this, alive = std::weak_ptr<int>(mLifetime)](GlobalSettings::Heard heard) {
+            juce::MessageManager::callAsync([this, alive, heard] {
                 if (alive.lock())
-                    ExchangeEnded(SynthAnswerWatch::Exchange::GlobalSettings, answered);
+                    ExchangeEnded(SynthAnswerWatch::Exchange::GlobalSettings, heard == GlobalSettings::Heard::Answered,
+                                  heard == GlobalSettings::Heard::LinkBusy);
+            });
+        });
+        // Changes of settings the link held back are kept by the watch, which asks them again
+        // a period later, and the header says the link is busy until they have gone out.
+        mGlobalSettings->SetHeldBackListener([this, alive = std::weak_ptr<int>(mLifetime)](bool heldBack) {
+            juce::MessageManager::callAsync([this, alive, heldBack] {
+                if (!alive.lock() || GetInstanceState() != InstanceState::ActiveConnected)
+                    return;
+                SynthAnswerWatch& watch = mExchangeStatus->GetWatch();
+                if (heldBack)
+                {
+                    watch.HeldBack(SynthAnswerWatch::Exchange::SendGlobalSettings);
+                    WakeOutputTick(); // its ask again comes on the ticks
+                }
+                else
+                    watch.WentOut(SynthAnswerWatch::Exchange::SendGlobalSettings);
+                mExchangeStatus->Show();
             });
         });
     }
@@ -1802,11 +1820,17 @@ bool QuartonyxController::AskAgain(SynthAnswerWatch::Exchange exchange)
             // synthesizer answers again is looked at with the settings' short request, whose
             // end ends this ask (ExchangeEnded).
             return mGlobalSettings != nullptr && mGlobalSettings->RequestAgain();
+        case SynthAnswerWatch::Exchange::SendGlobalSettings:
+            if (mGlobalSettings != nullptr && mGlobalSettings->SendHeldBack())
+                return true;
+            // Gone out meanwhile (a newer change, a request pass took them): nothing is owed.
+            mExchangeStatus->GetWatch().Forget(exchange);
+            return false;
     }
     return false;
 }
 
-void QuartonyxController::ExchangeEnded(SynthAnswerWatch::Exchange exchange, bool answered)
+void QuartonyxController::ExchangeEnded(SynthAnswerWatch::Exchange exchange, bool answered, bool linkBusy)
 {
     if (GetInstanceState() != InstanceState::ActiveConnected)
         return;
@@ -1827,7 +1851,11 @@ void QuartonyxController::ExchangeEnded(SynthAnswerWatch::Exchange exchange, boo
         watch.Answered(exchange);
     else
     {
-        watch.Unanswered(exchange);
+        // One that never went out says nothing of whether the synthesizer answers.
+        if (linkBusy)
+            watch.HeldBack(exchange);
+        else
+            watch.Unanswered(exchange);
         WakeOutputTick(); // its ask again comes on the ticks
     }
     mExchangeStatus->Show();

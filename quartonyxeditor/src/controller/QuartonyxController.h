@@ -294,8 +294,9 @@ private:
     void NotifyInstanceListeners();
     /// Asks again an exchange the synthesizer left unanswered (SynthAnswerWatch::Ask).
     bool AskAgain(SynthAnswerWatch::Exchange exchange);
-    /// Tells the watch how an exchange ended, while this instance holds a connected synthesizer.
-    void ExchangeEnded(SynthAnswerWatch::Exchange exchange, bool answered);
+    /// Tells the watch how an exchange ended, while this instance holds a connected synthesizer:
+    /// `linkBusy` it did not go out, another exchange held the transfer lock (held back).
+    void ExchangeEnded(SynthAnswerWatch::Exchange exchange, bool answered, bool linkBusy = false);
     /// Queues the write of the current preset into the synthesizer's edit buffer (the browser's
     /// writer); `then` runs on the message thread once it has ended. False when nothing was
     /// queued (`then` is not run then).

@@ -592,6 +592,7 @@ bool QuartonyxPresetBrowserController::WriteSavedPresetToHardware(const JuceKorv
     struct Outcome
     {
         bool received = false;
+        bool linkBusy = false; ///< another exchange kept the transfer lock past the wait: nothing went out
         std::string failure;
     };
     auto outcome = std::make_shared<Outcome>();
@@ -605,6 +606,7 @@ bool QuartonyxPresetBrowserController::WriteSavedPresetToHardware(const JuceKorv
         const TransferLockHold whole(&stop, "the save's read and write of the edit buffer");
         if (!whole.IsHeld())
         {
+            outcome->linkBusy = !stop.IsRequested();
             outcome->failure = "the transfer lock was not had";
             return false;
         }
@@ -641,8 +643,15 @@ bool QuartonyxPresetBrowserController::WriteSavedPresetToHardware(const JuceKorv
             }
         }
         else
+        {
             KLOG("Preset Transfer", kLogError, "The saved preset is not written into slot ", slot + 1, " of page ",
                  page + 1, ": ", outcome->failure.empty() ? std::string("the write did not run") : outcome->failure);
+            // Another transfer held the link: the user saves again once it has ended. Not sent
+            // later by itself: by then the edit buffer may hold another sound than the one saved.
+            if (outcome->linkBusy && result == EditBufferWriter::Result::Failed)
+                if (auto* list = mHardwareController->GetHardwareList())
+                    list->ShowTransferRunningError();
+        }
         if (done)
             done(asked);
     };

@@ -22,6 +22,8 @@ const char* NameOf(SynthAnswerWatch::Exchange exchange)
             return "the request of its global settings";
         case SynthAnswerWatch::Exchange::ReadMemory:
             return "a transfer with its memory";
+        case SynthAnswerWatch::Exchange::SendGlobalSettings:
+            return "the send of the settings changed here";
     }
     return "an exchange";
 }
@@ -95,6 +97,20 @@ void SynthAnswerWatch::Answered(Exchange exchange)
         Tell();
     // The synthesizer is back: what it still owes is asked now, not a period later.
     if (!mAsking)
+        AskFirstKept();
+}
+
+void SynthAnswerWatch::WentOut(Exchange exchange)
+{
+    mHeldBack.erase(exchange);
+    const bool wasKept = mKept.erase(exchange) != 0;
+    if (mAsking == exchange)
+        mAsking.reset();
+    if (!wasKept)
+        return;
+    KLOG("midi", kLogInfo, "[SynthAnswerWatch] ", NameOf(exchange), " went out");
+    Tell();
+    if (mAnswering && !mAsking)
         AskFirstKept();
 }
 

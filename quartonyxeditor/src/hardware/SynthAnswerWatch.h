@@ -26,8 +26,10 @@ public:
         ReadReportedSound,  ///< the read of a sound the synthesizer reported it loaded
         WriteEditBuffer,    ///< the panel's sound into the synthesizer's edit buffer
         GlobalSettings,     ///< the request of the synthesizer's global settings
-        ReadMemory          ///< a transfer with its memory (the Librarian's), whose Retry is the
+        ReadMemory,         ///< a transfer with its memory (the Librarian's), whose Retry is the
                             ///< user's: asked again is a look whether the synthesizer answers
+        SendGlobalSettings  ///< the user's changes of global settings, sent to the synthesizer
+                            ///< (it answers none): kept only while the link held them back
     };
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
     /// Asks the exchange again; its end comes back through Answered or Unanswered. False when it
@@ -51,6 +53,10 @@ public:
     /// answers stays as it was; the exchange is kept, held back by the link, and asked again
     /// `period` later, as an unanswered one is.
     void HeldBack(Exchange exchange);
+    /// The exchange, one the synthesizer does not answer (SendGlobalSettings), went out whole:
+    /// no longer kept, its ask under way is over; whether the synthesizer answers stays as it
+    /// was. While it answers, what else is kept is asked at once (the link is free again).
+    void WentOut(Exchange exchange);
     /// The exchange ended answered: no longer kept; the synthesizer answers; what else is kept
     /// is asked at once.
     void Answered(Exchange exchange);

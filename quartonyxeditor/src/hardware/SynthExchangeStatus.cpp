@@ -31,6 +31,8 @@ std::string SynthExchangeStatus::TextFor(bool connected, Phase phase, const Synt
             return text + ": the panel's sound is not on it yet";
         if (watch.IsKept(Exchange::GlobalSettings))
             return text + ": its settings are not read yet";
+        if (watch.IsKept(Exchange::SendGlobalSettings))
+            return text + ": the settings changed here are not on it yet";
         return text;
     }
     if (phase == Phase::ReadingSound || watch.IsKept(Exchange::ReadEditBuffer))
@@ -40,9 +42,14 @@ std::string SynthExchangeStatus::TextFor(bool connected, Phase phase, const Synt
         return kLinkBusyText;
     if (phase == Phase::WritingSound)
         return kWritingText;
+    if (watch.IsHeldBack(Exchange::GlobalSettings))
+        return kLinkBusySettingsReadText;
     // Settings left unanswered and asked again once the synthesizer is back are not in yet either.
     if (phase == Phase::ReadingSettings || watch.IsKept(Exchange::GlobalSettings))
         return kReadingSettingsText;
+    // The settings changed here are kept only while the link holds them back.
+    if (watch.IsKept(Exchange::SendGlobalSettings))
+        return kLinkBusySettingsSentText;
     return {};
 }
 

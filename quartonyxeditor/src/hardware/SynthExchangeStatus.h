@@ -18,8 +18,8 @@ namespace Korvane::QuartonyxEditor
 /// "Exchange Status" (over "Connection Status", which says "Synthesizer connected" as soon as
 /// the synthesizer is there): while a connection's exchange runs (the synthesizer's sound read,
 /// or the panel's sent, then its settings read), while the synthesizer leaves exchanges
-/// unanswered, and while the panel's sound waits for a link another exchange holds, the header
-/// says so instead. Hidden otherwise. Owner: the synthesizer controller.
+/// unanswered, and while the panel's sound or the settings wait for a link another exchange
+/// holds, the header says so instead. Hidden otherwise. Owner: the synthesizer controller.
 /// Message thread only.
 class SynthExchangeStatus
 {
@@ -33,6 +33,11 @@ public:
     /// instance's write) held the link past the write's wait; it goes once the link is free.
     static constexpr const char* kLinkBusyText =
         "The link to the synthesizer is busy: the panel's sound is not on it yet";
+    /// The same for the request of its global settings, and for the settings changed here.
+    static constexpr const char* kLinkBusySettingsReadText =
+        "The link to the synthesizer is busy: its settings are not read yet";
+    static constexpr const char* kLinkBusySettingsSentText =
+        "The link to the synthesizer is busy: the settings changed here are not on it yet";
     /// How long after an unanswered end an exchange is asked again.
     static constexpr std::chrono::milliseconds kAskAgainPeriod {2000};
 

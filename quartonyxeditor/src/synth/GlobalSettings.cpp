@@ -149,6 +149,8 @@ void GlobalSettings::onParamChanged(uint32_t id, const ParamValue& value, int or
         if (mStopping)
             return;
         mPendingSets[found->second] = item;
+        // The newest change of a setting takes the place of one the link held back.
+        mHeldSets.erase(found->second);
         ++mSetGenerations[found->second];
         StartSenderLocked();
     }
@@ -165,6 +167,14 @@ void GlobalSettings::InstanceStateChanged(Utils::InstanceState state)
             std::lock_guard<std::mutex> lock(mLock);
             ++mPassGeneration;
             mPassWanted = false;
+            // The next connection reads the synthesizer's settings: what the link held back
+            // from this one is not sent over them later.
+            if (!mHeldSets.empty())
+                KLOG("preset", kLogWarning, "[Global Settings] ", mHeldSets.size(),
+                     " changed setting(s) held back by the link are dropped: the synthesizer is no longer the "
+                     "connected one");
+            mHeldSets.clear();
+            mToldHeldBack = false;
         }
         mReplied.notify_all();
         return;
@@ -196,6 +206,34 @@ void GlobalSettings::SetPassEndedListener(PassEnded listener)
 {
     std::lock_guard<std::mutex> lock(mLock);
     mPassEnded = std::move(listener);
+}
+
+void GlobalSettings::SetHeldBackListener(HeldBackChanged listener)
+{
+    std::lock_guard<std::mutex> lock(mLock);
+    mHeldBackChanged = std::move(listener);
+}
+
+bool GlobalSettings::SendHeldBack()
+{
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        if (mStopping || !RequeueHeldSetsLocked())
+            return false;
+        StartSenderLocked();
+    }
+    mWake.notify_one();
+    return true;
+}
+
+bool GlobalSettings::RequeueHeldSetsLocked()
+{
+    if (mHeldSets.empty())
+        return false;
+    for (const auto& [setting, item] : mHeldSets)
+        mPendingSets.emplace(setting, item); // a newer change queued keeps its place
+    mHeldSets.clear();
+    return true;
 }
 
 void GlobalSettings::StartPass()
@@ -237,7 +275,8 @@ void GlobalSettings::RunSender()
             {
                 const PassEnded told = mPassEnded;
                 lock.unlock();
-                told(end == PassEnd::Answered);
+                told(end == PassEnd::Answered ? Heard::Answered
+                                              : end == PassEnd::LinkBusy ? Heard::LinkBusy : Heard::Unanswered);
                 lock.lock();
             }
         }
@@ -248,6 +287,7 @@ void GlobalSettings::RunSender()
 
 void GlobalSettings::SendPendingSets(std::unique_lock<std::mutex>& lock)
 {
+    bool heldNow = false;
     while (!mPendingSets.empty() && !mStopping)
     {
         const auto [setting, item] = *mPendingSets.begin();
@@ -255,6 +295,7 @@ void GlobalSettings::SendPendingSets(std::unique_lock<std::mutex>& lock)
         // Out of the queue but not sent yet: nobody waiting for the settings to be idle may go on.
         ++mSetsSending;
         lock.unlock();
+        bool linkBusy = false;
         try
         {
             if (const std::shared_ptr<MidiOutputPort> output = mPort.output())
@@ -263,9 +304,13 @@ void GlobalSettings::SendPendingSets(std::unique_lock<std::mutex>& lock)
                 const TransferLockHold transfer(&mStop, "global setting " + std::to_string(setting));
                 if (transfer.IsHeld())
                     output->Send(message.data(), message.size());
-                else
-                    KLOG("preset", kLogError, "[Global Settings] setting ", static_cast<int>(setting),
-                         " was not sent: the transfer lock was not had");
+                else if (!mStop.IsRequested())
+                {
+                    // Nothing went out: kept, and sent once the link is free (SendHeldBack).
+                    linkBusy = true;
+                    KLOG("preset", kLogWarning, "[Global Settings] setting ", static_cast<int>(setting),
+                         " was not sent: the transfer lock was not had; it is held back until the link is free");
+                }
             }
         }
         catch (const std::exception& e)
@@ -275,7 +320,24 @@ void GlobalSettings::SendPendingSets(std::unique_lock<std::mutex>& lock)
         }
         lock.lock();
         --mSetsSending;
+        // A newer change of the setting, queued meanwhile, goes in its place.
+        if (linkBusy && mPendingSets.count(setting) == 0)
+        {
+            mHeldSets[setting] = item;
+            heldNow = true;
+        }
     }
+    // Each hold is told (it ends an ask of the held-back changes); so is the end of the holds.
+    const bool allOut = mToldHeldBack && mHeldSets.empty() && mPendingSets.empty();
+    if (mStopping || (!heldNow && !allOut))
+        return;
+    mToldHeldBack = heldNow;
+    if (!mHeldBackChanged)
+        return;
+    const HeldBackChanged told = mHeldBackChanged;
+    lock.unlock();
+    told(heldNow);
+    lock.lock();
 }
 
 GlobalSettings::PassEnd GlobalSettings::RunRequestPass(std::unique_lock<std::mutex>& lock, uint64_t generation)
@@ -286,6 +348,9 @@ GlobalSettings::PassEnd GlobalSettings::RunRequestPass(std::unique_lock<std::mut
     lock.lock();
     if (output == nullptr)
         return PassEnd::Unanswered;
+    // The changes the link held back go before the requests, as the user's changes do: the
+    // replies then tell their values.
+    RequeueHeldSetsLocked();
     for (const auto& [id, setting] : mSettings)
     {
         // The user's changes go before the next request: its reply then tells their value.
@@ -304,7 +369,12 @@ GlobalSettings::PassEnd GlobalSettings::RunRequestPass(std::unique_lock<std::mut
             {
                 lock.lock();
                 mWaitingForReply = false;
-                return current() ? PassEnd::Unanswered : PassEnd::Ended;
+                if (!current())
+                    return PassEnd::Ended;
+                // Nothing went out: the synthesizer had nothing to answer.
+                KLOG("preset", kLogWarning, "[Global Settings] the request of setting ", static_cast<int>(setting),
+                     " did not go out: another exchange held the link to the synthesizer");
+                return PassEnd::LinkBusy;
             }
             const std::vector<uint8_t> request = GlobalSettingsProtocol::RequestMessage(setting);
             try

@@ -74,12 +74,27 @@ public:
     const std::map<uint32_t, uint8_t>& GetSettings() const { return mSettings; }
     bool IsInputSubscribed() const { return mInputSubscribed; }
     void SetInputSubscribed(bool subscribed) { mInputSubscribed = subscribed; }
-    /// Told, on the sending thread, how each request pass that ran to its end went: true when
-    /// every setting was answered, false when the synthesizer left one unanswered (the pass stops
-    /// there). Not for a pass that a newer one or a change of the instance state ended. Set it
-    /// before the pass can run; it must not wait for the sending thread.
-    using PassEnded = std::function<void(bool answered)>;
+    /// How a request pass ended towards the synthesizer.
+    enum class Heard
+    {
+        Answered,   ///< every setting was answered
+        Unanswered, ///< the synthesizer left a request unanswered (the pass stops there)
+        LinkBusy    ///< a request did not go out: another exchange held the transfer lock past
+                    ///< its wait (the pass stops there; nothing says the synthesizer is silent)
+    };
+    /// Told, on the sending thread, how each request pass that ran to its end went. Not for a
+    /// pass that a newer one or a change of the instance state ended. Set it before the pass can
+    /// run; it must not wait for the sending thread.
+    using PassEnded = std::function<void(Heard heard)>;
     void SetPassEndedListener(PassEnded listener);
+    /// Told, on the sending thread, when a change could not go out because another exchange held
+    /// the transfer lock past its wait (true: it is held back, newer changes of its setting take
+    /// its place, until SendHeldBack or the next request pass sends it), and when, after that,
+    /// every change held back has gone out (false). Same rules as PassEnded.
+    using HeldBackChanged = std::function<void(bool heldBack)>;
+    void SetHeldBackListener(HeldBackChanged listener);
+    /// Sends the changes the link held back again (any thread): false when none is held back.
+    bool SendHeldBack();
     /// Starts the request pass again (message thread), as on the transition to the connected
     /// state: false (nothing asked) while the instance is not the connected one.
     bool RequestAgain();
@@ -98,12 +113,16 @@ private:
     void StartSenderLocked();
     /// The sending thread's body.
     void RunSender();
-    /// Sends the queued set messages (sending thread, mLock held by `lock`, released meanwhile).
+    /// Sends the queued set messages (sending thread, mLock held by `lock`, released meanwhile);
+    /// those the link holds back are kept in mHeldSets, and the listener told.
     void SendPendingSets(std::unique_lock<std::mutex>& lock);
+    /// Moves the held-back changes into the queue, behind none newer of their setting (under mLock).
+    bool RequeueHeldSetsLocked();
     enum class PassEnd
     {
         Answered,   ///< every setting was answered
         Unanswered, ///< the synthesizer left a request unanswered
+        LinkBusy,   ///< a request did not go out: the transfer lock was not had
         Ended       ///< a newer pass, a change of state or the stop ended it
     };
     /// One request pass of the generation `generation` (sending thread, mLock held by `lock`).
@@ -134,7 +153,10 @@ private:
     std::map<uint8_t, uint8_t> mPendingSets;       ///< under mLock: setting -> item to send
     int mSetsSending = 0;                          ///< under mLock: taken from mPendingSets, not sent yet
     std::map<uint8_t, uint64_t> mSetGenerations;   ///< under mLock: changes queued per setting
+    std::map<uint8_t, uint8_t> mHeldSets;          ///< under mLock: setting -> item the link held back
+    bool mToldHeldBack = false;                    ///< under mLock: the listener was told true last
     PassEnded mPassEnded;                  ///< under mLock
+    HeldBackChanged mHeldBackChanged;      ///< under mLock
     std::thread mSender;                   ///< started with the first message, joined by the destructor
     TransferStop mStop;                    ///< requested by the destructor: the sender's lock wait ends
     /// Cleared by the destructor: replies posted to the message thread find out it is gone.
