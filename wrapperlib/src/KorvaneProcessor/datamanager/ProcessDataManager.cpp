@@ -1988,9 +1988,34 @@ void ProcessDataManager::UpdateNoteTable(uint32_t instrumentId, uint32_t slot, c
     }
 }
 
+// A block of the first list that hands nothing out (no output messages, events, data messages,
+// feedback or MIDI, no acknowledgements pending) only counts its output and empties its counts;
+// every other block takes the whole tear-down, which lies apart with the block's other branches.
 QNX_AUDIO_BLOCK_CODE
 void ProcessDataManager::TearDownKorvaneProcessData(ProcessBlock& block, uint32_t slot, bool fromSecondList,
                                                    Steinberg::Vst::IEventList* hostOutput)
+{
+    if (fromSecondList || slot > 3 || (block.mOutputData != nullptr && block.mOutputDataCount != 0) ||
+        block.mOutputEvents != nullptr || block.mDataCount != 0 ||
+        (block.mFeedbackCount != 0 && block.mFeedback != nullptr) ||
+        (block.mOutputMidi != nullptr && block.mOutputMidiCount != 0) ||
+        (block.mMidiEvents != nullptr && block.mMidiCount != 0) || mStore->mSlots[slot].mPendingAckCount != 0)
+    {
+        TearDownBlock(block, slot, fromSecondList, hostOutput);
+        return;
+    }
+    if (mManager != nullptr)
+        mManager->GetEditStamps().AdvanceOutputCount();
+    block.mOutputDataCount = 0;
+    block.mOutputEventCount = 0;
+    const bool notesAsParameters = mGlobalNoteBase && slot < mSlotNoteBases.size() && mSlotNoteBases[slot];
+    if (notesAsParameters && mMidiOutput != nullptr && mMidiOutput->HasQueuedAudioOutput())
+        mMidiOutput->NotifySendThreadFromAudio();
+}
+
+QNX_AUDIO_BLOCK_REST
+void ProcessDataManager::TearDownBlock(ProcessBlock& block, uint32_t slot, bool fromSecondList,
+                                       Steinberg::Vst::IEventList* hostOutput)
 {
     if (slot > 3)
     {

@@ -410,6 +410,9 @@ private:
     /// the block's events, `midiState` after): a second instance's promotion or a fade's start.
     /// SetUpMidi's part while a switch-over mode is set.
     void FollowSwitchOverMidi(uint32_t slot, int entryState, int midiState, SlotRunState& run);
+    /// The whole of TearDownKorvaneProcessData, for a block that hands something out.
+    void TearDownBlock(Processor::ProcessBlock& block, uint32_t slot, bool fromSecondList,
+                       Steinberg::Vst::IEventList* hostOutput);
     /// The block's data messages back to the slot's free queue (TearDownKorvaneProcessData's part).
     void ReturnBlockData(Processor::ProcessBlock& block, SlotProcessData& data);
     /// AwaitDelivery's wait, once a delivery is owed that has not come.

@@ -117,7 +117,8 @@ bool EngineValueMarks::Pass::AnyDue(bool second) const
     return mAnyMarked[second ? 1 : 0] || mRequested || mMarkedIds < mMarks.mSlots[mSlot].mIdCount;
 }
 
-QNX_AUDIO_BLOCK_CODE
+// Asked only by a read-back that found a value due (AnyDue), which few blocks make.
+QNX_AUDIO_BLOCK_REST
 bool EngineValueMarks::Pass::IsDue(bool second, uint32_t processorId, uint32_t paramIndex)
 {
     if (InternalParamIds::GetParamIndex(paramIndex) >= kIndexCapacity)

@@ -61,6 +61,24 @@ struct X87Environment
 };
 static_assert(sizeof(X87Environment) == 28, "fnstenv stores 28 bytes");
 
+/// The environment as it is now (the register tags of a block that left the x87 stack empty, as
+/// the calling convention wants), with the x87 control and status words given. Only a block that
+/// changed them comes here.
+QNX_AUDIO_BLOCK_REST
+void WriteBackX87Words(uint16_t control, uint16_t status)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    X87Environment environment;
+    __asm__ volatile("fnstenv %0" : "=m"(environment));
+    environment.mControl = (environment.mControl & 0xFFFF0000u) | control;
+    environment.mStatus = (environment.mStatus & 0xFFFF0000u) | status;
+    __asm__ volatile("fldenv %0" : : "m"(environment));
+#else
+    (void)control;
+    (void)status;
+#endif
+}
+
 /// Flushes denormals to zero for the scope of one call's processor blocks, then gives the thread
 /// back the floating-point environment it had. Each block starts as the first did: after a block
 /// the state is read, and only what the block changed is written back (the SSE register's
@@ -98,15 +116,8 @@ private:
     void RestoreX87IfChanged(const FloatState& now) const
     {
 #if defined(__x86_64__) || defined(__i386__)
-        if (now.SameX87(mSaved))
-            return;
-        // The environment as it is now (the register tags of a block that left the x87 stack
-        // empty, as the calling convention wants), with the words the call had.
-        X87Environment environment;
-        __asm__ volatile("fnstenv %0" : "=m"(environment));
-        environment.mControl = (environment.mControl & 0xFFFF0000u) | mSaved.mX87Control;
-        environment.mStatus = (environment.mStatus & 0xFFFF0000u) | mSaved.mX87Status;
-        __asm__ volatile("fldenv %0" : : "m"(environment));
+        if (!now.SameX87(mSaved))
+            WriteBackX87Words(mSaved.mX87Control, mSaved.mX87Status);
 #else
         (void)now;
 #endif

@@ -861,9 +861,8 @@ bool PlugInsManager::ReadBackSlotValues(uint32_t slotIndex)
     // After the output of the blocks before it: the read counts as new as the latest of them.
     const uint32_t produced = mEditStamps.OutputCount();
     bool changed = false;
-    auto read = [&](bool second) QNX_AUDIO_BLOCK_CODE {
-        if (!marks.AnyDue(second))
-            return;
+    // The walk over a list with values due, which few blocks make (the others find none due).
+    auto read = [&](bool second) QNX_AUDIO_BLOCK_REST {
         std::vector<EngineValueEntry>& list = front.List(second);
         std::vector<uint32_t>& fresh = front.mFresh[second];
         for (uint32_t position = 0; position < list.size(); ++position)
@@ -898,8 +897,9 @@ bool PlugInsManager::ReadBackSlotValues(uint32_t slotIndex)
             }
         }
     };
-    read(false);
-    if (readSecond)
+    if (marks.AnyDue(false))
+        read(false);
+    if (readSecond && marks.AnyDue(true))
         read(true);
     if (changed || marks.AnyRequested())
         mValuesChanged.store(1, std::memory_order_release);

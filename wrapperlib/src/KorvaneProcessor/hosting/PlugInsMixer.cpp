@@ -244,8 +244,14 @@ void PlugInsMixer::SetUpBuses(Record& record, const Steinberg::Vst::ProcessData&
         for (int32_t c = 0; c < 2 && c < data.inputs[0].numChannels; ++c)
             layout.mHostInputs[c] = data.inputs[0].channelBuffers32[c];
     }
-    if (layout == record.mLayout)
-        return;
+    if (!(layout == record.mLayout))
+        ChangeBusLayout(record, layout, data, recordIndex);
+}
+
+QNX_AUDIO_BLOCK_REST
+void PlugInsMixer::ChangeBusLayout(Record& record, const BusLayout& layout, const Steinberg::Vst::ProcessData& data,
+                                   uint32_t recordIndex)
+{
     record.mLayout = layout;
     ApplyBusLayout(record, data, recordIndex);
 }
@@ -471,10 +477,7 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
     if (mPerf != nullptr && (mPerfOn || frames != mLastFrameCount))
         StartPerfMeasures(frames);
     if (frames > kMaxFrames)
-    {
-        mManager.GetAudioSideCounts().Add(AudioSideCounts::kBadFrameCount);
-        return false;
-    }
+        return RefuseFrameCount();
     ResetTakeoverOnTransport(data);
     if (data.processMode != Steinberg::Vst::kOffline)
     {
@@ -495,8 +498,7 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
     if (mTakenRecords != 0)
         ReleaseLeftRecords();
     if (slots >= 2)
-        for (uint32_t b = 0; b < (mWorkerLate ? 2u : 4u); ++b)
-            std::memset(mBuffers[b].get(), 0, sizeof(float) * frames);
+        ClearSlotBuffers(frames);
 
     Record& r0 = mRecords[0];
     Record& r1 = mRecords[1];
@@ -547,12 +549,7 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
                 mManager.ReadBackSlotValues(r->mSlot))
                 mReadBackDue[r->mSlot] = false;
         if (state.mPromote)
-        {
-            for (int32_t& s : state.mRunState)
-                if (s == 1)
-                    s = 2;
-            state.mPromote = false;
-        }
+            Promote(state);
         answer = true;
     }
     MixerStatistics statistics;
@@ -574,12 +571,7 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
         mSmoothedLoad = static_cast<float>(load * mFactors.mLoadWeight + mSmoothedLoad * mFactors.mKeptWeight);
         mStatisticsSamples += frames;
         if (mStatisticsSamples >= mFactors.mCpuValuePeriod)
-        {
-            mStatisticsSamples = 0;
-            // Shown every half second: the tick hands it on, the block waits for nobody.
-            if (mCpuParamId != -1) // internal ids carry bit 31: negative as int32
-                mData.PushDisplayOutput(0, Processor::ParameterPacket {mCpuParamId, 0, mSmoothedLoad});
-        }
+            ShowLoad();
     }
     if (listening)
     {
@@ -593,6 +585,38 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& data, SlotRunState& stat
             WarnStatisticsFull();
     }
     return answer;
+}
+
+QNX_AUDIO_BLOCK_REST
+bool PlugInsMixer::RefuseFrameCount()
+{
+    mManager.GetAudioSideCounts().Add(AudioSideCounts::kBadFrameCount);
+    return false;
+}
+
+QNX_AUDIO_BLOCK_REST
+void PlugInsMixer::ClearSlotBuffers(uint32_t frames)
+{
+    for (uint32_t b = 0; b < (mWorkerLate ? 2u : 4u); ++b)
+        std::memset(mBuffers[b].get(), 0, sizeof(float) * frames);
+}
+
+QNX_AUDIO_BLOCK_REST
+void PlugInsMixer::Promote(SlotRunState& state)
+{
+    for (int32_t& s : state.mRunState)
+        if (s == 1)
+            s = 2;
+    state.mPromote = false;
+}
+
+QNX_AUDIO_BLOCK_REST
+void PlugInsMixer::ShowLoad()
+{
+    mStatisticsSamples = 0;
+    // Shown every half second: the tick hands it on, the block waits for nobody.
+    if (mCpuParamId != -1) // internal ids carry bit 31: negative as int32
+        mData.PushDisplayOutput(0, Processor::ParameterPacket {mCpuParamId, 0, mSmoothedLoad});
 }
 
 QNX_AUDIO_BLOCK_REST

@@ -214,6 +214,9 @@ private:
     void SetUpBuses(Record& record, const Steinberg::Vst::ProcessData& data, uint32_t recordIndex);
     /// Points the record's block at the buses of its new layout (`record.mLayout`).
     void ApplyBusLayout(Record& record, const Steinberg::Vst::ProcessData& data, uint32_t recordIndex);
+    /// A record's new bus layout kept and applied (SetUpBuses' part, when the layout changed).
+    void ChangeBusLayout(Record& record, const BusLayout& layout, const Steinberg::Vst::ProcessData& data,
+                         uint32_t recordIndex);
     /// Runs the record's processor; `timed` also measures it (its time per sample and load),
     /// which only the statistics, the performance logger and the worker's hand-over read.
     void Run(Record& record, bool timed);
@@ -239,6 +242,13 @@ private:
     void StopPerfMeasure(uint32_t column);
     /// Runs slot 0's second instance (record 3) in a block of its switch-over (Process's part).
     void RunSecondInstance(Steinberg::Vst::ProcessData& data, SlotRunState& state, bool timed);
+    /// Process's parts a block seldom or never needs: a frame count beyond the buffers refused and
+    /// counted; the slots' mix buffers cleared where two or more slots run; second instances
+    /// promoted; the load shown every half second.
+    bool RefuseFrameCount();
+    void ClearSlotBuffers(uint32_t frames);
+    static void Promote(SlotRunState& state);
+    void ShowLoad();
     /// Logs, once for the process, that a block's statistics found their queue full.
     static void WarnStatisticsFull();
     /// Takes and sets up the records of slots 1 and 2 (main and second instances) for the block.

@@ -280,23 +280,6 @@ bool Rebufferizer::Process(ProcessBlock& call, BlockFunction processBlock, void*
         if (version >= 3)
             block->mTransport = call.mTransport;
     }
-    float tempo;
-    bool valid;
-    double beatsPerSample = 0.0;
-    double startPosition = 0.0;
-    if (version >= 3)
-    {
-        tempo = call.mTransport.mTempo;
-        valid = call.mTransport.mPlaying || call.mTransport.mTempo > 0.0f;
-        const double rate = call.mTransport.mSampleRate > 0.0f ? call.mTransport.mSampleRate : 44100.0;
-        beatsPerSample = tempo / (rate * mSecondsPerMinute);
-        startPosition = call.mTransport.mPositionInBeats;
-    }
-    else
-    {
-        tempo = call.mTempo;
-        valid = false;
-    }
     mBlockCounter = 0;
     mCallDroppedChanges = 0;
     mCallDroppedMidi = 0;
@@ -309,12 +292,28 @@ bool Rebufferizer::Process(ProcessBlock& call, BlockFunction processBlock, void*
     const bool idle = idleRun != nullptr && processBlock != nullptr && mSecond.mChangeCount == 0 &&
                       mSecond.mMidiCount == 0 && (call.mChanges == nullptr || call.mChangeCount == 0) &&
                       (call.mMidiEvents == nullptr || call.mMidiCount == 0);
-    const TransportBase base {tempo, valid, beatsPerSample, startPosition};
     if (idle)
-        ProcessIdleCall(call, idleRun, blockContext, aligned, base);
+        ProcessIdleCall(call, idleRun, blockContext, aligned, TransportBaseOf(call));
     else
-        ProcessCall(call, processBlock, blockContext, aligned, base);
+        ProcessWholeCall(call, processBlock, blockContext, aligned);
     return true;
+}
+
+__attribute__((always_inline)) inline Rebufferizer::TransportBase
+Rebufferizer::TransportBaseOf(const ProcessBlock& call) const
+{
+    if (mInfo.mInterfaceVersion < 3)
+        return TransportBase {call.mTempo, false, 0.0, 0.0};
+    const float tempo = call.mTransport.mTempo;
+    const bool valid = call.mTransport.mPlaying || call.mTransport.mTempo > 0.0f;
+    const double rate = call.mTransport.mSampleRate > 0.0f ? call.mTransport.mSampleRate : 44100.0;
+    return TransportBase {tempo, valid, tempo / (rate * mSecondsPerMinute), call.mTransport.mPositionInBeats};
+}
+
+QNX_AUDIO_BLOCK_REST
+void Rebufferizer::ProcessWholeCall(ProcessBlock& call, BlockFunction processBlock, void* blockContext, bool aligned)
+{
+    ProcessCall(call, processBlock, blockContext, aligned, TransportBaseOf(call));
 }
 
 // The walk over a call with changes or MIDI (or a processor without idle runs): each block the
@@ -444,29 +443,14 @@ void Rebufferizer::ProcessIdleCall(ProcessBlock& call, IdleRunFunction idleRun, 
     // aligned mode the block's own from its start (the same samples: the run writes none).
     const uint32_t from = ends || !aligned ? start : 0;
     // Only a call whose outputs are not known silent, or that has feedback channels, hands out.
-    const auto handOut = [&](float* to, const float* buffer) QNX_AUDIO_BLOCK_REST {
-        std::memcpy(to, buffer + from, sizeof(float) * first);
-        float* next = to + first;
-        for (uint32_t b = 0; b < whole; ++b, next += n)
-            std::memcpy(next, buffer, sizeof(float) * n);
-        if (rest != 0)
-            std::memcpy(next, buffer, sizeof(float) * rest);
-    };
-    const uint32_t outputs = call.mOutputCount;
-    if (mSilentSamples >= n)
-        for (uint32_t c = 0; c < outputs; ++c)
+    const bool silent = mSilentSamples >= n;
+    if (silent)
+        for (uint32_t c = 0; c < call.mOutputCount; ++c)
             ZeroSamples(call.mOutputs[c], frames, mWideStores);
-    else
-        for (uint32_t c = 0; c < outputs; ++c)
-            handOut(call.mOutputs[c], mOutputBuffers[c].get());
-    if (call.mFeedback != nullptr)
-        for (uint32_t c = 0; c < call.mFeedbackCount; ++c)
-            if (call.mFeedback[c] != nullptr)
-                handOut(call.mFeedback[c], mFeedbackBuffers[c].get());
+    if (!silent || (call.mFeedback != nullptr && call.mFeedbackCount != 0))
+        HandOutIdle(call, IdleStretches {from, first, whole, rest}, !silent);
 
-    const bool gathers = (call.mInputCount != 0 && call.mInputs != nullptr && !mInputBuffers.empty()) ||
-                         (mSecond.mAuxCount != 0 && call.mAuxInputs != nullptr && !mAuxBuffers.empty());
-    if (gathers && frames != 0)
+    if (frames != 0 && (call.mInputCount != 0 || mSecond.mAuxCount != 0))
         GatherIdleInputs(call, start);
 
     // The transport of a block is fixed where it starts at position 0.
@@ -511,10 +495,38 @@ void Rebufferizer::ProcessIdleCall(ProcessBlock& call, IdleRunFunction idleRun, 
     AppendBlockEvents(call, lastBlockOffset);
 }
 
-// Inputs are gathered stretch by stretch, each from the block position it meets.
+// The idle call's stretches of the output buffers (where `outputs`: the outputs are not known
+// silent) and of the feedback buffers to the call's channels.
+QNX_AUDIO_BLOCK_REST
+void Rebufferizer::HandOutIdle(ProcessBlock& call, const IdleStretches& stretches, bool outputs)
+{
+    const uint32_t n = mInfo.mBlockSize;
+    const auto handOut = [&](float* to, const float* buffer) {
+        std::memcpy(to, buffer + stretches.mFrom, sizeof(float) * stretches.mFirst);
+        float* next = to + stretches.mFirst;
+        for (uint32_t b = 0; b < stretches.mWhole; ++b, next += n)
+            std::memcpy(next, buffer, sizeof(float) * n);
+        if (stretches.mRest != 0)
+            std::memcpy(next, buffer, sizeof(float) * stretches.mRest);
+    };
+    if (outputs)
+        for (uint32_t c = 0; c < call.mOutputCount; ++c)
+            handOut(call.mOutputs[c], mOutputBuffers[c].get());
+    if (call.mFeedback != nullptr)
+        for (uint32_t c = 0; c < call.mFeedbackCount; ++c)
+            if (call.mFeedback[c] != nullptr)
+                handOut(call.mFeedback[c], mFeedbackBuffers[c].get());
+}
+
+// Inputs are gathered stretch by stretch, each from the block position it meets (a call with
+// input or aux channels and buffers for them).
 QNX_AUDIO_BLOCK_REST
 void Rebufferizer::GatherIdleInputs(const ProcessBlock& call, uint32_t start)
 {
+    const bool gathers = (call.mInputCount != 0 && call.mInputs != nullptr && !mInputBuffers.empty()) ||
+                         (mSecond.mAuxCount != 0 && call.mAuxInputs != nullptr && !mAuxBuffers.empty());
+    if (!gathers)
+        return;
     const uint32_t n = mInfo.mBlockSize;
     for (uint32_t m = 0, position = start, left = call.mFrameCount; left > 0;)
     {
@@ -532,15 +544,22 @@ void Rebufferizer::AppendBlockEvents(ProcessBlock& call, uint32_t hostOffset)
     if (call.mOutputMidi != nullptr && mSecond.mOutputMidi != nullptr && mSecond.mOutputMidiCount != 0)
         AppendEvents(call.mOutputMidi, call.mOutputMidiCount, mCallOutputMidiCapacity, mSecond.mOutputMidi,
                      mSecond.mOutputMidiCount, hostOffset);
-    if (mInfo.mInterfaceVersion >= 6 && call.mEventLists != nullptr)
-        for (uint32_t l = 0; l < mEventLists.size() && l < call.mEventListCount; ++l)
-        {
-            EventList* out = call.mEventLists[l];
-            const EventList& in = mEventLists[l];
-            if (out == nullptr || out->mEvents == nullptr || in.mEvents == nullptr || in.mCount == 0)
-                continue;
-            AppendEvents(out->mEvents, out->mCount, mCallEventListCapacity, in.mEvents, in.mCount, hostOffset);
-        }
+    if (mInfo.mInterfaceVersion >= 6 && call.mEventLists != nullptr && call.mEventListCount != 0 &&
+        !mEventLists.empty())
+        AppendEventLists(call, hostOffset);
+}
+
+QNX_AUDIO_BLOCK_REST
+void Rebufferizer::AppendEventLists(ProcessBlock& call, uint32_t hostOffset)
+{
+    for (uint32_t l = 0; l < mEventLists.size() && l < call.mEventListCount; ++l)
+    {
+        EventList* out = call.mEventLists[l];
+        const EventList& in = mEventLists[l];
+        if (out == nullptr || out->mEvents == nullptr || in.mEvents == nullptr || in.mCount == 0)
+            continue;
+        AppendEvents(out->mEvents, out->mCount, mCallEventListCapacity, in.mEvents, in.mCount, hostOffset);
+    }
 }
 
 QNX_AUDIO_BLOCK_REST

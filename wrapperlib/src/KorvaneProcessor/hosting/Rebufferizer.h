@@ -114,6 +114,11 @@ private:
         double mBeatsPerSample;
         double mStartPosition;
     };
+    /// The transport a call starts with, as the processor's interface version has it.
+    TransportBase TransportBaseOf(const Processor::ProcessBlock& call) const;
+    /// ProcessCall from the call's transport.
+    void ProcessWholeCall(Processor::ProcessBlock& call, BlockFunction processBlock, void* blockContext,
+                          bool aligned);
     /// The walk over a call with changes or MIDI, each completed block to `processBlock`.
     void ProcessCall(Processor::ProcessBlock& call, BlockFunction processBlock, void* blockContext, bool aligned,
                      const TransportBase& base);
@@ -122,10 +127,23 @@ private:
                          const TransportBase& base);
     /// `frames` of the call's inputs and aux inputs from its frame `from` into the buffers at `to`.
     void CopyInputs(const Processor::ProcessBlock& call, uint32_t from, uint32_t to, uint32_t frames);
+    /// An idle call's stretches: the first from `mFrom` of the buffers, `mFirst` samples long,
+    /// then whole blocks, then a last part block of `mRest`.
+    struct IdleStretches
+    {
+        uint32_t mFrom;
+        uint32_t mFirst;
+        uint32_t mWhole;
+        uint32_t mRest;
+    };
+    /// The idle call's output (where `outputs`) and feedback buffers to its channels.
+    void HandOutIdle(Processor::ProcessBlock& call, const IdleStretches& stretches, bool outputs);
     /// An idle call's inputs and aux inputs into the buffers, from the block position `start`.
     void GatherIdleInputs(const Processor::ProcessBlock& call, uint32_t start);
     /// Appends the output events of the block just processed to the call's lists at `hostOffset`.
     void AppendBlockEvents(Processor::ProcessBlock& call, uint32_t hostOffset);
+    /// The output events of the block's event lists (AppendBlockEvents' part).
+    void AppendEventLists(Processor::ProcessBlock& call, uint32_t hostOffset);
     /// Appends `count` events at `hostOffset` to a list of `capacity` holding `toCount`; those
     /// that find no room are counted dropped.
     void AppendEvents(Processor::EngineMidiEvent* to, uint32_t& toCount, uint32_t capacity,
