@@ -105,11 +105,14 @@ TEST_F(SynthInstanceTest, ExactlyOneInstanceIsActiveAndItFollowsTheSynthesizer)
     EXPECT_EQ(b.state, InstanceState::ActiveConnected);
     EXPECT_EQ(b.productId, 0x0406);
 
-    // Ports not open: the new active instance keeps its state.
+    // Attached with its ports not open: the new active instance has no synthesizer and says so;
+    // the search that opens them connects it.
     presence = {true, false, 0x0406};
     registry.ActivateInstance(&a);
-    EXPECT_EQ(a.state, InstanceState::Inactive);
+    EXPECT_EQ(a.state, InstanceState::ActiveDisconnected);
     EXPECT_EQ(b.state, InstanceState::Inactive);
+    registry.ConnectionChanged(true, 0x0406);
+    EXPECT_EQ(a.state, InstanceState::ActiveConnected);
 
     registry.RemoveInstance(&a);
     EXPECT_EQ(registry.GetActiveInstance(), nullptr);

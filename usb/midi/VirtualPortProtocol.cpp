@@ -119,6 +119,28 @@ bool IsPlainName(const std::string& name)
 {
     return !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
 }
+
+/// False only when no socket is bound to the file any more (its device ended without removing
+/// its files: a killed simulator). A device writes its description once it listens, so a described
+/// socket that refuses is never one still starting. The probe is a datagram socket: the kernel
+/// finds the bound stream socket and refuses the other type (EPROTOTYPE), so no connection reaches
+/// the device's backlog; with nobody bound it answers ECONNREFUSED. Any other answer counts as
+/// listening.
+bool IsListening(const std::string& path)
+{
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof(address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return true;
+    const bool refused =
+        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 && errno == ECONNREFUSED;
+    ::close(fd);
+    return !refused;
+}
 } // namespace
 
 std::vector<DeviceInfo> ListDevices(const std::string& folder)
@@ -158,7 +180,7 @@ std::vector<DeviceInfo> ListDevices(const std::string& folder)
         if (!IsPlainName(info.id) || !IsPlainName(socketName))
             continue;
         info.socketPath = folder + "/" + socketName;
-        if (!IsOwnSocket(info.socketPath))
+        if (!IsOwnSocket(info.socketPath) || !IsListening(info.socketPath))
             continue;
         devices.push_back(std::move(info));
     }

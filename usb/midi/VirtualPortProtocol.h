@@ -66,7 +66,8 @@ bool EnsurePrivateFolder(const std::string& folder, std::string& error);
 /// True when the folder exists, is owned by this user and closed to others.
 bool IsPrivateFolder(const std::string& folder);
 
-/// Every device described in the folder whose socket belongs to this user. Nothing when the
+/// Every device described in the folder whose socket belongs to this user and is listened on (a
+/// description left by a killed device, whose socket refuses, is no device). Nothing when the
 /// folder is not private.
 std::vector<DeviceInfo> ListDevices(const std::string& folder);
 

@@ -107,6 +107,36 @@ TEST_F(VirtualPortFolderTest, ADescriptionThatDoesNotReadIsLeftOutAndTheOthersAr
     EXPECT_EQ(devices[0].socketPath, socketPath);
 }
 
+TEST_F(VirtualPortFolderTest, ADescriptionWhoseSocketNobodyListensOnAnyMoreIsNoDevice)
+{
+    // A killed simulator leaves its description and its socket file; the one started after it
+    // names the same ports. The dead one sorts first.
+    const std::string deadSocket = folder + "/dead.sock";
+    std::make_unique<ListeningSocket>(deadSocket).reset();
+    ASSERT_EQ(::access(deadSocket.c_str(), F_OK), 0);
+    VirtualMidi::DeviceInfo dead = Device("a-dead");
+    dead.inputName = dead.outputName = "Synth";
+    dead.socketPath = deadSocket;
+    VirtualMidi::DeviceInfo live = Device("b-live");
+    live.inputName = live.outputName = "Synth";
+    ASSERT_TRUE(VirtualMidi::WriteDeviceInfo(folder, dead));
+    ASSERT_TRUE(VirtualMidi::WriteDeviceInfo(folder, live));
+
+    const auto devices = VirtualMidi::ListDevices(folder);
+    ASSERT_EQ(devices.size(), 1u);
+    EXPECT_EQ(devices[0].id, "b-live");
+    VirtualMidiBackend backend(folder);
+    const auto outputs = backend.ListOutputs();
+    ASSERT_EQ(outputs.size(), 1u);
+    EXPECT_NE(backend.OpenOutput(outputs[0]), nullptr);
+    // The listing connected to nobody: the live device's backlog holds only the port's connection.
+    const int port = socket->Accept(2000);
+    EXPECT_GE(port, 0);
+    EXPECT_LT(socket->Accept(0), 0);
+    if (port >= 0)
+        ::close(port);
+}
+
 /// Deletes the port that calls it, from the port's own reading thread.
 struct DeletingCallback : MidiPortCallback
 {

@@ -145,12 +145,18 @@ void MultiInstanceManagerImpl::ActivateHere(int32_t id)
     mHasActive = true;
     mLetGo = false;
     const SynthPresence presence = mPresence ? mPresence() : SynthPresence {};
-    if (!presence.present)
-        controller->SetInstanceState(InstanceState::ActiveDisconnected);
-    else if (presence.portsOpen)
+    if (presence.present && presence.portsOpen)
     {
         controller->SetInstanceState(InstanceState::ActiveConnected);
         controller->SetHardwareType(presence.productId);
+    }
+    else
+    {
+        // Attached without its ports open (its search has not found them, or not yet): the
+        // instance is the active one without a synthesizer and says so. Left as it was, it kept
+        // saying another instance or none used the synthesizer, and a search that never
+        // succeeded never changed that. A search that finds the ports connects it then.
+        controller->SetInstanceState(InstanceState::ActiveDisconnected);
     }
     NotifyHolderChanged();
 }

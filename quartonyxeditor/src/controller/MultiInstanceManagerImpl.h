@@ -94,7 +94,8 @@ public:
     bool AddInstance(IInstanceController* controller, bool activate);
     bool TryActivateInstance(IInstanceController* controller);
     /// Makes the controller the active one (the previous active one becomes Inactive); its state
-    /// follows the synthesizer. An unregistered controller is ignored. While another process holds
+    /// follows the synthesizer: ActiveConnected when its ports are open, ActiveDisconnected
+    /// otherwise (attached or not). An unregistered controller is ignored. While another process holds
     /// the synthesizer the controller stays Inactive until that one has let go, then becomes the
     /// active one; when it does not let go the controller stays Inactive.
     void ActivateInstance(IInstanceController* controller);
