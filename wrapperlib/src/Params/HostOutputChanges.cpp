@@ -122,6 +122,12 @@ bool HostOutputChanges::Forget(uint32_t id, double value, bool repeats)
     }
     if (mReplaced[id].load(std::memory_order_acquire) == (kWaiting | bits))
         return true; // the value the host held before the plug-in gave the parameter its own
+    // The value noted that still waits for a block, which the host read when it was asked to read
+    // the values again, told as it hands it on (a JUCE host tells every value it holds at its
+    // first block): its copy, no word. Taken for one, it would drop what the plug-in knows of its
+    // own values, and the host's next hand-over of the one this replaces would be an edit.
+    if ((mValues[id].load(std::memory_order_acquire) & (kWaiting | 0xFFFFFFFFu)) == (kWaiting | bits))
+        return true;
     const uint64_t handOver = mLastHandOver[id].load(std::memory_order_acquire);
     const uint32_t handedAt = static_cast<uint32_t>(handOver >> 32);
     if (handOver != 0 && static_cast<uint32_t>(handOver) == bits

@@ -157,9 +157,6 @@ INSTANTIATE_TEST_SUITE_P(
                     {{0, 0.1f}, {63, 0.2f}, {64, 0.3f}, {4095, 0.4f}, {4096, 0.5f}, {8191, 0.6f}}},
         OutputCase {"AHostEditAfterTheNoteIsNewer", {{Step::kNote, 7, 0.25f}, {Step::kForget, 7, 0.0f}}, {}},
         OutputCase {"ANoteAfterTheHostEditIsTold", {{Step::kForget, 7, 0.0f}, {Step::kNote, 7, 0.25f}}, {{7, 0.25f}}},
-        OutputCase {"TheHostsEditOfTheNotedValueIsNewerToo",
-                    {{Step::kNote, 7, 0.25f}, {Step::kForget, 7, 0.25f}},
-                    {}},
         OutputCase {"InternalAndOtherSlotsIdsAreNotTheHosts",
                     {{Step::kNote, 7 | InternalParamIds::kInternalFlag, 0.25f},
                      {Step::kNote, kSlotIdStride + 7, 0.5f},
@@ -609,14 +606,18 @@ TEST(HostOutputChanges, AnAppliedEditStandsForTheHostsWordsMergedIntoIt)
     EXPECT_EQ(HostOutputChanges().TakeHostWords(InternalParamIds::MakeSlotId(1, 3)), 1u) << "not followed";
 }
 
-// The host hands the processor a current value the plug-in gave the parameter on its own (a Morph
-// move's, which the host read before it was handed any) or the one that value replaced, in the
-// block that hands a later Morph move: the host's copy, no word of its own, until it says one.
-TEST(HostOutputChanges, TheHostsHandOverOfAValueThePlugInGaveOrReplacedIsItsCopy)
+// The host tells and hands the processor a current value the plug-in gave the parameter on its own
+// (a Morph move's, which the host read before any block handed it) or the one that value replaced,
+// in the block that hands a later Morph move: the host's copy, no word of its own, until it says
+// one. Taken for a word, the telling dropped what the plug-in knew of its values, and the next
+// hand-over of the older value was an edit at the new Morph.
+TEST(HostOutputChanges, TheHostsCopyOfAValueThePlugInGaveOrReplacedIsNoWord)
 {
     HostOutputChanges outputs;
     const auto answer = [](uint32_t) { return 0.5; };
     outputs.NoteReplacing(7, 0.5f, outputs.HostWordsTold(7), 0.3f);
+    EXPECT_TRUE(outputs.Forget(7, 0.5f)) << "the value noted, read by the host before it was handed";
+    EXPECT_TRUE(outputs.Forget(7, 0.3f)) << "the value it replaced";
     for (const float held : {0.3f, 0.5f})
     {
         SCOPED_TRACE(held);
@@ -626,7 +627,8 @@ TEST(HostOutputChanges, TheHostsHandOverOfAValueThePlugInGaveOrReplacedIsItsCopy
         EXPECT_TRUE(outputs.HoldsHostWords(answer));
     }
     Changes out;
-    ASSERT_EQ(outputs.Write(&out), 1);
+    ASSERT_EQ(outputs.Write(&out), 1) << "the value noted is still handed, once";
+    EXPECT_EQ(out.Last(), (std::map<uint32_t, double> {{7, 0.5f}}));
     EXPECT_TRUE(outputs.IsPluginsOwnValue(7, 0.5f)) << "handed, not echoed yet";
     EXPECT_FALSE(outputs.IsPluginsOwnValue(7, 0.4f));
     EXPECT_FALSE(outputs.IsPluginsOwnValue(HostOutputChanges::kCapacity, 0.5f)) << "not followed";
