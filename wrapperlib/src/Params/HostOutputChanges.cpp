@@ -122,6 +122,16 @@ bool HostOutputChanges::Forget(uint32_t id, double value, bool repeats)
     }
     if (mReplaced[id].load(std::memory_order_acquire) == (kWaiting | bits))
         return true; // the value the host held before the plug-in gave the parameter its own
+    // The telling back of the edit the controller performed last: the host holds that value from
+    // the perform on. The same value noted before and still waiting is handed to it no more:
+    // handed, its relay could come after a later perform and be taken for an edit back to it.
+    const bool performedEcho = mPerformed[id].load(std::memory_order_acquire) == (kWaiting | bits);
+    if (performedEcho)
+    {
+        uint64_t waiting = mValues[id].load(std::memory_order_acquire);
+        if ((waiting & (kWaiting | 0xFFFFFFFFu)) == (kWaiting | bits))
+            mValues[id].compare_exchange_strong(waiting, 0, std::memory_order_acq_rel);
+    }
     // The value noted that still waits for a block, which the host read when it was asked to read
     // the values again, told as it hands it on (a JUCE host tells every value it holds at its
     // first block): its copy, no word. Taken for one, it would drop what the plug-in knows of its
@@ -150,9 +160,15 @@ bool HostOutputChanges::Forget(uint32_t id, double value, bool repeats)
     mValues[id].store(0, std::memory_order_release);
     // The host's own edit: an echo of the value handed before, or a late telling of the value it
     // handed the processor, comes before it, never after; a host that hands nothing back (one with
-    // no loop) may then edit the parameter back to either value.
-    mHanded[id].store(0, std::memory_order_release);
-    mLastHandOver[id].store(0, std::memory_order_release);
+    // no loop) may then edit the parameter back to either value. The telling back of a perform is
+    // no such word: the relay of a value handed before may still follow it (a JUCE host relays
+    // a block's output changes from its audio thread on a timer), and taken for an edit it would
+    // set the parameter back to that value over the perform.
+    if (!performedEcho)
+    {
+        mHanded[id].store(0, std::memory_order_release);
+        mLastHandOver[id].store(0, std::memory_order_release);
+    }
     mPerformed[id].store(0, std::memory_order_release);
     mReplaced[id].store(0, std::memory_order_release);
     return false;

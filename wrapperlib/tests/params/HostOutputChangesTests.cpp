@@ -207,6 +207,40 @@ TEST(HostOutputChanges, TheHostsEchoOfAHandedValueKeepsANewerNote)
     EXPECT_EQ(outputs.Write(&third), 0);
 }
 
+// The controller performs a value (an undo step, a load) after a value of the plug-in's own: the
+// host tells the perform back at once, and relays the output change of a block run before on a
+// timer of its own (JUCE's hosting, blocks on an audio thread), so after the perform's telling.
+// The perform's telling is no word of the host's: the relay is still the echo, no edit back to
+// the value handed; and a value noted and then performed is the host's by the perform, not
+// handed again (its relay would come after the next perform).
+TEST(HostOutputChanges, ThePerformsTellingBackIsNoWordOfTheHosts)
+{
+    {
+        SCOPED_TRACE("the relay of the value handed comes after the telling of a later perform");
+        HostOutputChanges outputs;
+        outputs.NoteReplacing(4, 0.5f, outputs.HostWordsTold(4), 0.65f);
+        Changes handed;
+        ASSERT_EQ(outputs.Write(&handed), 1);
+        outputs.NotePerformed(4, 0.0f);
+        EXPECT_FALSE(outputs.Forget(4, 0.0)) << "the perform's telling back, which the controller holds";
+        EXPECT_TRUE(outputs.Forget(4, 0.5f)) << "the relay of the block's output change";
+        EXPECT_FALSE(outputs.Forget(4, 0.3f)) << "the host's own word";
+        EXPECT_FALSE(outputs.Forget(4, 0.5f)) << "its edit back to the value handed";
+    }
+    {
+        SCOPED_TRACE("a value noted, then performed");
+        HostOutputChanges outputs;
+        outputs.NoteReplacing(4, 0.5f, outputs.HostWordsTold(4), 0.65f);
+        outputs.NotePerformed(4, 0.5f);
+        (void)outputs.Forget(4, 0.5f);
+        Changes out;
+        EXPECT_EQ(outputs.Write(&out), 0) << "the host holds it by the perform";
+        outputs.NotePerformed(4, 0.0f);
+        EXPECT_FALSE(outputs.Forget(4, 0.0));
+        EXPECT_FALSE(outputs.Forget(4, 0.5f)) << "the host's edit back: nothing was handed";
+    }
+}
+
 // A host that hands nothing back (one with no loop): after its edit of another value, its edit
 // back to the value it was handed once is its own edit, not an echo (Morph moved on, then moved
 // back to where a block had told it).
