@@ -47,8 +47,7 @@ void HostOutputChanges::NoteReplacing(uint32_t id, float value, uint32_t told, f
 {
     if (!Followed(id))
         return;
-    // The value the parameter held until now, which the host read or was handed last (a value
-    // handed to it since is its echo's, see Forget).
+    // The value the parameter held until now, which the host read or was handed last.
     if (Bits(replaced) != Bits(value))
         mReplaced[id].store(kWaiting | Bits(replaced), std::memory_order_release);
     Note(id, value, told);
@@ -66,6 +65,17 @@ void HostOutputChanges::NotePerformed(uint32_t id, float value, bool performed)
         uint64_t expected = word;
         mPerformed[id].compare_exchange_strong(expected, 0, std::memory_order_acq_rel);
     }
+}
+
+void HostOutputChanges::NoteRead(uint32_t id, double value)
+{
+    if (Followed(id))
+        mRead[id].store(kWaiting | Bits(static_cast<float>(value)), std::memory_order_release);
+}
+
+bool HostOutputChanges::ReadAndReplaced(uint32_t id, uint64_t word) const
+{
+    return mRead[id].load(std::memory_order_acquire) == word && mReplaced[id].load(std::memory_order_acquire) != 0;
 }
 
 uint32_t HostOutputChanges::HostWordsTold(uint32_t id) const
@@ -114,12 +124,11 @@ bool HostOutputChanges::Forget(uint32_t id, double value, bool repeats)
     const float asFloat = static_cast<float>(value);
     uint32_t bits = 0;
     std::memcpy(&bits, &asFloat, sizeof bits);
+    // The host hands back what it was handed. That says nothing of what it holds: a JUCE host
+    // relays a block's output changes to the controller and keeps its own value, which it hands
+    // on at its next hand-over, so the value replaced stays its copy (below) until it says a word.
     if (mHanded[id].load(std::memory_order_acquire) == (kWaiting | bits))
-    {
-        // The host hands back what it was handed: it holds the plug-in's newer value now.
-        mReplaced[id].store(0, std::memory_order_release);
         return true;
-    }
     if (mReplaced[id].load(std::memory_order_acquire) == (kWaiting | bits))
         return true; // the value the host held before the plug-in gave the parameter its own
     // The telling back of the edit the controller performed last: the host holds that value from
@@ -137,6 +146,11 @@ bool HostOutputChanges::Forget(uint32_t id, double value, bool repeats)
     // first block): its copy, no word. Taken for one, it would drop what the plug-in knows of its
     // own values, and the host's next hand-over of the one this replaces would be an edit.
     if ((mValues[id].load(std::memory_order_acquire) & (kWaiting | 0xFFFFFFFFu)) == (kWaiting | bits))
+        return true;
+    // So is the value the host read last, when the plug-in has replaced values with its own since
+    // (however many): a JUCE host reads only when asked to read the values again, and holds what
+    // it read. A value changed by another road (a load, a state) is no such copy.
+    if (ReadAndReplaced(id, kWaiting | bits))
         return true;
     const uint64_t handOver = mLastHandOver[id].load(std::memory_order_acquire);
     const uint32_t handedAt = static_cast<uint32_t>(handOver >> 32);
@@ -171,6 +185,7 @@ bool HostOutputChanges::Forget(uint32_t id, double value, bool repeats)
     }
     mPerformed[id].store(0, std::memory_order_release);
     mReplaced[id].store(0, std::memory_order_release);
+    mRead[id].store(0, std::memory_order_release);
     return false;
 }
 
@@ -233,6 +248,7 @@ bool HostOutputChanges::IsPluginsOwnValue(uint32_t id, float value) const
         return false;
     const uint64_t word = kWaiting | Bits(value);
     return mReplaced[id].load(std::memory_order_acquire) == word || mHanded[id].load(std::memory_order_acquire) == word
+        || ReadAndReplaced(id, word)
         || (mValues[id].load(std::memory_order_acquire) & (kWaiting | 0xFFFFFFFFu)) == word;
 }
 

@@ -166,26 +166,23 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The plug-in gives a parameter a value of its own over the one the host holds (a Morph move's
 // current value): the host telling the value it held is no newer word, and the noted value is
-// still handed to it, until the host echoes the handed value or says a word of its own; after
-// either, the host's telling of the older value is its edit back to it.
+// still handed to it, until the host says a word of its own; after it, the host's telling of the
+// older value is its edit back to it. The host's echo of the handed value is no such word: a JUCE
+// host relays a block's output changes to the controller, holds its own value still and tells
+// and hands it on at its next hand-over.
 TEST(HostOutputChanges, TheHostsTellingOfTheValueANoteReplacedIsNoNewerWord)
 {
-    for (const bool echoFirst : {true, false})
-    {
-        SCOPED_TRACE(echoFirst ? "the host echoes the handed value" : "the host says a word of its own");
-        HostOutputChanges outputs;
-        outputs.NoteReplacing(7, 0.5f, outputs.HostWordsTold(7), 0.3f);
-        EXPECT_TRUE(outputs.Forget(7, 0.3f)) << "the value the host held";
-        Changes out;
-        outputs.Write(&out);
-        EXPECT_EQ(out.Last(), (std::map<uint32_t, double> {{7, 0.5f}}));
-        EXPECT_TRUE(outputs.Forget(7, 0.3f)) << "told again, late";
-        if (echoFirst)
-            EXPECT_TRUE(outputs.Forget(7, 0.5f)) << "the echo";
-        else
-            EXPECT_FALSE(outputs.Forget(7, 0.8f)) << "the host's own word";
-        EXPECT_FALSE(outputs.Forget(7, 0.3f)) << "the host's edit back to the older value";
-    }
+    HostOutputChanges outputs;
+    outputs.NoteReplacing(7, 0.5f, outputs.HostWordsTold(7), 0.3f);
+    EXPECT_TRUE(outputs.Forget(7, 0.3f)) << "the value the host held";
+    Changes out;
+    outputs.Write(&out);
+    EXPECT_EQ(out.Last(), (std::map<uint32_t, double> {{7, 0.5f}}));
+    EXPECT_TRUE(outputs.Forget(7, 0.3f)) << "told again, late";
+    EXPECT_TRUE(outputs.Forget(7, 0.5f)) << "the echo";
+    EXPECT_TRUE(outputs.Forget(7, 0.3f)) << "the value held, told after the echo";
+    EXPECT_FALSE(outputs.Forget(7, 0.8f)) << "the host's own word";
+    EXPECT_FALSE(outputs.Forget(7, 0.3f)) << "the host's edit back to the older value";
 }
 
 // A VST2 wrapper hands each output change to the controller too: that echo of the value handed
@@ -673,4 +670,29 @@ TEST(HostOutputChanges, TheHostsCopyOfAValueThePlugInGaveOrReplacedIsNoWord)
     Changes edit = HandOver({{7, 0.3}});
     outputs.NoteHandOvers(&edit);
     EXPECT_FALSE(outputs.HoldsHostWords(answer)) << "the host's edit back to the value replaced";
+}
+
+// The host reads a value (asked to read the values again), then the plug-in gives the parameter
+// two more of its own with no read between (Morph moved twice, a block handing the first to the
+// host, which a JUCE host relays and does not take): what the host tells and hands on is still
+// the value it read, its copy, until it says a word of its own.
+TEST(HostOutputChanges, TheValueTheHostReadIsItsCopyOverTheValuesDerivedSince)
+{
+    HostOutputChanges outputs;
+    const auto answer = [](uint32_t) { return 0.2; };
+    outputs.NoteRead(7, 0.5);
+    outputs.NoteReplacing(7, 0.35f, outputs.HostWordsTold(7), 0.5f);
+    Changes out;
+    ASSERT_EQ(outputs.Write(&out), 1);
+    EXPECT_TRUE(outputs.Forget(7, 0.35f)) << "the relayed output change";
+    outputs.NoteReplacing(7, 0.2f, outputs.HostWordsTold(7), 0.35f);
+    EXPECT_TRUE(outputs.Forget(7, 0.5f)) << "the value read, told as the host hands it on";
+    EXPECT_TRUE(outputs.IsPluginsOwnValue(7, 0.5f));
+    Changes block = HandOver({{7, 0.5}});
+    outputs.NoteHandOvers(&block);
+    EXPECT_TRUE(outputs.HoldsHostWords(answer));
+
+    EXPECT_FALSE(outputs.Forget(7, 0.6f)) << "the host's own word";
+    EXPECT_FALSE(outputs.IsPluginsOwnValue(7, 0.5f));
+    EXPECT_FALSE(outputs.Forget(7, 0.5f)) << "the host's edit back to the value it read";
 }

@@ -123,10 +123,13 @@ BaseController::ParamData BaseController::GetParamDataValue(uint32_t id) const
     return answer;
 }
 
-// See HostParamEvents::AnswerNormalized.
+// See HostParamEvents::AnswerNormalized. The host's read: what it holds from then on (see
+// HostOutputChanges::NoteRead); the controller's own look at the answer is no read.
 Steinberg::Vst::ParamValue PLUGIN_API BaseController::getParamNormalized(ParamID tag)
 {
-    return mHostEvents->AnswerNormalized(tag);
+    const double value = mHostEvents->AnswerNormalized(tag);
+    mHostLink.Outputs().NoteRead(tag, value);
+    return value;
 }
 
 // The host reads these from its own thread (a host's UI thread is not ours while no editor is
