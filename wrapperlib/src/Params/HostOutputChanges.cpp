@@ -127,7 +127,7 @@ bool HostOutputChanges::Forget(uint32_t id, double value, bool repeats)
     // The host hands back what it was handed. That says nothing of what it holds: a JUCE host
     // relays a block's output changes to the controller and keeps its own value, which it hands
     // on at its next hand-over, so the value replaced stays its copy (below) until it says a word.
-    if (mHanded[id].load(std::memory_order_acquire) == (kWaiting | bits))
+    if (WasHanded(id, kWaiting | bits))
         return true;
     if (mReplaced[id].load(std::memory_order_acquire) == (kWaiting | bits))
         return true; // the value the host held before the plug-in gave the parameter its own
@@ -164,7 +164,7 @@ bool HostOutputChanges::Forget(uint32_t id, double value, bool repeats)
     // the plug-in derived since (a Morph change's cutoff, which its message thread may derive
     // while the repeat waits) and send it to the processor over the Morph change.
     if (repeats && mTold[id].load(std::memory_order_acquire) == (kWaiting | bits)
-        && mHanded[id].load(std::memory_order_acquire) == 0
+        && NothingHanded(id)
         && (handOver == 0
             || (static_cast<uint32_t>(handOver) == bits
                 && (mValues[id].load(std::memory_order_acquire) & kWaiting) == 0)))
@@ -180,7 +180,7 @@ bool HostOutputChanges::Forget(uint32_t id, double value, bool repeats)
     // set the parameter back to that value over the perform.
     if (!performedEcho)
     {
-        mHanded[id].store(0, std::memory_order_release);
+        ForgetHanded(id);
         mLastHandOver[id].store(0, std::memory_order_release);
     }
     mPerformed[id].store(0, std::memory_order_release);
@@ -220,6 +220,38 @@ void HostOutputChanges::DropHostWord(uint32_t id)
     mHostWords[id].store(0, std::memory_order_release);
 }
 
+bool HostOutputChanges::WasHanded(uint32_t id, uint64_t word) const
+{
+    for (const auto& handed : mHanded[id])
+        if (handed.load(std::memory_order_acquire) == word)
+            return true;
+    return false;
+}
+
+bool HostOutputChanges::NothingHanded(uint32_t id) const
+{
+    for (const auto& handed : mHanded[id])
+        if (handed.load(std::memory_order_acquire) != 0)
+            return false;
+    return true;
+}
+
+void HostOutputChanges::ForgetHanded(uint32_t id)
+{
+    for (auto& handed : mHanded[id])
+        handed.store(0, std::memory_order_release);
+}
+
+void HostOutputChanges::NoteHanded(uint32_t id, uint64_t word)
+{
+    // A value handed again keeps its place: the older ones stay kept as long as they can.
+    if (WasHanded(id, word))
+        return;
+    const uint8_t next = mHandedNext[id];
+    mHanded[id][next].store(word, std::memory_order_release);
+    mHandedNext[id] = static_cast<uint8_t>((next + 1) % kHandedKept);
+}
+
 bool HostOutputChanges::HeldNow(uint32_t id, double answer)
 {
     uint64_t word = mHostWords[id].load(std::memory_order_acquire);
@@ -247,7 +279,7 @@ bool HostOutputChanges::IsPluginsOwnValue(uint32_t id, float value) const
     if (!Followed(id))
         return false;
     const uint64_t word = kWaiting | Bits(value);
-    return mReplaced[id].load(std::memory_order_acquire) == word || mHanded[id].load(std::memory_order_acquire) == word
+    return mReplaced[id].load(std::memory_order_acquire) == word || WasHanded(id, word)
         || ReadAndReplaced(id, word)
         || (mValues[id].load(std::memory_order_acquire) & (kWaiting | 0xFFFFFFFFu)) == word;
 }
@@ -317,7 +349,7 @@ int32_t HostOutputChanges::WriteWord(uint32_t w, Steinberg::Vst::IParameterChang
             Note(id, value, told);
             continue;
         }
-        mHanded[id].store(entry & (kWaiting | 0xFFFFFFFFu), std::memory_order_release);
+        NoteHanded(id, entry & (kWaiting | 0xFFFFFFFFu));
         ++written;
     }
     return written;

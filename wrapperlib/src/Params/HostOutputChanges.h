@@ -194,6 +194,12 @@ private:
     /// true when no word of `id` waits.
     bool HeldNow(uint32_t id, double answer);
     void DropHostWord(uint32_t id);
+    /// Whether `word` is one of the values handed to the host since its last word (mHanded).
+    bool WasHanded(uint32_t id, uint64_t word) const;
+    bool NothingHanded(uint32_t id) const;
+    void ForgetHanded(uint32_t id);
+    /// The block's thread: `word` was handed to the host.
+    void NoteHanded(uint32_t id, uint64_t word);
     /// Whether `word` is the value the host read last and the plug-in has replaced values of `id`
     /// with its own since the host's last word (a Morph move's): the host may hold it still.
     bool ReadAndReplaced(uint32_t id, uint64_t word) const;
@@ -226,8 +232,14 @@ private:
     /// (PlaceWaitingWords), by default here.
     WaitingWords mOwnWaitingWords;
     WaitingWords* mWaitingWords = &mOwnWaitingWords;
-    /// Per parameter: the float bits of the last value handed to the host, with kWaiting set.
-    std::array<std::atomic<uint64_t>, kCapacity> mHanded {};
+    /// Per parameter: the float bits of the last kHandedKept values handed to the host, each with
+    /// kWaiting set (0: none, or the host said a word of its own since), and where the block
+    /// puts the next (the block's thread only). A host may relay a block's output changes after
+    /// later blocks handed newer values (JUCE's hosting relays those of a block on its audio
+    /// thread from a timer, those of a block on its message thread at once): each is an echo.
+    static constexpr uint32_t kHandedKept = 4;
+    std::array<std::array<std::atomic<uint64_t>, kHandedKept>, kCapacity> mHanded {};
+    std::array<uint8_t, kCapacity> mHandedNext {};
     /// Per parameter: the float bits of the controller's edit performed last, with kWaiting set
     /// (0: none, or the host told the parameter since).
     std::array<std::atomic<uint64_t>, kCapacity> mPerformed {};

@@ -238,6 +238,30 @@ TEST(HostOutputChanges, ThePerformsTellingBackIsNoWordOfTheHosts)
     }
 }
 
+// A block on the host's audio thread hands a value whose relay waits for the host's timer, while
+// blocks on its message thread hand later values and have them relayed at once (JUCE's hosting,
+// a host that also runs blocks on its message thread): the late relay is still an echo, no edit
+// back to the older value, until the host says a word of its own.
+TEST(HostOutputChanges, ARelayOfAValueHandedBeforeLaterOnesIsStillAnEcho)
+{
+    HostOutputChanges outputs;
+    const auto hand = [&outputs](float value) {
+        outputs.NoteReplacing(4, value, outputs.HostWordsTold(4), 0.5f);
+        Changes out;
+        ASSERT_EQ(outputs.Write(&out), 1);
+    };
+    hand(0.425f);
+    hand(0.2f);
+    EXPECT_TRUE(outputs.Forget(4, 0.2f)) << "relayed at once";
+    hand(0.275f);
+    EXPECT_TRUE(outputs.Forget(4, 0.275f)) << "relayed at once";
+    EXPECT_TRUE(outputs.Forget(4, 0.425f)) << "the late relay of the first";
+    EXPECT_TRUE(outputs.IsPluginsOwnValue(4, 0.425f));
+    EXPECT_FALSE(outputs.Forget(4, 0.3f)) << "the host's own word";
+    EXPECT_FALSE(outputs.IsPluginsOwnValue(4, 0.425f));
+    EXPECT_FALSE(outputs.Forget(4, 0.425f)) << "its edit back to the first";
+}
+
 // A host that hands nothing back (one with no loop): after its edit of another value, its edit
 // back to the value it was handed once is its own edit, not an echo (Morph moved on, then moved
 // back to where a block had told it).
