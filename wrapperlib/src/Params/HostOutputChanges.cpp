@@ -47,8 +47,7 @@ void HostOutputChanges::NoteReplacing(uint32_t id, float value, uint32_t told, f
 {
     if (!Followed(id))
         return;
-    // The value the parameter held until now, which the host read or was handed last (a value
-    // handed to it since is its echo's, see Forget).
+    // The value the parameter held until now, which the host read or was handed last.
     if (Bits(replaced) != Bits(value))
         mReplaced[id].store(kWaiting | Bits(replaced), std::memory_order_release);
     Note(id, value, told);
@@ -66,6 +65,17 @@ void HostOutputChanges::NotePerformed(uint32_t id, float value, bool performed)
         uint64_t expected = word;
         mPerformed[id].compare_exchange_strong(expected, 0, std::memory_order_acq_rel);
     }
+}
+
+void HostOutputChanges::NoteRead(uint32_t id, double value)
+{
+    if (Followed(id))
+        mRead[id].store(kWaiting | Bits(static_cast<float>(value)), std::memory_order_release);
+}
+
+bool HostOutputChanges::ReadAndReplaced(uint32_t id, uint64_t word) const
+{
+    return mRead[id].load(std::memory_order_acquire) == word && mReplaced[id].load(std::memory_order_acquire) != 0;
 }
 
 uint32_t HostOutputChanges::HostWordsTold(uint32_t id) const
@@ -114,14 +124,34 @@ bool HostOutputChanges::Forget(uint32_t id, double value, bool repeats)
     const float asFloat = static_cast<float>(value);
     uint32_t bits = 0;
     std::memcpy(&bits, &asFloat, sizeof bits);
-    if (mHanded[id].load(std::memory_order_acquire) == (kWaiting | bits))
-    {
-        // The host hands back what it was handed: it holds the plug-in's newer value now.
-        mReplaced[id].store(0, std::memory_order_release);
+    // The host hands back what it was handed. That says nothing of what it holds: a JUCE host
+    // relays a block's output changes to the controller and keeps its own value, which it hands
+    // on at its next hand-over, so the value replaced stays its copy (below) until it says a word.
+    if (WasHanded(id, kWaiting | bits))
         return true;
-    }
     if (mReplaced[id].load(std::memory_order_acquire) == (kWaiting | bits))
         return true; // the value the host held before the plug-in gave the parameter its own
+    // The telling back of the edit the controller performed last: the host holds that value from
+    // the perform on. The same value noted before and still waiting is handed to it no more:
+    // handed, its relay could come after a later perform and be taken for an edit back to it.
+    const bool performedEcho = mPerformed[id].load(std::memory_order_acquire) == (kWaiting | bits);
+    if (performedEcho)
+    {
+        uint64_t waiting = mValues[id].load(std::memory_order_acquire);
+        if ((waiting & (kWaiting | 0xFFFFFFFFu)) == (kWaiting | bits))
+            mValues[id].compare_exchange_strong(waiting, 0, std::memory_order_acq_rel);
+    }
+    // The value noted that still waits for a block, which the host read when it was asked to read
+    // the values again, told as it hands it on (a JUCE host tells every value it holds at its
+    // first block): its copy, no word. Taken for one, it would drop what the plug-in knows of its
+    // own values, and the host's next hand-over of the one this replaces would be an edit.
+    if ((mValues[id].load(std::memory_order_acquire) & (kWaiting | 0xFFFFFFFFu)) == (kWaiting | bits))
+        return true;
+    // So is the value the host read last, when the plug-in has replaced values with its own since
+    // (however many): a JUCE host reads only when asked to read the values again, and holds what
+    // it read. A value changed by another road (a load, a state) is no such copy.
+    if (ReadAndReplaced(id, kWaiting | bits))
+        return true;
     const uint64_t handOver = mLastHandOver[id].load(std::memory_order_acquire);
     const uint32_t handedAt = static_cast<uint32_t>(handOver >> 32);
     if (handOver != 0 && static_cast<uint32_t>(handOver) == bits
@@ -134,7 +164,7 @@ bool HostOutputChanges::Forget(uint32_t id, double value, bool repeats)
     // the plug-in derived since (a Morph change's cutoff, which its message thread may derive
     // while the repeat waits) and send it to the processor over the Morph change.
     if (repeats && mTold[id].load(std::memory_order_acquire) == (kWaiting | bits)
-        && mHanded[id].load(std::memory_order_acquire) == 0
+        && NothingHanded(id)
         && (handOver == 0
             || (static_cast<uint32_t>(handOver) == bits
                 && (mValues[id].load(std::memory_order_acquire) & kWaiting) == 0)))
@@ -144,11 +174,18 @@ bool HostOutputChanges::Forget(uint32_t id, double value, bool repeats)
     mValues[id].store(0, std::memory_order_release);
     // The host's own edit: an echo of the value handed before, or a late telling of the value it
     // handed the processor, comes before it, never after; a host that hands nothing back (one with
-    // no loop) may then edit the parameter back to either value.
-    mHanded[id].store(0, std::memory_order_release);
-    mLastHandOver[id].store(0, std::memory_order_release);
+    // no loop) may then edit the parameter back to either value. The telling back of a perform is
+    // no such word: the relay of a value handed before may still follow it (a JUCE host relays
+    // a block's output changes from its audio thread on a timer), and taken for an edit it would
+    // set the parameter back to that value over the perform.
+    if (!performedEcho)
+    {
+        ForgetHanded(id);
+        mLastHandOver[id].store(0, std::memory_order_release);
+    }
     mPerformed[id].store(0, std::memory_order_release);
     mReplaced[id].store(0, std::memory_order_release);
+    mRead[id].store(0, std::memory_order_release);
     return false;
 }
 
@@ -183,6 +220,38 @@ void HostOutputChanges::DropHostWord(uint32_t id)
     mHostWords[id].store(0, std::memory_order_release);
 }
 
+bool HostOutputChanges::WasHanded(uint32_t id, uint64_t word) const
+{
+    for (const auto& handed : mHanded[id])
+        if (handed.load(std::memory_order_acquire) == word)
+            return true;
+    return false;
+}
+
+bool HostOutputChanges::NothingHanded(uint32_t id) const
+{
+    for (const auto& handed : mHanded[id])
+        if (handed.load(std::memory_order_acquire) != 0)
+            return false;
+    return true;
+}
+
+void HostOutputChanges::ForgetHanded(uint32_t id)
+{
+    for (auto& handed : mHanded[id])
+        handed.store(0, std::memory_order_release);
+}
+
+void HostOutputChanges::NoteHanded(uint32_t id, uint64_t word)
+{
+    // A value handed again keeps its place: the older ones stay kept as long as they can.
+    if (WasHanded(id, word))
+        return;
+    const uint8_t next = mHandedNext[id];
+    mHanded[id][next].store(word, std::memory_order_release);
+    mHandedNext[id] = static_cast<uint8_t>((next + 1) % kHandedKept);
+}
+
 bool HostOutputChanges::HeldNow(uint32_t id, double answer)
 {
     uint64_t word = mHostWords[id].load(std::memory_order_acquire);
@@ -210,7 +279,8 @@ bool HostOutputChanges::IsPluginsOwnValue(uint32_t id, float value) const
     if (!Followed(id))
         return false;
     const uint64_t word = kWaiting | Bits(value);
-    return mReplaced[id].load(std::memory_order_acquire) == word || mHanded[id].load(std::memory_order_acquire) == word
+    return mReplaced[id].load(std::memory_order_acquire) == word || WasHanded(id, word)
+        || ReadAndReplaced(id, word)
         || (mValues[id].load(std::memory_order_acquire) & (kWaiting | 0xFFFFFFFFu)) == word;
 }
 
@@ -279,7 +349,7 @@ int32_t HostOutputChanges::WriteWord(uint32_t w, Steinberg::Vst::IParameterChang
             Note(id, value, told);
             continue;
         }
-        mHanded[id].store(entry & (kWaiting | 0xFFFFFFFFu), std::memory_order_release);
+        NoteHanded(id, entry & (kWaiting | 0xFFFFFFFFu));
         ++written;
     }
     return written;

@@ -43,8 +43,14 @@ public:
     /// move's current value over the one before): the host holds that older value until it is
     /// handed the new one, and may tell it meanwhile (a JUCE host tells every value it holds as
     /// it hands them to the processor at its first block). Such a telling is no newer word (see
-    /// Forget), until the host says another word on the parameter or echoes a value handed to it.
+    /// Forget), until the host says another word on the parameter (an echo of a value handed to it
+    /// is none: a JUCE host relays it and holds its own value still).
     void NoteReplacing(uint32_t id, float value, uint32_t told, float replaced);
+    /// The host read the normalised `value` of `id` (getParamNormalized): it holds that value
+    /// until it says a word of its own, and its telling or hand-over of it is its copy, whatever
+    /// the plug-in gave the parameter since (a JUCE host reads the values only when asked to read
+    /// them again, and takes no output change). Any thread.
+    void NoteRead(uint32_t id, double value);
     /// The controller performs `value` of host parameter `id` (performEdit; noted before the host
     /// has it): the host's hand-overs of that value to the processor are its copies of the
     /// controller's edit, not words of its own, whenever they come, until the host tells the
@@ -94,8 +100,9 @@ public:
     bool HasWaiting() const;
     /// Whether the normalised `value` of `id` is one the plug-in gave the parameter on its own
     /// since the host's last word on it, which the host may hold and hand on: the value noted
-    /// (waiting, or handed to the host and not echoed yet: the host may have read it meanwhile)
-    /// or the one it replaced (NoteReplacing). Any thread.
+    /// (waiting, or handed to the host and not echoed yet: the host may have read it meanwhile),
+    /// the one it replaced (NoteReplacing), or the one the host read (NoteRead) when it has
+    /// replaced values since. Any thread.
     bool IsPluginsOwnValue(uint32_t id, float value) const;
 
     /// The words of the marks a block reads when nothing waits: one bit per word of the waiting
@@ -187,6 +194,15 @@ private:
     /// true when no word of `id` waits.
     bool HeldNow(uint32_t id, double answer);
     void DropHostWord(uint32_t id);
+    /// Whether `word` is one of the values handed to the host since its last word (mHanded).
+    bool WasHanded(uint32_t id, uint64_t word) const;
+    bool NothingHanded(uint32_t id) const;
+    void ForgetHanded(uint32_t id);
+    /// The block's thread: `word` was handed to the host.
+    void NoteHanded(uint32_t id, uint64_t word);
+    /// Whether `word` is the value the host read last and the plug-in has replaced values of `id`
+    /// with its own since the host's last word (a Morph move's): the host may hold it still.
+    bool ReadAndReplaced(uint32_t id, uint64_t word) const;
     /// Audio thread: Write's part for word `w` of mDirty.
     int32_t WriteWord(uint32_t w, Steinberg::Vst::IParameterChanges& out);
     /// Per parameter: the float bits of the host's word the controller may not hold, with
@@ -216,14 +232,22 @@ private:
     /// (PlaceWaitingWords), by default here.
     WaitingWords mOwnWaitingWords;
     WaitingWords* mWaitingWords = &mOwnWaitingWords;
-    /// Per parameter: the float bits of the last value handed to the host, with kWaiting set.
-    std::array<std::atomic<uint64_t>, kCapacity> mHanded {};
+    /// Per parameter: the float bits of the last kHandedKept values handed to the host, each with
+    /// kWaiting set (0: none, or the host said a word of its own since), and where the block
+    /// puts the next (the block's thread only). A host may relay a block's output changes after
+    /// later blocks handed newer values (JUCE's hosting relays those of a block on its audio
+    /// thread from a timer, those of a block on its message thread at once): each is an echo.
+    static constexpr uint32_t kHandedKept = 4;
+    std::array<std::array<std::atomic<uint64_t>, kHandedKept>, kCapacity> mHanded {};
+    std::array<uint8_t, kCapacity> mHandedNext {};
     /// Per parameter: the float bits of the controller's edit performed last, with kWaiting set
     /// (0: none, or the host told the parameter since).
     std::array<std::atomic<uint64_t>, kCapacity> mPerformed {};
     /// Per parameter: the float bits of the value the plug-in's own value replaced, with kWaiting
-    /// set, which the host may hold still (0: none, or the host said a word since or echoed a
-    /// value it was handed).
+    /// set, which the host may hold still (0: none, or the host said a word of its own since).
     std::array<std::atomic<uint64_t>, kCapacity> mReplaced {};
+    /// Per parameter: the float bits of the value the host read last, with kWaiting set (0: none,
+    /// or the host said a word of its own since).
+    std::array<std::atomic<uint64_t>, kCapacity> mRead {};
 };
 } // namespace Korvane::WrapperLib

@@ -157,9 +157,6 @@ INSTANTIATE_TEST_SUITE_P(
                     {{0, 0.1f}, {63, 0.2f}, {64, 0.3f}, {4095, 0.4f}, {4096, 0.5f}, {8191, 0.6f}}},
         OutputCase {"AHostEditAfterTheNoteIsNewer", {{Step::kNote, 7, 0.25f}, {Step::kForget, 7, 0.0f}}, {}},
         OutputCase {"ANoteAfterTheHostEditIsTold", {{Step::kForget, 7, 0.0f}, {Step::kNote, 7, 0.25f}}, {{7, 0.25f}}},
-        OutputCase {"TheHostsEditOfTheNotedValueIsNewerToo",
-                    {{Step::kNote, 7, 0.25f}, {Step::kForget, 7, 0.25f}},
-                    {}},
         OutputCase {"InternalAndOtherSlotsIdsAreNotTheHosts",
                     {{Step::kNote, 7 | InternalParamIds::kInternalFlag, 0.25f},
                      {Step::kNote, kSlotIdStride + 7, 0.5f},
@@ -169,26 +166,23 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The plug-in gives a parameter a value of its own over the one the host holds (a Morph move's
 // current value): the host telling the value it held is no newer word, and the noted value is
-// still handed to it, until the host echoes the handed value or says a word of its own; after
-// either, the host's telling of the older value is its edit back to it.
+// still handed to it, until the host says a word of its own; after it, the host's telling of the
+// older value is its edit back to it. The host's echo of the handed value is no such word: a JUCE
+// host relays a block's output changes to the controller, holds its own value still and tells
+// and hands it on at its next hand-over.
 TEST(HostOutputChanges, TheHostsTellingOfTheValueANoteReplacedIsNoNewerWord)
 {
-    for (const bool echoFirst : {true, false})
-    {
-        SCOPED_TRACE(echoFirst ? "the host echoes the handed value" : "the host says a word of its own");
-        HostOutputChanges outputs;
-        outputs.NoteReplacing(7, 0.5f, outputs.HostWordsTold(7), 0.3f);
-        EXPECT_TRUE(outputs.Forget(7, 0.3f)) << "the value the host held";
-        Changes out;
-        outputs.Write(&out);
-        EXPECT_EQ(out.Last(), (std::map<uint32_t, double> {{7, 0.5f}}));
-        EXPECT_TRUE(outputs.Forget(7, 0.3f)) << "told again, late";
-        if (echoFirst)
-            EXPECT_TRUE(outputs.Forget(7, 0.5f)) << "the echo";
-        else
-            EXPECT_FALSE(outputs.Forget(7, 0.8f)) << "the host's own word";
-        EXPECT_FALSE(outputs.Forget(7, 0.3f)) << "the host's edit back to the older value";
-    }
+    HostOutputChanges outputs;
+    outputs.NoteReplacing(7, 0.5f, outputs.HostWordsTold(7), 0.3f);
+    EXPECT_TRUE(outputs.Forget(7, 0.3f)) << "the value the host held";
+    Changes out;
+    outputs.Write(&out);
+    EXPECT_EQ(out.Last(), (std::map<uint32_t, double> {{7, 0.5f}}));
+    EXPECT_TRUE(outputs.Forget(7, 0.3f)) << "told again, late";
+    EXPECT_TRUE(outputs.Forget(7, 0.5f)) << "the echo";
+    EXPECT_TRUE(outputs.Forget(7, 0.3f)) << "the value held, told after the echo";
+    EXPECT_FALSE(outputs.Forget(7, 0.8f)) << "the host's own word";
+    EXPECT_FALSE(outputs.Forget(7, 0.3f)) << "the host's edit back to the older value";
 }
 
 // A VST2 wrapper hands each output change to the controller too: that echo of the value handed
@@ -208,6 +202,64 @@ TEST(HostOutputChanges, TheHostsEchoOfAHandedValueKeepsANewerNote)
     EXPECT_FALSE(outputs.Forget(7, 0.1f)) << "the host's own edit";
     Changes third;
     EXPECT_EQ(outputs.Write(&third), 0);
+}
+
+// The controller performs a value (an undo step, a load) after a value of the plug-in's own: the
+// host tells the perform back at once, and relays the output change of a block run before on a
+// timer of its own (JUCE's hosting, blocks on an audio thread), so after the perform's telling.
+// The perform's telling is no word of the host's: the relay is still the echo, no edit back to
+// the value handed; and a value noted and then performed is the host's by the perform, not
+// handed again (its relay would come after the next perform).
+TEST(HostOutputChanges, ThePerformsTellingBackIsNoWordOfTheHosts)
+{
+    {
+        SCOPED_TRACE("the relay of the value handed comes after the telling of a later perform");
+        HostOutputChanges outputs;
+        outputs.NoteReplacing(4, 0.5f, outputs.HostWordsTold(4), 0.65f);
+        Changes handed;
+        ASSERT_EQ(outputs.Write(&handed), 1);
+        outputs.NotePerformed(4, 0.0f);
+        EXPECT_FALSE(outputs.Forget(4, 0.0)) << "the perform's telling back, which the controller holds";
+        EXPECT_TRUE(outputs.Forget(4, 0.5f)) << "the relay of the block's output change";
+        EXPECT_FALSE(outputs.Forget(4, 0.3f)) << "the host's own word";
+        EXPECT_FALSE(outputs.Forget(4, 0.5f)) << "its edit back to the value handed";
+    }
+    {
+        SCOPED_TRACE("a value noted, then performed");
+        HostOutputChanges outputs;
+        outputs.NoteReplacing(4, 0.5f, outputs.HostWordsTold(4), 0.65f);
+        outputs.NotePerformed(4, 0.5f);
+        (void)outputs.Forget(4, 0.5f);
+        Changes out;
+        EXPECT_EQ(outputs.Write(&out), 0) << "the host holds it by the perform";
+        outputs.NotePerformed(4, 0.0f);
+        EXPECT_FALSE(outputs.Forget(4, 0.0));
+        EXPECT_FALSE(outputs.Forget(4, 0.5f)) << "the host's edit back: nothing was handed";
+    }
+}
+
+// A block on the host's audio thread hands a value whose relay waits for the host's timer, while
+// blocks on its message thread hand later values and have them relayed at once (JUCE's hosting,
+// a host that also runs blocks on its message thread): the late relay is still an echo, no edit
+// back to the older value, until the host says a word of its own.
+TEST(HostOutputChanges, ARelayOfAValueHandedBeforeLaterOnesIsStillAnEcho)
+{
+    HostOutputChanges outputs;
+    const auto hand = [&outputs](float value) {
+        outputs.NoteReplacing(4, value, outputs.HostWordsTold(4), 0.5f);
+        Changes out;
+        ASSERT_EQ(outputs.Write(&out), 1);
+    };
+    hand(0.425f);
+    hand(0.2f);
+    EXPECT_TRUE(outputs.Forget(4, 0.2f)) << "relayed at once";
+    hand(0.275f);
+    EXPECT_TRUE(outputs.Forget(4, 0.275f)) << "relayed at once";
+    EXPECT_TRUE(outputs.Forget(4, 0.425f)) << "the late relay of the first";
+    EXPECT_TRUE(outputs.IsPluginsOwnValue(4, 0.425f));
+    EXPECT_FALSE(outputs.Forget(4, 0.3f)) << "the host's own word";
+    EXPECT_FALSE(outputs.IsPluginsOwnValue(4, 0.425f));
+    EXPECT_FALSE(outputs.Forget(4, 0.425f)) << "its edit back to the first";
 }
 
 // A host that hands nothing back (one with no loop): after its edit of another value, its edit
@@ -609,14 +661,18 @@ TEST(HostOutputChanges, AnAppliedEditStandsForTheHostsWordsMergedIntoIt)
     EXPECT_EQ(HostOutputChanges().TakeHostWords(InternalParamIds::MakeSlotId(1, 3)), 1u) << "not followed";
 }
 
-// The host hands the processor a current value the plug-in gave the parameter on its own (a Morph
-// move's, which the host read before it was handed any) or the one that value replaced, in the
-// block that hands a later Morph move: the host's copy, no word of its own, until it says one.
-TEST(HostOutputChanges, TheHostsHandOverOfAValueThePlugInGaveOrReplacedIsItsCopy)
+// The host tells and hands the processor a current value the plug-in gave the parameter on its own
+// (a Morph move's, which the host read before any block handed it) or the one that value replaced,
+// in the block that hands a later Morph move: the host's copy, no word of its own, until it says
+// one. Taken for a word, the telling dropped what the plug-in knew of its values, and the next
+// hand-over of the older value was an edit at the new Morph.
+TEST(HostOutputChanges, TheHostsCopyOfAValueThePlugInGaveOrReplacedIsNoWord)
 {
     HostOutputChanges outputs;
     const auto answer = [](uint32_t) { return 0.5; };
     outputs.NoteReplacing(7, 0.5f, outputs.HostWordsTold(7), 0.3f);
+    EXPECT_TRUE(outputs.Forget(7, 0.5f)) << "the value noted, read by the host before it was handed";
+    EXPECT_TRUE(outputs.Forget(7, 0.3f)) << "the value it replaced";
     for (const float held : {0.3f, 0.5f})
     {
         SCOPED_TRACE(held);
@@ -626,7 +682,8 @@ TEST(HostOutputChanges, TheHostsHandOverOfAValueThePlugInGaveOrReplacedIsItsCopy
         EXPECT_TRUE(outputs.HoldsHostWords(answer));
     }
     Changes out;
-    ASSERT_EQ(outputs.Write(&out), 1);
+    ASSERT_EQ(outputs.Write(&out), 1) << "the value noted is still handed, once";
+    EXPECT_EQ(out.Last(), (std::map<uint32_t, double> {{7, 0.5f}}));
     EXPECT_TRUE(outputs.IsPluginsOwnValue(7, 0.5f)) << "handed, not echoed yet";
     EXPECT_FALSE(outputs.IsPluginsOwnValue(7, 0.4f));
     EXPECT_FALSE(outputs.IsPluginsOwnValue(HostOutputChanges::kCapacity, 0.5f)) << "not followed";
@@ -637,4 +694,29 @@ TEST(HostOutputChanges, TheHostsHandOverOfAValueThePlugInGaveOrReplacedIsItsCopy
     Changes edit = HandOver({{7, 0.3}});
     outputs.NoteHandOvers(&edit);
     EXPECT_FALSE(outputs.HoldsHostWords(answer)) << "the host's edit back to the value replaced";
+}
+
+// The host reads a value (asked to read the values again), then the plug-in gives the parameter
+// two more of its own with no read between (Morph moved twice, a block handing the first to the
+// host, which a JUCE host relays and does not take): what the host tells and hands on is still
+// the value it read, its copy, until it says a word of its own.
+TEST(HostOutputChanges, TheValueTheHostReadIsItsCopyOverTheValuesDerivedSince)
+{
+    HostOutputChanges outputs;
+    const auto answer = [](uint32_t) { return 0.2; };
+    outputs.NoteRead(7, 0.5);
+    outputs.NoteReplacing(7, 0.35f, outputs.HostWordsTold(7), 0.5f);
+    Changes out;
+    ASSERT_EQ(outputs.Write(&out), 1);
+    EXPECT_TRUE(outputs.Forget(7, 0.35f)) << "the relayed output change";
+    outputs.NoteReplacing(7, 0.2f, outputs.HostWordsTold(7), 0.35f);
+    EXPECT_TRUE(outputs.Forget(7, 0.5f)) << "the value read, told as the host hands it on";
+    EXPECT_TRUE(outputs.IsPluginsOwnValue(7, 0.5f));
+    Changes block = HandOver({{7, 0.5}});
+    outputs.NoteHandOvers(&block);
+    EXPECT_TRUE(outputs.HoldsHostWords(answer));
+
+    EXPECT_FALSE(outputs.Forget(7, 0.6f)) << "the host's own word";
+    EXPECT_FALSE(outputs.IsPluginsOwnValue(7, 0.5f));
+    EXPECT_FALSE(outputs.Forget(7, 0.5f)) << "the host's edit back to the value it read";
 }

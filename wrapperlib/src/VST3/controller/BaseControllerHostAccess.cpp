@@ -123,27 +123,13 @@ BaseController::ParamData BaseController::GetParamDataValue(uint32_t id) const
     return answer;
 }
 
-// 0.0 for ids that name no host parameter; a data value reads as 0.0 (logged). The host's
-// latest value, from any thread, also while it waits for the message thread.
+// See HostParamEvents::AnswerNormalized. The host's read: what it holds from then on (see
+// HostOutputChanges::NoteRead); the controller's own look at the answer is no read.
 Steinberg::Vst::ParamValue PLUGIN_API BaseController::getParamNormalized(ParamID tag)
 {
-    const VstParam* parameter = FindHostParam(tag);
-    if (parameter == nullptr)
-        return 0.0;
-    // Off the message thread only the published value is read: the message thread writes the
-    // parameter meanwhile.
-    if (BaseControllerMessageListener::IsMessageThread() && !parameter->GetValue().IsFloat())
-    {
-        KLOG("internal", kLogError, "GetFloat called on a ParamValue containing data.");
-        return 0.0;
-    }
-    // The host sees normalised values only. A helper's "no value" mark (-1: the host moved the
-    // assigned parameter) reads as the controller's last position: the host's write of what it
-    // reads is then no controller move, while a turn to 0 still is one.
-    const double value = parameter->GetSharedNormalized();
-    if (value < 0.0 && mHostEvents->IsMidiHelperParam(tag))
-        return mHostEvents->GetHelperPosition(tag);
-    return std::clamp(value, 0.0, 1.0);
+    const double value = mHostEvents->AnswerNormalized(tag);
+    mHostLink.Outputs().NoteRead(tag, value);
+    return value;
 }
 
 // The host reads these from its own thread (a host's UI thread is not ours while no editor is

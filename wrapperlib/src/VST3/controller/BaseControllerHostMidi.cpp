@@ -90,9 +90,9 @@ Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst:
         // take the older value over it), nor once the parameter moved on; the restart once the
         // message thread holds the item stays for those.
         const auto restartNow = [this, tag, item = static_cast<float>(value)](bool onMessageThread) {
-            if (static_cast<float>(getParamNormalized(tag)) != item || !mLifecycle.IsInitialized())
+            if (static_cast<float>(mHostEvents->AnswerNormalized(tag)) != item || !mLifecycle.IsInitialized())
                 return false;
-            const auto answer = [this](uint32_t id) { return getParamNormalized(id); };
+            const auto answer = [this](uint32_t id) { return mHostEvents->AnswerNormalized(id); };
             if (onMessageThread)
                 return mLifecycle.IsRunning() && mHostLink.Outputs().HoldsHostWords(answer)
                        && mHostLink.Restart(Steinberg::Vst::kParamValuesChanged);
@@ -181,11 +181,6 @@ VstParam* BaseController::Links::HostEventsLink::FindHostParam(uint32_t id) cons
 const std::vector<VstParam*>& BaseController::Links::HostEventsLink::GetLookupHostParams(uint32_t slot) const
 {
     return mController.LookupSlot(slot).mVstParameters;
-}
-
-double BaseController::Links::HostEventsLink::GetHostNormalized(uint32_t id)
-{
-    return mController.getParamNormalized(id);
 }
 
 BaseParameter* BaseController::Links::HostEventsLink::FindParamInterface(uint32_t id) const

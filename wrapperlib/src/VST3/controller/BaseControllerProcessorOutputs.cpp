@@ -199,7 +199,7 @@ void BaseController::ApplyProcessorOutputs()
         // Not while the host handed the processor a word of its own the controller does not
         // answer yet: asked then, the host would read the value from before its edit and take it.
         // The request waits for the delivery that brings the processor's report.
-        if (mHostLink.Outputs().HoldsHostWords([this](uint32_t id) { return getParamNormalized(id); }))
+        if (mHostLink.Outputs().HoldsHostWords([this](uint32_t id) { return mHostEvents->AnswerNormalized(id); }))
             mHostLink.Restart(Steinberg::Vst::kParamValuesChanged);
         else
             mHostLink.NoteValuesChanged();

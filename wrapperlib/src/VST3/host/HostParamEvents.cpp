@@ -59,6 +59,27 @@ double HostParamEvents::GetHelperPosition(uint32_t id) const
     return static_cast<double>(mPositions[id - first].load(std::memory_order_relaxed));
 }
 
+double HostParamEvents::AnswerNormalized(uint32_t id) const
+{
+    const VstParam* parameter = mHost.FindHostParam(id);
+    if (parameter == nullptr)
+        return 0.0;
+    // Off the message thread only the published value is read: the message thread writes the
+    // parameter meanwhile.
+    if (BaseControllerMessageListener::IsMessageThread() && !parameter->GetValue().IsFloat())
+    {
+        KLOG("internal", kLogError, "GetFloat called on a ParamValue containing data.");
+        return 0.0;
+    }
+    // The host sees normalised values only. A helper's "no value" mark (-1: the host moved the
+    // assigned parameter) reads as the controller's last position: the host's write of what it
+    // reads is then no controller move, while a turn to 0 still is one.
+    const double value = parameter->GetSharedNormalized();
+    if (value < 0.0 && IsMidiHelperParam(id))
+        return GetHelperPosition(id);
+    return std::clamp(value, 0.0, 1.0);
+}
+
 bool HostParamEvents::IsReadOnlyForHost(const VstParam& parameter)
 {
     return (parameter.getInfo().flags & Steinberg::Vst::ParameterInfo::kIsReadOnly) != 0;
@@ -370,7 +391,7 @@ Steinberg::tresult HostParamEvents::HandleMidiHelperChange(uint32_t id, double v
     // every parameter that value (a JUCE-based host at its first block, a host that syncs its
     // copy). A helper marked "no value" reads as the controller's last position (see
     // GetHelperPosition), never as a value that a knob can send of its own.
-    const bool repeated = mHost.GetHostNormalized(id) == value;
+    const bool repeated = AnswerNormalized(id) == value;
     if (VstParam* helper = mHost.GetMainHostParam(id))
         helper->setNormalized(value);
     if (first != kNoParamId && id >= first && id < first + kHelperCount)

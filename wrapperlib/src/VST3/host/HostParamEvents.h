@@ -43,8 +43,6 @@ public:
     virtual VstParam* FindHostParam(uint32_t id) const = 0;
     /// The host parameters of a slot's record that lookups on the calling thread use (slot below 3).
     virtual const std::vector<VstParam*>& GetLookupHostParams(uint32_t slot) const = 0;
-    /// The host's latest value of an id (getParamNormalized).
-    virtual double GetHostNormalized(uint32_t id) = 0;
     virtual BaseParameter* FindParamInterface(uint32_t id) const = 0;
     virtual const ParamDescriptor& GetParamDescriptor(uint32_t id) const = 0;
     virtual std::optional<uint32_t> GetReservedParamId(uint32_t slot, const std::string& name) const = 0;
@@ -188,6 +186,11 @@ public:
     /// The controller's last position that the host gave the helper of `id` (0 before any): what
     /// the host reads from a helper that holds the "no value" mark. Any thread.
     double GetHelperPosition(uint32_t id) const;
+    /// What the controller answers the host for `id` (getParamNormalized): the host's latest
+    /// value, also while it waits for the message thread, clamped to 0..1; 0.0 for ids of no host
+    /// parameter and for a data value (logged); a helper's "no value" mark reads as
+    /// GetHelperPosition. Any thread.
+    double AnswerNormalized(uint32_t id) const;
     /// The normalised value of an RPN/NRPN data value; empty when out of range or mode unknown.
     std::optional<float> RpnValueToNormalized(uint32_t id, int32_t data) const;
 

@@ -19,7 +19,6 @@ public:
     VstParam* GetMainHostParam(uint32_t index) const override;
     VstParam* FindHostParam(uint32_t id) const override;
     const std::vector<VstParam*>& GetLookupHostParams(uint32_t slot) const override;
-    double GetHostNormalized(uint32_t id) override;
     BaseParameter* FindParamInterface(uint32_t id) const override;
     const ParamDescriptor& GetParamDescriptor(uint32_t id) const override;
     std::optional<uint32_t> GetReservedParamId(uint32_t slot, const std::string& name) const override;
