@@ -212,6 +212,16 @@ protected:
         init.mId.mIsInitPreset = 1;
         return init;
     }
+    /// The library open on the synthesizer's memory, read in full, with the program at (page,
+    /// program) stored as "Slot" and current: where a save goes.
+    void OpenOnStoredSlot(int page, int program)
+    {
+        Store(page, program, "Slot");
+        OpenLibrary();
+        ASSERT_TRUE(memory->SetPlaylist("Quartonyx"));
+        ASSERT_TRUE(SettleTransfers(*memory));
+        ASSERT_TRUE(memory->SetCurrentItem(Item(page, program), true));
+    }
     /// Writes a named preset straight into the simulator's memory.
     void Store(int page, int program, const std::string& name)
     {
@@ -572,11 +582,7 @@ TEST_F(LibrarianTest, AProgramLoadedOnTheSynthesizerIsSelectedOnTheMessageThread
 
 TEST_F(LibrarianTest, ASavedPresetReachesItsSlotOnlyWhenItWasSent)
 {
-    Store(2, 4, "Slot");
-    OpenLibrary();
-    ASSERT_TRUE(memory->SetPlaylist("Quartonyx"));
-    ASSERT_TRUE(SettleTransfers(*memory));
-    ASSERT_TRUE(memory->SetCurrentItem(Item(2, 4), true));
+    ASSERT_NO_FATAL_FAILURE(OpenOnStoredSlot(2, 4));
     Korvane::JuceKorvaneLib::PresetDataId request;
     request.mName = "Saved";
     request.mSoundDesigner = "Ada";
@@ -610,11 +616,7 @@ TEST_F(LibrarianTest, ASavedPresetReachesItsSlotOnlyWhenItWasSent)
 // buffer may hold another sound by then). Once the link is free, the save goes.
 TEST_F(LibrarianTest, ASaveTheTransferLockKeepsBackTellsTheUserTheMemoryWasNotChanged)
 {
-    Store(2, 4, "Slot");
-    OpenLibrary();
-    ASSERT_TRUE(memory->SetPlaylist("Quartonyx"));
-    ASSERT_TRUE(SettleTransfers(*memory));
-    ASSERT_TRUE(memory->SetCurrentItem(Item(2, 4), true));
+    ASSERT_NO_FATAL_FAILURE(OpenOnStoredSlot(2, 4));
     Korvane::JuceKorvaneLib::PresetDataId request;
     request.mName = "Saved";
     Korvane::SysexSettings shortWait = Korvane::GetSysexSettings();

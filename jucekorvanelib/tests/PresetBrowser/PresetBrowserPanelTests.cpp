@@ -201,6 +201,18 @@ protected:
     }
     static std::string Text(int value) { return std::to_string(value); }
     static std::string Text(const std::string& value) { return value; }
+    /// `panel` (the library panel over the product's result list and its header) beside the info
+    /// viewer, and the three found; false when it did not build.
+    bool BuildProductList(const std::string& panel)
+    {
+        const int built = mBuilder->BuildUI(mFolder.Write(
+            "gui.xml", Layout("<components x=\"0\" y=\"0\">" + Popup("MessagePopup") + panel + kViewer + "</components>")));
+        EXPECT_EQ(built, 1) << mBuilder->GetLastError();
+        mPanel = Find<PresetBrowser>("Library");
+        mList = Find<PresetsResultList>("PRL Body");
+        mHeader = Find<PresetsResultListHeader>("PRL Header");
+        return built == 1 && mPanel != nullptr && mList != nullptr && mHeader != nullptr;
+    }
     /// The panel over the product's result list and its header (the three column titles and the
     /// two filter buttons); false when it did not build.
     bool BuildWithHeader()
@@ -219,13 +231,7 @@ protected:
                           "<button title=\"PRL Header Featured Button\" x=\"0\" y=\"4\" w=\"20\" h=\"20\" toggle=\"1\"/>" +
                           titles + "</presetbrowserresultlistheader>"
                           "<presetbrowserresultlist title=\"PRL Body\" x=\"0\" y=\"100\" w=\"600\" h=\"300\" " + look + "/>");
-        const int built = mBuilder->BuildUI(mFolder.Write(
-            "gui.xml", Layout("<components x=\"0\" y=\"0\">" + Popup("MessagePopup") + panel + kViewer + "</components>")));
-        EXPECT_EQ(built, 1) << mBuilder->GetLastError();
-        mPanel = Find<PresetBrowser>("Library");
-        mList = Find<PresetsResultList>("PRL Body");
-        mHeader = Find<PresetsResultListHeader>("PRL Header");
-        return built == 1 && mPanel != nullptr && mList != nullptr && mHeader != nullptr;
+        return BuildProductList(panel);
     }
     /// The names the product's result list shows, in its order.
     std::vector<std::string> ListedNames() const
@@ -1093,13 +1099,7 @@ protected:
                             "w=\"600\" h=\"150\" zooming=\"0\" use-keyboard=\"0\" show-scrollbar=\"vertical\" "
                             "scrollbar-width=\"6\"><presetbrowserresultlist title=\"PRL Body\" x=\"0\" y=\"0\" w=\"600\" "
                             "h=\"150\" " + look + "/></zoomablecomponent>");
-        const int built = mBuilder->BuildUI(mFolder.Write(
-            "gui.xml", Layout("<components x=\"0\" y=\"0\">" + Popup("MessagePopup") + panel + kViewer + "</components>")));
-        EXPECT_EQ(built, 1) << mBuilder->GetLastError();
-        mPanel = Find<PresetBrowser>("Library");
-        mList = Find<PresetsResultList>("PRL Body");
-        mHeader = Find<PresetsResultListHeader>("PRL Header");
-        return built == 1 && mPanel != nullptr && mList != nullptr && mHeader != nullptr;
+        return BuildProductList(panel);
     }
     /// "name: cell" for each row of [first, last) whose type cell is not its preset's type text.
     std::vector<std::string> MisreadTypeCells(int first, int last) const
