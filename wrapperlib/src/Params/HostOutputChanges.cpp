@@ -163,8 +163,11 @@ bool HostOutputChanges::Forget(uint32_t id, double value, bool repeats)
     // whenever something reads the parameter; taken as an edit, the repeat would set back what
     // the plug-in derived since (a Morph change's cutoff, which its message thread may derive
     // while the repeat waits) and send it to the processor over the Morph change.
+    // A host that read another value since its last word (a load's or a restore's, which it is
+    // asked to read) holds what it read: the value it told before is then its own edit again.
+    const uint64_t read = mRead[id].load(std::memory_order_acquire);
     if (repeats && mTold[id].load(std::memory_order_acquire) == (kWaiting | bits)
-        && NothingHanded(id)
+        && (read == 0 || read == (kWaiting | bits)) && NothingHanded(id)
         && (handOver == 0
             || (static_cast<uint32_t>(handOver) == bits
                 && (mValues[id].load(std::memory_order_acquire) & kWaiting) == 0)))

@@ -500,6 +500,7 @@ TEST(HostOutputChanges, AHostsRepeatOfItsLastWordIsNoNewerWordTillAValueIsHanded
         kNote,     // the plug-in's own value
         kHandOver, // a block hands the processor `value`
         kWrite,    // a block: `count` values handed to the host
+        kRead,     // getParamNormalized: the host reads `value` (a load's, asked to read again)
     };
     struct Step
     {
@@ -522,6 +523,11 @@ TEST(HostOutputChanges, AHostsRepeatOfItsLastWordIsNoNewerWordTillAValueIsHanded
         {"another value", {{kTell, 0.7995, 0}, {kNote, 0.8737, 0}, {kTell, 0.5, 0}, {kWrite, 0, 0}}},
         {"repeated with nothing noted since", {{kNote, 0.8737, 0}, {kTell, 0.7995, 0}, {kTell, 0.7995, 1}, {kWrite, 0, 0}}},
         {"told back after handing another value", {{kTell, 0.7995, 0}, {kHandOver, 0.5, 0}, {kTell, 0.7995, 0}}},
+        {"repeated after reading that value", {{kTell, 0.7995, 0}, {kRead, 0.7995, 0}, {kTell, 0.7995, 1}}},
+        // Morph set to 0 and handed on, a state loaded with 0.9 and read by the host, Morph set to
+        // 0 again: the host's own edit.
+        {"told again after reading another value",
+         {{kTell, 0.0, 0}, {kHandOver, 0.0, 0}, {kRead, 0.9, 0}, {kTell, 0.0, 0}}},
     };
     const uint32_t id = 25;
     for (const auto& c : cases)
@@ -548,6 +554,7 @@ TEST(HostOutputChanges, AHostsRepeatOfItsLastWordIsNoNewerWordTillAValueIsHanded
                     EXPECT_EQ(out.Last(), (std::map<uint32_t, double> {{id, 0.8737f}}));
                 break;
             }
+            case kRead: outputs.NoteRead(id, step.value); break;
             }
         }
     }
