@@ -585,15 +585,13 @@ TEST_F(SynthControllerTest, TheMessageThreadRunsWhileALoadsWriteOfTheEditBufferW
 // ends, the write goes again and the synthesizer takes the second load's preset.
 TEST_F(SynthControllerTest, AStalledWriteANewerLoadStopsIsToldUnansweredAtItsOwnBound)
 {
-    QuartonyxController* a = OpenActiveConnected();
+    // The connection's settings read, which follows its write, is over first (its requests are
+    // not the writes' messages, nor are their ends).
+    QuartonyxController* a = OpenActiveConnectedAtRest();
     ASSERT_NE(a, nullptr);
     QuartonyxPresetBrowserController* browser = a->GetQuartonyxBrowser();
     JuceKorvaneLib::IPresetManager* presets = a->GetPresetManager();
-    ASSERT_TRUE(SettleEditBufferWrites(*browser));
     const auto status = [&] { return ExchangeStatusText(a); };
-    // The connection's settings read follows its write, and may still run: it is over first
-    // (its requests are not the writes' messages, nor are their ends).
-    ASSERT_TRUE(WaitFor([&] { return a->GetExchangeStatus().GetText().empty(); }, 20000)) << status();
     HardwareTest::SimulatorLog simulator(*mSynth.core);
     ASSERT_EQ(mSynth.Command("fault stall on"), "ok");
     // Each write's result, and what the header said as it came in (the watch is told before).
@@ -1455,13 +1453,11 @@ TEST_F(SynthControllerTest, AWriteThatCannotHaveTheTransferLockWithinItsBoundFai
 // and the header gives the connection's own text back.
 TEST_F(SynthControllerTest, AWriteTheTransferLockKeptBackSaysTheLinkIsBusyAndGoesOnceItIsFree)
 {
-    QuartonyxController* a = OpenActiveConnected();
+    QuartonyxController* a = OpenActiveConnectedAtRest();
     ASSERT_NE(a, nullptr);
     QuartonyxPresetBrowserController* browser = a->GetQuartonyxBrowser();
     JuceKorvaneLib::IPresetManager* presets = a->GetPresetManager();
-    ASSERT_TRUE(SettleEditBufferWrites(*browser));
     const auto status = [&] { return ExchangeStatusText(a); };
-    ASSERT_TRUE(WaitFor([&] { return status().empty(); }, 20000)) << status();
     const std::string busy = "The link to the synthesizer is busy: the panel's sound is not on it yet";
     SysexSettings shortWait = GetSysexSettings();
     shortWait.transferLockWaitMs = 300;

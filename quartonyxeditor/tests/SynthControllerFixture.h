@@ -132,6 +132,21 @@ protected:
         OnMessageThread([&] { text = c->GetExchangeStatus().GetText(); });
         return text;
     }
+    /// The active connected instance once its connection's exchanges are over: its edit buffer's
+    /// writes settled and the header empty (the settings read follows the write); null otherwise.
+    QuartonyxController* OpenActiveConnectedAtRest()
+    {
+        QuartonyxController* controller = OpenActiveConnected();
+        if (controller == nullptr)
+            return nullptr;
+        if (!SettleEditBufferWrites(*controller->GetQuartonyxBrowser())
+            || !WaitFor([&] { return ExchangeStatusText(controller).empty(); }, 20000))
+        {
+            ADD_FAILURE() << "the connection's exchanges did not end: " << ExchangeStatusText(controller);
+            return nullptr;
+        }
+        return controller;
+    }
     uint32_t Id(QuartonyxController* c, const std::string& name) { return c->GetFunParamNameToId(0)(name); }
     float Value(QuartonyxController* c, const std::string& name)
     {
