@@ -269,14 +269,13 @@ void GlobalSettings::RunSender()
         {
             mPassWanted = false;
             mPassRunning = true;
-            const PassEnd end = RunRequestPass(lock, mPassGeneration);
+            const std::optional<Heard> heard = RunRequestPass(lock, mPassGeneration);
             mPassRunning = false;
-            if (end != PassEnd::Ended && mPassEnded && !mStopping)
+            if (heard && mPassEnded && !mStopping)
             {
                 const PassEnded told = mPassEnded;
                 lock.unlock();
-                told(end == PassEnd::Answered ? Heard::Answered
-                                              : end == PassEnd::LinkBusy ? Heard::LinkBusy : Heard::Unanswered);
+                told(*heard);
                 lock.lock();
             }
         }
@@ -340,14 +339,14 @@ void GlobalSettings::SendPendingSets(std::unique_lock<std::mutex>& lock)
     lock.lock();
 }
 
-GlobalSettings::PassEnd GlobalSettings::RunRequestPass(std::unique_lock<std::mutex>& lock, uint64_t generation)
+std::optional<GlobalSettings::Heard> GlobalSettings::RunRequestPass(std::unique_lock<std::mutex>& lock, uint64_t generation)
 {
     const auto current = [this, generation] { return !mStopping && mPassGeneration == generation; };
     lock.unlock();
     const std::shared_ptr<MidiOutputPort> output = mPort.output();
     lock.lock();
     if (output == nullptr)
-        return PassEnd::Unanswered;
+        return Heard::Unanswered;
     // The changes the link held back go before the requests, as the user's changes do: the
     // replies then tell their values.
     RequeueHeldSetsLocked();
@@ -356,7 +355,7 @@ GlobalSettings::PassEnd GlobalSettings::RunRequestPass(std::unique_lock<std::mut
         // The user's changes go before the next request: its reply then tells their value.
         SendPendingSets(lock);
         if (!current())
-            return PassEnd::Ended;
+            return std::nullopt;
         mWaitingForReply = true;
         mAwaitedSetting = setting;
         mAwaitedSetGeneration = mSetGenerations[setting];
@@ -370,11 +369,11 @@ GlobalSettings::PassEnd GlobalSettings::RunRequestPass(std::unique_lock<std::mut
                 lock.lock();
                 mWaitingForReply = false;
                 if (!current())
-                    return PassEnd::Ended;
+                    return std::nullopt;
                 // Nothing went out: the synthesizer had nothing to answer.
                 KLOG("preset", kLogWarning, "[Global Settings] the request of setting ", static_cast<int>(setting),
                      " did not go out: another exchange held the link to the synthesizer");
-                return PassEnd::LinkBusy;
+                return Heard::LinkBusy;
             }
             const std::vector<uint8_t> request = GlobalSettingsProtocol::RequestMessage(setting);
             try
@@ -396,15 +395,15 @@ GlobalSettings::PassEnd GlobalSettings::RunRequestPass(std::unique_lock<std::mut
         }
         lock.lock();
         if (!current())
-            return PassEnd::Ended;
+            return std::nullopt;
         if (!answered)
         {
             KLOG("preset", kLogError, "[Global Settings] Hardware never responded when requesting setting '",
                  mHost.GetParamDescriptor(id).mName, "' sysex number ", static_cast<int>(setting));
-            return PassEnd::Unanswered;
+            return Heard::Unanswered;
         }
     }
-    return PassEnd::Answered;
+    return Heard::Answered;
 }
 
 bool GlobalSettings::WaitUntilIdle(std::chrono::milliseconds bound) const

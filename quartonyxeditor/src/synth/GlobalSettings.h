@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -118,15 +119,9 @@ private:
     void SendPendingSets(std::unique_lock<std::mutex>& lock);
     /// Moves the held-back changes into the queue, behind none newer of their setting (under mLock).
     bool RequeueHeldSetsLocked();
-    enum class PassEnd
-    {
-        Answered,   ///< every setting was answered
-        Unanswered, ///< the synthesizer left a request unanswered
-        LinkBusy,   ///< a request did not go out: the transfer lock was not had
-        Ended       ///< a newer pass, a change of state or the stop ended it
-    };
-    /// One request pass of the generation `generation` (sending thread, mLock held by `lock`).
-    PassEnd RunRequestPass(std::unique_lock<std::mutex>& lock, uint64_t generation);
+    /// One request pass of the generation `generation` (sending thread, mLock held by `lock`): what
+    /// it heard, or nothing when a newer pass, a change of state or the stop ended it.
+    std::optional<Heard> RunRequestPass(std::unique_lock<std::mutex>& lock, uint64_t generation);
     /// Starts a pass (message thread).
     void StartPass();
     /// Message thread: sets the parameters of setting `setting` from item `item`, unless a newer
