@@ -607,6 +607,106 @@ INSTANTIATE_TEST_SUITE_P(
                                         1}),
     [](const ::testing::TestParamInfo<FilterButtonCase>& info) { return std::string(info.param.button); });
 
+// The header's settings outlive the editor: what the user chose (or what was stored before) is
+// stored as the header shows it, and the next editor's header shows it again, its list ordered
+// as it shows. Liked: Warm Glass; featured: It's 50% Off, then Deep Sub.
+struct StoredHeaderCase
+{
+    const char* name;
+    const char* preference; // the end of "Pref_presetbrowserresultlist_..."
+    const char* before;     // its text before the first editor; null for none
+    const char* clicks;     // in the first editor: "bank title", "liked", "featured" or ""
+    const char* kept;       // its text once the first editor is closed
+    bool liked;
+    bool featured;
+    const char* thirdTitle;
+    const char* deepSubThird; // Deep Sub's third text: its designer (Ada) or its bank (Bass)
+    std::vector<std::string> listed;
+    friend void PrintTo(const StoredHeaderCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class StoredHeaderTest : public PanelTest, public ::testing::WithParamInterface<StoredHeaderCase>
+{
+protected:
+    /// The editor closed and opened again: a new page over the same controller and settings.
+    void Reopen()
+    {
+        mPanel = nullptr;
+        mList = nullptr;
+        mHeader = nullptr;
+        mBuilder.reset();
+        mRoot.reset();
+        mRoot = std::make_unique<ViewComp>("JUCED_VIEW_COMP");
+        mRoot->setSize(1000, 800);
+        mBuilder = std::make_unique<BuilderTest::TestBuilder>(&mPresets, mRoot.get(), 0);
+        ASSERT_TRUE(BuildWithHeader());
+    }
+    void Toggle(Button* button)
+    {
+        ASSERT_NE(button, nullptr);
+        button->SetToggleState(!button->GetToggleState());
+        ClickHeaderChild(*button);
+    }
+    std::string ThirdTextOf(const std::string& name) const
+    {
+        for (const SBrowserRow& row : mList->GetRows())
+            if (row.mName == name)
+                return row.mThird;
+        return "(not listed)";
+    }
+};
+
+TEST_P(StoredHeaderTest, TheNextEditorsHeaderShowsTheStoredChoiceAndTheListFollowsIt)
+{
+    const StoredHeaderCase& c = GetParam();
+    const std::string preference = std::string("Pref_presetbrowserresultlist_") + c.preference;
+    if (c.before != nullptr)
+        mPresets.SetGuiValue(preference, c.before, false, 0);
+    PresetDatabase& database = mController->GetDatabase();
+    database.execute("UPDATE Preset_Id SET favorite = 1 WHERE name = 'Warm Glass'");
+    database.execute("INSERT INTO Featured (featured_idx, instrument_key, preset_key) SELECT CASE name WHEN 'Deep Sub' "
+                     "THEN 3 ELSE 5 END, 48, key_id FROM Preset_Id WHERE name IN ('Deep Sub', 'It''s 50% Off')");
+    ASSERT_TRUE(BuildWithHeader());
+    const std::string clicks = c.clicks;
+    if (clicks == "bank title")
+    {
+        // The bank chosen for the third column, another column sorted, then the bank's title.
+        mHeader->ApplyMenuChoice(2, 2);
+        ClickColumnTitle(0);
+        ClickColumnTitle(2);
+    }
+    else if (clicks == "liked")
+        Toggle(mHeader->GetFavoritesButton());
+    else if (clicks == "featured")
+        Toggle(mHeader->GetFeaturedButton());
+    std::string stored;
+    EXPECT_TRUE(mPresets.GetGuiValue(preference, stored, 0));
+    EXPECT_EQ(stored, c.kept);
+
+    Reopen();
+    EXPECT_EQ(mHeader->GetFavoritesButton()->GetToggleState(), c.liked);
+    EXPECT_EQ(mHeader->GetFeaturedButton()->GetToggleState(), c.featured);
+    EXPECT_EQ(mHeader->GetColumns().at(2).title, c.thirdTitle);
+    EXPECT_EQ(ThirdTextOf("Deep Sub"), c.deepSubThird);
+    EXPECT_EQ(ListedNames(), c.listed);
+    const PresetBrowserModel& model = mController->GetModel();
+    EXPECT_EQ(model.IsFavoritesFirst(), c.liked);
+    EXPECT_EQ(model.IsFeaturedFirst(), c.featured);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, StoredHeaderTest,
+    ::testing::Values(
+        StoredHeaderCase {"TypeOutOfRange", "column2_type", "7", "", "0", false, false, "DESIGNER", "Ada",
+                          {"Airy_1", "Deep Sub", "It's 50% Off", "Warm Glass"}},
+        StoredHeaderCase {"LikedClicked", "favorites", nullptr, "liked", "1", true, false, "DESIGNER", "Ada",
+                          {"Warm Glass", "Airy_1", "Deep Sub", "It's 50% Off"}},
+        StoredHeaderCase {"FeaturedStored", "featured", "1", "", "1", false, true, "DESIGNER", "Ada",
+                          {"It's 50% Off", "Deep Sub", "Airy_1", "Warm Glass"}},
+        StoredHeaderCase {"FeaturedClickedOff", "featured", "1", "featured", "0", false, false, "DESIGNER", "Ada",
+                          {"Airy_1", "Deep Sub", "It's 50% Off", "Warm Glass"}}),
+    [](const ::testing::TestParamInfo<StoredHeaderCase>& info) { return std::string(info.param.name); });
+
 TEST_F(PanelTest, ModesAndPackSelectionFollowTheSlots)
 {
     ASSERT_TRUE(Build());

@@ -6,6 +6,9 @@
 #include "Preset/manager/IPresetManager.h"
 #include "Preset/manager/PresetLoader.h"
 
+#include <cstdlib>
+#include <limits>
+
 namespace Korvane::JuceKorvaneLib
 {
 void PresetBrowserController::SetPresetManager(IPresetManager* presetManager)
@@ -34,5 +37,17 @@ void PresetBrowserController::SetPresetManager(IPresetManager* presetManager)
         mHooks.mGetCurrentPresetId = [&manager] { return manager.GetCurrentPreset().mId; };
     if (!mHooks.mGetCurrentPreset)
         mHooks.mGetCurrentPreset = [&manager] { return manager.GetCurrentPreset(); };
+    // The panel stores the header's settings as texts of the instance's first slot ("2", "1",
+    // "0"); a text that holds no number reads as not a number.
+    if (!mHooks.mGetBrowserPreference)
+        mHooks.mGetBrowserPreference = [&manager](const std::string& name, float& value) {
+            std::string text;
+            if (!manager.GetGuiValue(name, text, 0))
+                return false;
+            char* end = nullptr;
+            const double number = std::strtod(text.c_str(), &end);
+            value = end != text.c_str() ? static_cast<float>(number) : std::numeric_limits<float>::quiet_NaN();
+            return true;
+        };
 }
 } // namespace Korvane::JuceKorvaneLib

@@ -349,6 +349,9 @@ void PresetBrowser::UpdateAfterChildrenLoading()
         BindFilterLists();
         mWired = true;
         SetBrowserPanelLink(mController, this);
+        // The header shows what the user chose last time (third column, liked and featured
+        // order), and the browse state follows it before the rows are listed.
+        mController->RestoreResultListHeader();
         // The rows of the current browse state, with the current preset selected.
         mController->RunFilterQuery(1, true);
     }
@@ -662,6 +665,57 @@ void PresetBrowser::OnFeaturedToggled(bool on, bool refresh)
     else
         mController->RunFilterQuery(refresh ? 1 : 0, true);
     mPresetManager.SetGuiValue(std::string(Prefs::kPrefPresetbrowserresultlistFeatured), on ? "1" : "0", false, 0);
+}
+
+int32_t PresetBrowser::GetResultColumnCount() const
+{
+    return mResultListHeader != nullptr ? static_cast<int32_t>(mResultListHeader->GetColumns().size()) : 0;
+}
+
+std::vector<std::string> PresetBrowser::GetColumn2TypeNames() const
+{
+    if (mResultListHeader == nullptr || mResultListHeader->GetColumns().size() < 3)
+        return {};
+    return mResultListHeader->GetColumns()[2].values;
+}
+
+void PresetBrowser::SetColumn2Type(int32_t typeIndex)
+{
+    if (mResultListHeader == nullptr || mResultListHeader->GetColumns().size() < 3 || typeIndex < 0)
+        return;
+    SResultListColumn& third = mResultListHeader->GetColumns()[2];
+    const auto index = static_cast<std::size_t>(typeIndex);
+    if (index >= third.values.size())
+        return;
+    third.selectedValue = index;
+    third.title = third.values[index];
+    mResultListHeader->ForEachHeaderListener(
+        [typeIndex](ResultListHeader::IListener* listener) { listener->OnColumnValueChosen(2, typeIndex, false); });
+    mResultListHeader->repaint();
+}
+
+void PresetBrowser::SetFavoritesToggle(bool on)
+{
+    IBrowserResultHeaderView* header = HeaderView();
+    if (header == nullptr || header->GetFavoritesButton() == nullptr)
+        return;
+    header->GetFavoritesButton()->SetToggleState(on);
+    mResultListHeader->ForEachHeaderListener([on](ResultListHeader::IListener* listener) {
+        if (auto* presets = dynamic_cast<PresetsResultListHeader::IListener*>(listener))
+            presets->OnFavoritesToggled(on, false);
+    });
+}
+
+void PresetBrowser::SetFeaturedToggle(bool on)
+{
+    IBrowserResultHeaderView* header = HeaderView();
+    if (header == nullptr || header->GetFeaturedButton() == nullptr)
+        return;
+    header->GetFeaturedButton()->SetToggleState(on);
+    mResultListHeader->ForEachHeaderListener([on](ResultListHeader::IListener* listener) {
+        if (auto* presets = dynamic_cast<PresetsResultListHeader::IListener*>(listener))
+            presets->OnFeaturedToggled(on, false);
+    });
 }
 
 void PresetBrowser::ScrollResultListToTop()

@@ -205,6 +205,14 @@ public:
     // ----- The panel as the controller drives it -----
     ISmartFilledView* FindFilterList(const std::string& name) override;
     void Refresh() override { repaint(); }
+    /// The header's stored settings come back: the third column shows that type, the liked and
+    /// featured buttons take that state, and the header's listeners hear each change (the panel
+    /// sorts and filters as the header shows, without running the query again at once).
+    int32_t GetResultColumnCount() const override;
+    std::vector<std::string> GetColumn2TypeNames() const override;
+    void SetColumn2Type(int32_t typeIndex) override;
+    void SetFavoritesToggle(bool on) override;
+    void SetFeaturedToggle(bool on) override;
 
 private:
     template <typename T>
