@@ -697,6 +697,8 @@ TEST_P(StoredHeaderTest, TheNextEditorsHeaderShowsTheStoredChoiceAndTheListFollo
 INSTANTIATE_TEST_SUITE_P(
     Settings, StoredHeaderTest,
     ::testing::Values(
+        StoredHeaderCase {"BankByItsTitle", "column2_type", nullptr, "bank title", "1", false, false, "BANK", "Bass",
+                          {"Deep Sub", "It's 50% Off", "Airy_1", "Warm Glass"}},
         StoredHeaderCase {"TypeOutOfRange", "column2_type", "7", "", "0", false, false, "DESIGNER", "Ada",
                           {"Airy_1", "Deep Sub", "It's 50% Off", "Warm Glass"}},
         StoredHeaderCase {"LikedClicked", "favorites", nullptr, "liked", "1", true, false, "DESIGNER", "Ada",

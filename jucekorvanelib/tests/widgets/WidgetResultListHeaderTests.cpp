@@ -94,6 +94,18 @@ TEST_F(HeaderFixture, TheTitleOfAnInactiveColumnActivatesItWithItsFirstKey)
     EXPECT_EQ(listener.calls, expected);
 }
 
+TEST_F(HeaderFixture, TheTitleOfAnInactiveColumnActivatesItWithTheKeyItShows)
+{
+    header.GetColumns()[2].values = {"Bank", "Designer"};
+    header.ApplyMenuChoice(2, 2);
+    Click(*sort1);
+    listener.calls.clear();
+    Click(*title3);
+    const std::vector<std::string> expected {"chosen 2 1 true", "sort 2 1 down"};
+    EXPECT_EQ(listener.calls, expected);
+    EXPECT_EQ(header.GetColumns()[2].title, "Designer");
+}
+
 TEST(ResultListHeaderMenu, AKeyMenuOpensWithoutWaitingAndItsLateAnswerFindsNoHeader)
 {
     // The menu opens in a window of its own on the desktop.

@@ -241,8 +241,9 @@ void ResultListHeader::onSmartComponentClicked(SmartComponent* component, const 
             }
             else
             {
+                // The column sorts by the key its title shows: the one chosen last, not its first.
                 SetActiveColumn(static_cast<int>(i));
-                NotifyValueChosen(i, 0);
+                NotifyValueChosen(i, static_cast<int>(column.selectedValue));
             }
             NotifySortChanged(i);
             repaint();

@@ -14,7 +14,8 @@ namespace Korvane::JuceKorvaneLib
 /// Says which column sorts the list, in which direction, and which key of a column was chosen.
 /// Column children are named "<header> Sort Button <n>", "<header> Sel Button <n>" and
 /// "<header> Header Component <n>" (n from 1). A click on the active column's sort button or
-/// title flips its direction; on another column's, it becomes active. A key menu (two keys or
+/// title flips its direction; on another column's, it becomes active (a title also tells the key
+/// it shows as chosen). A key menu (two keys or
 /// more) opens without blocking; its answer reaches the header only while it exists. Message
 /// thread only.
 class ResultListHeader : public DeclarativeUI::SmartComponent, public DeclarativeUI::ISmartComponentListener
