@@ -29,6 +29,7 @@
 
 #include <boost/any.hpp>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -666,6 +667,7 @@ TEST_P(StoredHeaderTest, TheNextEditorsHeaderShowsTheStoredChoiceAndTheListFollo
     database.execute("UPDATE Preset_Id SET favorite = 1 WHERE name = 'Warm Glass'");
     database.execute("INSERT INTO Featured (featured_idx, instrument_key, preset_key) SELECT CASE name WHEN 'Deep Sub' "
                      "THEN 3 ELSE 5 END, 48, key_id FROM Preset_Id WHERE name IN ('Deep Sub', 'It''s 50% Off')");
+    MakeCurrent("Deep Sub");
     ASSERT_TRUE(BuildWithHeader());
     const std::string clicks = c.clicks;
     if (clicks == "bank title")
@@ -689,6 +691,10 @@ TEST_P(StoredHeaderTest, TheNextEditorsHeaderShowsTheStoredChoiceAndTheListFollo
     EXPECT_EQ(mHeader->GetColumns().at(2).title, c.thirdTitle);
     EXPECT_EQ(ThirdTextOf("Deep Sub"), c.deepSubThird);
     EXPECT_EQ(ListedNames(), c.listed);
+    // The rows are counted and the loaded preset is selected in the order the header shows.
+    EXPECT_EQ(mHeader->GetCountText(), "4 presets");
+    const auto current = std::find(c.listed.begin(), c.listed.end(), "Deep Sub") - c.listed.begin();
+    EXPECT_EQ(mList->GetSelection(), std::vector<int> {static_cast<int>(current)});
     const PresetBrowserModel& model = mController->GetModel();
     EXPECT_EQ(model.IsFavoritesFirst(), c.liked);
     EXPECT_EQ(model.IsFeaturedFirst(), c.featured);
