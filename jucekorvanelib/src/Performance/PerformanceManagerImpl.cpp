@@ -164,7 +164,8 @@ void PerformanceManagerImpl::WakeWorkerIfResting()
 {
     // The point is stored before the mark is read (see PerformanceManagersThread::EnterRest).
     std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (mWorkerResting.load(std::memory_order_relaxed) && mWorkerResting.exchange(false))
+    std::atomic<bool>& resting = WorkerRestingMark();
+    if (resting.load(std::memory_order_relaxed) && resting.exchange(false))
         PerformanceManagersThread::GetInstance().Wake();
 }
 
@@ -203,9 +204,9 @@ bool PerformanceManagerImpl::PushAudio(void* context, const AudioStatistics& poi
     // The worker may be waiting for as long as blocks of the newest rate take to fill half the
     // queue: blocks that come faster tell it themselves.
     if (manager->mAudioQueue.ProducerSeesHalfFull())
-        manager->WakeWorkerForHalfQueue(manager->mAudioHalfTold);
-    else if (manager->mAudioHalfTold)
-        manager->mAudioHalfTold = false;
+        manager->WakeWorkerForHalfQueue(manager->mAudioQueue.ProducersFlag());
+    else if (manager->mAudioQueue.ProducersFlag())
+        manager->mAudioQueue.ProducersFlag() = false;
     return queued;
 }
 
@@ -258,9 +259,9 @@ bool PerformanceManagerImpl::PushRenderStatistics(const RenderStatistics& point)
     const bool queued = mRenderQueue.push(point);
     WakeWorkerIfResting();
     if (mRenderQueue.ProducerSeesHalfFull())
-        WakeWorkerForHalfQueue(mRenderHalfTold);
-    else if (mRenderHalfTold)
-        mRenderHalfTold = false;
+        WakeWorkerForHalfQueue(mRenderQueue.ProducersFlag());
+    else if (mRenderQueue.ProducersFlag())
+        mRenderQueue.ProducersFlag() = false;
     return queued;
 }
 

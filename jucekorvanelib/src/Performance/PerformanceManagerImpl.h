@@ -80,7 +80,7 @@ public:
     virtual void UpdateStatistics();
     /// The worker marks its managers as it rests (and may clear the marks as it wakes); a
     /// manager that finds the mark after handing over work clears it and wakes the worker.
-    void SetWorkerResting(bool resting) { mWorkerResting.store(resting, std::memory_order_seq_cst); }
+    void SetWorkerResting(bool resting) { WorkerRestingMark().store(resting, std::memory_order_seq_cst); }
 
     /// The report text as `WriteReport` writes it (the test name and date given).
     std::string BuildReport(const std::string& testName, const std::string& date, ReportOptions options) const;
@@ -111,17 +111,15 @@ private:
     bool mStatisticsEnabled = false;
     std::string mCurrentRecordingName;
     std::string mLastRecordingName;
-    /// Just before the audio queue's producer line, which every audio block's push touches; the
-    /// audio producer's mark that it woke the worker for this filling of half the queue lies in
-    /// the same line (the two bytes share one aligned pair).
-    alignas(2) std::atomic<bool> mWorkerResting {false};
-    bool mAudioHalfTold = false;
+    /// The mark that the worker rests lies in the audio queue's producer line, which every audio
+    /// block's push touches (and so does the audio producer's mark that it woke the worker for
+    /// this filling of half the queue); the render producer reads the same mark.
+    std::atomic<bool>& WorkerRestingMark() { return mAudioQueue.ProducersMark(); }
     Queue<AudioStatistics> mAudioQueue;
     boost::circular_buffer<AudioStatistics> mAudioHistory;
     AudioStatisticsSummary mAudioSummary {};
     std::vector<AudioStatistics> mAudioRecording;
     Queue<RenderStatistics> mRenderQueue;
-    bool mRenderHalfTold = false; ///< the render producer's
     boost::circular_buffer<RenderStatistics> mRenderHistory;
     RenderStatisticsSummary mRenderSummary {};
     std::vector<RenderStatistics> mRenderRecording;

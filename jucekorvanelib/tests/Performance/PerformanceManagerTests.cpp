@@ -19,9 +19,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -183,6 +185,72 @@ TEST(PerformanceQueue, PointsCrossBetweenTwoThreadsInOrderAndAFullRingHoldsItsCa
     EXPECT_TRUE(inOrder);
 }
 
+// A point that begins a pair of the ring's slots waits in the producer's line for the next one;
+// a consumer meets it there: every point pushed reaches a consumer that drains, in order, however
+// pushes and pops alternate and wherever the ring wraps.
+TEST(PerformanceQueue, APointWaitingForItsPairReachesTheConsumer)
+{
+    const struct
+    {
+        int pushes;
+        int pops; ///< all the points held, when more than that
+    } steps[] = {{1, 1}, {1, 1}, {3, 9}, {2, 1}, {1, 9}, {5, 2}, {0, 9}, {8, 9}, {6, 9}, {3, 9}};
+    PointQueue<AudioStatistics, 8> queue;
+    int pushed = 0;
+    int popped = 0;
+    for (const auto& step : steps)
+    {
+        for (int i = 0; i < step.pushes; ++i, ++pushed)
+            ASSERT_TRUE(queue.push(Block(512, static_cast<float>(pushed))));
+        EXPECT_EQ(queue.read_available(), static_cast<std::size_t>(pushed - popped)) << "the staged point counts";
+        AudioStatistics point;
+        for (int i = 0; i < step.pops && popped < pushed; ++i, ++popped)
+        {
+            ASSERT_TRUE(queue.pop(point)) << "point " << popped << " of " << pushed;
+            EXPECT_EQ(point.totalTime, static_cast<float>(popped));
+            EXPECT_EQ(point.slotTime[3], 9.0f);
+        }
+        if (popped == pushed)
+        {
+            EXPECT_FALSE(queue.pop(point)) << "after " << pushed << " points";
+        }
+    }
+}
+
+// What a push writes: the first of a pair only the producer's line (its count and the staged
+// point), the second the same line and the ring's line of the pair; the producer's mark and flag
+// lie in that line too.
+TEST(PerformanceQueue, APushWritesTheProducersLineAndEverySecondPushOneRingLine)
+{
+    using Queue = PointQueue<AudioStatistics, 64>;
+    auto queue = std::make_unique<Queue>();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(queue.get());
+    const auto line = [&](const void* p) {
+        return (reinterpret_cast<std::uintptr_t>(p) - reinterpret_cast<std::uintptr_t>(bytes)) / 64;
+    };
+    const std::size_t producer = line(queue->ProducerLine());
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(queue->ProducerLine()) % 64, 0u);
+    EXPECT_EQ(line(&queue->ProducersMark()), producer);
+    EXPECT_EQ(line(&queue->ProducersFlag()), producer);
+    std::vector<unsigned char> before(sizeof(Queue));
+    std::vector<std::size_t> ringLines;
+    for (int i = 0; i < 6; ++i)
+    {
+        std::memcpy(before.data(), bytes, sizeof(Queue));
+        ASSERT_TRUE(queue->push(Block(512, static_cast<float>(i + 1))));
+        std::set<std::size_t> written;
+        for (std::size_t b = 0; b < sizeof(Queue); ++b)
+            if (bytes[b] != before[b])
+                written.insert(b / 64);
+        EXPECT_EQ(written.count(producer), 1u) << "push " << i;
+        written.erase(producer);
+        ASSERT_EQ(written.size(), i % 2 == 0 ? 0u : 1u) << "push " << i;
+        if (!written.empty())
+            ringLines.push_back(*written.begin());
+    }
+    EXPECT_EQ(std::set<std::size_t>(ringLines.begin(), ringLines.end()).size(), 3u) << "a line for each pair";
+}
+
 TEST_F(PerformanceManagerTest, AFullQueueRefusesPointsUntilTheWorkerDrainsIt)
 {
     for (std::size_t i = 0; i < PerformanceManagerImpl::kQueueCapacity; ++i)
@@ -294,6 +362,51 @@ TEST_F(PerformanceManagerTest, ReadersAndTheRecordingMeetEveryPointPushedBeforeT
     EXPECT_EQ(Values(Report({true, false, false, true, false}), "AudioProcessing:total time"),
               nlohmann::json::parse("[7,1,2,3,8]"))
         << "a report from the histories";
+}
+
+// The block's own push (the direct function) leaves a block that waits for its pair in the
+// producer's line: a reader drains it with the rest, and the next block's pair follows it.
+TEST_F(PerformanceManagerTest, AReaderMeetsTheBlockThatWaitsForItsPair)
+{
+    void* context = nullptr;
+    const auto push = mManager->GetAudioPush(&context);
+    ASSERT_NE(push, nullptr);
+    std::vector<AudioStatistics> history(8);
+    for (const int blocks : {1, 2, 3})
+        for (int i = 0; i < blocks; ++i)
+            ASSERT_TRUE(push(context, Block(512, static_cast<float>(10 * blocks + i))));
+    ASSERT_EQ(mManager->CopyAudioHistory(history.data(), history.size()), 6u);
+    const float expected[] = {10.0f, 20.0f, 21.0f, 30.0f, 31.0f, 32.0f};
+    for (std::size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(history[i].totalTime, expected[i]) << i;
+    ASSERT_TRUE(push(context, Block(512, 40.0f)));
+    EXPECT_EQ(mManager->CopyAudioHistory(history.data(), 1), 7u) << "a block alone in its pair";
+    EXPECT_EQ(history[0].totalTime, 40.0f);
+}
+
+// An audio block's push writes one line of the manager (its count, the staged block, the
+// cleared mark that the worker rests), and every second block one line of the ring besides.
+TEST_F(PerformanceManagerTest, AnAudioBlocksPushWritesOneLineOfTheManagerAndEverySecondBlockAnother)
+{
+    void* context = nullptr;
+    const auto push = mManager->GetAudioPush(&context);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(mManager.get());
+    std::vector<unsigned char> before(sizeof(PerformanceManagerImpl));
+    std::size_t producer = 0;
+    for (int i = 0; i < 4; ++i)
+    {
+        mManager->SetWorkerResting(true);
+        std::memcpy(before.data(), bytes, before.size());
+        ASSERT_TRUE(push(context, Block(512, static_cast<float>(i + 1))));
+        std::set<std::size_t> written;
+        for (std::size_t b = 0; b < before.size(); ++b)
+            if (bytes[b] != before[b])
+                written.insert((reinterpret_cast<std::uintptr_t>(bytes) + b) / 64);
+        if (i == 0)
+            producer = *written.begin();
+        EXPECT_EQ(written.count(producer), 1u) << "block " << i;
+        EXPECT_EQ(written.size(), i % 2 == 0 ? 1u : 2u) << "block " << i;
+    }
 }
 
 TEST_F(PerformanceManagerTest, TheFirstFrameWithAKnownGpuTimeRecordsTheFirstOnscreenPaintOnce)
