@@ -76,6 +76,7 @@ public:
     }
     void ShowMemoryProtectError() const override { ++memoryProtectErrors; }
     void ShowTransferRunningError() const override { ++transferRunningErrors; }
+    void ShowUnansweredWriteError() const override { ++unansweredWriteErrors; }
     void ShowQX12Warning(bool, std::function<void(bool)> answer) override
     {
         ++qx12Warnings;
@@ -97,6 +98,7 @@ public:
     std::function<void()> onLoadingFailed;
     mutable int memoryProtectErrors = 0;
     mutable int transferRunningErrors = 0;
+    mutable int unansweredWriteErrors = 0;
     int qx12Warnings = 0;
     bool acceptQX12 = false;
 
@@ -881,6 +883,38 @@ TEST_F(HardwareMemoryTest, DroppedPresetsAreSentOrErased)
     ASSERT_TRUE(SettleTransfers(*memory));
     EXPECT_EQ(NameAt(3, 10), "Twelve");
     EXPECT_EQ(Record(3, 10).name, "Twelve") << "the view also after the question";
+}
+
+// A preset saved into a slot (the write of a drop, a paste or "Save Current Preset Here") that the
+// synthesizer leaves unanswered ends failed and is told to the user: whether the slot changed is
+// not known. The view keeps what it showed (a read now would go unanswered too, with a question of
+// its own) and the header hears that the synthesizer does not answer. Once it answers again, the
+// same save goes, is heard answered, tells nothing more and shows in the view.
+TEST_F(HardwareMemoryTest, ASaveLeftUnansweredIsToldAndOneAnsweredLaterShows)
+{
+    Store(2, 4, "Before");
+    Open();
+    std::vector<bool> heard;
+    memory->SetAnswerListener([&](bool answered) { heard.push_back(answered); });
+    const int32_t slot = QuartonyxHardwareController::ItemOfProgram(2, 4);
+
+    ASSERT_EQ(synth.Command("fault stall on"), "ok");
+    memory->InsertPresets({SyntheticParameters::MakePreset("Saved", 1)}, "", slot);
+    ASSERT_TRUE(SettleTransfers(*memory));
+    ASSERT_EQ(synth.Command("fault stall off"), "ok");
+    EXPECT_EQ(list.unansweredWriteErrors, 1) << "the user was not told that the save may not have reached the slot";
+    EXPECT_TRUE(list.loadingFailedQuestions.empty()) << "the memory was read while the synthesizer did not answer";
+    EXPECT_EQ(heard, std::vector<bool> {false});
+    EXPECT_EQ(Record(2, 4).name, "Before");
+    EXPECT_EQ(NameAt(2, 4), "Before");
+
+    heard.clear();
+    memory->InsertPresets({SyntheticParameters::MakePreset("Saved", 1)}, "", slot);
+    ASSERT_TRUE(SettleTransfers(*memory));
+    EXPECT_EQ(list.unansweredWriteErrors, 1);
+    EXPECT_EQ(heard, (std::vector<bool> {true, true})) << "the write, then the view's read after it";
+    EXPECT_EQ(NameAt(2, 4), "Saved");
+    EXPECT_EQ(Record(2, 4).name, "Saved");
 }
 
 TEST_F(HardwareMemoryTest, AFailedSendIsReported)

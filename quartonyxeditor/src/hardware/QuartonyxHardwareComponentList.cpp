@@ -248,6 +248,12 @@ void QuartonyxHardwareComponentList::ShowTransferRunningError() const
     ShowRefusal(kTransferRunningTitle, kTransferRunningMessage);
 }
 
+void QuartonyxHardwareComponentList::ShowUnansweredWriteError() const
+{
+    KLOG("Preset Transfer", kLogError, kUnansweredWriteMessage);
+    ShowRefusal(kUnansweredWriteTitle, kUnansweredWriteMessage);
+}
+
 void QuartonyxHardwareComponentList::ShowQX12Warning(bool withCancel, std::function<void(bool)> answer)
 {
     auto reply = Once<bool>(std::move(answer));

@@ -506,8 +506,10 @@ void QuartonyxHardwareController::PostTransferEnd(bool result, std::function<voi
     PostWhileAlive([this, result, unanswered, done = std::move(done)] {
         HideProgress();
         mTransferRunning = false;
+        mEndUnanswered = unanswered;
         if (done)
             done(result);
+        mEndUnanswered = false;
         // The header tells whether the synthesizer answers, as after the sound's exchanges.
         if (mAnswerListener && (unanswered || result))
             mAnswerListener(!unanswered);
@@ -909,10 +911,20 @@ bool QuartonyxHardwareController::WritePresets(std::vector<PresetData> presets, 
             }
             return true;
         },
-        [this, done = std::move(done)](bool sent) {
+        [this, page, start, done = std::move(done)](bool sent) {
+            if (!sent && mEndUnanswered)
+            {
+                // The synthesizer left the write unanswered: whether its slots took the presets
+                // is not known, and a read of them now would go unanswered too. The user is told;
+                // the view keeps what it showed until the memory is read again.
+                KLOG("Preset Transfer", kLogError, "[QuartonyxHardwareController] The presets sent to page ", page + 1,
+                     " from program ", start + 1, " went unanswered: whether their slots changed is not known");
+                if (mHardwareList != nullptr)
+                    mHardwareList->ShowUnansweredWriteError();
+            }
             // The view shows what the synthesizer holds now: read again once the write has ended
             // (also a write that stopped part way), whoever dropped the presets.
-            if (!mCurrentPlaylist.empty())
+            else if (!mCurrentPlaylist.empty())
                 RecordPlaylistEdit(mCurrentPlaylist);
             if (done)
                 done(sent);

@@ -82,7 +82,8 @@ public:
     /// Message thread: the write of InsertPresets once the presets may go, without its question:
     /// starts the transfer and returns at once. Once the write has ended the memory view (when
     /// one is shown) is read again, and then `done` gets, on the message thread, whether all
-    /// went. False (nothing started, `done` never called) for target -1, while Memory Protect is
+    /// went. A write the synthesizer left unanswered is told to the user instead (whether the
+    /// slots changed is not known) and the view is not read again then. False (nothing started, `done` never called) for target -1, while Memory Protect is
     /// on, when the presets do not fit in the page or another transfer runs.
     bool WritePresets(std::vector<JuceKorvaneLib::PresetData> presets, int32_t target,
                       std::function<void(bool)> done = {});
@@ -296,6 +297,9 @@ private:
     TransferStop mStop;
     /// Message thread: told how each transfer went (SetAnswerListener).
     AnswerListener mAnswerListener;
+    /// Message thread: while a transfer's `done` runs, whether the synthesizer left one of the
+    /// transfer's exchanges unanswered.
+    bool mEndUnanswered = false;
     /// A memory read a worker has already made, taken by the next reload instead of a new read.
     struct PreparedMemory
     {
