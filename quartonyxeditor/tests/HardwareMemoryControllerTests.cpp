@@ -917,6 +917,50 @@ TEST_F(HardwareMemoryTest, ASaveLeftUnansweredIsToldAndOneAnsweredLaterShows)
     EXPECT_EQ(Record(2, 4).name, "Saved");
 }
 
+// The other changes of the memory the synthesizer leaves unanswered end the same way: failed,
+// told to the user (whether the slots changed is not known), the view as it was and not read.
+TEST_F(HardwareMemoryTest, ChangesOfTheMemoryLeftUnansweredAreTold)
+{
+    const int32_t one = QuartonyxHardwareController::ItemOfProgram(0, 1);
+    const int32_t two = QuartonyxHardwareController::ItemOfProgram(0, 2);
+    const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+        {"a rename",
+         [&] {
+             std::string error;
+             EXPECT_TRUE(memory->RenamePreset("", "A", Record(0, 1).uuid, "Renamed", error)) << error;
+         }},
+        {"an erase", [&] { memory->DeleteItems({one}); }},
+        {"a paste",
+         [&] {
+             memory->StoreSelectedItems({two});
+             EXPECT_TRUE(memory->PasteCopiedElements(one, ""));
+         }},
+        {"a move", [&] { memory->MoveDroppedPresets({Record(0, 2)}, "", one); }},
+    };
+    Store(0, 1, "A");
+    Store(0, 2, "B");
+    Open();
+    std::vector<bool> heard;
+    memory->SetAnswerListener([&](bool answered) { heard.push_back(answered); });
+    int told = 0;
+    for (const auto& [what, change] : cases)
+    {
+        SCOPED_TRACE(what);
+        heard.clear();
+        ASSERT_EQ(synth.Command("fault stall on"), "ok");
+        change();
+        ASSERT_TRUE(SettleTransfers(*memory));
+        ASSERT_EQ(synth.Command("fault stall off"), "ok");
+        EXPECT_EQ(list.unansweredWriteErrors, ++told) << "the user was not told";
+        EXPECT_TRUE(list.loadingFailedQuestions.empty()) << "the memory was read while the synthesizer did not answer";
+        EXPECT_EQ(heard, std::vector<bool> {false});
+        EXPECT_EQ(Record(0, 1).name, "A");
+        EXPECT_EQ(Record(0, 2).name, "B");
+        EXPECT_EQ(NameAt(0, 1), "A");
+        EXPECT_EQ(NameAt(0, 2), "B");
+    }
+}
+
 TEST_F(HardwareMemoryTest, AFailedSendIsReported)
 {
     Open();

@@ -66,8 +66,8 @@ public:
     static constexpr const char* kLoadFailedTitle = "Loading failed";
     static constexpr const char* kUnansweredWriteTitle = "Preset transfert failed.";
     static constexpr const char* kUnansweredWriteMessage =
-        "The Quartonyx did not answer. Its memory may not hold the presets sent: their slots may still hold what "
-        "they held before. Try again once it answers.";
+        "The Quartonyx did not answer: whether its memory changed as asked is not known, and its slots may still "
+        "hold what they held before. Try again once it answers.";
 
     explicit QuartonyxHardwareComponentList(const std::string& name = kComponentName,
                                             JuceKorvaneLib::IPlaylistController* controller = nullptr,
@@ -117,8 +117,8 @@ public:
     /// Tells the user that a change of the memory waits for nothing: a transfer with the
     /// synthesizer is running, so the change was refused (logged as well).
     virtual void ShowTransferRunningError() const;
-    /// Tells the user that a write into the memory ended unanswered: whether its slots changed
-    /// is not known (logged as well).
+    /// Tells the user that a change of the memory (a write, a paste, a move, a rename, an erase)
+    /// ended unanswered: whether its slots changed is not known (logged as well).
     virtual void ShowUnansweredWriteError() const;
     /// Before a 12-voice preset goes to a 6-voice synthesizer. `answer(true)`: the transfer may go
     /// on ("Ok", or no warning due: "Do not warn me again" was ticked before, or there is no

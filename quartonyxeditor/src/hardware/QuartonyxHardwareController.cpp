@@ -731,7 +731,7 @@ bool QuartonyxHardwareController::RenamePreset(const std::string&, const std::st
             preset.mId.mName = newName;
             return SendProgram(page, program, preset, &stop);
         },
-        [this](bool) { RecordPlaylistEdit(mCurrentPlaylist); });
+        [this](bool renamed) { EndMemoryChange(renamed, "the rename of a program of the memory"); });
     if (!started)
         error = GetLastError();
     return started;
@@ -771,7 +771,7 @@ void QuartonyxHardwareController::DeleteItems(const std::set<int32_t>& items)
             }
             return true;
         },
-        [this](bool) { RecordPlaylistEdit(mCurrentPlaylist); });
+        [this](bool erased) { EndMemoryChange(erased, "the erase of programs of the memory"); });
 }
 
 void QuartonyxHardwareController::RemovePresets(const std::string&, const std::vector<SSongPresetInfo>& presets)
@@ -912,23 +912,30 @@ bool QuartonyxHardwareController::WritePresets(std::vector<PresetData> presets, 
             return true;
         },
         [this, page, start, done = std::move(done)](bool sent) {
-            if (!sent && mEndUnanswered)
-            {
-                // The synthesizer left the write unanswered: whether its slots took the presets
-                // is not known, and a read of them now would go unanswered too. The user is told;
-                // the view keeps what it showed until the memory is read again.
-                KLOG("Preset Transfer", kLogError, "[QuartonyxHardwareController] The presets sent to page ", page + 1,
-                     " from program ", start + 1, " went unanswered: whether their slots changed is not known");
-                if (mHardwareList != nullptr)
-                    mHardwareList->ShowUnansweredWriteError();
-            }
-            // The view shows what the synthesizer holds now: read again once the write has ended
-            // (also a write that stopped part way), whoever dropped the presets.
-            else if (!mCurrentPlaylist.empty())
-                RecordPlaylistEdit(mCurrentPlaylist);
+            // Whoever dropped the presets.
+            EndMemoryChange(sent, "the presets sent to page " + std::to_string(page + 1) + " from program " +
+                                      std::to_string(start + 1));
             if (done)
                 done(sent);
         });
+}
+
+void QuartonyxHardwareController::EndMemoryChange(bool changed, const std::string& what)
+{
+    if (!changed && mEndUnanswered)
+    {
+        // Whether the slots took the change is not known, and a read of them now would go
+        // unanswered too: the view keeps what it showed until the memory is read again.
+        KLOG("Preset Transfer", kLogError, "[QuartonyxHardwareController] The synthesizer left ", what,
+             " unanswered: whether its slots changed is not known");
+        if (mHardwareList != nullptr)
+            mHardwareList->ShowUnansweredWriteError();
+        return;
+    }
+    // The view shows what the synthesizer holds now: read again once the change has ended (also
+    // one that stopped part way).
+    if (!mCurrentPlaylist.empty())
+        RecordPlaylistEdit(mCurrentPlaylist);
 }
 
 bool QuartonyxHardwareController::PasteCopiedElements(int32_t target, const std::string& playlist)
@@ -975,7 +982,7 @@ bool QuartonyxHardwareController::PasteCopiedElements(int32_t target, const std:
             }
             return true;
         },
-        [this](bool) { RecordPlaylistEdit(mCurrentPlaylist); });
+        [this](bool pasted) { EndMemoryChange(pasted, "the paste into the memory"); });
 }
 
 bool QuartonyxHardwareController::TransferAllPresetsFromPlaylists(const JuceKorvaneLib::PlaylistController* source,
@@ -1304,7 +1311,7 @@ void QuartonyxHardwareController::MoveDroppedPresets(const std::vector<SSongPres
             }
             return true;
         },
-        [this](bool) { RecordPlaylistEdit(mCurrentPlaylist); });
+        [this](bool moved) { EndMemoryChange(moved, "the move inside the memory"); });
 }
 
 void QuartonyxHardwareController::InstanceStateChanged(Utils::InstanceState state)

@@ -240,6 +240,11 @@ private:
     bool RefuseDuringTransfer() const;
     /// Message thread: the transfer has ended; a read of the memory view refused meanwhile runs now.
     void ReloadIfQueued();
+    /// Message thread, in the `done` of a change of the memory (a write, a paste, a move, a
+    /// rename, an erase): the memory view is read again, except after a change the synthesizer
+    /// left unanswered, which is told to the user instead (whether its slots changed is not
+    /// known, and a read now would go unanswered too). `what` names the change in the log.
+    void EndMemoryChange(bool changed, const std::string& what);
     bool IsMemoryProtected() const;
     void ShowMemoryProtectError() const;
     /// Empties (page, program) on the synthesizer (the Init preset written there) after telling
