@@ -83,8 +83,9 @@ public:
     /// starts the transfer and returns at once. Once the write has ended the memory view (when
     /// one is shown) is read again, and then `done` gets, on the message thread, whether all
     /// went. A write the synthesizer left unanswered is told to the user instead (whether the
-    /// slots changed is not known) and the view is not read again then. False (nothing started, `done` never called) for target -1, while Memory Protect is
-    /// on, when the presets do not fit in the page or another transfer runs.
+    /// slots changed is not known) and the view is not read again then. False (nothing started,
+    /// `done` never called) for target -1, while Memory Protect is on, when the presets do not
+    /// fit in the page or another transfer runs.
     bool WritePresets(std::vector<JuceKorvaneLib::PresetData> presets, int32_t target,
                       std::function<void(bool)> done = {});
     /// Any thread: InsertPresets runs with these on the message thread (nothing once the
