@@ -76,7 +76,7 @@ public:
     }
     void ShowMemoryProtectError() const override { ++memoryProtectErrors; }
     void ShowTransferRunningError() const override { ++transferRunningErrors; }
-    void ShowUnansweredWriteError() const override { ++unansweredWriteErrors; }
+    void ShowUnansweredWriteError(bool programSent) const override { unansweredWrites.push_back(programSent); }
     void ShowQX12Warning(bool, std::function<void(bool)> answer) override
     {
         ++qx12Warnings;
@@ -98,7 +98,8 @@ public:
     std::function<void()> onLoadingFailed;
     mutable int memoryProtectErrors = 0;
     mutable int transferRunningErrors = 0;
-    mutable int unansweredWriteErrors = 0;
+    /// Per change told unanswered: whether a program had been sent (the memory may have changed).
+    mutable std::vector<bool> unansweredWrites;
     int qx12Warnings = 0;
     bool acceptQX12 = false;
 
@@ -902,7 +903,7 @@ TEST_F(HardwareMemoryTest, ASaveLeftUnansweredIsToldAndOneAnsweredLaterShows)
     memory->InsertPresets({SyntheticParameters::MakePreset("Saved", 1)}, "", slot);
     ASSERT_TRUE(SettleTransfers(*memory));
     ASSERT_EQ(synth.Command("fault stall off"), "ok");
-    EXPECT_EQ(list.unansweredWriteErrors, 1) << "the user was not told that the save may not have reached the slot";
+    EXPECT_EQ(list.unansweredWrites, std::vector<bool> {true}) << "the user was not told that the slot may have changed";
     EXPECT_TRUE(list.loadingFailedQuestions.empty()) << "the memory was read while the synthesizer did not answer";
     EXPECT_EQ(heard, std::vector<bool> {false});
     EXPECT_EQ(Record(2, 4).name, "Before");
@@ -911,47 +912,56 @@ TEST_F(HardwareMemoryTest, ASaveLeftUnansweredIsToldAndOneAnsweredLaterShows)
     heard.clear();
     memory->InsertPresets({SyntheticParameters::MakePreset("Saved", 1)}, "", slot);
     ASSERT_TRUE(SettleTransfers(*memory));
-    EXPECT_EQ(list.unansweredWriteErrors, 1);
+    EXPECT_EQ(list.unansweredWrites.size(), 1u);
     EXPECT_EQ(heard, (std::vector<bool> {true, true})) << "the write, then the view's read after it";
     EXPECT_EQ(NameAt(2, 4), "Saved");
     EXPECT_EQ(Record(2, 4).name, "Saved");
 }
 
-// The other changes of the memory the synthesizer leaves unanswered end the same way: failed,
-// told to the user (whether the slots changed is not known), the view as it was and not read.
+// The other changes of the memory the synthesizer leaves unanswered end the same way: failed and
+// told to the user, the view as it was and not read. An erase sends at once: whether the slot
+// changed is not known. A rename, a paste and a move read what they write first: left unanswered
+// there, nothing was sent and the memory is unchanged.
 TEST_F(HardwareMemoryTest, ChangesOfTheMemoryLeftUnansweredAreTold)
 {
     const int32_t one = QuartonyxHardwareController::ItemOfProgram(0, 1);
     const int32_t two = QuartonyxHardwareController::ItemOfProgram(0, 2);
-    const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+        bool programSent;
+    } cases[] = {
         {"a rename",
          [&] {
              std::string error;
              EXPECT_TRUE(memory->RenamePreset("", "A", Record(0, 1).uuid, "Renamed", error)) << error;
-         }},
-        {"an erase", [&] { memory->DeleteItems({one}); }},
+         },
+         false},
+        {"an erase", [&] { memory->DeleteItems({one}); }, true},
         {"a paste",
          [&] {
              memory->StoreSelectedItems({two});
              EXPECT_TRUE(memory->PasteCopiedElements(one, ""));
-         }},
-        {"a move", [&] { memory->MoveDroppedPresets({Record(0, 2)}, "", one); }},
+         },
+         false},
+        {"a move", [&] { memory->MoveDroppedPresets({Record(0, 2)}, "", one); }, false},
     };
     Store(0, 1, "A");
     Store(0, 2, "B");
     Open();
     std::vector<bool> heard;
     memory->SetAnswerListener([&](bool answered) { heard.push_back(answered); });
-    int told = 0;
-    for (const auto& [what, change] : cases)
+    for (const auto& c : cases)
     {
-        SCOPED_TRACE(what);
+        SCOPED_TRACE(c.what);
         heard.clear();
+        list.unansweredWrites.clear();
         ASSERT_EQ(synth.Command("fault stall on"), "ok");
-        change();
+        c.change();
         ASSERT_TRUE(SettleTransfers(*memory));
         ASSERT_EQ(synth.Command("fault stall off"), "ok");
-        EXPECT_EQ(list.unansweredWriteErrors, ++told) << "the user was not told";
+        EXPECT_EQ(list.unansweredWrites, std::vector<bool> {c.programSent}) << "the user was not told, or told wrong";
         EXPECT_TRUE(list.loadingFailedQuestions.empty()) << "the memory was read while the synthesizer did not answer";
         EXPECT_EQ(heard, std::vector<bool> {false});
         EXPECT_EQ(Record(0, 1).name, "A");

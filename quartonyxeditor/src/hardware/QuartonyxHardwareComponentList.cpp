@@ -248,10 +248,11 @@ void QuartonyxHardwareComponentList::ShowTransferRunningError() const
     ShowRefusal(kTransferRunningTitle, kTransferRunningMessage);
 }
 
-void QuartonyxHardwareComponentList::ShowUnansweredWriteError() const
+void QuartonyxHardwareComponentList::ShowUnansweredWriteError(bool programSent) const
 {
-    KLOG("Preset Transfer", kLogError, kUnansweredWriteMessage);
-    ShowRefusal(kUnansweredWriteTitle, kUnansweredWriteMessage);
+    const char* message = programSent ? kUnansweredWriteMessage : kUnansweredUnchangedMessage;
+    KLOG("Preset Transfer", kLogError, message);
+    ShowRefusal(kUnansweredWriteTitle, message);
 }
 
 void QuartonyxHardwareComponentList::ShowQX12Warning(bool withCancel, std::function<void(bool)> answer)

@@ -68,6 +68,9 @@ public:
     static constexpr const char* kUnansweredWriteMessage =
         "The Quartonyx did not answer: whether its memory changed as asked is not known, and its slots may still "
         "hold what they held before. Try again once it answers.";
+    static constexpr const char* kUnansweredUnchangedMessage =
+        "The Quartonyx did not answer before anything was sent to its memory: the memory was not changed. Try "
+        "again once it answers.";
 
     explicit QuartonyxHardwareComponentList(const std::string& name = kComponentName,
                                             JuceKorvaneLib::IPlaylistController* controller = nullptr,
@@ -118,8 +121,9 @@ public:
     /// synthesizer is running, so the change was refused (logged as well).
     virtual void ShowTransferRunningError() const;
     /// Tells the user that a change of the memory (a write, a paste, a move, a rename, an erase)
-    /// ended unanswered: whether its slots changed is not known (logged as well).
-    virtual void ShowUnansweredWriteError() const;
+    /// ended unanswered: once a program was sent (`programSent`), whether its slots changed is
+    /// not known; before, the memory was not changed (logged as well).
+    virtual void ShowUnansweredWriteError(bool programSent) const;
     /// Before a 12-voice preset goes to a 6-voice synthesizer. `answer(true)`: the transfer may go
     /// on ("Ok", or no warning due: "Do not warn me again" was ticked before, or there is no
     /// popup to ask on); `answer(false)`: "Cancel". Without cancel the warning only informs:

@@ -311,6 +311,8 @@ bool QuartonyxHardwareController::SendProgram(int32_t page, int32_t program, con
     PresetConverter* converter = nullptr;
     if (!GetTransfer(io, converter))
         return false;
+    // From its first packet on, the program may change, whatever the synthesizer answers.
+    mProgramSent = true;
     std::vector<uint8_t> bytes;
     if (!io->SendPreset(page, program, preset, *converter, bytes, "", stop))
     {
@@ -503,13 +505,16 @@ bool QuartonyxHardwareController::StartTransfer(const std::string& prefix,
 void QuartonyxHardwareController::PostTransferEnd(bool result, std::function<void(bool)> done)
 {
     const bool unanswered = mStop.TakeUnanswered();
-    PostWhileAlive([this, result, unanswered, done = std::move(done)] {
+    const bool sent = mProgramSent.exchange(false);
+    PostWhileAlive([this, result, unanswered, sent, done = std::move(done)] {
         HideProgress();
         mTransferRunning = false;
         mEndUnanswered = unanswered;
+        mEndProgramSent = sent;
         if (done)
             done(result);
         mEndUnanswered = false;
+        mEndProgramSent = false;
         // The header tells whether the synthesizer answers, as after the sound's exchanges.
         if (mAnswerListener && (unanswered || result))
             mAnswerListener(!unanswered);
@@ -924,12 +929,14 @@ void QuartonyxHardwareController::EndMemoryChange(bool changed, const std::strin
 {
     if (!changed && mEndUnanswered)
     {
-        // Whether the slots took the change is not known, and a read of them now would go
-        // unanswered too: the view keeps what it showed until the memory is read again.
-        KLOG("Preset Transfer", kLogError, "[QuartonyxHardwareController] The synthesizer left ", what,
-             " unanswered: whether its slots changed is not known");
+        // Once a program was sent, whether the slots took the change is not known; before, the
+        // memory is as it was (the change reads what it needs first). A read of the slots now
+        // would go unanswered too: the view keeps what it showed until the memory is read again.
+        KLOG("Preset Transfer", kLogError, "[QuartonyxHardwareController] The synthesizer left ", what, " unanswered ",
+             mEndProgramSent ? "once programs were sent: whether its slots changed is not known"
+                             : "before any program was sent: the memory is unchanged");
         if (mHardwareList != nullptr)
-            mHardwareList->ShowUnansweredWriteError();
+            mHardwareList->ShowUnansweredWriteError(mEndProgramSent);
         return;
     }
     // The view shows what the synthesizer holds now: read again once the change has ended (also
@@ -1240,6 +1247,7 @@ bool QuartonyxHardwareController::StartOnSendWorker(std::function<void(const Tra
         mSendWorker.join();
     // What an earlier transfer's exchanges noted is not this one's.
     mStop.TakeUnanswered();
+    mProgramSent = false;
     mSendWorker = std::thread([this, work = std::move(work)] { work(mStop); });
     return true;
 }

@@ -244,7 +244,8 @@ private:
     /// Message thread, in the `done` of a change of the memory (a write, a paste, a move, a
     /// rename, an erase): the memory view is read again, except after a change the synthesizer
     /// left unanswered, which is told to the user instead (whether its slots changed is not
-    /// known, and a read now would go unanswered too). `what` names the change in the log.
+    /// known once a program was sent, the memory unchanged before; a read now would go
+    /// unanswered too). `what` names the change in the log.
     void EndMemoryChange(bool changed, const std::string& what);
     bool IsMemoryProtected() const;
     void ShowMemoryProtectError() const;
@@ -304,8 +305,11 @@ private:
     /// Message thread: told how each transfer went (SetAnswerListener).
     AnswerListener mAnswerListener;
     /// Message thread: while a transfer's `done` runs, whether the synthesizer left one of the
-    /// transfer's exchanges unanswered.
+    /// transfer's exchanges unanswered, and whether the transfer had begun to send a program.
     bool mEndUnanswered = false;
+    bool mEndProgramSent = false;
+    /// Set on the worker as a transfer begins to send a program; taken as the transfer ends.
+    mutable std::atomic<bool> mProgramSent {false};
     /// A memory read a worker has already made, taken by the next reload instead of a new read.
     struct PreparedMemory
     {
