@@ -76,6 +76,7 @@ public:
     }
     void ShowMemoryProtectError() const override { ++memoryProtectErrors; }
     void ShowTransferRunningError() const override { ++transferRunningErrors; }
+    void ShowUnansweredWriteError(bool programSent) const override { unansweredWrites.push_back(programSent); }
     void ShowQX12Warning(bool, std::function<void(bool)> answer) override
     {
         ++qx12Warnings;
@@ -97,6 +98,8 @@ public:
     std::function<void()> onLoadingFailed;
     mutable int memoryProtectErrors = 0;
     mutable int transferRunningErrors = 0;
+    /// Per change told unanswered: whether a program had been sent (the memory may have changed).
+    mutable std::vector<bool> unansweredWrites;
     int qx12Warnings = 0;
     bool acceptQX12 = false;
 
@@ -881,6 +884,91 @@ TEST_F(HardwareMemoryTest, DroppedPresetsAreSentOrErased)
     ASSERT_TRUE(SettleTransfers(*memory));
     EXPECT_EQ(NameAt(3, 10), "Twelve");
     EXPECT_EQ(Record(3, 10).name, "Twelve") << "the view also after the question";
+}
+
+// A preset saved into a slot (the write of a drop, a paste or "Save Current Preset Here") that the
+// synthesizer leaves unanswered ends failed and is told to the user: whether the slot changed is
+// not known. The view keeps what it showed (a read now would go unanswered too, with a question of
+// its own) and the header hears that the synthesizer does not answer. Once it answers again, the
+// same save goes, is heard answered, tells nothing more and shows in the view.
+TEST_F(HardwareMemoryTest, ASaveLeftUnansweredIsToldAndOneAnsweredLaterShows)
+{
+    Store(2, 4, "Before");
+    Open();
+    std::vector<bool> heard;
+    memory->SetAnswerListener([&](bool answered) { heard.push_back(answered); });
+    const int32_t slot = QuartonyxHardwareController::ItemOfProgram(2, 4);
+
+    ASSERT_EQ(synth.Command("fault stall on"), "ok");
+    memory->InsertPresets({SyntheticParameters::MakePreset("Saved", 1)}, "", slot);
+    ASSERT_TRUE(SettleTransfers(*memory));
+    ASSERT_EQ(synth.Command("fault stall off"), "ok");
+    EXPECT_EQ(list.unansweredWrites, std::vector<bool> {true}) << "the user was not told that the slot may have changed";
+    EXPECT_TRUE(list.loadingFailedQuestions.empty()) << "the memory was read while the synthesizer did not answer";
+    EXPECT_EQ(heard, std::vector<bool> {false});
+    EXPECT_EQ(Record(2, 4).name, "Before");
+    EXPECT_EQ(NameAt(2, 4), "Before");
+
+    heard.clear();
+    memory->InsertPresets({SyntheticParameters::MakePreset("Saved", 1)}, "", slot);
+    ASSERT_TRUE(SettleTransfers(*memory));
+    EXPECT_EQ(list.unansweredWrites.size(), 1u);
+    EXPECT_EQ(heard, (std::vector<bool> {true, true})) << "the write, then the view's read after it";
+    EXPECT_EQ(NameAt(2, 4), "Saved");
+    EXPECT_EQ(Record(2, 4).name, "Saved");
+}
+
+// The other changes of the memory the synthesizer leaves unanswered end the same way: failed and
+// told to the user, the view as it was and not read. An erase sends at once: whether the slot
+// changed is not known. A rename, a paste and a move read what they write first: left unanswered
+// there, nothing was sent and the memory is unchanged.
+TEST_F(HardwareMemoryTest, ChangesOfTheMemoryLeftUnansweredAreTold)
+{
+    const int32_t one = QuartonyxHardwareController::ItemOfProgram(0, 1);
+    const int32_t two = QuartonyxHardwareController::ItemOfProgram(0, 2);
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+        bool programSent;
+    } cases[] = {
+        {"a rename",
+         [&] {
+             std::string error;
+             EXPECT_TRUE(memory->RenamePreset("", "A", Record(0, 1).uuid, "Renamed", error)) << error;
+         },
+         false},
+        {"an erase", [&] { memory->DeleteItems({one}); }, true},
+        {"a paste",
+         [&] {
+             memory->StoreSelectedItems({two});
+             EXPECT_TRUE(memory->PasteCopiedElements(one, ""));
+         },
+         false},
+        {"a move", [&] { memory->MoveDroppedPresets({Record(0, 2)}, "", one); }, false},
+    };
+    Store(0, 1, "A");
+    Store(0, 2, "B");
+    Open();
+    std::vector<bool> heard;
+    memory->SetAnswerListener([&](bool answered) { heard.push_back(answered); });
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        heard.clear();
+        list.unansweredWrites.clear();
+        ASSERT_EQ(synth.Command("fault stall on"), "ok");
+        c.change();
+        ASSERT_TRUE(SettleTransfers(*memory));
+        ASSERT_EQ(synth.Command("fault stall off"), "ok");
+        EXPECT_EQ(list.unansweredWrites, std::vector<bool> {c.programSent}) << "the user was not told, or told wrong";
+        EXPECT_TRUE(list.loadingFailedQuestions.empty()) << "the memory was read while the synthesizer did not answer";
+        EXPECT_EQ(heard, std::vector<bool> {false});
+        EXPECT_EQ(Record(0, 1).name, "A");
+        EXPECT_EQ(Record(0, 2).name, "B");
+        EXPECT_EQ(NameAt(0, 1), "A");
+        EXPECT_EQ(NameAt(0, 2), "B");
+    }
 }
 
 TEST_F(HardwareMemoryTest, AFailedSendIsReported)

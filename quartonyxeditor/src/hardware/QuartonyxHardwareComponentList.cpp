@@ -248,6 +248,13 @@ void QuartonyxHardwareComponentList::ShowTransferRunningError() const
     ShowRefusal(kTransferRunningTitle, kTransferRunningMessage);
 }
 
+void QuartonyxHardwareComponentList::ShowUnansweredWriteError(bool programSent) const
+{
+    const char* message = programSent ? kUnansweredWriteMessage : kUnansweredUnchangedMessage;
+    KLOG("Preset Transfer", kLogError, message);
+    ShowRefusal(kUnansweredWriteTitle, message);
+}
+
 void QuartonyxHardwareComponentList::ShowQX12Warning(bool withCancel, std::function<void(bool)> answer)
 {
     auto reply = Once<bool>(std::move(answer));

@@ -64,6 +64,13 @@ public:
     static constexpr const char* kTransferRunningMessage =
         "A transfer with the Quartonyx is running. The memory was not changed: try again once the transfer has ended.";
     static constexpr const char* kLoadFailedTitle = "Loading failed";
+    static constexpr const char* kUnansweredWriteTitle = "Preset transfert failed.";
+    static constexpr const char* kUnansweredWriteMessage =
+        "The Quartonyx did not answer: whether its memory changed as asked is not known, and its slots may still "
+        "hold what they held before. Try again once it answers.";
+    static constexpr const char* kUnansweredUnchangedMessage =
+        "The Quartonyx did not answer before anything was sent to its memory: the memory was not changed. Try "
+        "again once it answers.";
 
     explicit QuartonyxHardwareComponentList(const std::string& name = kComponentName,
                                             JuceKorvaneLib::IPlaylistController* controller = nullptr,
@@ -113,6 +120,10 @@ public:
     /// Tells the user that a change of the memory waits for nothing: a transfer with the
     /// synthesizer is running, so the change was refused (logged as well).
     virtual void ShowTransferRunningError() const;
+    /// Tells the user that a change of the memory (a write, a paste, a move, a rename, an erase)
+    /// ended unanswered: once a program was sent (`programSent`), whether its slots changed is
+    /// not known; before, the memory was not changed (logged as well).
+    virtual void ShowUnansweredWriteError(bool programSent) const;
     /// Before a 12-voice preset goes to a 6-voice synthesizer. `answer(true)`: the transfer may go
     /// on ("Ok", or no warning due: "Do not warn me again" was ticked before, or there is no
     /// popup to ask on); `answer(false)`: "Cancel". Without cancel the warning only informs:
@@ -136,7 +147,7 @@ public:
     void itemDragMove(const SourceDetails& details) override;
 
 private:
-    /// The message popup with one "Ok" button telling why a change was refused.
+    /// The message popup with one "Ok" button telling why a change was refused or failed.
     void ShowRefusal(const char* title, const char* message) const;
     std::set<int32_t> SelectedItems() const { return std::set<int32_t>(mSelection.begin(), mSelection.end()); }
     std::map<std::string, IntSignal> mSignals;

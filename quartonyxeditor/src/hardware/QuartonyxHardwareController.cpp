@@ -311,6 +311,8 @@ bool QuartonyxHardwareController::SendProgram(int32_t page, int32_t program, con
     PresetConverter* converter = nullptr;
     if (!GetTransfer(io, converter))
         return false;
+    // From its first packet on, the program may change, whatever the synthesizer answers.
+    mProgramSent = true;
     std::vector<uint8_t> bytes;
     if (!io->SendPreset(page, program, preset, *converter, bytes, "", stop))
     {
@@ -503,11 +505,16 @@ bool QuartonyxHardwareController::StartTransfer(const std::string& prefix,
 void QuartonyxHardwareController::PostTransferEnd(bool result, std::function<void(bool)> done)
 {
     const bool unanswered = mStop.TakeUnanswered();
-    PostWhileAlive([this, result, unanswered, done = std::move(done)] {
+    const bool sent = mProgramSent.exchange(false);
+    PostWhileAlive([this, result, unanswered, sent, done = std::move(done)] {
         HideProgress();
         mTransferRunning = false;
+        mEndUnanswered = unanswered;
+        mEndProgramSent = sent;
         if (done)
             done(result);
+        mEndUnanswered = false;
+        mEndProgramSent = false;
         // The header tells whether the synthesizer answers, as after the sound's exchanges.
         if (mAnswerListener && (unanswered || result))
             mAnswerListener(!unanswered);
@@ -729,7 +736,7 @@ bool QuartonyxHardwareController::RenamePreset(const std::string&, const std::st
             preset.mId.mName = newName;
             return SendProgram(page, program, preset, &stop);
         },
-        [this](bool) { RecordPlaylistEdit(mCurrentPlaylist); });
+        [this](bool renamed) { EndMemoryChange(renamed, "the rename of a program of the memory"); });
     if (!started)
         error = GetLastError();
     return started;
@@ -769,7 +776,7 @@ void QuartonyxHardwareController::DeleteItems(const std::set<int32_t>& items)
             }
             return true;
         },
-        [this](bool) { RecordPlaylistEdit(mCurrentPlaylist); });
+        [this](bool erased) { EndMemoryChange(erased, "the erase of programs of the memory"); });
 }
 
 void QuartonyxHardwareController::RemovePresets(const std::string&, const std::vector<SSongPresetInfo>& presets)
@@ -909,14 +916,33 @@ bool QuartonyxHardwareController::WritePresets(std::vector<PresetData> presets, 
             }
             return true;
         },
-        [this, done = std::move(done)](bool sent) {
-            // The view shows what the synthesizer holds now: read again once the write has ended
-            // (also a write that stopped part way), whoever dropped the presets.
-            if (!mCurrentPlaylist.empty())
-                RecordPlaylistEdit(mCurrentPlaylist);
+        [this, page, start, done = std::move(done)](bool sent) {
+            // Whoever dropped the presets.
+            EndMemoryChange(sent, "the presets sent to page " + std::to_string(page + 1) + " from program " +
+                                      std::to_string(start + 1));
             if (done)
                 done(sent);
         });
+}
+
+void QuartonyxHardwareController::EndMemoryChange(bool changed, const std::string& what)
+{
+    if (!changed && mEndUnanswered)
+    {
+        // Once a program was sent, whether the slots took the change is not known; before, the
+        // memory is as it was (the change reads what it needs first). A read of the slots now
+        // would go unanswered too: the view keeps what it showed until the memory is read again.
+        KLOG("Preset Transfer", kLogError, "[QuartonyxHardwareController] The synthesizer left ", what, " unanswered ",
+             mEndProgramSent ? "once programs were sent: whether its slots changed is not known"
+                             : "before any program was sent: the memory is unchanged");
+        if (mHardwareList != nullptr)
+            mHardwareList->ShowUnansweredWriteError(mEndProgramSent);
+        return;
+    }
+    // The view shows what the synthesizer holds now: read again once the change has ended (also
+    // one that stopped part way).
+    if (!mCurrentPlaylist.empty())
+        RecordPlaylistEdit(mCurrentPlaylist);
 }
 
 bool QuartonyxHardwareController::PasteCopiedElements(int32_t target, const std::string& playlist)
@@ -963,7 +989,7 @@ bool QuartonyxHardwareController::PasteCopiedElements(int32_t target, const std:
             }
             return true;
         },
-        [this](bool) { RecordPlaylistEdit(mCurrentPlaylist); });
+        [this](bool pasted) { EndMemoryChange(pasted, "the paste into the memory"); });
 }
 
 bool QuartonyxHardwareController::TransferAllPresetsFromPlaylists(const JuceKorvaneLib::PlaylistController* source,
@@ -1221,6 +1247,7 @@ bool QuartonyxHardwareController::StartOnSendWorker(std::function<void(const Tra
         mSendWorker.join();
     // What an earlier transfer's exchanges noted is not this one's.
     mStop.TakeUnanswered();
+    mProgramSent = false;
     mSendWorker = std::thread([this, work = std::move(work)] { work(mStop); });
     return true;
 }
@@ -1292,7 +1319,7 @@ void QuartonyxHardwareController::MoveDroppedPresets(const std::vector<SSongPres
             }
             return true;
         },
-        [this](bool) { RecordPlaylistEdit(mCurrentPlaylist); });
+        [this](bool moved) { EndMemoryChange(moved, "the move inside the memory"); });
 }
 
 void QuartonyxHardwareController::InstanceStateChanged(Utils::InstanceState state)

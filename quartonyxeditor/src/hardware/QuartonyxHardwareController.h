@@ -82,8 +82,10 @@ public:
     /// Message thread: the write of InsertPresets once the presets may go, without its question:
     /// starts the transfer and returns at once. Once the write has ended the memory view (when
     /// one is shown) is read again, and then `done` gets, on the message thread, whether all
-    /// went. False (nothing started, `done` never called) for target -1, while Memory Protect is
-    /// on, when the presets do not fit in the page or another transfer runs.
+    /// went. A write the synthesizer left unanswered is told to the user instead (whether the
+    /// slots changed is not known) and the view is not read again then. False (nothing started,
+    /// `done` never called) for target -1, while Memory Protect is on, when the presets do not
+    /// fit in the page or another transfer runs.
     bool WritePresets(std::vector<JuceKorvaneLib::PresetData> presets, int32_t target,
                       std::function<void(bool)> done = {});
     /// Any thread: InsertPresets runs with these on the message thread (nothing once the
@@ -239,6 +241,12 @@ private:
     bool RefuseDuringTransfer() const;
     /// Message thread: the transfer has ended; a read of the memory view refused meanwhile runs now.
     void ReloadIfQueued();
+    /// Message thread, in the `done` of a change of the memory (a write, a paste, a move, a
+    /// rename, an erase): the memory view is read again, except after a change the synthesizer
+    /// left unanswered, which is told to the user instead (whether its slots changed is not
+    /// known once a program was sent, the memory unchanged before; a read now would go
+    /// unanswered too). `what` names the change in the log.
+    void EndMemoryChange(bool changed, const std::string& what);
     bool IsMemoryProtected() const;
     void ShowMemoryProtectError() const;
     /// Empties (page, program) on the synthesizer (the Init preset written there) after telling
@@ -296,6 +304,12 @@ private:
     TransferStop mStop;
     /// Message thread: told how each transfer went (SetAnswerListener).
     AnswerListener mAnswerListener;
+    /// Message thread: while a transfer's `done` runs, whether the synthesizer left one of the
+    /// transfer's exchanges unanswered, and whether the transfer had begun to send a program.
+    bool mEndUnanswered = false;
+    bool mEndProgramSent = false;
+    /// Set on the worker as a transfer begins to send a program; taken as the transfer ends.
+    mutable std::atomic<bool> mProgramSent {false};
     /// A memory read a worker has already made, taken by the next reload instead of a new read.
     struct PreparedMemory
     {

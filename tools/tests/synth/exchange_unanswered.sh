@@ -35,6 +35,11 @@
 #                  the read goes unanswered and the header says that the synthesizer does not
 #                  answer (beside the Librarian's "Loading failed"); the stall ends: the header
 #                  says "Synthesizer connected" again.
+#   librarian-save-stall  Connect; the Librarian reads the memory; "Save Current Preset Here" on
+#                  slot A1 of bank 1 while the synthesizer stalls: the write goes unanswered, the
+#                  user is told that whether the memory changed is not known, and the header says
+#                  that the synthesizer does not answer; the stall ends: the same save is written
+#                  into the slot, and nothing more is told.
 # Each ends with the panel's Steiner Cutoff and the synthesizer's NRPN 24 in agreement. The waits
 # are the host's bounded ones (log lines, the simulator's log); no fixed sleep.
 # Usage: exchange_unanswered.sh <test host> <bundle> <work folder> <case>
@@ -76,6 +81,23 @@ case "$case_name" in
       sim "fault stall on" file-mark "$log" mark-screen click 735,20
       expect-file-line "$log" "${status}The synthesizer does not answer$" "${header_changed[@]}" editor unanswered.png
       sim "fault stall off" file-mark "$log" expect-file-line "$log" "${status}\(the connection's own\)")
+    ;;
+  librarian-save-stall)
+    # Slot A1 of bank 1 at (129, 141); its menu's last entry, "Save Current Preset Here", at
+    # (100, 843); the save form's name (654, 345), sound designer (654, 453) and "Save" (782, 602),
+    # E8A33D at (800, 595) while it shows; the message popup's left border (392, 460) while it
+    # shows, its "Ok" at (731, 510). The memory's read ends with bank 8's last program.
+    # A saved name is new each time (the library would ask before it overwrites one).
+    save_here_as=(right-drag 129,141 0,0 expect-popup wait 300 click 100,843 expect-pixel 800,595=E8A33D
+      click 654,453 key ctrl+a type "Ada" click 654,345 key ctrl+a type)
+    steps=("${ready[@]}" click 1128,20 "${synth_ready[@]}" sim-sync sim "store 0 0 Before"
+      sim-mark click 735,20 sim-log "IN  F0 00 20 6B 07 01 .. 03 19 07 5F 00" "${save_here_as[@]}" "Saved Here"
+      sim "fault stall on" file-mark "$log" mark-screen click 782,602
+      expect-file-line "$log" "The Quartonyx did not answer: whether its memory changed as asked is not known"
+      expect-pixel 392,460=E8A33D expect-file-line "$log" "${status}The synthesizer does not answer$"
+      "${header_changed[@]}" editor unanswered.png click 731,510 expect-not-pixel 392,460=E8A33D
+      sim "fault stall off" file-mark "$log" expect-file-line "$log" "${status}\(the connection's own\)"
+      "${save_here_as[@]}" "Saved Again" sim-mark click 782,602 sim-log "memory: preset written to bank 0 program 0")
     ;;
   library-drop)
     steps=("${ready[@]}" click 1128,20 "${synth_ready[@]}" sim-sync click 643,20
@@ -124,6 +146,10 @@ echo "the panel's Steiner Cutoff $panel, the synthesizer's NRPN 24 $synth (of 16
 awk -v p="$panel" -v w="$synth" 'BEGIN { d = p * 16383 - w; exit (d < -3 || d > 3) ? 1 : 0 }' \
   || fail "the panel shows a cutoff the synthesizer does not hold"
 case "$case_name" in
+  librarian-save-stall)
+    told=$(grep -c "The Quartonyx did not answer" "$log" || true)
+    [ "$told" = 1 ] || fail "the unanswered save was told $told times (once, and not the answered one)"
+    ;;
   next-stall)
     grep -q "no acknowledgement of packet 0/3 within" "$log" || fail "the write's start frame was not sent again"
     ;;
