@@ -915,7 +915,11 @@ std::string MeasureBeside(bool productFirst, benchmark::UserCounters& counters)
     if (std::sscanf(size.c_str(), "size %d %d", &width, &height) != 2)
         return BesideFailure(*product, size, "size", kBesideReadyBoundMs);
     if (!peer->Send("open " + std::to_string(width) + " " + std::to_string(height)))
-        return peer->What() + " ended before it was told the editor's size";
+    {
+        // It ended on its own: what it said before it ended tells why.
+        const std::string said = peer->Answer(kBesideAnswerBoundMs);
+        return BesideFailure(*peer, said, "ready", kBesideAnswerBoundMs);
+    }
     double steady = 1.0;
     for (BesideChild* child : {product.get(), peer.get()})
     {
