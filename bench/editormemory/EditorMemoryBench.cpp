@@ -27,6 +27,16 @@
 // the open editor's over the bare window's; "beyond" is the mean of the pairs' differences
 // (`_spread_pct` the widest minus the narrowest). QNX_EDITOR_MEMORY_IDLE_PAIRS sets the pairs (3
 // unless told; the test instrument's row, which no ratio reads, measures only the first).
+// The alternated pairs measure each side at another time than its peer, and what the machine
+// does meanwhile (the bare window alone spreads 3-7 % of a processor between stretches) weighs on
+// one side only; `BM_HostedEditorIdleBesideBareWindow` measures both at the same time instead: two
+// host children started together (pinned to this process's processors), one with the product's
+// editor open, one with the embedded bare window of its size, each brought to the steady state
+// of the rows above, then measuring their own processor time over the same stretches, each
+// stretch started in both by one command on a socket pair (`idle_beside_*`: each loop's stretches
+// pooled, the lowest and highest stretch's ratio, the mean difference). Which child starts first
+// alternates between repetitions, which is told a stretch first between stretches.
+// QNX_EDITOR_IDLE_BESIDE_STRETCHES sets the stretches of each loop (4 unless told).
 // For a heap profiler (heaptrack on the child: QNX_EDITOR_MEMORY_OUT, QNX_EDITOR_MEMORY_BUNDLE and
 // --benchmark_filter=^BM_HostedEditorMemoryChild/), QNX_EDITOR_MEMORY_WHERE=before, open or closed
 // ends the child before the first editor, with it open or right after its closing, with
@@ -44,6 +54,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <chrono>
 #include <cstdio>
@@ -55,7 +66,13 @@
 #include <vector>
 
 #include <malloc.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace
@@ -575,11 +592,425 @@ void BM_HostedEditorMemory(benchmark::State& state, const std::string& bundle)
     }
 }
 
+/// The descriptor of a side-by-side child's end of the socket pair it reads its commands from and
+/// answers on (a socket: a write to a child gone fails instead of raising SIGPIPE).
+constexpr int kBesideFd = 200;
+/// The bound of a side-by-side child's readiness: its start-up, the first frames and the steady
+/// state of its editor (kSteadyBoundMs), and the peer's wait for the product editor's size.
+constexpr int kBesideReadyBoundMs = 90000;
+/// What a stretch's answer may take beyond the stretch itself, and the end beyond the command.
+constexpr int kBesideAnswerBoundMs = 20000;
+
+/// The side-by-side stretches of one loop in a repetition (QNX_EDITOR_IDLE_BESIDE_STRETCHES).
+int BesideStretches()
+{
+    const char* stretches = std::getenv("QNX_EDITOR_IDLE_BESIDE_STRETCHES");
+    return stretches != nullptr && std::atoi(stretches) > 0 ? std::atoi(stretches) : 4;
+}
+
+/// Writes one line to a socket, whole; false when the other side is gone.
+bool WriteLine(int fd, const std::string& line)
+{
+    const std::string text = line + "\n";
+    std::size_t written = 0;
+    while (written < text.size())
+    {
+        const ssize_t n = ::send(fd, text.data() + written, text.size() - written, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        written += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+/// The commands of a side-by-side child, read from its socket on the message loop (one more
+/// descriptor of the host's run loop: the loop wakes when a command comes, and only then).
+class BesideCommands
+{
+public:
+    explicit BesideCommands(int fd) : mFd(fd)
+    {
+        juce::LinuxEventLoop::registerFdCallback(mFd, [this](int) { Read(); });
+    }
+    ~BesideCommands()
+    {
+        if (!mClosed)
+            juce::LinuxEventLoop::unregisterFdCallback(mFd);
+    }
+    BesideCommands(const BesideCommands&) = delete;
+    BesideCommands& operator=(const BesideCommands&) = delete;
+
+    /// The next command, running the blocking loop until it comes, within `boundMs`; empty (and
+    /// told on stderr) when the bound passed or the parent closed the socket.
+    std::string Next(int boundMs)
+    {
+        struct Deadline : juce::Timer
+        {
+            bool passed = false;
+            void timerCallback() override
+            {
+                passed = true;
+                stopTimer();
+            }
+        } deadline;
+        deadline.startTimer(boundMs);
+        while (mLines.empty() && !mClosed && !deadline.passed)
+            juce::dispatchNextMessageOnSystemQueue(false);
+        deadline.stopTimer();
+        if (mLines.empty())
+        {
+            std::fprintf(stderr, "editor_memory_bench: pid %d: %s\n", static_cast<int>(::getpid()),
+                         mClosed ? "the parent closed the commands' socket" : "no command within the bound");
+            return {};
+        }
+        std::string line = mLines.front();
+        mLines.erase(mLines.begin());
+        return line;
+    }
+
+private:
+    void Read()
+    {
+        char bytes[256];
+        const ssize_t n = ::read(mFd, bytes, sizeof(bytes));
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            return;
+        if (n <= 0)
+        {
+            mClosed = true;
+            juce::LinuxEventLoop::unregisterFdCallback(mFd);
+            return;
+        }
+        mBuffer.append(bytes, static_cast<std::size_t>(n));
+        for (std::size_t end = mBuffer.find('\n'); end != std::string::npos; end = mBuffer.find('\n'))
+        {
+            mLines.push_back(mBuffer.substr(0, end));
+            mBuffer.erase(0, end + 1);
+        }
+    }
+
+    int mFd;
+    bool mClosed = false;
+    std::string mBuffer;
+    std::vector<std::string> mLines;
+};
+
+/// A side-by-side child (QNX_EDITOR_IDLE_BESIDE=product or peer): the product's editor, or the
+/// bare-window peer's of the size the parent names ("open W H"), opened in a host's window as the
+/// other rows open them and brought to the same steady state (the first frames, then the memory
+/// still and the pictures dropped); the product tells its editor's size ("size W H") once it is
+/// open, each tells "ready <reached>" at its steady state. Then each "polling MS" or "blocking MS"
+/// measures one idle stretch of that loop and answers "stretch <percent of a processor>", until
+/// "end". Each failure answers "error <n>" (the row's codes).
+void ServeBeside(const std::string& role)
+{
+    const bool product = role == "product";
+    const auto answer = [](const std::string& line) { WriteLine(kBesideFd, line); };
+    QnxBench::HostEnvironment host("qnx-editor-memory-bench");
+    // After the host's JUCE is up: its run loop exists from then on.
+    BesideCommands commands(kBesideFd);
+    juce::OwnedArray<juce::PluginDescription> types;
+    host.format.findAllTypesForFile(types, product ? QNX_PRODUCT_BUNDLE : QNX_BARE_VIEW_BUNDLE);
+    if (types.isEmpty())
+        return answer(product ? "error 1" : "error 4");
+    std::unique_ptr<juce::AudioPluginInstance> instance = PreparedInstance(host, *types[0]);
+    if (instance == nullptr)
+        return answer(product ? "error 2" : "error 4");
+    XSetErrorHandler(QnxBench::IgnoreAbsentAtoms);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(kStartUpMs);
+    if (!product)
+    {
+        int width = 0, height = 0;
+        const std::string open = commands.Next(kBesideReadyBoundMs);
+        if (std::sscanf(open.c_str(), "open %d %d", &width, &height) != 2)
+            return answer("error 6");
+        ::setenv("QNX_TEST_SYNTH_VIEW_SIZE", (std::to_string(width) + "x" + std::to_string(height)).c_str(), 1);
+    }
+    const Resident before = ReadResident();
+    juce::AudioProcessorEditor* editor = instance->createEditor();
+    if (editor == nullptr)
+        return answer(product ? "error 3" : "error 4");
+    {
+        const HostWindow window(editor);
+        if (product)
+            answer("size " + std::to_string(window.getWidth()) + " " + std::to_string(window.getHeight()));
+        const double pictureMiB = PictureMiB(window);
+        WaitForFirstFrames(before, pictureMiB);
+        bool reached = false;
+        double ms = 0.0, peak = 0.0;
+        WaitForSteady(before, pictureMiB, product ? "beside, open" : "beside, bare window", ms, reached, peak);
+        answer(std::string("ready ") + (reached ? "1" : "0"));
+        for (;;)
+        {
+            const std::string command = commands.Next(kBesideReadyBoundMs + kBesideAnswerBoundMs);
+            int stretchMs = 0;
+            if (std::sscanf(command.c_str(), "polling %d", &stretchMs) == 1)
+                answer("stretch " + std::to_string(IdleCpuPercent(stretchMs, "beside")));
+            else if (std::sscanf(command.c_str(), "blocking %d", &stretchMs) == 1)
+                answer("stretch " + std::to_string(BlockingIdleCpuPercent(stretchMs, "beside")));
+            else
+                break;
+        }
+    }
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(kClosedMs);
+    instance->releaseResources();
+}
+
+/// Child mode of the side-by-side row: the parent runs only this benchmark in it.
+void BM_HostedEditorIdleBesideChild(benchmark::State& state)
+{
+    for (auto _ : state)
+        ServeBeside(std::getenv("QNX_EDITOR_IDLE_BESIDE"));
+}
+
+/// One child of the side-by-side row, seen from the parent: its process and the socket of its
+/// commands and answers.
+class BesideChild
+{
+public:
+    /// Starts this program again running only the side-by-side child, as `role`; `what` names it
+    /// in the row's messages.
+    BesideChild(const std::string& role, std::string what) : mWhat(std::move(what))
+    {
+        int ends[2] = {-1, -1};
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+            return;
+        std::vector<std::string> environment;
+        for (char** e = environ; *e != nullptr; ++e)
+            if (std::string(*e).rfind("QNX_EDITOR_IDLE_BESIDE=", 0) != 0)
+                environment.emplace_back(*e);
+        environment.push_back("QNX_EDITOR_IDLE_BESIDE=" + role);
+        std::vector<char*> envp;
+        for (auto& v : environment)
+            envp.push_back(v.data());
+        envp.push_back(nullptr);
+        std::string self = "/proc/self/exe", filter = "--benchmark_filter=^BM_HostedEditorIdleBesideChild/";
+        char* argv[] = {self.data(), filter.data(), nullptr};
+        // The end the child keeps, at a fixed descriptor (a dup2 clears close-on-exec); its
+        // console table goes to the standard error, as the other rows' children's.
+        posix_spawn_file_actions_t actions;
+        ::posix_spawn_file_actions_init(&actions);
+        ::posix_spawn_file_actions_adddup2(&actions, ends[1], kBesideFd);
+        ::posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+        const int spawned = ::posix_spawn(&mPid, "/proc/self/exe", &actions, nullptr, argv, envp.data());
+        ::posix_spawn_file_actions_destroy(&actions);
+        ::close(ends[1]);
+        mSocket = ends[0];
+        if (spawned != 0)
+            mPid = -1;
+    }
+
+    /// Ends the child: "end", then its exit within the bound, or it is killed (told on stderr).
+    ~BesideChild()
+    {
+        if (mSocket >= 0)
+            WriteLine(mSocket, "end");
+        if (mPid > 0)
+        {
+            const int exited = static_cast<int>(::syscall(SYS_pidfd_open, mPid, 0));
+            pollfd end {exited, POLLIN, 0};
+            if (exited < 0 || ::poll(&end, 1, kBesideAnswerBoundMs) <= 0)
+            {
+                ::kill(mPid, SIGKILL);
+                std::fprintf(stderr, "BM_HostedEditorIdleBesideBareWindow: %s did not end within %d ms and was killed\n",
+                             mWhat.c_str(), kBesideAnswerBoundMs);
+            }
+            int status = 0;
+            ::waitpid(mPid, &status, 0);
+            if (exited >= 0)
+                ::close(exited);
+        }
+        if (mSocket >= 0)
+            ::close(mSocket);
+    }
+    BesideChild(const BesideChild&) = delete;
+    BesideChild& operator=(const BesideChild&) = delete;
+
+    bool Started() const { return mPid > 0; }
+    const std::string& What() const { return mWhat; }
+    bool Send(const std::string& line) { return WriteLine(mSocket, line); }
+
+    /// The child's next answer within `boundMs` (empty when none came: the bound passed or the
+    /// child ended).
+    std::string Answer(int boundMs)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+        for (;;)
+        {
+            if (const std::size_t end = mBuffer.find('\n'); end != std::string::npos)
+            {
+                std::string line = mBuffer.substr(0, end);
+                mBuffer.erase(0, end + 1);
+                return line;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd readable {mSocket, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&readable, 1, static_cast<int>(left.count())) <= 0)
+                return {};
+            char bytes[256];
+            const ssize_t n = ::read(mSocket, bytes, sizeof(bytes));
+            if (n <= 0)
+            {
+                mEnded = true;
+                return {};
+            }
+            mBuffer.append(bytes, static_cast<std::size_t>(n));
+        }
+    }
+
+    /// Whether the child closed its end (it ended) before an awaited answer.
+    bool Ended() const { return mEnded; }
+
+private:
+    std::string mWhat;
+    pid_t mPid = -1;
+    int mSocket = -1;
+    bool mEnded = false;
+    std::string mBuffer;
+};
+
+/// The row's reason for a child's answer that is not the one awaited (`expected`, a command's word).
+std::string BesideFailure(const BesideChild& child, const std::string& answer, const std::string& expected, int boundMs)
+{
+    int code = 0;
+    if (std::sscanf(answer.c_str(), "error %d", &code) == 1)
+    {
+        const char* why = code == 1   ? "the scan found no plug-in in the bundle"
+                        : code == 2 ? "the plug-in could not be instantiated"
+                        : code == 3 ? "the plug-in has no editor (or there is no display)"
+                        : code == 4 ? "the bare window's build of the test instrument could not be opened"
+                                      : "it was told no editor size";
+        return child.What() + ": " + why;
+    }
+    if (answer.empty() && child.Ended())
+        return child.What() + " ended without telling '" + expected + "'";
+    if (answer.empty())
+        return child.What() + " told no '" + expected + "' within " + std::to_string(boundMs / 1000) + " s";
+    return child.What() + " told '" + answer + "' where '" + expected + "' was awaited";
+}
+
+/// The product's open editor and the bare-window peer measured at the same time: two children
+/// started together (`productFirst` says whose process starts first), pinned to the processors of
+/// this process, each at its steady state, then measuring their own processor time over the same
+/// stretches, each stretch started in both by one command (whose child is told first alternates),
+/// polling and blocking loops in turn. What the machine does to both in a stretch then shows in
+/// both. The figures go to `counters`; answers the row's reason when it failed, or nothing.
+std::string MeasureBeside(bool productFirst, benchmark::UserCounters& counters)
+{
+    std::unique_ptr<BesideChild> product, peer;
+    for (int i = 0; i < 2; ++i)
+    {
+        if (productFirst == (i == 0))
+            product = std::make_unique<BesideChild>("product", "the product's child");
+        else
+            peer = std::make_unique<BesideChild>("peer", "the bare window's child");
+    }
+    if (!product->Started() || !peer->Started())
+        return "a child could not be started";
+    // The peer's window takes the size of the product's editor, then both reach their steady state.
+    const std::string size = product->Answer(kBesideReadyBoundMs);
+    int width = 0, height = 0;
+    if (std::sscanf(size.c_str(), "size %d %d", &width, &height) != 2)
+        return BesideFailure(*product, size, "size", kBesideReadyBoundMs);
+    if (!peer->Send("open " + std::to_string(width) + " " + std::to_string(height)))
+    {
+        // It ended on its own: what it said before it ended tells why.
+        const std::string said = peer->Answer(kBesideAnswerBoundMs);
+        return BesideFailure(*peer, said, "ready", kBesideAnswerBoundMs);
+    }
+    double steady = 1.0;
+    for (BesideChild* child : {product.get(), peer.get()})
+    {
+        const std::string ready = child->Answer(kBesideReadyBoundMs);
+        int reached = 0;
+        if (std::sscanf(ready.c_str(), "ready %d", &reached) != 1)
+            return BesideFailure(*child, ready, "ready", kBesideReadyBoundMs);
+        steady = std::min(steady, static_cast<double>(reached));
+    }
+    struct Loop
+    {
+        std::vector<double> product, peer;
+    } loops[2];
+    const int stretchMs = IdleMs(), answerBoundMs = stretchMs + kBesideAnswerBoundMs;
+    for (int stretch = 0; stretch < 2 * BesideStretches(); ++stretch)
+    {
+        const bool blocking = stretch % 2 == 1;
+        const std::string command = std::string(blocking ? "blocking " : "polling ") + std::to_string(stretchMs);
+        BesideChild* first = (stretch / 2) % 2 == 0 ? product.get() : peer.get();
+        BesideChild* second = first == product.get() ? peer.get() : product.get();
+        if (!first->Send(command) || !second->Send(command))
+            return "a child ended before its stretch";
+        double percent[2] = {0.0, 0.0};
+        for (BesideChild* child : {product.get(), peer.get()})
+        {
+            const std::string answer = child->Answer(answerBoundMs);
+            if (std::sscanf(answer.c_str(), "stretch %lf", &percent[child == product.get() ? 0 : 1]) != 1)
+                return BesideFailure(*child, answer, "stretch", answerBoundMs);
+        }
+        loops[blocking ? 1 : 0].product.push_back(percent[0]);
+        loops[blocking ? 1 : 0].peer.push_back(percent[1]);
+    }
+    for (int blocking = 0; blocking < 2; ++blocking)
+    {
+        const Loop& loop = loops[blocking];
+        const std::string suffix = blocking == 1 ? "_blocking" : "";
+        double open = 0.0, bare = 0.0, lowest = 0.0, highest = 0.0;
+        for (std::size_t i = 0; i < loop.product.size(); ++i)
+        {
+            open += loop.product[i];
+            bare += loop.peer[i];
+            const double ratio = loop.peer[i] > 0.0 ? loop.product[i] / loop.peer[i] : 0.0;
+            lowest = i == 0 ? ratio : std::min(lowest, ratio);
+            highest = i == 0 ? ratio : std::max(highest, ratio);
+        }
+        const double count = static_cast<double>(loop.product.size());
+        counters["idle_beside_over_bare_window" + suffix] = bare > 0.0 ? open / bare : 0.0;
+        counters["idle_beside_beyond_bare_window" + suffix + "_pct"] = (open - bare) / count;
+        counters["idle_beside_stretch_lowest" + suffix] = lowest;
+        counters["idle_beside_stretch_highest" + suffix] = highest;
+        counters["idle_beside_open" + suffix + "_pct"] = open / count;
+        counters["idle_beside_bare_window" + suffix + "_pct"] = bare / count;
+    }
+    counters["idle_beside_stretches"] = static_cast<double>(loops[0].product.size());
+    counters["idle_beside_steady"] = steady;
+    counters["idle_beside_product_first"] = productFirst ? 1.0 : 0.0;
+    return {};
+}
+
+/// The side-by-side row: the product's open editor beside the bare-window peer, measured at the
+/// same time (MeasureBeside); which child starts first alternates from one repetition to the next.
+/// The ratios are each loop's stretches pooled (the product's processor time over the peer's),
+/// beside the lowest and highest stretch's; "beyond" is the mean of the stretches' differences.
+void BM_HostedEditorIdleBesideBareWindow(benchmark::State& state)
+{
+    const std::string row = "BM_HostedEditorIdleBesideBareWindow";
+    if (QnxBench::RowFailedBefore(state, row))
+        return;
+    static int repetition = 0;
+    const bool productFirst = repetition++ % 2 == 0;
+    for (auto _ : state)
+    {
+        const std::string failure = MeasureBeside(productFirst, state.counters);
+        if (!failure.empty())
+        {
+            QnxBench::FailRow(state, row, failure);
+            break;
+        }
+    }
+}
+
 /// The peer first, then the product (and its baseline build, when named), each beside the others.
 const bool gRegistered = [] {
     if (std::getenv("QNX_EDITOR_MEMORY_OUT") != nullptr)
     {
         benchmark::RegisterBenchmark("BM_HostedEditorMemoryChild", BM_HostedEditorMemoryChild)->Iterations(1);
+        return true;
+    }
+    if (std::getenv("QNX_EDITOR_IDLE_BESIDE") != nullptr)
+    {
+        benchmark::RegisterBenchmark("BM_HostedEditorIdleBesideChild", BM_HostedEditorIdleBesideChild)->Iterations(1);
         return true;
     }
     std::vector<std::pair<std::string, std::string>> bundles = {{"QnxTestSynth", QNX_TEST_SYNTH_BUNDLE},
@@ -591,6 +1022,10 @@ const bool gRegistered = [] {
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
             ->Iterations(1);
+    benchmark::RegisterBenchmark("BM_HostedEditorIdleBesideBareWindow", BM_HostedEditorIdleBesideBareWindow)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(1);
     return true;
 }();
 } // namespace
