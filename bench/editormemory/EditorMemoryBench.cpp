@@ -93,20 +93,25 @@ constexpr int kStillMs = 6000;
 constexpr double kStillMiB = 0.125;
 /// The step of those waits.
 constexpr int kStepMs = 100;
+/// A count the environment variable `name` gives when it is a positive number, else `fallback`.
+int PositiveFromEnvironment(const char* name, int fallback)
+{
+    const char* text = std::getenv(name);
+    return text != nullptr && std::atoi(text) > 0 ? std::atoi(text) : fallback;
+}
+
 /// The idle stretches whose processor time is told (QNX_EDITOR_MEMORY_IDLE_MS makes them longer,
 /// for a profiler attached to the child meanwhile).
 int IdleMs()
 {
-    const char* ms = std::getenv("QNX_EDITOR_MEMORY_IDLE_MS");
-    return ms != nullptr && std::atoi(ms) > 0 ? std::atoi(ms) : 5000;
+    return PositiveFromEnvironment("QNX_EDITOR_MEMORY_IDLE_MS", 5000);
 }
 
 /// The alternated pairs of the open editor's and the bare window's idle stretches, the first
 /// included.
 int IdlePairs()
 {
-    const char* pairs = std::getenv("QNX_EDITOR_MEMORY_IDLE_PAIRS");
-    return pairs != nullptr && std::atoi(pairs) > 0 ? std::atoi(pairs) : 3;
+    return PositiveFromEnvironment("QNX_EDITOR_MEMORY_IDLE_PAIRS", 3);
 }
 
 using QnxBench::HostWindow;
@@ -604,8 +609,7 @@ constexpr int kBesideAnswerBoundMs = 20000;
 /// The side-by-side stretches of one loop in a repetition (QNX_EDITOR_IDLE_BESIDE_STRETCHES).
 int BesideStretches()
 {
-    const char* stretches = std::getenv("QNX_EDITOR_IDLE_BESIDE_STRETCHES");
-    return stretches != nullptr && std::atoi(stretches) > 0 ? std::atoi(stretches) : 4;
+    return PositiveFromEnvironment("QNX_EDITOR_IDLE_BESIDE_STRETCHES", 4);
 }
 
 /// Writes one line to a socket, whole; false when the other side is gone.

@@ -694,28 +694,35 @@ void PresetBrowser::SetColumn2Type(int32_t typeIndex)
     mResultListHeader->repaint();
 }
 
+namespace
+{
+/// One of the header's toggles takes `on`, and the header's listeners hear it as they hear the
+/// button's own click, without a refresh (`tell` names which of their calls).
+void SetHeaderToggle(ResultListHeader& header, Button* button, bool on,
+                     void (PresetsResultListHeader::IListener::*tell)(bool, bool))
+{
+    if (button == nullptr)
+        return;
+    button->SetToggleState(on);
+    header.ForEachHeaderListener([on, tell](ResultListHeader::IListener* listener) {
+        if (auto* presets = dynamic_cast<PresetsResultListHeader::IListener*>(listener))
+            (presets->*tell)(on, false);
+    });
+}
+} // namespace
+
 void PresetBrowser::SetFavoritesToggle(bool on)
 {
-    IBrowserResultHeaderView* header = HeaderView();
-    if (header == nullptr || header->GetFavoritesButton() == nullptr)
-        return;
-    header->GetFavoritesButton()->SetToggleState(on);
-    mResultListHeader->ForEachHeaderListener([on](ResultListHeader::IListener* listener) {
-        if (auto* presets = dynamic_cast<PresetsResultListHeader::IListener*>(listener))
-            presets->OnFavoritesToggled(on, false);
-    });
+    if (IBrowserResultHeaderView* header = HeaderView())
+        SetHeaderToggle(*mResultListHeader, header->GetFavoritesButton(), on,
+                        &PresetsResultListHeader::IListener::OnFavoritesToggled);
 }
 
 void PresetBrowser::SetFeaturedToggle(bool on)
 {
-    IBrowserResultHeaderView* header = HeaderView();
-    if (header == nullptr || header->GetFeaturedButton() == nullptr)
-        return;
-    header->GetFeaturedButton()->SetToggleState(on);
-    mResultListHeader->ForEachHeaderListener([on](ResultListHeader::IListener* listener) {
-        if (auto* presets = dynamic_cast<PresetsResultListHeader::IListener*>(listener))
-            presets->OnFeaturedToggled(on, false);
-    });
+    if (IBrowserResultHeaderView* header = HeaderView())
+        SetHeaderToggle(*mResultListHeader, header->GetFeaturedButton(), on,
+                        &PresetsResultListHeader::IListener::OnFeaturedToggled);
 }
 
 void PresetBrowser::ScrollResultListToTop()
