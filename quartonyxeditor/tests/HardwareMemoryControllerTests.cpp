@@ -448,7 +448,8 @@ TEST_F(HardwareMemoryTest, ASelectionWhoseLoadNoOneHearsHoldsBackNoReadOfTheView
     QuartonyxHardwareComponentList unheard;
     memory->SetHardwareList(&unheard);
     EXPECT_TRUE(memory->SetCurrentItem(QuartonyxHardwareController::ItemOfProgram(2, 5), false));
-    memory->InsertPresets({SyntheticParameters::MakePreset("Saved", 1)}, "", QuartonyxHardwareController::ItemOfProgram(2, 4));
+    memory->InsertPresets({SyntheticParameters::MakePreset("Saved", 1)}, "",
+                          QuartonyxHardwareController::ItemOfProgram(2, 4));
     ASSERT_TRUE(SettleTransfers(*memory));
     memory->SetHardwareList(&list);
     EXPECT_EQ(NameAt(2, 4), "Saved");

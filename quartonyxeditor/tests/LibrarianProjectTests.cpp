@@ -2563,8 +2563,8 @@ TEST_F(LibrarianMatrixTest, AnEditedInitSavedHereIsItsSoundAndAnUneditedOneEmpti
     ASSERT_TRUE(SettleTransfers(*memory));
     MakeProject("Set");
     mLayoutBrowser = true;
-    ASSERT_NE(BuildGrids(Matrix(QuartonyxHardwareComponentMatrix::kElement, "Memory", 0) + BuilderTest::PresetSaveForm()),
-              0)
+    const std::string saveForm = BuilderTest::PresetSaveForm();
+    ASSERT_NE(BuildGrids(Matrix(QuartonyxHardwareComponentMatrix::kElement, "Memory", 0) + saveForm), 0)
         << mMatrixBuilder->GetLastError();
     QuartonyxBrowserPopupMenuHelper& helper = browser->GetPopupMenuHelper();
     LibrarianProjectTests::MenuGrid<QuartonyxHardwareComponentMatrix> memoryGrid("Memory", memory);
