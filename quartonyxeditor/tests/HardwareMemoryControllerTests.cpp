@@ -439,6 +439,25 @@ TEST_F(HardwareMemoryTest, ASelectionWhoseLoadNeverArrivesDoesNotBlockForGood)
     memory->SetClock(&std::chrono::steady_clock::now); // the test's clock goes with the test
 }
 
+// A selection whose load request no receiver hears (a layout that connects none) loads nothing
+// and waits for nothing: the read of the view that follows a write is not held back by it.
+TEST_F(HardwareMemoryTest, ASelectionWhoseLoadNoOneHearsHoldsBackNoReadOfTheView)
+{
+    Store(2, 4, "Before");
+    Open();
+    QuartonyxHardwareComponentList unheard;
+    memory->SetHardwareList(&unheard);
+    EXPECT_TRUE(memory->SetCurrentItem(QuartonyxHardwareController::ItemOfProgram(2, 5), false));
+    memory->InsertPresets({SyntheticParameters::MakePreset("Saved", 1)}, "",
+                          QuartonyxHardwareController::ItemOfProgram(2, 4));
+    ASSERT_TRUE(SettleTransfers(*memory));
+    memory->SetHardwareList(&list);
+    EXPECT_EQ(NameAt(2, 4), "Saved");
+    EXPECT_EQ(Record(2, 4).name, "Saved") << "the view was not read again after the write";
+    EXPECT_TRUE(memory->SetCurrentItem(QuartonyxHardwareController::ItemOfProgram(2, 6), false))
+        << "the next selection waits for a load that no one was asked for";
+}
+
 TEST_F(HardwareMemoryTest, ASlotLoadedOnTheSynthesizerIsLoadedAndSelected)
 {
     Store(3, 5, "Loaded");

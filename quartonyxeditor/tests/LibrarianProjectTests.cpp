@@ -1680,7 +1680,7 @@ TEST_F(LibrarianMatrixTest, ACopyOfTheMemoryCutShortSaysSoAndLeavesNoEmptyProjec
 namespace LibrarianProjectTests
 {
 /// A grid whose save form answers at once: the plug-in's current preset named "Here", no bank
-/// (nothing goes into the library).
+/// (nothing goes into the library), as loaded (not edited).
 template <class GridClass>
 class SavingGrid : public GridClass
 {
@@ -1691,7 +1691,7 @@ public:
         Korvane::JuceKorvaneLib::PresetData chosen = current;
         chosen.mId.mName = "Here";
         chosen.mId.mPackName = "";
-        this->StoreSavedPresetHere(chosen, key, project);
+        this->StoreSavedPresetHere(chosen, key, project, false);
     }
 };
 
@@ -2548,6 +2548,65 @@ TEST_F(LibrarianMatrixTest, TheSlotMenusSaveFormsAnswerLaterAndOutliveTheGui)
     EXPECT_EQ(helper.GetSavePopup(), nullptr);
     helper.SaveAsPreset(fromProject);
     EXPECT_FALSE(helper.SaveCurrentPresetHere(true, true, answer));
+}
+
+// "Save Current Preset Here" while the panel holds the Init preset: as loaded, the slot is
+// emptied as a dropped Init empties it; edited (a knob moved), the slot holds the panel's sound
+// under the name the form gave, in the memory and in a project alike.
+TEST_F(LibrarianMatrixTest, AnEditedInitSavedHereIsItsSoundAndAnUneditedOneEmptiesTheSlot)
+{
+    using Korvane::QuartonyxEditor::QuartonyxBrowserPopupMenuHelper;
+    Korvane::JuceKorvaneLib::PresetSavePopup::Register();
+    Store(1, 4, "Before");
+    OpenLibrary();
+    ASSERT_TRUE(memory->SetPlaylist("My Quartonyx"));
+    ASSERT_TRUE(SettleTransfers(*memory));
+    MakeProject("Set");
+    mLayoutBrowser = true;
+    const std::string saveForm = BuilderTest::PresetSaveForm();
+    ASSERT_NE(BuildGrids(Matrix(QuartonyxHardwareComponentMatrix::kElement, "Memory", 0) + saveForm), 0)
+        << mMatrixBuilder->GetLastError();
+    QuartonyxBrowserPopupMenuHelper& helper = browser->GetPopupMenuHelper();
+    LibrarianProjectTests::MenuGrid<QuartonyxHardwareComponentMatrix> memoryGrid("Memory", memory);
+    LibrarianProjectTests::MenuGrid<QuartonyxProjectComponentMatrix> projectGrid("Grid", project);
+    PresetData panel = InitPreset();
+    panel.mValues = Preset("Sound", 5).mValues;
+    presetManager.current = panel;
+    // The form answers the identity it was shown, with what the user typed.
+    Korvane::JuceKorvaneLib::PresetDataId chosen = panel.mId;
+    chosen.mName = "Saved Here";
+    chosen.mPackName = "User";
+    const auto saveHere = [&](auto& grid, int32_t key) {
+        grid.Run(QuartonyxBrowserPopupMenuHelper::kSaveHere, key);
+        ASSERT_TRUE(helper.GetSavePopup()->isVisible());
+        helper.GetSaveHereListener().PopupSaveOk(chosen, false);
+        helper.GetSaveHereListener().PopupSaveClose();
+        ASSERT_TRUE(SettleTransfers(*memory));
+    };
+    for (const bool edited : {false, true})
+    {
+        SCOPED_TRACE(edited ? "edited" : "as loaded");
+        presetManager.SetModified(edited);
+        saveHere(memoryGrid, Item(1, 4));
+        const auto slot = synth.Slot(1, 4);
+        EXPECT_EQ((slot.metadata[62] & 2) != 0, !edited) << "the synthesizer's slot is empty";
+        EXPECT_EQ(memory->GetPresetOfItem(Item(1, 4)).name, edited ? "Saved Here" : "Init");
+        if (edited)
+        {
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(slot.metadata.data()) + 9), "Saved Here");
+            PresetData sent = panel;
+            sent.mId = chosen;
+            sent.mId.mIsInitPreset = 0;
+            std::vector<uint8_t> bytes;
+            std::string sequence;
+            std::string error;
+            ASSERT_TRUE(params.converter->PresetDataToHardware(sent, bytes, sequence, "", error)) << error;
+            EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), slot.data.begin())) << "the slot holds another sound";
+        }
+        saveHere(projectGrid, Item(0, 2));
+        EXPECT_EQ(At(0, 2).name, edited ? "Saved Here" : "Init");
+        EXPECT_EQ(At(0, 2).placeholder, !edited);
+    }
 }
 
 TEST_F(LibrarianMatrixTest, TheToolbarsMenuChoosesTheFactoryBanks)

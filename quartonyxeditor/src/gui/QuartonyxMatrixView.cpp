@@ -605,19 +605,28 @@ void QuartonyxMatrixViewBase::SaveCurrentPresetHere(int32_t key, const std::stri
     if (helper == nullptr)
         return;
     juce::Component::SafePointer<QuartonyxMatrixViewBase> self(this);
-    helper->SaveCurrentPresetHere(true, true, [self, key, project](const PresetData& chosen) {
+    // Whether the sound the form saves was edited: as the panel is when the form takes it.
+    const JuceKorvaneLib::IPresetManager* presets = helper->GetPresetManager();
+    const bool edited = presets != nullptr && presets->IsShownModified();
+    helper->SaveCurrentPresetHere(true, true, [self, key, project, edited](const PresetData& chosen) {
         if (self != nullptr)
-            self->StoreSavedPresetHere(chosen, key, project);
+            self->StoreSavedPresetHere(chosen, key, project, edited);
     });
 }
 
-void QuartonyxMatrixViewBase::StoreSavedPresetHere(const PresetData& chosen, int32_t key, const std::string& project)
+void QuartonyxMatrixViewBase::StoreSavedPresetHere(const PresetData& chosen, int32_t key, const std::string& project,
+                                                   bool edited)
 {
     if (QuartonyxBrowserPopupMenuHelper* helper = GetPopupMenuHelper())
         helper->SaveIntoLibrary(chosen);
     // The slot keeps its preset until the saved one is written into it (a refused write keeps it).
     PresetData copy = chosen;
     copy.mId.mPlaylistPreset = 0;
+    // An Init flagged preset empties the slot it is written into; the panel's Init once edited is
+    // a sound of its own and goes in as a program under the chosen name. The library's copy keeps
+    // the identity as the form gave it.
+    if (edited && copy.mId.mIsInitPreset == 1)
+        copy.mId.mIsInitPreset = 0;
     WriteSlotPresets({copy}, key, project);
     UpdateView();
 }

@@ -187,8 +187,11 @@ protected:
     void SaveSlotPresetAs(int32_t key);
     void SaveCurrentPresetHere(int32_t key, const std::string& project);
     /// The answer of "Save Current Preset Here": the preset saved into the library when it has a
-    /// name and a pack, then written into the slot (nothing is erased before the write).
-    void StoreSavedPresetHere(const JuceKorvaneLib::PresetData& chosen, int32_t key, const std::string& project);
+    /// name and a pack, then written into the slot (nothing is erased before the write). With
+    /// `edited` (the panel's sound was changed after it was loaded) an Init preset goes into the
+    /// slot as the sound it now is, not as the empty slot its Init flag stands for.
+    void StoreSavedPresetHere(const JuceKorvaneLib::PresetData& chosen, int32_t key, const std::string& project,
+                              bool edited);
 
     std::set<int32_t> mSelection;
     std::optional<int32_t> mAnchor;

@@ -828,11 +828,17 @@ bool QuartonyxHardwareController::SetCurrentItem(int32_t index, bool withoutLoad
             const int32_t program = GetPresetOfItem(index).idx;
             mCurrentItem = index;
             mCurrentUuid = uuid;
-            // Only a request that went out waits for its preset.
+            // Only a request that went out waits for its preset: one that no receiver hears
+            // loads nothing, and its wait would hold back every read of the view meanwhile.
             if (mHardwareList != nullptr && page >= 0 && program >= 0)
             {
-                mSelectionInProgress = true;
+                const QuartonyxHardwareComponentList::IntSignal* request =
+                    mHardwareList->GetSignal("load-preset-requested");
+                mSelectionInProgress = request != nullptr && !request->empty();
                 mSelectionStart = mClock();
+                if (!mSelectionInProgress)
+                    KLOG("playlists", kLogWarning, "[QuartonyxHardwareController] Nothing hears the load of slot ",
+                         SlotNumber(page, program), ": the slot is selected, not loaded");
                 mHardwareList->Emit("load-preset-requested", SlotNumber(page, program));
             }
         }
