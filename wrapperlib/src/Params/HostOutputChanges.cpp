@@ -264,6 +264,11 @@ bool HostOutputChanges::HeldNow(uint32_t id, double answer)
     const bool copy = (word & kWaiting) != 0 && word == mReplaced[id].load(std::memory_order_acquire);
     if ((word & kWaiting) != 0 && !copy && word != (kWaiting | Bits(static_cast<float>(answer))))
         return false;
+    return ClearHostWord(id, word);
+}
+
+bool HostOutputChanges::ClearHostWord(uint32_t id, uint64_t word)
+{
     if ((word & kWaiting) != 0 && !mHostWords[id].compare_exchange_strong(word, 0, std::memory_order_acq_rel))
         return false; // a newer word came meanwhile: it is looked at the next time
     const uint64_t bit = uint64_t {1} << (id % 64);
@@ -274,6 +279,25 @@ bool HostOutputChanges::HeldNow(uint32_t id, double answer)
         mWordsPending[id / 64].fetch_or(bit, std::memory_order_acq_rel);
         return false;
     }
+    return true;
+}
+
+bool HostOutputChanges::WaitedOut(uint32_t id)
+{
+    const uint64_t told = mTold[id].load(std::memory_order_acquire);
+    const uint32_t noted = mNotedAt[id].load(std::memory_order_acquire);
+    if (mWaitedDeliveries[id] == 0 || told != mWaitTold[id] || noted != mWaitNoted[id])
+    {
+        mWaitedDeliveries[id] = 0;
+        mWaitTold[id] = told;
+        mWaitNoted[id] = noted;
+    }
+    if (++mWaitedDeliveries[id] < kHostWordDeliveries)
+        return false;
+    const uint64_t word = mHostWords[id].load(std::memory_order_acquire);
+    if ((word & kWaiting) == 0 || !ClearHostWord(id, word))
+        return false; // a word handed since counts on: the host has still told none
+    mWaitedDeliveries[id] = 0;
     return true;
 }
 

@@ -158,6 +158,44 @@ public:
         return held;
     }
 
+    /// Deliveries of the processors' reports (one per tick of the process data manager, 20 ms,
+    /// while the processors run) through which a parameter may have a word of the host's the
+    /// controller does not hold and still hold a request to read the values again back
+    /// (HoldsHostWordsAtDelivery): 5 s, long past a host that tells its controller late (Ardour
+    /// tells when something reads the parameter next). A host that never tells its controller
+    /// what it hands the processor (some do not during automation playback), or a value the
+    /// controller never answers exactly, would otherwise hold every later request back for good,
+    /// and the host would never learn the values the processors changed. The ticks rest while no
+    /// block runs: the count, and the request with it, wait for the next delivery.
+    static constexpr uint32_t kHostWordDeliveries = 250;
+
+    /// Message thread, at a delivery of the processors' reports: HoldsHostWords, counting the
+    /// delivery for each parameter whose word the controller does not hold. A parameter that has
+    /// had one through kHostWordDeliveries deliveries (the host has told it nothing nor the
+    /// plug-in noted a value of its own meanwhile) has its word dropped, `dropped(id)` called
+    /// once for it, and holds the request back no more.
+    template <class Answer, class Dropped>
+    bool HoldsHostWordsAtDelivery(Answer&& answer, Dropped&& dropped)
+    {
+        bool held = true;
+        for (uint32_t w = 0; w < kWords; ++w)
+        {
+            uint64_t pending = mWordsPending[w].load(std::memory_order_acquire);
+            while (pending != 0)
+            {
+                const uint32_t id = w * 64 + static_cast<uint32_t>(__builtin_ctzll(pending));
+                pending &= pending - 1;
+                if (HeldNow(id, answer(id)))
+                    mWaitedDeliveries[id] = 0;
+                else if (WaitedOut(id))
+                    dropped(id);
+                else
+                    held = false;
+            }
+        }
+        return held;
+    }
+
     /// Any thread, changing nothing: whether a word of the host's handed to the processor waits
     /// that the controller does not answer (`answer` as for HoldsHostWords). A host asked to read
     /// the values again from its own thread, where HoldsHostWords cannot look, is asked only
@@ -194,6 +232,12 @@ private:
     /// true when no word of `id` waits.
     bool HeldNow(uint32_t id, double answer);
     void DropHostWord(uint32_t id);
+    /// Message thread: counts a delivery through which `id` has a word the controller does not
+    /// hold; past the bound, drops it (true) unless a newer one came meanwhile.
+    bool WaitedOut(uint32_t id);
+    /// Message thread: clears `id`'s pending bit once its word is `word` no more (0 put in its
+    /// place); false when a newer word came meanwhile.
+    bool ClearHostWord(uint32_t id, uint64_t word);
     /// Whether `word` is one of the values handed to the host since its last word (mHanded).
     bool WasHanded(uint32_t id, uint64_t word) const;
     bool NothingHanded(uint32_t id) const;
@@ -226,6 +270,13 @@ private:
     std::array<uint32_t, kCapacity> mWordsTaken {};
     std::array<bool, kCapacity> mLaterTellWaits {};
     std::array<bool, kCapacity> mRunTook {};
+    /// Message thread only: per parameter, the deliveries through which a word of the host's the
+    /// controller does not hold has waited, and the host's last told value and the plug-in's last
+    /// note when the count began (either changed since: the host or the plug-in spoke, and a word
+    /// that waits now is a new wait).
+    std::array<uint32_t, kCapacity> mWaitedDeliveries {};
+    std::array<uint64_t, kCapacity> mWaitTold {};
+    std::array<uint32_t, kCapacity> mWaitNoted {};
     std::array<std::atomic<uint64_t>, kWords> mDirty {};
     /// One bit per word of mDirty that may hold a bit, set after it: a block reads these two
     /// words, not the 16 lines of mDirty, when nothing waits. Where its owner puts them

@@ -395,6 +395,69 @@ TEST(HostOutputChanges, AHostWordHandedBeforeTheControllerAnswersItIsNotHeld)
     EXPECT_TRUE(outputs.HoldsHostWords(answer));
 }
 
+// A host that hands the processor a value and never tells the controller (some do not during
+// automation playback), or a value the controller never answers exactly, holds the request to
+// read the values again back only through its bound of deliveries: then the word is dropped, once,
+// and the request goes. A telling within the bound holds the word as before; a parameter whose
+// host told it meanwhile waits a bound of its own for the next word, one handed on untold values
+// (automation) counts on.
+TEST(HostOutputChanges, AWordTheHostNeverTellsHoldsTheReadAgainBackOnlyThroughItsBound)
+{
+    constexpr uint32_t kBound = HostOutputChanges::kHostWordDeliveries;
+    constexpr uint32_t kCutoff = 25;
+    enum class Step
+    {
+        kNone,
+        kTell,          // the host tells the value it handed
+        kTellAndHand,   // the host tells another value, then hands the first untold again
+        kHandAnother,   // the host hands another value, untold
+    };
+    struct Case
+    {
+        const char* name;
+        Step step;
+        uint32_t at;       // the delivery before which the step comes
+        uint32_t heldAt;   // the first delivery that lets the request go
+        int drops;
+    };
+    const std::vector<Case> cases {
+        {"never told", Step::kNone, 0, kBound, 1},
+        {"told just before the bound", Step::kTell, kBound - 1, kBound - 1, 0},
+        {"told another, then the word handed again", Step::kTellAndHand, kBound / 2, kBound / 2 + kBound - 1, 1},
+        {"another untold value handed meanwhile", Step::kHandAnother, kBound / 2, kBound, 1},
+    };
+    for (const Case& c : cases)
+    {
+        HostOutputChanges outputs;
+        const auto answer = [](uint32_t) { return 0.0; }; // never the value handed
+        std::vector<uint32_t> dropped;
+        const auto drop = [&](uint32_t id) { dropped.push_back(id); };
+        const auto hand = [&](double value) {
+            Changes block = HandOver({{kCutoff, value}});
+            outputs.NoteHandOvers(&block);
+        };
+        hand(0.37);
+        uint32_t heldAt = 0;
+        for (uint32_t delivery = 1; delivery <= 2 * kBound; ++delivery)
+        {
+            if (delivery == c.at && c.step == Step::kTell)
+                EXPECT_FALSE(outputs.Forget(kCutoff, 0.37)) << c.name;
+            if (delivery == c.at && c.step == Step::kTellAndHand)
+            {
+                EXPECT_FALSE(outputs.Forget(kCutoff, 0.5)) << c.name;
+                hand(0.37);
+            }
+            if (delivery == c.at && c.step == Step::kHandAnother)
+                hand(0.41);
+            if (outputs.HoldsHostWordsAtDelivery(answer, drop) && heldAt == 0)
+                heldAt = delivery;
+        }
+        EXPECT_EQ(heldAt, c.heldAt) << c.name;
+        EXPECT_EQ(dropped, std::vector<uint32_t>(static_cast<std::size_t>(c.drops), kCutoff)) << c.name;
+        EXPECT_FALSE(outputs.LacksHostWord(answer)) << c.name;
+    }
+}
+
 // The controller performs a value (a load's), then derives a newer one of its own (a Morph move's
 // right after) and hands it to the host; the host hands the processor its copy of the performed
 // edit before or after that, or not at all. The copy is no word of the host's: the host is asked

@@ -198,8 +198,14 @@ void BaseController::ApplyProcessorOutputs()
     {
         // Not while the host handed the processor a word of its own the controller does not
         // answer yet: asked then, the host would read the value from before its edit and take it.
-        // The request waits for the delivery that brings the processor's report.
-        if (mHostLink.Outputs().HoldsHostWords([this](uint32_t id) { return mHostEvents->AnswerNormalized(id); }))
+        // The request waits for the delivery that brings the processor's report, or for the
+        // word's bound: a host that never tells what it handed would hold it back for good.
+        const auto answer = [this](uint32_t id) { return mHostEvents->AnswerNormalized(id); };
+        const auto dropped = [](uint32_t id) {
+            KLOG("parameters", kLogWarning, "the host handed parameter ", id, " to the processor and never told it (",
+                 HostOutputChanges::kHostWordDeliveries, " deliveries): the values are read again without it");
+        };
+        if (mHostLink.Outputs().HoldsHostWordsAtDelivery(answer, dropped))
             mHostLink.Restart(Steinberg::Vst::kParamValuesChanged);
         else
             mHostLink.NoteValuesChanged();
