@@ -270,13 +270,6 @@ private:
     std::array<uint32_t, kCapacity> mWordsTaken {};
     std::array<bool, kCapacity> mLaterTellWaits {};
     std::array<bool, kCapacity> mRunTook {};
-    /// Message thread only: per parameter, the deliveries through which a word of the host's the
-    /// controller does not hold has waited, and the host's last told value and the plug-in's last
-    /// note when the count began (either changed since: the host or the plug-in spoke, and a word
-    /// that waits now is a new wait).
-    std::array<uint32_t, kCapacity> mWaitedDeliveries {};
-    std::array<uint64_t, kCapacity> mWaitTold {};
-    std::array<uint32_t, kCapacity> mWaitNoted {};
     std::array<std::atomic<uint64_t>, kWords> mDirty {};
     /// One bit per word of mDirty that may hold a bit, set after it: a block reads these two
     /// words, not the 16 lines of mDirty, when nothing waits. Where its owner puts them
@@ -300,5 +293,12 @@ private:
     /// Per parameter: the float bits of the value the host read last, with kWaiting set (0: none,
     /// or the host said a word of its own since).
     std::array<std::atomic<uint64_t>, kCapacity> mRead {};
+    /// Message thread only, last so that what blocks read keeps its place: per parameter, the
+    /// deliveries through which a word of the host's the controller does not hold has waited, and
+    /// the host's last told value and the plug-in's last note when the count began (either changed
+    /// since: the host or the plug-in spoke, and a word that waits now is a new wait).
+    std::array<uint32_t, kCapacity> mWaitedDeliveries {};
+    std::array<uint64_t, kCapacity> mWaitTold {};
+    std::array<uint32_t, kCapacity> mWaitNoted {};
 };
 } // namespace Korvane::WrapperLib
