@@ -2591,6 +2591,8 @@ TEST_F(LibrarianMatrixTest, AnEditedInitSavedHereIsItsSoundAndAnUneditedOneEmpti
         const auto slot = synth.Slot(1, 4);
         EXPECT_EQ((slot.metadata[62] & 2) != 0, !edited) << "the synthesizer's slot is empty";
         EXPECT_EQ(memory->GetPresetOfItem(Item(1, 4)).name, edited ? "Saved Here" : "Init");
+        ASSERT_FALSE(presetManager.librarySaves.empty());
+        EXPECT_EQ(presetManager.librarySaves.back().mId.mIsInitPreset, edited ? 0 : 1) << "the library's copy";
         if (edited)
         {
             EXPECT_EQ(std::string(reinterpret_cast<const char*>(slot.metadata.data()) + 9), "Saved Here");
@@ -2606,6 +2608,54 @@ TEST_F(LibrarianMatrixTest, AnEditedInitSavedHereIsItsSoundAndAnUneditedOneEmpti
         saveHere(projectGrid, Item(0, 2));
         EXPECT_EQ(At(0, 2).name, edited ? "Saved Here" : "Init");
         EXPECT_EQ(At(0, 2).placeholder, !edited);
+    }
+}
+
+// The panel's Init saved into the Library with the toolbar's save form, then dragged from the
+// Library onto a slot of the memory: edited, the record is a sound and the slot holds it; saved as
+// loaded, it is still the Init and the slot is emptied as a dropped Init empties it.
+TEST_F(LibrarianMatrixTest, AnEditedInitSavedIntoTheLibraryIsWrittenAsItsSound)
+{
+    OpenLibrary();
+    ASSERT_TRUE(memory->SetPlaylist("Quartonyx"));
+    ASSERT_TRUE(SettleTransfers(*memory));
+    ASSERT_NE(BuildGrids(Matrix(QuartonyxHardwareComponentMatrix::kElement, "Memory", 0)), 0)
+        << mMatrixBuilder->GetLastError();
+    auto* memoryGrid = Grid<QuartonyxHardwareComponentMatrix>("Memory");
+    ASSERT_TRUE(memoryGrid != nullptr);
+    PresetData panel = InitPreset();
+    panel.mValues = Preset("Sound", 5).mValues;
+    for (const bool edited : {false, true})
+    {
+        SCOPED_TRACE(edited ? "edited" : "as loaded");
+        presetManager.SetCurrentPreset(panel, 0);
+        presetManager.SetModified(edited);
+        presetManager.librarySaves.clear();
+        // What the toolbar saves once the form answered: the panel's preset under the chosen name.
+        PresetData chosen = panel;
+        chosen.mId.mName = "My Sound";
+        chosen.mId.mPackName = "User";
+        ASSERT_TRUE(presetManager.SavePresetData(chosen, 0, true));
+        ASSERT_EQ(presetManager.librarySaves.size(), 1u);
+        const PresetData saved = presetManager.librarySaves[0];
+        EXPECT_EQ(saved.mId.mIsInitPreset, edited ? 0 : 1);
+
+        const int pin = edited ? 3 : 2;
+        LibrarianProjectTests::LibraryDragSource library({saved});
+        const juce::Point<int> centre(20 + 24 * (pin % 8) + 10, 4 + 18 * (pin / 8) + 7);
+        memoryGrid->itemDropped(juce::DragAndDropTarget::SourceDetails("Presets", &library, centre));
+        ASSERT_TRUE(SettleTransfers(*memory));
+        const auto slot = synth.Slot(0, pin);
+        EXPECT_EQ((slot.metadata[62] & 2) != 0, !edited) << "the synthesizer's slot is empty";
+        EXPECT_EQ(memory->GetPresetOfItem(Item(0, pin)).name, edited ? "My Sound" : "Init");
+        if (edited)
+        {
+            std::vector<uint8_t> bytes;
+            std::string sequence;
+            std::string error;
+            ASSERT_TRUE(params.converter->PresetDataToHardware(saved, bytes, sequence, "", error)) << error;
+            EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), slot.data.begin())) << "the slot holds another sound";
+        }
     }
 }
 

@@ -232,6 +232,30 @@ TEST_F(PresetSaveTest, SavingTheEditedPresetTakesTheLiveValuesAndIsOneUndoStepUn
     EXPECT_FALSE(fs::exists(FileOf(edited.mId)));
 }
 
+// The Init preset saved from the panel: once edited it is stored as a sound (its Init flag 0),
+// as loaded it stays the Init; a preset that is no Init keeps its flag either way.
+TEST_F(PresetSaveTest, AnEditedInitIsSavedAsASoundAndAnUneditedOneStaysTheInit)
+{
+    const struct
+    {
+        int32_t flag;
+        bool edited;
+        int32_t saved;
+    } cases[] = {{1, true, 0}, {1, false, 1}, {-1, true, -1}, {0, false, 0}};
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.flag) + (c.edited ? " edited" : " as loaded"));
+        PresetData edited;
+        edited.mId = SaveableId("Mine", "Sound " + std::to_string(++n));
+        edited.mId.mIsInitPreset = c.flag;
+        mManager->SetModified(c.edited);
+        ASSERT_TRUE(mManager->SaveCurrentPreset(edited, 0, true));
+        EXPECT_EQ(ReadBack(FileOf(edited.mId)).mId.mIsInitPreset, c.saved);
+        EXPECT_EQ(mManager->GetCurrentPreset().mId.mIsInitPreset, c.saved);
+    }
+}
+
 TEST_F(PresetSaveTest, APlaylistPresetGoesBackToTheFileItWasLoadedFromAndNowhereElse)
 {
     PresetData preset;

@@ -617,16 +617,16 @@ void QuartonyxMatrixViewBase::SaveCurrentPresetHere(int32_t key, const std::stri
 void QuartonyxMatrixViewBase::StoreSavedPresetHere(const PresetData& chosen, int32_t key, const std::string& project,
                                                    bool edited)
 {
-    if (QuartonyxBrowserPopupMenuHelper* helper = GetPopupMenuHelper())
-        helper->SaveIntoLibrary(chosen);
-    // The slot keeps its preset until the saved one is written into it (a refused write keeps it).
-    PresetData copy = chosen;
-    copy.mId.mPlaylistPreset = 0;
     // An Init flagged preset empties the slot it is written into; the panel's Init once edited is
-    // a sound of its own and goes in as a program under the chosen name. The library's copy keeps
-    // the identity as the form gave it.
+    // a sound of its own and goes in as a program under the chosen name, and into the library as
+    // that sound (a later drop of the library's copy writes it, not an empty slot).
+    PresetData copy = chosen;
     if (edited && copy.mId.mIsInitPreset == 1)
         copy.mId.mIsInitPreset = 0;
+    if (QuartonyxBrowserPopupMenuHelper* helper = GetPopupMenuHelper())
+        helper->SaveIntoLibrary(copy);
+    // The slot keeps its preset until the saved one is written into it (a refused write keeps it).
+    copy.mId.mPlaylistPreset = 0;
     WriteSlotPresets({copy}, key, project);
     UpdateView();
 }

@@ -455,6 +455,11 @@ bool IPresetManager::SaveCurrentPreset(const PresetData& edited, unsigned part, 
     }
     if (mPresetBrowserController != nullptr)
         mPresetBrowserController->UpdatePresetBeforeSave(data);
+    // The Init preset once edited is a sound of its own: saved with the Init flag it came with,
+    // every later write of the record (a drop onto a slot, a paste, a project sent) would empty
+    // its slot instead of sending the sound. An Init saved as loaded keeps the flag.
+    if (data.mId.mIsInitPreset == 1 && IsShownModified())
+        data.mId.mIsInitPreset = 0;
     if (!IsSoundDesignMode())
         data.mId.mArtist.clear();
     data.mChildren = edited.mChildren;

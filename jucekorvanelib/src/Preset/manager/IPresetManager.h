@@ -277,7 +277,8 @@ public:
     /// Writes the preset into the parameters and makes it current. False when it was not loaded.
     virtual bool Load(PresetData& preset, const PresetToLoadInfo& info);
     /// Saves the preset (or one part of it) into the library; with `makeCurrent` it becomes the
-    /// current preset.
+    /// current preset. The Init preset saved while shown modified is saved as a sound, not as
+    /// the Init (its Init flag 0).
     virtual bool SaveCurrentPreset(const PresetData& preset, unsigned part, bool makeCurrent);
     virtual bool ConvertCurrentPresetToMulti();
     virtual bool ConvertCurrentPresetToSingle(int removedPart);
