@@ -144,17 +144,10 @@ public:
     bool HoldsHostWords(Answer&& answer)
     {
         bool held = true;
-        for (uint32_t w = 0; w < kWords; ++w)
-        {
-            uint64_t pending = mWordsPending[w].load(std::memory_order_acquire);
-            while (pending != 0)
-            {
-                const uint32_t id = w * 64 + static_cast<uint32_t>(__builtin_ctzll(pending));
-                pending &= pending - 1;
-                if (!HeldNow(id, answer(id)))
-                    held = false;
-            }
-        }
+        ForEachPendingWord([&](uint32_t id) {
+            if (!HeldNow(id, answer(id)))
+                held = false;
+        });
         return held;
     }
 
@@ -178,21 +171,14 @@ public:
     bool HoldsHostWordsAtDelivery(Answer&& answer, Dropped&& dropped)
     {
         bool held = true;
-        for (uint32_t w = 0; w < kWords; ++w)
-        {
-            uint64_t pending = mWordsPending[w].load(std::memory_order_acquire);
-            while (pending != 0)
-            {
-                const uint32_t id = w * 64 + static_cast<uint32_t>(__builtin_ctzll(pending));
-                pending &= pending - 1;
-                if (HeldNow(id, answer(id)))
-                    mWaitedDeliveries[id] = 0;
-                else if (WaitedOut(id))
-                    dropped(id);
-                else
-                    held = false;
-            }
-        }
+        ForEachPendingWord([&](uint32_t id) {
+            if (HeldNow(id, answer(id)))
+                mWaitedDeliveries[id] = 0;
+            else if (WaitedOut(id))
+                dropped(id);
+            else
+                held = false;
+        });
         return held;
     }
 
@@ -231,6 +217,22 @@ private:
     /// Message thread: clears the host's word on `id` when the controller answers its value;
     /// true when no word of `id` waits.
     bool HeldNow(uint32_t id, double answer);
+    /// `visit(id)` for each parameter whose pending bit was set as its word of mWordsPending was
+    /// read (a visit may clear or set bits: what it changes is seen at the next walk).
+    template <class Visit>
+    void ForEachPendingWord(Visit&& visit) const
+    {
+        for (uint32_t w = 0; w < kWords; ++w)
+        {
+            uint64_t pending = mWordsPending[w].load(std::memory_order_acquire);
+            while (pending != 0)
+            {
+                const uint32_t id = w * 64 + static_cast<uint32_t>(__builtin_ctzll(pending));
+                pending &= pending - 1;
+                visit(id);
+            }
+        }
+    }
     void DropHostWord(uint32_t id);
     /// Message thread: counts a delivery through which `id` has a word the controller does not
     /// hold; past the bound, drops it (true) unless a newer one came meanwhile.
