@@ -232,6 +232,62 @@ TEST_F(SynthParamLinkTest, AMorphedListTakesTheItemTheMorphFallsIn)
     EXPECT_FLOAT_EQ(host.values.at(kInternal | 13), 1.0f / 3.0f);
 }
 
+// An edit of a list's current value splits its layers as the processor does, and each layer
+// holds one of the list's items, as the processor's layers come back through the item list: one
+// between two items went to the synthesizer as none of them, and a save, which keeps the item a
+// value selects, gave back another sound at another morph position. Before, the split left the
+// layers between items (from Low Pass at morph 0.3, Band Pass gave A 0.402 and B 0.172).
+TEST_F(SynthParamLinkTest, AListsEditLeavesEachLayerOnAnItemThatGivesTheEdit)
+{
+    const std::vector<std::string> items {"Low Pass", "Band Pass", "High Pass", "Notch"};
+    for (const uint32_t layer : {kInternal | 11, kInternal | 12, kInternal | 13})
+    {
+        host.descriptors[layer].mIsDiscrete = true;
+        host.descriptors[layer].mItemList = &items;
+    }
+    const auto link = Morph(FullMorph());
+    bool connected = false;
+    link->SetLayersMovedElsewhere([&connected] { return connected; });
+    constexpr float kThird = 1.0f / 3.0f;
+    constexpr float kTwoThirds = 2.0f / 3.0f;
+    struct Case
+    {
+        float morph, a, b, edited; ///< the layers before the edit, the item edited
+        float newA, newB;          ///< the layers after it
+    };
+    const Case cases[] = {
+        {0.3f, 0.0f, 0.0f, kThird, kThird, kThird},       // the split's items (Band, Low) give Low
+        {0.5f, 0.0f, 1.0f, kThird, 0.0f, kTwoThirds},     // the split lands on items: kept
+        {0.5f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f},             // to Notch: both at the top
+        {0.0f, 0.0f, 1.0f, kThird, kThird, 1.0f},         // morph 0: A alone
+        {1.0f, kTwoThirds, 0.0f, 1.0f, kTwoThirds, 1.0f}, // morph 1: B alone
+        {0.2f, 0.0f, 0.0f, kTwoThirds, kTwoThirds, kThird},
+    };
+    for (const bool withSynthesizer : {false, true})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(withSynthesizer ? "with" : "without") + " the synthesizer, morph " +
+                         std::to_string(c.morph) + ", edit " + std::to_string(c.edited));
+            connected = withSynthesizer;
+            host.values[kInternal | 1] = c.morph;
+            host.values[kInternal | 11] = c.a;
+            host.values[kInternal | 12] = c.b;
+            host.values[kInternal | 13] = Processor::QuartonyxEditor::MorphLayers(c.a, c.b, c.morph);
+            queued.clear();
+            host.Change("Cutoff", c.edited, 0);
+            const float newA = host.values.at(kInternal | 11);
+            const float newB = host.values.at(kInternal | 12);
+            EXPECT_FLOAT_EQ(newA, c.newA) << "layer A";
+            EXPECT_FLOAT_EQ(newB, c.newB) << "layer B";
+            // The morphed value shows the item edited, and so does the morph of the layers.
+            EXPECT_FLOAT_EQ(host.values.at(kInternal | 13), c.edited) << "the morphed value";
+            for (const auto& [id, value] : queued)
+                EXPECT_FLOAT_EQ(value, host.values.at(id)) << "sent for " << id;
+            if (withSynthesizer)
+                EXPECT_FALSE(queued.empty());
+        }
+}
+
 TEST_F(SynthParamLinkTest, EditsForTheSynthesizerAreQueuedNotMorphed)
 {
     const auto link = Morph(FullMorph());

@@ -96,17 +96,21 @@ TEST_F(SynthControllerTest, ASwitchsStoredValueGivesTheItemItSelectsOnLoadAndOnR
     }
 }
 
-// A host's edit of a list parameter moves its layers by the inverse morph, which blends list
-// values too and leaves a layer between two items; a save holds each layer as the item its
-// value selects, which a load or a restore gives back as it is.
+// A host's edit of a list parameter moves its layers by the inverse morph, each onto one of the
+// list's items; a layer that holds a value between two items all the same is saved as the item
+// its value selects, which a load or a restore gives back as it is.
 TEST_F(SynthControllerTest, ALayerAMorphMovedBetweenTwoItemsIsSavedAsTheItemItSelects)
 {
     QuartonyxController* c = Open();
     ASSERT_NE(c, nullptr);
     Set(c, "Steiner_Slope_A", 0.0f, 2);
     Set(c, "Steiner_Slope_B", 0.0f, 2);
-    // Half way through the four modes: the layer that takes the change lands between two.
+    // Half way through the four modes: the split of the change would land a layer between two.
     Set(c, "Steiner_Slope", 0.5f, WrapperLib::kOriginHostAutomation);
+    for (const char* layer : {"Steiner_Slope_A", "Steiner_Slope_B"})
+        EXPECT_EQ(Value(c, layer), WrapperLib::StoredStepValue(Value(c, layer), 4)) << layer << " on an item";
+    // A layer between two items as it stands (a value no road of the link gives).
+    Set(c, "Steiner_Slope_A", 0.6f, 2);
     const float liveA = Value(c, "Steiner_Slope_A");
     const float liveB = Value(c, "Steiner_Slope_B");
     const float itemA = WrapperLib::StoredStepValue(liveA, 4);

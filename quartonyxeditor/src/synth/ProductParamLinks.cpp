@@ -4,12 +4,14 @@
 
 #include "Params/InternalParamIds.h"
 #include "Params/ParamDescriptor.h"
+#include "Params/ParamSteps.h"
 #include "Utils/XMLUtils.h"
 
 #include <CException.h>
 #include <Processor/QuartonyxEditorMorph.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 #include <utility>
 
@@ -205,10 +207,7 @@ void MorphParamLink::SetAttributes(const Node& node, const WrapperLib::ParamName
                    {
                        requireInternal("param_morphed", 113);
                        mMorphedId = id;
-                       const WrapperLib::ParamDescriptor& morphed = mHost.GetParamDescriptor(id);
-                       mMorphedItems = morphed.mIsDiscrete && morphed.mItemList != nullptr
-                                           ? static_cast<uint32_t>(morphed.mItemList->size())
-                                           : 0;
+                       mMorphedItems = ItemsOf(id);
                    }
                    else if (title == "param_a")
                    {
@@ -242,6 +241,14 @@ void MorphParamLink::SetAttributes(const Node& node, const WrapperLib::ParamName
     ParamValue morph;
     if (mHost.GetParamValue(mMorphId, morph) && morph.IsFloat())
         mSeenMorph = morph.GetFloat();
+}
+
+uint32_t MorphParamLink::ItemsOf(uint32_t id) const
+{
+    const WrapperLib::ParamDescriptor& descriptor = mHost.GetParamDescriptor(id);
+    return descriptor.mIsDiscrete && descriptor.mItemList != nullptr
+               ? static_cast<uint32_t>(descriptor.mItemList->size())
+               : 0;
 }
 
 float MorphParamLink::CurrentValue(uint32_t id) const
@@ -317,7 +324,45 @@ std::pair<float, float> MorphParamLink::InverseMorphedLayers(float edited) const
     // and B takes m / D, so that at morph 0 only A moves and at morph 1 only B.
     const float m = CurrentValue(mMorphId);
     const float d = (m + m) * m + (1.0f - (m + m));
-    return MovedLayers(edited, (1.0f - m) / d, m / d);
+    return ListLayers(edited, MovedLayers(edited, (1.0f - m) / d, m / d));
+}
+
+std::pair<float, float> MorphParamLink::ListLayers(float edited, std::pair<float, float> split) const
+{
+    // The layers of a list hold its items, as the processor's layers come back through the item
+    // list; a value between two items would go to the synthesizer as none of them, and a save
+    // (which keeps the item a value selects) would give back another sound than the one played.
+    const int64_t n = mMorphedItems;
+    if (n < 2 || ItemsOf(mAId) != mMorphedItems || ItemsOf(mBId) != mMorphedItems)
+        return split;
+    const float m = CurrentValue(mMorphId);
+    const int64_t wanted = WrapperLib::StepIndex(edited, n);
+    const auto itemValue = [n](int64_t item) {
+        return static_cast<float>(std::clamp<int64_t>(item, 0, n - 1)) / static_cast<float>(n - 1);
+    };
+    const auto givesEdit = [&](float a, float b) { return WrapperLib::StepIndex(MorphedValue(a, b, m), n) == wanted; };
+    // The items the split layers select, when their morph still selects the edited item.
+    const float a = WrapperLib::StoredStepValue(split.first, n);
+    const float b = WrapperLib::StoredStepValue(split.second, n);
+    if (givesEdit(a, b))
+        return {a, b};
+    // Else the nearest items around the split that do; both layers on the edited item always do.
+    std::pair<float, float> best {itemValue(wanted), itemValue(wanted)};
+    const auto distance = [&split](float x, float y) { return std::abs(x - split.first) + std::abs(y - split.second); };
+    float bestDistance = distance(best.first, best.second);
+    const auto below = [n](float v) { return static_cast<int64_t>(std::floor(v * static_cast<float>(n - 1))); };
+    for (int64_t ia = below(split.first); ia <= below(split.first) + 1; ++ia)
+        for (int64_t ib = below(split.second); ib <= below(split.second) + 1; ++ib)
+        {
+            const float x = itemValue(ia);
+            const float y = itemValue(ib);
+            if (givesEdit(x, y) && distance(x, y) < bestDistance)
+            {
+                best = {x, y};
+                bestDistance = distance(x, y);
+            }
+        }
+    return best;
 }
 
 void MorphParamLink::SendEditedLayers(float edited, std::optional<uint32_t> editOrigin)

@@ -188,6 +188,11 @@ private:
     /// morph gives `edited`, kept in range: the one split of an edit, with or without the
     /// synthesizer.
     std::pair<float, float> InverseMorphedLayers(float edited) const;
+    /// For a list: the split layers as items whose morph selects the item `edited` selects (the
+    /// items the split selects when theirs does, else the nearest that do). Otherwise `split`.
+    std::pair<float, float> ListLayers(float edited, std::pair<float, float> split) const;
+    /// Items of the list parameter `id`, 0 for a continuous one.
+    uint32_t ItemsOf(uint32_t id) const;
     /// Moves A and B as the processor's inverse morph does so that the morph gives `edited` (for
     /// an outside edit of `editOrigin`, recorded with it; without one, an undo or redo step's,
     /// which gives back the layers it holds instead), and queues the layers the morph position
