@@ -841,7 +841,7 @@ bool QuartonyxHardwareController::SetCurrentItem(int32_t index, bool withoutLoad
                          SlotNumber(page, program), ": the slot is selected, not loaded");
                 else
                     WatchSelection(++mSelectionSerial);
-                // A receiver that cannot ask the synthesizer ends the wait before this returns.
+                // A receiver that cannot ask the synthesizer ends the wait (LoadProgramOnHardware).
                 mHardwareList->Emit("load-preset-requested", SlotNumber(page, program));
             }
         }

@@ -15,6 +15,7 @@ trap keep_simulator_log EXIT
 # empty slot B1 takes the init colour (before, every pin has the colour of a filled one).
 name=296,7,168,26
 preset_name() { python3 "$(dirname "$0")/../lib/readback.py" values "$1" | awk 'NR == 1 {$NF = ""; sub(/ $/, ""); print}'; }
+# shellcheck disable=SC2046
 XDG_DATA_HOME="$work/data" "$host" "$bundle" "${synth_ready[@]}" "${bank1_filled[@]}" \
   "${librarian_open[@]}" expect-pixel $(memory_pin 1 0)=2D323B expect-pixel $(memory_pin 0 2)=3A404B \
   sim-mark mark-screen \
