@@ -12,6 +12,8 @@
 #include "hardware/QuartonyxPresetBrowserController.h"
 #include "hardware/RunTaskWhileDispatchingMessages.h"
 
+#include "DeclarativeUI/SignalConnector.h"
+
 #include "Preset/manager/IPresetManager.h"
 #include "Preset/vocabulary/InstrumentNames.h"
 #include "Preset/files/PresetArchive.h"
@@ -28,6 +30,7 @@
 #include <unistd.h>
 #include <functional>
 #include <future>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -77,6 +80,7 @@ public:
     void ShowMemoryProtectError() const override { ++memoryProtectErrors; }
     void ShowTransferRunningError() const override { ++transferRunningErrors; }
     void ShowUnansweredWriteError(bool programSent) const override { unansweredWrites.push_back(programSent); }
+    void ShowUnansweredLoadError(bool sent) const override { unansweredLoads.push_back(sent); }
     void ShowQX12Warning(bool, std::function<void(bool)> answer) override
     {
         ++qx12Warnings;
@@ -100,6 +104,8 @@ public:
     mutable int transferRunningErrors = 0;
     /// Per change told unanswered: whether a program had been sent (the memory may have changed).
     mutable std::vector<bool> unansweredWrites;
+    /// Per load told not met: whether the synthesizer had been asked.
+    mutable std::vector<bool> unansweredLoads;
     int qx12Warnings = 0;
     bool acceptQX12 = false;
 
@@ -141,6 +147,8 @@ protected:
     }
     void TearDown() override
     {
+        // A list connected as the layout does views the memory librarian, which goes first.
+        list.SetPlaylistController(nullptr);
         browser.reset();
         std::error_code ignored;
         std::filesystem::remove_all(projects, ignored);
@@ -456,6 +464,113 @@ TEST_F(HardwareMemoryTest, ASelectionWhoseLoadNoOneHearsHoldsBackNoReadOfTheView
     EXPECT_EQ(Record(2, 4).name, "Saved") << "the view was not read again after the write";
     EXPECT_TRUE(memory->SetCurrentItem(QuartonyxHardwareController::ItemOfProgram(2, 6), false))
         << "the next selection waits for a load that no one was asked for";
+}
+
+namespace
+{
+/// Connects the list's signal to its receiver as the product's librarian layout does; false
+/// (with why) when the layout connects it to nothing of the list.
+::testing::AssertionResult ConnectAsTheLayoutDoes(QuartonyxHardwareComponentList& list, QuartonyxHardwareController* memory,
+                                                  const std::string& signal)
+{
+    std::ifstream file(std::string(QNX_SOURCE_DIR) + "/resources/Quartonyx Connect_librarian.xml");
+    const std::string layout((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::regex connect("<connect src=\"([^\"]*)\" signal=\"" + signal +
+                             "\" dest=\"([^\"]*)\" slot=\"([^\"]*)\"/>");
+    std::smatch found;
+    if (!std::regex_search(layout, found, connect))
+        return ::testing::AssertionFailure() << "the layout connects \"" << signal << "\" to no receiver";
+    if (found[1] != list.GetName() || found[2] != list.GetName())
+        return ::testing::AssertionFailure() << "connected from " << found[1] << " to " << found[2];
+    // As the layout builds it: the list over the memory librarian.
+    list.SetPlaylistController(memory);
+    Korvane::JuceKorvaneLib::DeclarativeUI::SignalConnector connector(list, list);
+    if (!connector.CheckConnection(signal, found[3]))
+        return ::testing::AssertionFailure() << "the list has no slot " << found[3];
+    return ::testing::AssertionSuccess();
+}
+
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds bound)
+{
+    const auto end = std::chrono::steady_clock::now() + bound;
+    while (!done() && std::chrono::steady_clock::now() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    return done();
+}
+} // namespace
+
+// A selection of the memory view makes the synthesizer load the slot through the receiver the
+// layout connects; the program then arrives as the synthesizer reports it, and the wait ends.
+TEST_F(HardwareMemoryTest, ASelectedSlotIsLoadedOnTheSynthesizerByTheLayoutsReceiver)
+{
+    Store(3, 5, "Loaded");
+    Open();
+    ASSERT_TRUE(ConnectAsTheLayoutDoes(list, memory, "load-preset-requested"));
+    EXPECT_TRUE(memory->SetCurrentItem(QuartonyxHardwareController::ItemOfProgram(3, 5), false));
+    EXPECT_TRUE(memory->IsSelectionInProgress());
+    ASSERT_TRUE(PumpUntil([&] { return synth.Slot(127, 127).metadata == synth.Slot(3, 5).metadata; },
+                          std::chrono::seconds(5)))
+        << "the synthesizer did not load the slot into its edit buffer";
+    EXPECT_EQ(LoadFromHardware(*browser, 3, 5), true);
+    EXPECT_EQ(presetManager.GetCurrentPreset().mId.mName, "Loaded");
+    EXPECT_FALSE(memory->IsSelectionInProgress());
+    EXPECT_TRUE(list.unansweredLoads.empty());
+}
+
+// A load that cannot go out ends the selection's wait at once, one the synthesizer leaves
+// unanswered at the wait's bound: either way failed and told, and the next selection goes.
+TEST_F(HardwareMemoryTest, ASelectionWhoseLoadIsNotMetEndsFailedAndTold)
+{
+    const struct
+    {
+        const char* label;
+        Utils::InstanceState state;
+        const char* fault;
+        bool sent;
+    } cases[] = {
+        {"the synthesizer stalls", Utils::InstanceState::ActiveConnected, "fault stall on", true},
+        {"the instance does not hold the synthesizer", Utils::InstanceState::Inactive, nullptr, false},
+    };
+    Open();
+    ASSERT_TRUE(ConnectAsTheLayoutDoes(list, memory, "load-preset-requested"));
+    memory->SetSelectionTimeout(std::chrono::milliseconds(200));
+    for (const auto& c : cases)
+    {
+        list.unansweredLoads.clear();
+        memory->InstanceStateChanged(c.state);
+        // Another instance holds the synthesizer: this one's link is not subscribed.
+        if (c.state != Utils::InstanceState::ActiveConnected)
+            browser->GetHardwarePresetIO()->Unsubscribe();
+        if (c.fault != nullptr)
+            ASSERT_EQ(synth.Command(c.fault), "ok") << c.label;
+        EXPECT_TRUE(memory->SetCurrentItem(QuartonyxHardwareController::ItemOfProgram(1, 2), false)) << c.label;
+        EXPECT_TRUE(PumpUntil([&] { return !memory->IsSelectionInProgress(); }, std::chrono::seconds(5)))
+            << c.label << ": the wait did not end";
+        EXPECT_EQ(list.unansweredLoads, std::vector<bool> {c.sent}) << c.label;
+        EXPECT_TRUE(memory->SetCurrentItem(QuartonyxHardwareController::ItemOfProgram(1, 3), true)) << c.label;
+        synth.Command("faults clear");
+        if (!browser->GetHardwarePresetIO()->IsSubscribed())
+            browser->GetHardwarePresetIO()->Subscribe();
+    }
+    memory->InstanceStateChanged(Utils::InstanceState::ActiveConnected);
+}
+
+// A change of the memory that ends while a selection waits for its preset (a rename after the
+// double click's first click) is read back once the wait ends, not left out.
+TEST_F(HardwareMemoryTest, AChangeWhileASelectionWaitsIsReadBackWhenTheWaitEnds)
+{
+    Store(2, 4, "Before");
+    Open();
+    EXPECT_TRUE(memory->SetCurrentItem(QuartonyxHardwareController::ItemOfProgram(2, 4), false));
+    ASSERT_TRUE(memory->IsSelectionInProgress());
+    std::string error;
+    ASSERT_TRUE(memory->RenamePreset("", "Before", Record(2, 4).uuid, "After", error)) << error;
+    ASSERT_TRUE(SettleTransfers(*memory));
+    EXPECT_EQ(NameAt(2, 4), "After");
+    EXPECT_EQ(Record(2, 4).name, "Before") << "the view is not read while the selection waits";
+    browser->OnCurrentPresetChanged();
+    ASSERT_TRUE(SettleTransfers(*memory));
+    EXPECT_EQ(Record(2, 4).name, "After") << "the rename was not read back once the wait ended";
 }
 
 TEST_F(HardwareMemoryTest, ASlotLoadedOnTheSynthesizerIsLoadedAndSelected)

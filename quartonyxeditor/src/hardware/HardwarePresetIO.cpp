@@ -63,6 +63,29 @@ void HardwarePresetIO::Unsubscribe()
     mProtocol.GetHandler().SetListening(false);
 }
 
+bool HardwarePresetIO::LoadProgram(int bank, int program)
+{
+    if (bank < 0 || bank >= kMemoryBanks || program < 0 || program >= kProgramsPerBank)
+    {
+        SetLastError("No memory program " + std::to_string(program) + " in bank " + std::to_string(bank));
+        return false;
+    }
+    const std::shared_ptr<MidiOutputPort> output = mSubscribed ? mDevices->GetOutput(mProtocol.GetDevice()) : nullptr;
+    if (output == nullptr)
+    {
+        SetLastError("The synthesizer's output is not open");
+        return false;
+    }
+    const uint8_t bankSelect[3] = {0xB0, 0x00, static_cast<uint8_t>(bank)};
+    const uint8_t programChange[2] = {0xC0, static_cast<uint8_t>(program)};
+    if (!output->Send(bankSelect, sizeof bankSelect) || !output->Send(programChange, sizeof programChange))
+    {
+        SetLastError("The synthesizer's output is gone");
+        return false;
+    }
+    return true;
+}
+
 void HardwarePresetIO::SetLastError(const std::string& error)
 {
     std::lock_guard<std::mutex> lock(mErrorLock);

@@ -63,6 +63,13 @@ public:
                     std::vector<uint8_t>& bytes, const std::string& firmwareVersion,
                     const TransferStop* stop = nullptr);
 
+    /// Asks the synthesizer to load the memory program (bank 0-7, program 0-95) into its edit
+    /// buffer: a bank select (controller 0) and a program change on channel 1. The synthesizer
+    /// reports the load like one made on its front panel ("LoadingPreset"). False, with
+    /// GetLastError, for another target or while the link is not subscribed or has no output:
+    /// nothing is sent then. Any thread (the port serialises its sends).
+    bool LoadProgram(int bank, int program);
+
     /// Receives only the 64-byte metadata record of a memory slot (what the memory view shows).
     /// Needs the subscription of Subscribe. A requested `stop` ends it at its next wait: false.
     bool ReceiveMetadata(int bank, int program, HardwareMetadata& metadata, const TransferStop* stop = nullptr);

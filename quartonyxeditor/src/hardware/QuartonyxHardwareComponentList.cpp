@@ -47,6 +47,10 @@ QuartonyxHardwareComponentList::QuartonyxHardwareComponentList(const std::string
         RegisterSignal(signal, JuceKorvaneLib::DeclarativeUI::e_void_int, &mSignals[signal]);
     RegisterSlot<void()>("LoadPresetsList", JuceKorvaneLib::DeclarativeUI::e_void_void, [this] { LoadPresetsList(); });
     RegisterSlot<void()>("UnloadPresetsList", JuceKorvaneLib::DeclarativeUI::e_void_void, [this] { UnloadPresetsList(); });
+    RegisterSlot<void(int)>("LoadPresetOnHardware", JuceKorvaneLib::DeclarativeUI::e_void_int, [this](int slot) {
+        if (auto* memory = dynamic_cast<QuartonyxHardwareController*>(mController))
+            memory->LoadProgramOnHardware(slot);
+    });
 }
 
 QuartonyxHardwareComponentList::~QuartonyxHardwareComponentList()
@@ -253,6 +257,13 @@ void QuartonyxHardwareComponentList::ShowUnansweredWriteError(bool programSent) 
     const char* message = programSent ? kUnansweredWriteMessage : kUnansweredUnchangedMessage;
     KLOG("Preset Transfer", kLogError, message);
     ShowRefusal(kUnansweredWriteTitle, message);
+}
+
+void QuartonyxHardwareComponentList::ShowUnansweredLoadError(bool sent) const
+{
+    const char* message = sent ? kUnansweredLoadMessage : kUnsentLoadMessage;
+    KLOG("Preset Transfer", kLogError, message);
+    ShowRefusal(kLoadFailedTitle, message);
 }
 
 void QuartonyxHardwareComponentList::ShowQX12Warning(bool withCancel, std::function<void(bool)> answer)

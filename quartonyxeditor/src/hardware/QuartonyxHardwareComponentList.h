@@ -68,6 +68,11 @@ public:
     static constexpr const char* kUnansweredWriteMessage =
         "The Quartonyx did not answer: whether its memory changed as asked is not known, and its slots may still "
         "hold what they held before. Try again once it answers.";
+    static constexpr const char* kUnansweredLoadMessage =
+        "The Quartonyx did not load the selected preset: the panel keeps the sound it had. Try again once it "
+        "answers.";
+    static constexpr const char* kUnsentLoadMessage =
+        "The selected preset could not be asked of the Quartonyx: the panel keeps the sound it had.";
     static constexpr const char* kUnansweredUnchangedMessage =
         "The Quartonyx did not answer before anything was sent to its memory: the memory was not changed. Try "
         "again once it answers.";
@@ -104,7 +109,9 @@ public:
     /// The name under which the memory is shown as a project.
     static constexpr const char* kMemoryName = "My Quartonyx";
     /// The slots "LoadPresetsList" (shows the memory, read once while it stays shown) and
-    /// "UnloadPresetsList" (shows nothing).
+    /// "UnloadPresetsList" (shows nothing). The slot "LoadPresetOnHardware" (a slot number) asks
+    /// the synthesizer to load that program (QuartonyxHardwareController::LoadProgramOnHardware);
+    /// the layout connects "load-preset-requested" to it.
     void LoadPresetsList();
     void UnloadPresetsList();
 
@@ -124,6 +131,9 @@ public:
     /// ended unanswered: once a program was sent (`programSent`), whether its slots changed is
     /// not known; before, the memory was not changed (logged as well).
     virtual void ShowUnansweredWriteError(bool programSent) const;
+    /// Tells the user that the selected slot was not loaded: the synthesizer was asked and did not
+    /// answer to the selection's bound (`sent`), or the request could not go out (logged as well).
+    virtual void ShowUnansweredLoadError(bool sent) const;
     /// Before a 12-voice preset goes to a 6-voice synthesizer. `answer(true)`: the transfer may go
     /// on ("Ok", or no warning due: "Do not warn me again" was ticked before, or there is no
     /// popup to ask on); `answer(false)`: "Cancel". Without cancel the warning only informs:

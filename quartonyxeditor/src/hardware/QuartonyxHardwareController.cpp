@@ -800,8 +800,7 @@ bool QuartonyxHardwareController::SetCurrentItem(int32_t index, bool withoutLoad
         // keep the memory view from selecting for good.
         if (mClock() - mSelectionStart < mSelectionTimeout)
             return false;
-        KLOG("playlists", kLogWarning, "[QuartonyxHardwareController] The selected preset never arrived");
-        mSelectionInProgress = false;
+        EndSelectionUnmet(true, "the synthesizer did not answer in time");
     }
     if (index == -1)
     {
@@ -836,9 +835,13 @@ bool QuartonyxHardwareController::SetCurrentItem(int32_t index, bool withoutLoad
                     mHardwareList->GetSignal("load-preset-requested");
                 mSelectionInProgress = request != nullptr && !request->empty();
                 mSelectionStart = mClock();
+                mSelectionSlot = SlotNumber(page, program);
                 if (!mSelectionInProgress)
                     KLOG("playlists", kLogWarning, "[QuartonyxHardwareController] Nothing hears the load of slot ",
                          SlotNumber(page, program), ": the slot is selected, not loaded");
+                else
+                    WatchSelection(++mSelectionSerial);
+                // A receiver that cannot ask the synthesizer ends the wait (LoadProgramOnHardware).
                 mHardwareList->Emit("load-preset-requested", SlotNumber(page, program));
             }
         }
@@ -846,6 +849,76 @@ bool QuartonyxHardwareController::SetCurrentItem(int32_t index, bool withoutLoad
     
     NotifyCurrentItem();
     return true;
+}
+
+bool QuartonyxHardwareController::LoadProgramOnHardware(int32_t slot)
+{
+    if (!KORVANE_ASSERT_THREAD(OnMessageThread(), "QuartonyxHardwareController::LoadProgramOnHardware runs on the "
+                                                  "message thread"))
+        return false;
+    const int32_t page = slot / kProgramsPerPage;
+    const int32_t program = slot % kProgramsPerPage;
+    // The selection this request is for, if one waits for this slot: a refusal ends that wait.
+    const uint64_t serial = mSelectionInProgress && mSelectionSlot == slot ? mSelectionSerial : 0;
+    const auto refuse = [this, slot, serial](const std::string& why) {
+        KLOG("playlists", kLogError, "[QuartonyxHardwareController] Slot ", slot, " was not loaded: ", why);
+        if (serial != 0 && mSelectionInProgress && serial == mSelectionSerial)
+            EndSelectionUnmet(false, why);
+        return false;
+    };
+    if (slot < 0 || page >= kPages)
+        return refuse("there is no such slot");
+    // The memory's own gate: only the instance that holds the connected synthesizer asks it.
+    if (!IsSynthesizerReachable() || mPresetBrowserOwner == nullptr)
+        return refuse(UnreachableMessage());
+    std::weak_ptr<std::atomic<bool>> alive = mAlive;
+    const bool queued = mPresetBrowserOwner->QueueProgramLoad(page, program, [this, alive, refuse](bool sent) {
+        const auto flag = alive.lock();
+        if (!sent && flag != nullptr && *flag)
+            refuse("the request could not go out");
+    });
+    if (!queued)
+        return refuse("no transfer to the synthesizer");
+    KLOG("playlists", kLogInfo, "[QuartonyxHardwareController] The synthesizer is asked to load program ",
+         program + 1, " of page ", page + 1);
+    return true;
+}
+
+void QuartonyxHardwareController::SetSelectionInProgress(bool inProgress)
+{
+    JuceKorvaneLib::PlaylistController::SetSelectionInProgress(inProgress);
+    if (inProgress || !mReloadAfterSelection || !OnMessageThread())
+        return;
+    mReloadAfterSelection = false;
+    if (!mCurrentPlaylist.empty())
+        RecordPlaylistEdit(mCurrentPlaylist);
+}
+
+void QuartonyxHardwareController::WatchSelection(uint64_t serial)
+{
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        return;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(mSelectionTimeout - (mClock() - mSelectionStart));
+    std::weak_ptr<std::atomic<bool>> alive = mAlive;
+    juce::Timer::callAfterDelay(static_cast<int>(std::max<int64_t>(left.count(), 1)), [this, alive, serial] {
+        const auto flag = alive.lock();
+        if (flag == nullptr || !*flag || !mSelectionInProgress || serial != mSelectionSerial)
+            return;
+        if (mClock() - mSelectionStart < mSelectionTimeout)
+            WatchSelection(serial);
+        else
+            EndSelectionUnmet(true, "the synthesizer did not answer in time");
+    });
+}
+
+void QuartonyxHardwareController::EndSelectionUnmet(bool sent, const std::string& why)
+{
+    KLOG("playlists", kLogWarning, "[QuartonyxHardwareController] The selected preset never arrived (slot ",
+         mSelectionSlot, "): ", why);
+    ++mSelectionSerial;
+    SetSelectionInProgress(false);
+    if (mHardwareList != nullptr)
+        mHardwareList->ShowUnansweredLoadError(sent);
 }
 
 bool QuartonyxHardwareController::IsQX12WarningDue(const std::vector<PresetData>& presets) const
@@ -946,8 +1019,11 @@ void QuartonyxHardwareController::EndMemoryChange(bool changed, const std::strin
         return;
     }
     // The view shows what the synthesizer holds now: read again once the change has ended (also
-    // one that stopped part way).
-    if (!mCurrentPlaylist.empty())
+    // one that stopped part way), or once the selection's wait has ended when one runs (a read
+    // started meanwhile would be left out).
+    if (mSelectionInProgress)
+        mReloadAfterSelection = true;
+    else if (!mCurrentPlaylist.empty())
         RecordPlaylistEdit(mCurrentPlaylist);
 }
 

@@ -173,8 +173,20 @@ public:
     /// Message thread.
     std::string MemoryUnavailableText() const;
     int64_t GetLastUpdateTime() const { return mLastUpdateTime; }
-    /// How long a selection may wait for its preset before a new selection is allowed again.
+    /// How long a selection may wait for its preset: past it the wait ends as failed (logged,
+    /// told on the view) and a new selection is allowed again.
     void SetSelectionTimeout(std::chrono::milliseconds timeout) { mSelectionTimeout = timeout; }
+    /// The receiver of the view's "load-preset-requested" (the layout connects it): asks the
+    /// synthesizer to load the program of slot number `slot` (page x 96 + program), after the
+    /// writes of its edit buffer asked for before (QueueProgramLoad of the owner); the program
+    /// then arrives as the synthesizer reports the load, and ends the selection's wait. Refused
+    /// (false, logged) while this instance does not hold the connected synthesizer or the request
+    /// cannot go out: a selection waiting for that slot then ends as failed, told on the
+    /// view. Message thread.
+    bool LoadProgramOnHardware(int32_t slot);
+    /// Ends (false) or starts the selection's wait for its preset, as the base's. A read of the
+    /// view that a change of the memory asked for while the wait ran is made once it ends.
+    void SetSelectionInProgress(bool inProgress);
     /// The clock of that time limit (the steady clock unless a test steps its own).
     void SetClock(std::function<std::chrono::steady_clock::time_point()> clock) { mClock = std::move(clock); }
     /// Told on the message thread as each transfer with the memory ends: false when the
@@ -276,6 +288,13 @@ private:
     void EndStoppedCopy(QuartonyxProjectController& projects, const std::string& name, const std::string& previous,
                         int32_t read, const std::string& reason);
 
+    /// Ends the selection's wait at its bound when its preset has not arrived by then (message
+    /// thread; the wait's clock decides, the toolkit's timer only looks again).
+    void WatchSelection(uint64_t serial);
+    /// The selection's wait ends unmet: logged, told on the view (`sent`: the synthesizer was
+    /// asked and did not answer; otherwise the request could not go out).
+    void EndSelectionUnmet(bool sent, const std::string& why);
+
     QuartonyxPresetBrowserController* mPresetBrowserOwner;
     QuartonyxHardwareComponentList* mHardwareList = nullptr;
     ModalProgressBar* mProgressBar = nullptr;
@@ -286,6 +305,13 @@ private:
     std::atomic<Utils::InstanceState> mInstanceState {Utils::InstanceState::Inactive};
     std::chrono::milliseconds mSelectionTimeout {5000};
     std::chrono::steady_clock::time_point mSelectionStart {};
+    /// The selection whose load is awaited: which one (each selection that waits takes the next
+    /// number, so the end of an older one's bound leaves a newer wait alone) and its slot number.
+    uint64_t mSelectionSerial = 0; ///< message thread only
+    int32_t mSelectionSlot = -1;   ///< message thread only
+    /// A change of the memory ended while the selection waited: its read of the view follows
+    /// the wait's end.
+    bool mReloadAfterSelection = false; ///< message thread only
     std::function<std::chrono::steady_clock::time_point()> mClock = &std::chrono::steady_clock::now;
     mutable std::atomic<bool> mTransferRunning {false};
     bool mReloadQueued = false; ///< message thread only

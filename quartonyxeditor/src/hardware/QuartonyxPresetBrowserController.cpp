@@ -346,6 +346,29 @@ bool QuartonyxPresetBrowserController::ReadEditBuffer(ReadDone done, bool flagsO
     return mEditBufferWriter->Queue(std::move(write));
 }
 
+bool QuartonyxPresetBrowserController::QueueProgramLoad(int bank, int program, std::function<void(bool sent)> done)
+{
+    if (!mHardwarePresetIO || !mEditBufferWriter)
+        return false;
+    HardwarePresetIO* io = mHardwarePresetIO.get();
+    EditBufferWriter::Write write;
+    write.replaceable = false;
+    write.transfer = [io, bank, program](const TransferStop& stop) {
+        if (stop.IsRequested())
+            return false;
+        if (io->LoadProgram(bank, program))
+            return true;
+        KLOG("Preset Transfer", kLogError, "The load of program ", program + 1, " of bank ", bank + 1,
+             " was not asked of the synthesizer: ", io->GetLastError());
+        return false;
+    };
+    write.done = [done = std::move(done)](EditBufferWriter::Result result) {
+        if (done)
+            done(result == EditBufferWriter::Result::Written);
+    };
+    return mEditBufferWriter->Queue(std::move(write));
+}
+
 bool QuartonyxPresetBrowserController::ApplyPresetLoadedByHardware(int bank, int program, PresetData received)
 {
     JuceKorvaneLib::PresetToLoadInfo info;

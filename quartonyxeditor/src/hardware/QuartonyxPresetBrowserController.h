@@ -147,6 +147,15 @@ public:
     /// change that the panel takes now (its read window also keeps the edits made since the
     /// report arrived).
     bool ReadEditBuffer(ReadDone done, bool flagsOnly = false, bool forReport = false);
+    /// Asks the synthesizer to load the memory program (bank 0-7, program 0-95) into its edit
+    /// buffer (HardwarePresetIO::LoadProgram), on the edit buffer's writer after the writes asked
+    /// for before it: a program change taken while a write of the edit buffer runs would be
+    /// overwritten by the rest of that write, and its report taken for a move of the
+    /// synthesizer's own. Never dropped nor stopped for a newer write. `done` gets, on the
+    /// message thread, whether the request went out. Any thread; returns at once: false
+    /// (nothing asked, `done` never called) without the transfer objects or once the writer has
+    /// stopped.
+    bool QueueProgramLoad(int bank, int program, std::function<void(bool sent)> done);
     /// Whether a read asked for has not been answered yet (its answer has neither run nor been
     /// dropped). What the synthesizer sends after the message that asked for it belongs after
     /// the load of what it read: the panel holds it back until then. Any thread.
