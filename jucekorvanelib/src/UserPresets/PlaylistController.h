@@ -243,7 +243,7 @@ public:
     bool IsMenuShowingPlaylist() const { return mMenuShowsPlaylist; }
     bool IsSelectionInProgress() const { return mSelectionInProgress; }
     /// Cleared when the preset whose load a selection asked for has arrived (the librarians).
-    void SetSelectionInProgress(bool inProgress) { mSelectionInProgress = inProgress; }
+    virtual void SetSelectionInProgress(bool inProgress) { mSelectionInProgress = inProgress; }
     PresetBrowserController* GetPresetBrowserController() const { return mPresetBrowser; }
     IPresetManager* GetPresetManager() const { return mPresetManager; }
     Hooks& GetHooks() { return mHooks; }

@@ -186,7 +186,7 @@ public:
     bool LoadProgramOnHardware(int32_t slot);
     /// Ends (false) or starts the selection's wait for its preset, as the base's. A read of the
     /// view that a change of the memory asked for while the wait ran is made once it ends.
-    void SetSelectionInProgress(bool inProgress);
+    void SetSelectionInProgress(bool inProgress) override;
     /// The clock of that time limit (the steady clock unless a test steps its own).
     void SetClock(std::function<std::chrono::steady_clock::time_point()> clock) { mClock = std::move(clock); }
     /// Told on the message thread as each transfer with the memory ends: false when the
