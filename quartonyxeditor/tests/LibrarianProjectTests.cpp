@@ -2075,6 +2075,51 @@ TEST_F(LibrarianWindowTest, APlainPressOnASelectedSlotDragsTheWholeSelection)
     EXPECT_EQ(project->GetCurrentItem(), Item(0, 5));
 }
 
+// The slot menu opens at the right click, on the memory grid as on a project's, wherever the
+// grid lies in the window.
+TEST_F(LibrarianWindowTest, TheSlotMenuOpensWhereTheSlotWasRightClicked)
+{
+    ASSERT_TRUE(memory->SetPlaylist(QuartonyxHardwareComponentList::kMemoryName));
+    ASSERT_TRUE(SettleTransfers(*memory));
+    ASSERT_NE(BuildGrids(Matrix(QuartonyxHardwareComponentMatrix::kElement, "Memory", 0) +
+                         Matrix(QuartonyxProjectComponentMatrix::kElement, "Grid", 300)),
+              0)
+        << mMatrixBuilder->GetLastError();
+    window.setSize(600, 400);
+    window.addAndMakeVisible(*mRootView);
+    window.addToDesktop(0);
+    window.setVisible(true);
+    juce::ModalComponentManager& modal = *juce::ModalComponentManager::getInstance();
+    const struct
+    {
+        const char* grid;
+        int pin;
+        juce::Point<int> at;
+    } cases[] = {{"Memory", 9, {7, 5}}, {"Memory", 3, {15, 10}}, {"Grid", 9, {7, 5}}, {"Grid", 21, {2, 12}}};
+    for (const auto& c : cases)
+    {
+        auto* grid = Grid<QuartonyxMatrixViewBase>(c.grid);
+        ASSERT_NE(grid, nullptr) << c.grid;
+        Korvane::JuceKorvaneLib::Button* pin = grid->GetPin(c.pin);
+        const juce::Time now = juce::Time::getCurrentTime();
+        const juce::MouseEvent click(juce::Desktop::getInstance().getMainMouseSource(), c.at.toFloat(),
+                                     juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier), 0, 0, 0, 0, 0, pin, pin,
+                                     now, c.at.toFloat(), now, 1, false);
+        grid->onSmartComponentClicked(pin, click);
+        ASSERT_EQ(modal.getNumModalComponents(), 1) << c.grid << " pin " << c.pin << ": no menu opened";
+        const juce::Point<int> clicked = pin->localPointToGlobal(c.at);
+        const juce::Rectangle<int> menu = modal.getModalComponent(0)->getScreenBounds();
+        // The toolkit puts the menu's corner by the point, inside its border.
+        const juce::Point<int> nearest = menu.getConstrainedPoint(clicked);
+        EXPECT_LE(nearest.getDistanceFrom(clicked), 8)
+            << c.grid << " pin " << c.pin << ": clicked at " << clicked.toString() << ", the menu lies at "
+            << menu.toString();
+        juce::PopupMenu::dismissAllActiveMenus();
+        PumpUntil([&] { return modal.getNumModalComponents() == 0; });
+        ASSERT_EQ(modal.getNumModalComponents(), 0) << "the menu did not close";
+    }
+}
+
 TEST_F(LibrarianMatrixTest, TheProjectListShowsOnePageOfNumberedRows)
 {
     using Row = QuartonyxPresetsDetailComponent;

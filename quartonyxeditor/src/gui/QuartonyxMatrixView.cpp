@@ -319,6 +319,7 @@ void QuartonyxMatrixViewBase::onSmartComponentClicked(SmartComponent* component,
     const auto found = std::find(mPins.begin(), mPins.end(), component);
     if (found == mPins.end() || component == nullptr)
         return;
+    const juce::ScopedValueSetter<std::optional<juce::Point<int>>> menuPoint(mMenuPoint, event.getScreenPosition());
     ClickPin(static_cast<int>(found - mPins.begin()), event.mods);
 }
 
@@ -511,7 +512,12 @@ void QuartonyxMatrixViewBase::ShowSlotMenu(uint32_t page, int pin)
     const std::set<int32_t> keys = mSelection;
     const std::string project = controller->GetCurrentPlaylistName();
     const int32_t target = Key(page, pin);
-    helper->ShowPresetMenu(GetSelectionCount(), pin, this, [self, keys, target, project](int id) {
+    juce::Rectangle<int> area = getScreenBounds();
+    if (mMenuPoint.has_value())
+        area = juce::Rectangle<int>().withPosition(*mMenuPoint);
+    else if (pin >= 0 && pin < kPins && mPins[static_cast<std::size_t>(pin)] != nullptr)
+        area = mPins[static_cast<std::size_t>(pin)]->getScreenBounds();
+    helper->ShowPresetMenu(GetSelectionCount(), pin, this, area, [self, keys, target, project](int id) {
         if (self != nullptr)
             self->RunMenuEntry(id, keys, target, project);
     });

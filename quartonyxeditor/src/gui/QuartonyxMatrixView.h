@@ -164,6 +164,7 @@ protected:
     void ConfirmOverwrite(int32_t key, int count, std::function<void()> write);
     /// The context menu's entries on the selection, target and project captured when it opened.
     void RunMenuEntry(int id, const std::set<int32_t>& keys, int32_t target, const std::string& project);
+    /// The slot menu, where the popup click was made; asked for without one, under the slot.
     void ShowSlotMenu(uint32_t page, int pin);
     /// "Copy": the slots' records into the shared clipboard (with how to read their presets) and
     /// the selected items into the controller's own copy buffer.
@@ -217,6 +218,8 @@ private:
     JuceKorvaneLib::DragOncePerPress mPressDrag;
     int mDropFirst = 0;
     int mDropCount = 0;
+    /// Where the popup click being handled was made (screen); none outside such a click.
+    std::optional<juce::Point<int>> mMenuPoint;
     IntSignal mSelectionChanged;
     IntSignal mShouldShowPlaylist;
     /// The sources of this grid's drags: the last one, and any the toolkit may still hold.

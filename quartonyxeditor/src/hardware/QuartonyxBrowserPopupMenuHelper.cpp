@@ -44,11 +44,12 @@ juce::PopupMenu QuartonyxBrowserPopupMenuHelper::BuildPresetMenu(int selectedCou
 }
 
 void QuartonyxBrowserPopupMenuHelper::ShowPresetMenu(int selectedCount, int firstSelected, juce::Component* target,
-                                                     std::function<void(int)> chosen)
+                                                     juce::Rectangle<int> screenArea, std::function<void(int)> chosen)
 {
     juce::Component::SafePointer<juce::Component> view(target);
+    // The target alone would place the menu by the whole grid, under its bottom left corner.
     BuildPresetMenu(selectedCount, firstSelected)
-        .showMenuAsync(juce::PopupMenu::Options().withTargetComponent(target),
+        .showMenuAsync(juce::PopupMenu::Options().withTargetComponent(target).withTargetScreenArea(screenArea),
                        [view, chosen = std::move(chosen)](int id) {
                            if (view != nullptr && chosen)
                                chosen(id);

@@ -66,9 +66,10 @@ public:
     static juce::PopupMenu BuildPresetMenu(int selectedCount, int firstSelected, int copiedCount, bool canSave);
     /// The menu for this clipboard (the save entries need the save form).
     juce::PopupMenu BuildPresetMenu(int selectedCount, int firstSelected) const;
-    /// Shows the menu by `target`; `chosen` hears the entry later (0: dismissed), unless `target`
-    /// is gone by then.
-    void ShowPresetMenu(int selectedCount, int firstSelected, juce::Component* target, std::function<void(int)> chosen);
+    /// Shows the menu for `target` at `screenArea` (its top left at a point, or below a slot);
+    /// `chosen` hears the entry later (0: dismissed), unless `target` is gone by then.
+    void ShowPresetMenu(int selectedCount, int firstSelected, juce::Component* target, juce::Rectangle<int> screenArea,
+                        std::function<void(int)> chosen);
 
     /// Opens the save form for `preset`; on OK the preset is saved into the library under the
     /// chosen identity as an ordinary library preset. Nothing without a save form.

@@ -13,9 +13,10 @@ set -euo pipefail
 e2e_start "$@"
 case_name=$4
 logging_copy "$bundle" "preset info"
-# Slot A1 of bank 1 (memory_pin_centre 0 0); its menu's last entry, "Save Current Preset Here", at
-# (100, 843); the save form's name (654, 345), sound designer (654, 453) and "Save" (782, 602),
-# E8A33D at (800, 595) while it shows. Steiner Cutoff is NRPN 24: 0.7 is 11468 of 16383.
+# Slot A1 of bank 1 (memory_pin_centre 0 0, (129, 141)); its menu opens at the pointer, its last
+# entry, "Save Current Preset Here", at (213, 246); the save form's name (654, 345), sound
+# designer (654, 453) and "Save" (782, 602), E8A33D at (800, 595) while it shows. Steiner Cutoff
+# is NRPN 24: 0.7 is 11468 of 16383.
 case "$case_name" in
   as-loaded) edit=() name="Init" ;;
   edited) edit=(process 10 set Steiner_Cutoff=0.7 process 4 sim-log "IN  B0 62 18") name="Saved Here" ;;
@@ -24,7 +25,7 @@ esac
 # shellcheck disable=SC2046
 QUARTONYX_NO_WELCOME=1 XDG_DATA_HOME="$work/data" "$host" "$copy" "${synth_ready[@]}" editor open.png \
   sim "store 0 0 Before" sim-mark "${edit[@]}" "${librarian_open[@]}" \
-  right-drag $(memory_pin_centre 0 0) 0,0 expect-popup wait 300 click 100,843 expect-pixel 800,595=E8A33D \
+  right-drag $(memory_pin_centre 0 0) 0,0 expect-popup wait 300 click 213,246 expect-pixel 800,595=E8A33D \
   click 654,453 key ctrl+a type "Ada" click 654,345 key ctrl+a type "Saved Here" \
   sim-mark click 782,602 sim-log "memory: preset written to bank 0 program 0" \
   sim-log "IN  F0 00 20 6B 07 01 .. 03 19 07 5F 00" editor saved.png \
