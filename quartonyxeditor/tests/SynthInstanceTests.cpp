@@ -121,6 +121,43 @@ TEST_F(SynthInstanceTest, ExactlyOneInstanceIsActiveAndItFollowsTheSynthesizer)
     EXPECT_EQ(c.history.size(), before);
 }
 
+// A Connect while the search for the synthesizer's ports runs (its identity answer on its way
+// over a slow link) tells nothing yet: the instance becomes the active one and says what the
+// search's end tells, found or not, never "No synthesizer found" first and connected after.
+TEST_F(SynthInstanceTest, AConnectDuringThePortSearchWaitsForTheSearchsEnd)
+{
+    registry.AddInstance(&a, false);
+    registry.AddInstance(&b, false);
+    const struct
+    {
+        const char* what;
+        bool found;
+        InstanceState told;
+    } cases[] = {
+        {"the search finds the ports", true, InstanceState::ActiveConnected},
+        {"the search spends its retries", false, InstanceState::ActiveDisconnected},
+    };
+    FakeInstance* connecting = &a;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        presence = {true, false, 0x0406, true};
+        connecting->history.clear();
+        registry.ActivateInstance(connecting);
+        EXPECT_EQ(registry.GetActiveInstance(), connecting);
+        EXPECT_TRUE(connecting->history.empty()) << "told before the search ended";
+        presence = {true, c.found, 0x0406, false};
+        registry.ConnectionChanged(c.found, 0x0406);
+        ASSERT_EQ(connecting->history.size(), 1u);
+        EXPECT_EQ(connecting->state, c.told);
+        connecting = &b;
+    }
+    // With no search under way, ports that are not open are told at once.
+    presence = {true, false, 0x0406, false};
+    registry.ActivateInstance(&a);
+    EXPECT_EQ(a.state, InstanceState::ActiveDisconnected);
+}
+
 TEST_F(SynthInstanceTest, TheLastOneOutResetsTheRegistryAndUnknownInstancesAreIgnored)
 {
     registry.ActivateInstance(&a);

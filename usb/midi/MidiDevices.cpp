@@ -356,6 +356,8 @@ void MidiDevices::WorkerLoop()
         {
             mRetryAt.reset();
             const std::string name = mRetryName;
+            // Still searching while the retry is decided (IsSearching).
+            mBusy = true;
             lock.unlock();
             bool again = false;
             {
@@ -372,7 +374,15 @@ void MidiDevices::WorkerLoop()
                     again = true;
                 }
             }
+            // The search ends unmet: told, as a search that finds the ports is, so that an
+            // instance connected while it ran learns that no synthesizer was found.
+            if (!again)
+            {
+                mConnection.connected = false;
+                mConnection.sendChangeMessage();
+            }
             lock.lock();
+            mBusy = false;
             if (again && std::find(mRequests.begin(), mRequests.end(), name) == mRequests.end())
                 mRequests.push_back(name);
             mStateSignal.notify_all();
@@ -618,6 +628,13 @@ bool MidiDevices::WaitUntilIdle(int timeoutMs)
     std::unique_lock<std::mutex> lock(mQueueLock);
     return mStateSignal.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                                  [&] { return !mBusy && mRequests.empty() && !mRetryAt; });
+}
+
+bool MidiDevices::IsSearching(const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(mQueueLock);
+    return mBusy || std::find(mRequests.begin(), mRequests.end(), name) != mRequests.end() ||
+           (mRetryAt && mRetryName == name);
 }
 
 int MidiDevices::GetRetryCount()

@@ -112,6 +112,10 @@ public:
     bool WaitForConnection(const std::string& name, bool connected, int timeoutMs);
     /// Waits until no detection is pending or running and no retry is scheduled.
     bool WaitUntilIdle(int timeoutMs);
+    /// Whether the search for the entry's ports is under way: a detection runs or waits to run,
+    /// or a retry after a failed one is due. Its end is broadcast, found or not: the ports found,
+    /// or the retries spent. Any thread.
+    bool IsSearching(const std::string& name);
     int GetRetryCount();
     /// Names of the outputs that received identity requests since the last call.
     std::vector<std::string> TakeProbedOutputs();

@@ -173,6 +173,49 @@ TEST(MidiRegistry, DetectionNeverHoldsTheReportingThread)
     MidiPorts::Get().ResetBackends();
 }
 
+// The search for a synthesizer that only the identity exchange finds is under way from its
+// arrival until its end, retries included: found (its identity answer came late, after the wait
+// of the request it answers), or its retries spent with no answer at all.
+TEST(MidiRegistry, TheSearchIsUnderWayUntilItsEndFoundOrNot)
+{
+    UseShortTimeouts();
+    auto settings = MidiDevices::GetDetectionSettings();
+    settings.maxRetries = 1;
+    settings.retryPeriodMs = 200;
+    MidiDevices::SetDetectionSettings(settings);
+    const struct
+    {
+        const char* what;
+        bool answers;
+    } cases[] = {{"a late identity answer", true}, {"no answer", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Simulator::SteadyClock clock;
+        Simulator::SimulatorCore core(clock, Simulator::SimulatorOptions());
+        Simulator::FaultPlan faults;
+        // Later than one identity wait (500 ms), within two.
+        faults.delayMs = 700;
+        faults.stall = !c.answers;
+        core.SetFaults(faults);
+        auto backend = std::make_shared<Simulator::InProcessSimulatorBackend>(core, "QX port", "QX port");
+        MidiPorts::Get().SetBackends({backend});
+        BackendsGuard guard;
+        CRefCountedSingleton<MidiDevices>::Ref devices;
+        devices->RegisterExpectedDevice(SynthesizerEntry(), true);
+        EXPECT_FALSE(devices->IsSearching("Quartonyx VST"));
+        devices->OnDeviceArrived(0x1C75, 0x0406, false);
+        EXPECT_TRUE(devices->IsSearching("Quartonyx VST"));
+        ASSERT_TRUE(devices->WaitUntilIdle(10000));
+        EXPECT_FALSE(devices->IsSearching("Quartonyx VST"));
+        EXPECT_EQ(devices->IsConnected("Quartonyx VST"), c.answers);
+        EXPECT_EQ(devices->GetConnectionCallback().connected.load(), c.answers);
+        devices->OnDeviceRemoved(0x1C75, 0x0406);
+        ASSERT_TRUE(devices->WaitUntilIdle(3000));
+    }
+    MidiPorts::Get().ResetBackends();
+}
+
 TEST(MidiRegistry, SubscribersGetTheSynthesizersMessagesAndMayLeaveDuringACall)
 {
     UseShortTimeouts();

@@ -150,9 +150,17 @@ void MultiInstanceManagerImpl::ActivateHere(int32_t id)
         controller->SetInstanceState(InstanceState::ActiveConnected);
         controller->SetHardwareType(presence.productId);
     }
+    else if (presence.present && presence.searching)
+    {
+        // Attached while the search for its ports runs (an identity exchange waits for its
+        // answer): the instance keeps its state until the search's end is told, found or not.
+        // "No synthesizer found" now would be told before the search has said so, and taken
+        // back by its late answer.
+        KLOG("midi", kLogInfo, "Connect: the search for the synthesizer's ports is under way");
+    }
     else
     {
-        // Attached without its ports open (its search has not found them, or not yet): the
+        // Attached without its ports open (its search has not found them): the
         // instance is the active one without a synthesizer and says so. Left as it was, it kept
         // saying another instance or none used the synthesizer, and a search that never
         // succeeded never changed that. A search that finds the ports connects it then.

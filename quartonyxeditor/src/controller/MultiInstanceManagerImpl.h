@@ -32,6 +32,9 @@ struct SynthPresence
     bool present = false;    ///< the device registry lists the synthesizer as attached
     bool portsOpen = false;  ///< both its MIDI input and output are open
     uint16_t productId = 0;  ///< its USB product id
+    /// The search for its ports is under way (a detection or its retry): its end, found or
+    /// not, comes as a connection change.
+    bool searching = false;
 };
 
 /// The synthesizer's owner on the machine: at most one process of the user's holds it, whatever

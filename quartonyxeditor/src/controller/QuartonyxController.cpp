@@ -71,6 +71,7 @@ SynthPresence PresenceFromRegistry()
     if (entry == nullptr)
         return presence;
     presence.portsOpen = devices->GetInput(entry) != nullptr && devices->GetOutput(entry) != nullptr;
+    presence.searching = !presence.portsOpen && devices->IsSearching(entry->name);
     presence.productId = static_cast<uint16_t>(present.front().second);
     return presence;
 }
