@@ -364,8 +364,8 @@ bool SysexTransfer::SendRequest(std::shared_ptr<MidiOutputPort> port, uint8_t co
     // An answer that lost a chunk cannot be mended chunk by chunk: the synthesizer has gone on
     // past it (it sends only its last chunk again) or waits no more. Then the answer under way is
     // abandoned and the request goes again, as often as a packet is sent again, and the block is
-    // received anew. Asking again does not move the deadline: the silence stays bounded by the
-    // last frame that came. False once the asks are spent (or the port went).
+    // received anew. An ask on a refused chunk does not move the deadline: the silence stays
+    // bounded by the last frame that came. False once the asks are spent (or the port went).
     int asksAgain = 0;
     auto askAgain = [&](uint8_t abandoned, const std::string& why) {
         if (asksAgain >= settings.maxResends)
@@ -406,15 +406,6 @@ bool SysexTransfer::SendRequest(std::shared_ptr<MidiOutputPort> port, uint8_t co
                 nextResend = deadline;
                 continue;
             }
-            // The last acknowledgement already went again and was not answered either: the
-            // chunk on its way was lost with the answer's end, or the synthesizer took the
-            // resent acknowledgement for the end of the block.
-            if (inTime && started && silentResends > 0 &&
-                askAgain(expected, "no chunk after the acknowledgement went again"))
-            {
-                ++mResends;
-                continue;
-            }
             if (inTime)
             {
                 ++mResends;
@@ -429,6 +420,18 @@ bool SysexTransfer::SendRequest(std::shared_ptr<MidiOutputPort> port, uint8_t co
                             : sendRequest();
                 if (!resent)
                     return Finish(false, "the request could not be sent again (port gone)");
+                continue;
+            }
+            // Silent to the wait's bound after chunks came: the chunk on its way was lost with
+            // the answer's end, or the synthesizer took a resent acknowledgement for the end of
+            // the block. Only the bound tells a lost chunk from a late one: before it, a slow link
+            // would have its answer abandoned and asked again each time before it came. Asked
+            // again with a bound of its own, and only after an answer that brought chunks since
+            // the last ask: a synthesizer that stopped answering ends the read at the bound.
+            if (started && chunks > 0 && askAgain(expected, "no chunk after the last acknowledgement"))
+            {
+                ++mResends;
+                deadline = After(settings.chunkTimeoutMs);
                 continue;
             }
             if (stop != nullptr)

@@ -39,9 +39,10 @@ public:
     /// Sends one request frame and collects the chunked answer into the block (from its start),
     /// at most `capacity` bytes. True only for a complete, in-sequence answer ended by an end
     /// frame; the caller checks the received size against what it expects. An answer that breaks
-    /// off (a chunk lost that refusals do not bring back, or no chunk after the last
-    /// acknowledgement went again) is abandoned and the request asked again, at most the
-    /// settings' maxResends times, within the wait's bound. Once `stop` is
+    /// off (a chunk lost that refusals do not bring back, or chunks that stop coming to the
+    /// wait's bound) is abandoned and the request asked again, at most the settings' maxResends
+    /// times. A chunk that comes late, but within the wait's bound, is taken: silence before the
+    /// bound only has the last acknowledgement (or the request) go again. Once `stop` is
     /// requested the wait for the next chunk ends at once and the synthesizer is told the read
     /// is abandoned: false, GetError saying where it stopped.
     bool SendRequest(std::shared_ptr<MidiOutputPort> port, uint8_t command, const uint8_t* payload,

@@ -441,6 +441,61 @@ TEST_F(LostAnswersLink, AWriteBegunDuringAStallGoesThroughOnceTheSynthesizerAnsw
     EXPECT_EQ(s, sequence);
 }
 
+// A slow link: every answer of the synthesizer comes three resend intervals late, well within
+// each wait's bound. The block goes through at the pace of the answers, both ways: a late chunk
+// is taken when it comes, not taken for lost (its answer abandoned and the request asked again,
+// each time before the answer could come), and a late acknowledgement ends its packet's wait.
+struct LateAnswers
+{
+    const char* name;
+    bool read;
+};
+class LateAnswersLink : public InProcessLink, public ::testing::WithParamInterface<LateAnswers>
+{
+};
+
+TEST_P(LateAnswersLink, AMetadataBlockGoesThroughWholeWhenEveryAnswerComesLate)
+{
+    std::vector<uint8_t> metadata, data, sequence;
+    FillPreset(14, metadata, data, sequence);
+    ASSERT_TRUE(mProtocol->SendPresetData(127, 127, metadata.data(), data.data(), sequence.data()));  // subscribes
+    SysexSettings settings = GetSysexSettings();
+    settings.resendIntervalMs = 50;
+    settings.ackTimeoutMs = 2000;
+    settings.chunkTimeoutMs = 2000;
+    settings.maxResends = 5;
+    SetSysexSettings(settings);
+    FaultPlan late;
+    late.delayMs = 150;
+    mCore->SetFaults(late);
+    std::vector<uint8_t> block(64);
+    for (size_t i = 0; i < block.size(); ++i)
+        block[i] = static_cast<uint8_t>(GetParam().read ? metadata[i] : (metadata[i] ^ 0x5A));
+    const size_t before = mBackend->SentMessages().size();
+    const int errors = mCore->GetStats().protocolErrors;
+    auto exchange = std::async(std::launch::async, [&] {
+        return GetParam().read ? mProtocol->ReceiveData(127, 127, Sysex::kCommandRead, 96, 64, block.data(), 0)
+                               : mProtocol->SendData(127, 127, Sysex::kCommandWrite, 96, 64, block.data(), 0);
+    });
+    ASSERT_EQ(exchange.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    const bool whole = exchange.get();
+    NormalLink();
+    ASSERT_TRUE(whole) << mProtocol->GetLastError();
+    if (GetParam().read)
+    {
+        EXPECT_EQ(block, metadata);
+        // The answer under way was never abandoned.
+        for (const auto& ack : SentSince(before, {Sysex::kCommandAck}))
+            EXPECT_NE(ack[9], Sysex::kStatusBadMessage) << Sysex::ToHex(ack.data(), ack.size());
+    }
+    else
+        EXPECT_EQ(mCore->GetStats().protocolErrors, errors) << "the synthesizer refused a frame of the write";
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, LateAnswersLink,
+                         ::testing::Values(LateAnswers {"Read", true}, LateAnswers {"Write", false}),
+                         [](const ::testing::TestParamInfo<LateAnswers>& info) { return info.param.name; });
+
 TEST_F(InProcessLink, UnknownProductNameThrows)
 {
     EXPECT_THROW(MidiProtocol("quartonyx"), std::invalid_argument);
