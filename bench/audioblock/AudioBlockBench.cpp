@@ -23,11 +23,14 @@
 // of the process had of the processors during its blocks; QNX_AUDIO_BENCH_DUMP=<folder> writes
 // every timed block of each row there. Paced, BM_AudioBlockPacedPair plays the product and the
 // helpers' instrument in one row, half a block's length apart, so that both meet the same states
-// of the machine's caches; with QNX_AUDIO_BENCH_TRACE it also writes, per repetition beside its
-// ratio, where the process's large-page regions lie (the product's region for its block objects:
-// its address, how much of it a large page backs, its frame, the store mapped beside it), where
-// each bundle's code was loaded and what the process's other threads had of the processors, and
-// QNX_AUDIO_BENCH_DUMP writes each pair's two times and start.
+// of the machine's caches: once with both editors closed, and once (`editor_open`) with both open,
+// each in a host's window as the open rows have it (the product's over the peer's), past their
+// first frames before the timed blocks and drawn by the message thread's loop during them. With
+// QNX_AUDIO_BENCH_TRACE it also writes, per repetition beside its ratio, where the process's
+// large-page regions lie (the product's region for its block objects: its address, how much of it
+// a large page backs, its frame, the store mapped beside it), where each bundle's code was loaded
+// and what the process's other threads had of the processors, and QNX_AUDIO_BENCH_DUMP writes
+// each pair's two times and start (pair-N.txt, pair-N-open.txt).
 // A row reports the audio thread's share of the wall time on a processor and waiting in a
 // processor's queue (`audio_run_share`, `audio_queued_share`) and the other threads' processor
 // time over the wall time (`others_run_share`) and their switches per thousand blocks.
@@ -456,12 +459,14 @@ struct PairPlay
     }
 };
 
-/// Loads the peer and then the product in one host, lets them start, and runs `play` (given a
-/// PairPlay) on the audio thread once per iteration of the row; releases both after. Answers false
-/// when either failed to load (the row is marked failed).
+/// Loads the peer and then the product in one host, lets them start, with `editorOpen` opens the
+/// peer's editor and then the product's, each in a host's window (the product's over the peer's),
+/// and lets their first frames pass, and runs `play` (given a PairPlay) on the audio thread once
+/// per iteration of the row while this thread runs its loop; closes the editors and releases both
+/// after. Answers false when either failed to load or had no editor (the row is marked failed).
 template <typename Play>
 bool PlayPairOnAudioThread(benchmark::State& state, const std::string& row, const std::string& peerBundle,
-                           const std::string& productBundle, Play&& play)
+                           const std::string& productBundle, bool editorOpen, Play&& play)
 {
     if (QnxBench::RowFailedBefore(state, row))
         return false;
@@ -475,6 +480,25 @@ bool PlayPairOnAudioThread(benchmark::State& state, const std::string& row, cons
         return false;
     }
     juce::MessageManager::getInstance()->runDispatchLoopUntil(kStartUpMs);
+    // [0] the peer's window, [1] the product's; closed before the instances go.
+    std::unique_ptr<HostWindow> windows[2];
+    if (editorOpen)
+    {
+        XSetErrorHandler(QnxBench::IgnoreAbsentAtoms);
+        juce::AudioPluginInstance* instances[2] = {peer.get(), product.get()};
+        for (int which = 0; which < 2; ++which)
+        {
+            juce::AudioProcessorEditor* editor = instances[which]->createEditor();
+            if (editor == nullptr)
+            {
+                QnxBench::FailRow(state, row, std::string(which == 0 ? "the peer" : "the product")
+                                                  + " has no editor (or there is no display)");
+                return false;
+            }
+            windows[which] = std::make_unique<HostWindow>(editor);
+        }
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(kEditorSettleMs);
+    }
     for (auto _ : state)
         OnAudioThread([&] {
             PairPlay pair;
@@ -488,6 +512,8 @@ bool PlayPairOnAudioThread(benchmark::State& state, const std::string& row, cons
             pair.mOther.assign(EvictBytes(), 0);
             play(pair);
         });
+    windows[1].reset();
+    windows[0].reset();
     product->releaseResources();
     peer->releaseResources();
     product.reset();
@@ -738,7 +764,7 @@ void BM_AudioBlockAlternating(benchmark::State& state, const std::string& row, c
 {
     const int pairs = std::max(1, TimedBlocks() / kStretchBlocks);
     QnxBench::StretchPairs stretches;
-    const bool played = PlayPairOnAudioThread(state, row, peerBundle, productBundle, [&](PairPlay& pair) {
+    const bool played = PlayPairOnAudioThread(state, row, peerBundle, productBundle, false, [&](PairPlay& pair) {
         for (int which = 0; which < 2; ++which)
             for (int b = 0; b < kWarmUpBlocks; ++b)
                 pair.Play(which);
@@ -796,14 +822,15 @@ void BM_AudioBlockAlternating(benchmark::State& state, const std::string& row, c
     state.counters["pairs"] = static_cast<double>(comparison.mPairs);
 }
 
-/// The product and a peer in one process, editor closed, paced on one audio thread: in every
-/// block's length the peer plays one block and, half a length later, the product one, each after
-/// the thread slept. A paced block costs about four times as much when the processor's caches were
-/// taken while the thread slept as when they were not, and that state of the machine lasts from a
-/// few blocks to a few seconds: two rows of their own, played seconds apart, meet it in different
-/// shares. Here both meet it alike, and the ratio of their medians is taken within the row.
+/// The product and a peer in one process, both editors closed or (`editorOpen`) both open in
+/// host windows, paced on one audio thread: in every block's length the peer plays one block and,
+/// half a length later, the product one, each after the thread slept. A paced block costs about
+/// four times as much when the processor's caches were taken while the thread slept as when they
+/// were not, and that state of the machine lasts from a few blocks to a few seconds: two rows of
+/// their own, played seconds apart, meet it in different shares. Here both meet it alike, and the
+/// ratio of their medians is taken within the row.
 void BM_AudioBlockPacedPair(benchmark::State& state, const std::string& row, const std::string& peerBundle,
-                            const std::string& productBundle)
+                            const std::string& productBundle, bool editorOpen)
 {
     const int timedBlocks = TimedBlocks();
     // [0] the peer, [1] the product: blocks, walks and walks again.
@@ -819,7 +846,7 @@ void BM_AudioBlockPacedPair(benchmark::State& state, const std::string& row, con
     std::string regions;
     ThreadShares shares;
     std::size_t threadsAtStart = 0;
-    const bool played = PlayPairOnAudioThread(state, row, peerBundle, productBundle, [&](PairPlay& pair) {
+    const bool played = PlayPairOnAudioThread(state, row, peerBundle, productBundle, editorOpen, [&](PairPlay& pair) {
         if (trace)
             regions = LargePageRegions();
         const long audioTid = CurrentTid();
@@ -888,7 +915,8 @@ void BM_AudioBlockPacedPair(benchmark::State& state, const std::string& row, con
         // Every timed pair of the row in playing order: the peer's block time and the product's,
         // in microseconds, and when the pair started (the steady clock's seconds), one file per row.
         static int pairNumber = 0;
-        std::ofstream dump(std::string(dumpFolder) + "/pair-" + std::to_string(++pairNumber) + ".txt");
+        std::ofstream dump(std::string(dumpFolder) + "/pair-" + std::to_string(++pairNumber) + (editorOpen ? "-open" : "")
+                           + ".txt");
         dump.precision(15);
         for (std::size_t i = 0; i < times[0].size() && i < times[1].size() && i < started.size(); ++i)
             dump << times[0][i] << ' ' << times[1][i] << ' ' << started[i] << '\n';
@@ -911,25 +939,36 @@ void RegisterRows()
         bundles.emplace_back("QuartonyxConnectBaseline", baseline);
     bundles.emplace_back("QuartonyxConnect", product);
     // Back to back, the product and the peer with the same helpers also alternate in one row;
-    // paced (sleeping), they play in one row half a block's length apart. With a baseline, the
-    // product plays so beside it too (before and after a change, in the same states of the machine).
-    using PairRow = void (*)(benchmark::State&, const std::string&, const std::string&, const std::string&);
+    // paced (sleeping), they play in one row half a block's length apart, with both editors closed
+    // and with both open. With a baseline, the product plays so beside it too (before and after a
+    // change, in the same states of the machine).
     const Pace pace = BlockPace();
     if (pace != Pace::kSpin)
     {
-        const std::string kind = pace == Pace::kNone ? "BM_AudioBlockAlternating" : "BM_AudioBlockPacedPair";
-        const PairRow play = pace == Pace::kNone ? BM_AudioBlockAlternating : BM_AudioBlockPacedPair;
         std::vector<std::pair<std::string, std::string>> peers = {
             {"QnxTestSynthHelpers", QNX_TEST_SYNTH_HELPERS_BUNDLE}};
         if (baseline != nullptr && *baseline != '\0')
             peers.emplace_back("QuartonyxConnectBaseline", baseline);
         for (const auto& [name, bundle] : peers)
         {
-            const std::string row = kind + "/QuartonyxConnect_over_" + name + "/editor_closed";
-            benchmark::RegisterBenchmark(row.c_str(), play, row, bundle, product)
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime()
-                ->Iterations(1);
+            const std::string over = "/QuartonyxConnect_over_" + name;
+            if (pace == Pace::kNone)
+            {
+                const std::string row = "BM_AudioBlockAlternating" + over + "/editor_closed";
+                benchmark::RegisterBenchmark(row.c_str(), BM_AudioBlockAlternating, row, bundle, product)
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime()
+                    ->Iterations(1);
+                continue;
+            }
+            for (const bool editorOpen : {false, true})
+            {
+                const std::string row = "BM_AudioBlockPacedPair" + over + (editorOpen ? "/editor_open" : "/editor_closed");
+                benchmark::RegisterBenchmark(row.c_str(), BM_AudioBlockPacedPair, row, bundle, product, editorOpen)
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime()
+                    ->Iterations(1);
+            }
         }
     }
     for (const bool editorOpen : {false, true})
