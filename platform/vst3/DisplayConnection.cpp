@@ -156,24 +156,34 @@ bool DisplayConnection::Answers()
     return !IsLost();
 }
 
+namespace
+{
+/// The events already in Xlib's queue (reads nothing from the connection) and the connection's
+/// descriptor; no events when the display is gone.
+int QueuedEvents(::Display* display, int& fd)
+{
+    if (display == nullptr || DisplayConnection::IsLost())
+        return 0;
+    auto* x11 = juce::X11Symbols::getInstance();
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    fd = x11->xConnectionNumber(display);
+    return x11->xEventsQueued(display, QueuedAlready);
+}
+} // namespace
+
 bool DisplayConnection::DispatchQueuedEvents()
 {
-    ::Display* display = ToolkitDisplay();
-    if (display == nullptr || IsLost())
-        return false;
-    auto* x11 = juce::X11Symbols::getInstance();
-    int queued = 0;
     int fd = -1;
-    {
-        juce::XWindowSystemUtilities::ScopedXLock lock;
-        // The queue's length as it is: reads nothing from the connection.
-        queued = x11->xEventsQueued(display, QueuedAlready);
-        fd = x11->xConnectionNumber(display);
-    }
-    if (queued <= 0)
+    if (QueuedEvents(ToolkitDisplay(), fd) <= 0)
         return false;
     juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(fd);
     return true;
+}
+
+bool DisplayConnection::HasQueuedEvents()
+{
+    int fd = -1;
+    return QueuedEvents(ToolkitDisplay(), fd) > 0;
 }
 
 namespace

@@ -44,6 +44,9 @@ public:
     /// queue, and the descriptor that would wake the event loop for them is then unreadable:
     /// they wait for the next event otherwise. Message thread.
     static bool DispatchQueuedEvents();
+    /// Whether Xlib's queue holds events that DispatchQueuedEvents would dispatch (reads nothing
+    /// from the connection). Message thread.
+    static bool HasQueuedEvents();
     /// Makes a frame the background of `parent`'s child windows that cover it whole (an OpenGL
     /// context's window): the X server then shows that frame by itself whenever the window
     /// becomes visible (a host may show its own window only after the editor is in it), until

@@ -182,6 +182,7 @@ tresult PLUGIN_API JucedBaseView::attached(void* parent, FIDString type)
         return kResultFalse;
     }
     KLOG("gui", kLogNotice, "In : ", "JucedBaseView::attached");
+    mMayMoveMouse = mOwner != nullptr && MaySynthesiseMouseMoves(mOwner->GetEditorHostName());
     if (Platform::DisplayConnection::IsLost())
     {
         KLOG("gui", kLogError, "JucedBaseView::attached: the connection to the X display is lost.");
@@ -477,9 +478,22 @@ void JucedBaseView::OnWindowClock()
     if (now - mLastTickMs + kWindowClockSlackMs < static_cast<juce::uint32>(kViewTimerMs))
         return;
     mLastTickMs = now;
-    // Posted, not run here: the clock's round goes on to the window's repaints after this, and a
+    // An idle view's tick changes nothing: it is posted only when it has something to do, and
+    // then not run here, as the clock's round goes on to the window's repaints after this and a
     // tick may close the view and its window.
-    triggerAsyncUpdate();
+    if (TickHasWork())
+        triggerAsyncUpdate();
+}
+
+bool JucedBaseView::TickHasWork() const
+{
+    if (IsHostWindowVisible() != mWindowVisible.load() || HasHostWindowFocus() != mWindowFocused.load())
+        return true;
+    if (Platform::DisplayConnection::HasQueuedEvents())
+        return true;
+    if (const auto* viewComp = GetViewComp(); viewComp != nullptr && viewComp->SizeRefreshDue())
+        return true;
+    return mMayMoveMouse.load();
 }
 
 void JucedBaseView::handleAsyncUpdate()

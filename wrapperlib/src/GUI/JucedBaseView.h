@@ -152,9 +152,13 @@ private:
     /// The view's own timer: the tick while the view has no window's clock to ride.
     void timerCallback() override;
     /// A round of the window's repaint clock: the tick, once its period has passed since the
-    /// last, is posted from there (the round is the toolkit's timer thread's wake that the window
-    /// costs anyway); the view's own timer stops.
+    /// last and when it has something to do, is posted from there (the round is the toolkit's
+    /// timer thread's wake that the window costs anyway); the view's own timer stops.
     void OnWindowClock();
+    /// Whether a tick now would change or tell anything: the visibility or the focus changed,
+    /// events wait in Xlib's queue, the root's size refresh is due, or the host may need mouse
+    /// moves. Reads only: asked in the window clock's round.
+    bool TickHasWork() const;
     /// The posted tick, run outside the window's clock (the tick may close the view).
     void handleAsyncUpdate() override;
     /// The tick's work: visibility, focus, queued X events, the root's size refresh, mouse moves.
@@ -196,6 +200,9 @@ private:
     std::string mVersionError;
     std::atomic<bool> mWindowVisible {true};
     std::atomic<bool> mWindowFocused {true};
+    /// The host name (taken when the view is attached) is one under which the tick may synthesise
+    /// mouse moves.
+    std::atomic<bool> mMayMoveMouse {false};
     ComputerKeyboard mKeyboard;
     GlobalMouseHandler mMouseHandler;
     std::optional<juce::Point<float>> mLastMousePosition;

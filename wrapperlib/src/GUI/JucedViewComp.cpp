@@ -171,21 +171,37 @@ void JucedViewComp::RefreshSizeOnTick()
     Guarded("RefreshSize", [this] { RefreshSize(); });
 }
 
+float JucedViewComp::DisplayScaleNow() const
+{
+    if (mBaseView == nullptr)
+        return mDisplayScale;
+    const auto topLeft = localPointToGlobal(juce::Point<int>());
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(topLeft);
+    return display != nullptr ? static_cast<float>(display->scale) : mDisplayScale;
+}
+
+int JucedViewComp::HeightLimitNow() const
+{
+    const int requested = mRequestedHeight > 0 ? mRequestedHeight : getHeight();
+    return std::min(requested, GetSpaceBelowOnScreen());
+}
+
+bool JucedViewComp::SizeRefreshDue() const
+{
+    if (mSizeRefresh || mRepaintOnRefresh || IsNksHost())
+        return true;
+    if (DisplayScaleNow() != mDisplayScale)
+        return true;
+    return (HeightLimitNow() > getHeight()) != mOptimisable;
+}
+
 void JucedViewComp::RefreshSize()
 {
     // A display with another scale lays the GUI out again.
-    if (mBaseView != nullptr)
+    if (const float scale = DisplayScaleNow(); scale != mDisplayScale)
     {
-        const auto topLeft = localPointToGlobal(juce::Point<int>());
-        if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(topLeft))
-        {
-            const float scale = static_cast<float>(display->scale);
-            if (scale != mDisplayScale)
-            {
-                mDisplayScale = scale;
-                mBaseView->PropagateLayout();
-            }
-        }
+        mDisplayScale = scale;
+        mBaseView->PropagateLayout();
     }
     // Under an NKS host the height follows the screen space below the editor, never below 500.
     if (IsNksHost())
@@ -205,8 +221,7 @@ void JucedViewComp::RefreshSize()
             repaint();
         }
     }
-    const int requested = mRequestedHeight > 0 ? mRequestedHeight : getHeight();
-    const int limit = std::min(requested, GetSpaceBelowOnScreen());
+    const int limit = HeightLimitNow();
     const bool optimisable = limit > getHeight();
     if (optimisable != mOptimisable)
     {

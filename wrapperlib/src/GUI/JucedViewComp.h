@@ -43,6 +43,11 @@ public:
     /// RefreshSize from the editor view's tick: slots of the layout run from it, and a failure is
     /// logged, never unwinding into the tick.
     void RefreshSizeOnTick();
+    /// Whether RefreshSize would change or tell anything now (a new display scale, a height
+    /// limit or size refresh to apply, a change of whether the size can be optimised, a repaint
+    /// asked on each refresh, or an NKS host, whose screen space is followed each time); reads
+    /// only, so the editor view's window clock may ask it in its own round.
+    bool SizeRefreshDue() const;
     /// The requested height (the layout's own height before screen limits).
     void SetRequestedHeight(int height) { mRequestedHeight = height; }
     int GetRequestedHeight() const { return mRequestedHeight; }
@@ -91,6 +96,10 @@ private:
     void RegisterSignalsAndSlots();
     /// The builder of the view the root sits in runs under an NKS host.
     bool IsNksHost() const;
+    /// The scale of the display the root is on (the last one taken when there is none).
+    float DisplayScaleNow() const;
+    /// The height the root may take: its requested height within the space below it on screen.
+    int HeightLimitNow() const;
     bool DispatchKey(const juce::KeyPress& key);
     void OpenAudioSettings();
     void OpenAbout();

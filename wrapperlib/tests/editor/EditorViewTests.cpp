@@ -606,6 +606,56 @@ TEST(JucedBaseView, AViewInTheHostWindowTicksOnItsWindowsClockWithNoTimerOfItsOw
     session.Close();
 }
 
+// An idle view in the host's window gives its tick nothing to do (visibility and focus as they
+// were, no X event waiting in Xlib's queue, no size refresh due): the window's clock then posts
+// no tick, each of which would be one more message through the toolkit's queue, ten a second.
+// Under a host name whose hosts may need synthesised mouse moves the tick still runs every
+// period, and what the tick serves still follows (hiding the view is told to the owner). The
+// tick asks the host name each time it runs.
+TEST(JucedBaseView, AnIdleViewInTheHostWindowPostsNoTickWhenItHasNothingToDo)
+{
+    if (!EditorTests::PrepareDisplay())
+        GTEST_SKIP() << "no X display";
+    struct Case
+    {
+        const char* hostName;
+        int fewest;
+        int most;
+    };
+    for (const Case& c : {Case {"qnx-testhost", 0, 0}, Case {"VST3-AU Wrapper", 5, 12}})
+    {
+        SCOPED_TRACE(c.hostName);
+        EditorSession session;
+        FakeFrame frame;
+        std::atomic<int> ticks {0};
+        EXPECT_TRUE(session.messageThread->CallSync([&] {
+            session.owner.hostName = c.hostName;
+            session.owner.onHostNameAsked = [&ticks] { ++ticks; };
+        }));
+        std::thread hostUi([&] {
+            auto* view = session.view;
+            view->setFrame(&frame);
+            ASSERT_EQ(view->attached(session.HostWindowId(), kPlatformTypeX11EmbedWindowID), kResultOk);
+            // The first ticks take the window's size, visibility and focus.
+            frame.RunFor(500);
+            const int before = ticks;
+            // 1 s at 10 ticks a second.
+            frame.RunFor(1000);
+            EXPECT_GE(ticks - before, c.fewest) << "ticks run in 1 s of an idle view";
+            EXPECT_LE(ticks - before, c.most) << "ticks run in 1 s of an idle view";
+            view->setVisible(false);
+            frame.RunFor(500);
+            EXPECT_FALSE(view->IsWindowVisible());
+            ASSERT_FALSE(session.owner.visibility.empty());
+            EXPECT_FALSE(session.owner.visibility.back());
+            EXPECT_EQ(view->removed(), kResultOk);
+        });
+        hostUi.join();
+        EXPECT_TRUE(session.messageThread->CallSync([&] { session.owner.onHostNameAsked = nullptr; }));
+        session.Close();
+    }
+}
+
 TEST(JucedBaseView, TheRootsSizeUpdaterRunsInTheSameRoundOfTimersAsTheViewsTick)
 {
     // Both run every 100 ms (the size refresh is now part of the tick): the toolkit's timer
