@@ -308,6 +308,7 @@ TEST(PresetArchive, OneReaderReadsTextAfterTextAsEachReadOnItsOwnWould)
         return std::make_pair(answer, preset);
     };
     PresetTextReader reader;
+    PresetTextReader inPlace; // reads each text into a new record, after what it read before
     for (int round = 0; round < 2; ++round)
         for (std::size_t i = 0; i < texts.size(); ++i)
         {
@@ -320,6 +321,27 @@ TEST(PresetArchive, OneReaderReadsTextAfterTextAsEachReadOnItsOwnWould)
             EXPECT_EQ(inTurn.second.mId.mMetadata, alone.second.mId.mMetadata);
             EXPECT_EQ(inTurn.second.mValues, alone.second.mValues);
             EXPECT_EQ(inTurn.second.mTextValues, alone.second.mTextValues);
+            // Read into a new record in place: the same answer, and when it reads the same record
+            // (after a failure its record is dropped).
+            PresetData made;
+            std::string answer;
+            try
+            {
+                answer = "read, version " + std::to_string(inPlace.ReadIntoNew(made, text));
+            }
+            catch (const std::exception& e)
+            {
+                answer = std::string("failed: ") + e.what();
+            }
+            EXPECT_EQ(answer, alone.first);
+            if (answer.rfind("read", 0) == 0)
+            {
+                EXPECT_EQ(made.mId, alone.second.mId);
+                EXPECT_EQ(made.mId.mMetadata, alone.second.mId.mMetadata);
+                EXPECT_EQ(made.mValues, alone.second.mValues);
+                EXPECT_EQ(made.mTextValues, alone.second.mTextValues);
+                EXPECT_EQ(made.mChildren, alone.second.mChildren);
+            }
         }
     PresetData read;
     reader.Read(read, lead);

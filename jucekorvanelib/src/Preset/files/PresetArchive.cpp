@@ -251,13 +251,20 @@ std::string WritePresetDataToString(PresetData& preset)
     return os.str();
 }
 
+/// Reads one archived preset into `preset` in place (left with part of the text on a throw).
+static unsigned int LoadPresetData(PresetData& preset, std::istream& is, std::size_t inputSize)
+{
+    PresetTextIArchive archive(is, inputSize);
+    archive >> preset;
+    return archive.GetHighestRecordVersion();
+}
+
 unsigned int ReadPresetDataFromStream(PresetData& preset, std::istream& is, std::size_t inputSize)
 {
     PresetData read;
-    PresetTextIArchive archive(is, inputSize);
-    archive >> read;
+    const unsigned int version = LoadPresetData(read, is, inputSize);
     preset = std::move(read);
-    return archive.GetHighestRecordVersion();
+    return version;
 }
 
 unsigned int ReadPresetDataFromString(PresetData& preset, const std::string& text)
@@ -311,6 +318,13 @@ unsigned int PresetTextReader::Read(PresetData& preset, std::string_view text)
     mBuffer->Set(text);
     mStream.clear(); // a failure of the text before is no failure of this one
     return ReadPresetDataFromStream(preset, mStream, text.size());
+}
+
+unsigned int PresetTextReader::ReadIntoNew(PresetData& made, std::string_view text)
+{
+    mBuffer->Set(text);
+    mStream.clear(); // a failure of the text before is no failure of this one
+    return LoadPresetData(made, mStream, text.size());
 }
 
 /// The archive body of a preset manager: its state and nothing else. (Outside an unnamed

@@ -50,6 +50,10 @@ public:
 
     /// ReadPresetDataFromString of `text` (read in place: it must live until the call returns).
     unsigned int Read(PresetData& preset, std::string_view text);
+    /// Read of `text` into a record as default-made (`made`), in place: no second record is read
+    /// and moved into it (a record's members moved a second time per file of a scan). Answers and
+    /// fails as Read does; after a failure `made` holds part of the text and is to be dropped.
+    unsigned int ReadIntoNew(PresetData& made, std::string_view text);
 
 private:
     class TextBuffer;

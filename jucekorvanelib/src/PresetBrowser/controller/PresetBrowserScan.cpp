@@ -557,7 +557,7 @@ bool PresetBrowserController::ReadPresetIdForScan(ScanVocabulary& vocabulary, co
             throw std::runtime_error(contents.error);
         PresetData whole;
         if (access != nullptr && access->mReader != nullptr)
-            access->mReader->Read(whole, contents.bytes);
+            access->mReader->ReadIntoNew(whole, contents.bytes); // `whole` is dropped on a throw
         else
             ReadPresetDataFromString(whole, contents.bytes);
         id = std::move(whole.mId);

@@ -94,29 +94,35 @@ int64_t VariationKeyOf(PresetDatabase& database, const LookupKeys& keys, int32_t
     return key;
 }
 
-/// The values of a preset row in the column order of kPresetRowColumns.
+/// The values of a preset row in the column order of kPresetRowColumns. Each value is made in
+/// its place in the vector: a vector made from a braced list copies every value of the list
+/// again (the name, the comment and the path a second time, per row of a scan).
 std::vector<SqlValue> PresetRowValues(PresetDatabase& database, const PresetDataId& id, const std::string& path,
                                       const LookupKeys& keys, int64_t lastWrite, bool hidden)
 {
+    constexpr std::size_t kColumns = 18;
     const int64_t type = KeyIn(keys.mTypesV2, id.mType);
-    return {id.mName,
-            type,
-            KeyIn(keys.mSubtypes, std::make_pair(id.mSubtype, type)),
-            int64_t {id.mInstrumentId},
-            KeyIn(keys.mSoundDesigners, id.mSoundDesigner),
-            KeyIn(keys.mPacks, std::make_pair(id.mPackName, id.mIsFactory)),
-            id.mComment,
-            path,
-            std::to_string(lastWrite),
-            int64_t {id.mIsLiked ? 1 : 0},
-            VariationKeyOf(database, keys, id.mVariationIdx, id.mInstrumentId),
-            int64_t {id.mMode},
-            int64_t {id.mInstrumentPart1},
-            int64_t {id.mInstrumentPart2},
-            VariationKeyOf(database, keys, id.mInstrumentPart1VariationIdx, id.mInstrumentPart1),
-            VariationKeyOf(database, keys, id.mInstrumentPart2VariationIdx, id.mInstrumentPart2),
-            int64_t {hidden ? 1 : 0},
-            KeyIn(keys.mArtists, id.mArtist)};
+    std::vector<SqlValue> values;
+    values.reserve(kColumns + 1); // an update binds the row's key after them
+    values.emplace_back(id.mName);
+    values.emplace_back(type);
+    values.emplace_back(KeyIn(keys.mSubtypes, std::make_pair(id.mSubtype, type)));
+    values.emplace_back(int64_t {id.mInstrumentId});
+    values.emplace_back(KeyIn(keys.mSoundDesigners, id.mSoundDesigner));
+    values.emplace_back(KeyIn(keys.mPacks, std::make_pair(id.mPackName, id.mIsFactory)));
+    values.emplace_back(id.mComment);
+    values.emplace_back(path);
+    values.emplace_back(std::to_string(lastWrite));
+    values.emplace_back(int64_t {id.mIsLiked ? 1 : 0});
+    values.emplace_back(VariationKeyOf(database, keys, id.mVariationIdx, id.mInstrumentId));
+    values.emplace_back(int64_t {id.mMode});
+    values.emplace_back(int64_t {id.mInstrumentPart1});
+    values.emplace_back(int64_t {id.mInstrumentPart2});
+    values.emplace_back(VariationKeyOf(database, keys, id.mInstrumentPart1VariationIdx, id.mInstrumentPart1));
+    values.emplace_back(VariationKeyOf(database, keys, id.mInstrumentPart2VariationIdx, id.mInstrumentPart2));
+    values.emplace_back(int64_t {hidden ? 1 : 0});
+    values.emplace_back(KeyIn(keys.mArtists, id.mArtist));
+    return values;
 }
 
 constexpr const char* kPresetRowColumns =
