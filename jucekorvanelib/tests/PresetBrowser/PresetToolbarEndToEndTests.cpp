@@ -357,6 +357,34 @@ TEST_F(PresetToolbar, SaveAsWritesTheFileAndItsRowAndAsksBeforeOverwriting)
     Click(*Messages()->GetButton(0));
     EXPECT_EQ(saved, 2);
     EXPECT_FALSE(form->isVisible());
+
+    // A listener whose save is good only until the form closes (the librarian's save into a
+    // slot) hears the confirmed overwrite before the close, and the question's cancel closes
+    // nothing: the form comes back.
+    struct OneShotListener : SavePopupListener
+    {
+        void PopupSaveOk(const PresetDataId&, bool) override { told.push_back(open ? "save" : "save after close"); }
+        void PopupSaveClose() override
+        {
+            told.push_back("close");
+            open = false;
+        }
+        bool open = true;
+        std::vector<std::string> told;
+    } oneShot;
+    PresetDataId again = MakeId("MyBank", "E2E Pad", "Pad", "Ambient Pad", "Ada");
+    form->Show(again, &oneShot, 0);
+    form->Open();
+    form->GetNameBox()->SetTextBoxText("E2E Pad");
+    form->GetPackSelector()->SetText("MyBank");
+    Click(*form->GetOkButton());
+    ASSERT_TRUE(Messages()->isVisible());
+    Click(*Messages()->GetButton(1));
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(oneShot.told.empty());
+    Click(*form->GetOkButton());
+    Click(*Messages()->GetButton(0));
+    EXPECT_EQ(oneShot.told, (std::vector<std::string> {"save", "close"}));
 }
 
 // After Save As the list selects the new preset's row, as a load or an import selects its own, also

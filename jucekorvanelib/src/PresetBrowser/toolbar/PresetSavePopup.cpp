@@ -383,9 +383,17 @@ void PresetSavePopup::OnSave()
 
 void PresetSavePopup::Confirm(const std::string& title, const std::string& message)
 {
-    Close();
+    // The form steps aside for the question, its save still to come: the listener hears of its
+    // close only once the question is answered (a librarian's save into a slot drops its pending
+    // write when told the form closed, and the confirmed overwrite then wrote nothing).
+    ATopLevelComponent::Close();
+    LockTypeText();
     if (mMessagePopup == nullptr)
+    {
+        if (mListener != nullptr)
+            mListener->PopupSaveClose();
         return;
+    }
     mMessagePopup->Reset();
     mMessagePopup->SetTitle(title);
     mMessagePopup->SetMessage(message);
@@ -402,7 +410,10 @@ bool PresetSavePopup::OnOverwriteConfirmed()
         return true;
     const PresetDataId id = BuildPresetDataId();
     if (mListener != nullptr)
+    {
         mListener->PopupSaveOk(id, true);
+        mListener->PopupSaveClose();
+    }
     return true;
 }
 
