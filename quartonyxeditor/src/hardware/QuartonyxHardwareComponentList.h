@@ -69,8 +69,8 @@ public:
         "The Quartonyx did not answer: whether its memory changed as asked is not known, and its slots may still "
         "hold what they held before. Try again once it answers.";
     static constexpr const char* kUnansweredLoadMessage =
-        "The Quartonyx did not load the selected preset: the panel keeps the sound it had. Try again once it "
-        "answers.";
+        "The Quartonyx did not send the selected preset in time: the panel keeps the sound it had until the "
+        "preset arrives. Try again if it does not.";
     static constexpr const char* kUnsentLoadMessage =
         "The selected preset could not be asked of the Quartonyx: the panel keeps the sound it had.";
     static constexpr const char* kUnansweredUnchangedMessage =
