@@ -12,7 +12,7 @@ set -euo pipefail
 e2e_start "$@"
 new="$(project_file "$work/data" "Menu Renamed")"
 XDG_DATA_HOME="$work/data" "$host" "$bundle" "${synth_ready[@]}" "${librarian_open[@]}" "${new_project[@]}" \
-  right-drag 878,819 0,0 expect-popup wait 300 click 660,842 "${popup_shown[@]}" expect-no-popup \
+  right-drag 878,819 0,0 "${menu_ready[@]}" click 660,842 "${popup_shown[@]}" expect-no-popup \
   mark-screen key ctrl+a type "Menu Renamed" key return "${popup_gone[@]}" expect-changed 696,52,200,22 \
   expect-file-line "$new" '"name":"Page 8"' editor renamed.png close-editor
 echo "librarian_rename_from_menu: the keys typed at once named the project"

@@ -105,7 +105,7 @@ mkdir -p "$menu"
 mconfig="$menu/data/Korvane/MIDI/plugin.prefmidi.xml"
 XDG_DATA_HOME="$menu/data" "$host" "$bundle" click 816,20 expect-pixel 380,474=5B2E8E \
   click 650,695 expect-pixel 700,695=4A505C \
-  click 563,631 expect-popup wait 300 click 600,690 expect-no-popup expect-pixel 640,760=2D323B \
+  click 563,631 "${menu_ready[@]}" click 600,690 expect-no-popup expect-pixel 640,760=2D323B \
   type Menu key return expect-not-pixel 640,760=2D323B editor menu-saved.png \
   close-editor > "$menu/run.txt" 2>&1 || { cat "$menu/run.txt" >&2; fail "the form from the menu's click failed"; }
 grep -q '<midiconfig name="Menu" factory="0"' "$mconfig" \
