@@ -189,21 +189,16 @@ public:
     template <class Answer>
     bool LacksHostWord(Answer&& answer) const
     {
-        for (uint32_t w = 0; w < kWords; ++w)
-        {
-            uint64_t pending = mWordsPending[w].load(std::memory_order_acquire);
-            while (pending != 0)
-            {
-                const uint32_t id = w * 64 + static_cast<uint32_t>(__builtin_ctzll(pending));
-                pending &= pending - 1;
-                const uint64_t word = mHostWords[id].load(std::memory_order_acquire);
-                // The host's copy of the value the plug-in replaced is no word it lacks (HeldNow).
-                if ((word & kWaiting) != 0 && word != mReplaced[id].load(std::memory_order_acquire)
-                    && word != (kWaiting | FloatBits(static_cast<float>(answer(id)))))
-                    return true;
-            }
-        }
-        return false;
+        bool lacks = false;
+        ForEachPendingWord([&](uint32_t id) {
+            if (lacks)
+                return;
+            const uint64_t word = mHostWords[id].load(std::memory_order_acquire);
+            // The host's copy of the value the plug-in replaced is no word it lacks (HeldNow).
+            lacks = (word & kWaiting) != 0 && word != mReplaced[id].load(std::memory_order_acquire)
+                    && word != (kWaiting | FloatBits(static_cast<float>(answer(id))));
+        });
+        return lacks;
     }
 
 private:
