@@ -525,6 +525,88 @@ TEST(FilterItemNamesSnapshot, AChangeLeavesTheSnapshotAViewHoldsAsItWas)
     }
 }
 
+// The available names answer a look-up as the ordered set they hold, after every change, in a
+// copy whose source then changes or goes, and in what a move leaves on either side.
+TEST(FilterNameSetLookUp, EveryChangeAnswersAsTheOrderedSetItHolds)
+{
+    using Names = std::set<std::string>;
+    struct Case
+    {
+        const char* what;
+        std::function<FilterNameSet()> make;
+        Names expected;
+    };
+    const std::vector<Case> cases {
+        {"listed", [] { return FilterNameSet {"Bass", "Lead", "Pad"}; }, {"Bass", "Lead", "Pad"}},
+        {"a new name added", [] {
+             FilterNameSet names {"Bass", "Lead"};
+             EXPECT_TRUE(names.insert("Pad"));
+             return names;
+         }, {"Bass", "Lead", "Pad"}},
+        {"a name there added", [] {
+             FilterNameSet names {"Bass", "Lead"};
+             EXPECT_FALSE(names.insert("Lead"));
+             return names;
+         }, {"Bass", "Lead"}},
+        {"a name erased, one not there", [] {
+             FilterNameSet names {"Bass", "Lead", "Pad"};
+             EXPECT_EQ(names.erase("Lead"), 1u);
+             EXPECT_EQ(names.erase("Keys"), 0u);
+             return names;
+         }, {"Bass", "Pad"}},
+        {"cleared and refilled", [] {
+             FilterNameSet names {"Bass", "Lead"};
+             names.clear();
+             names.insert("Keys");
+             return names;
+         }, {"Keys"}},
+        {"a set assigned", [] {
+             FilterNameSet names {"Bass"};
+             names = Names {"Keys", "Pad"};
+             return names;
+         }, {"Keys", "Pad"}},
+        {"a copy whose source was emptied and refilled", [] {
+             auto source = std::make_unique<FilterNameSet>(FilterNameSet {"Bass", "Lead", "Pad"});
+             FilterNameSet copy(*source);
+             source->clear();
+             *source = Names {"Bask", "Leaf", "Pat"}; // nodes of the same size, taken again
+             source.reset();
+             return copy;
+         }, {"Bass", "Lead", "Pad"}},
+        {"a copy assigned, its source then changed", [] {
+             FilterNameSet source {"Bass", "Lead"};
+             FilterNameSet copy {"Keys"};
+             copy = source;
+             source.erase("Bass");
+             source.insert("Bask");
+             return copy;
+         }, {"Bass", "Lead"}},
+        {"moved into", [] {
+             FilterNameSet source {"Bass", "Lead"};
+             FilterNameSet moved(std::move(source));
+             FilterNameSet other {"Keys"};
+             other = std::move(moved);
+             return other;
+         }, {"Bass", "Lead"}},
+        {"what a move leaves behind", [] {
+             FilterNameSet source {"Bass", "Lead"};
+             FilterNameSet moved(std::move(source));
+             source.insert("Pad");
+             return source;
+         }, {"Pad"}},
+    };
+    const std::vector<std::string> probes {"Bass", "Bask", "Keys", "Lead", "Leaf", "Pad", "Pat", ""};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const FilterNameSet names = c.make();
+        EXPECT_EQ(names, c.expected);
+        EXPECT_EQ(names.size(), c.expected.size());
+        for (const std::string& probe : probes)
+            EXPECT_EQ(names.count(probe), c.expected.count(probe)) << probe;
+    }
+}
+
 // The bound lists that read their items by index keep a component for every item.
 TEST_F(BoundListInAViewport, BoundListsReadByIndexKeepAComponentForEveryItem)
 {

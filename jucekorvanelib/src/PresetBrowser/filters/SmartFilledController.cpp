@@ -322,7 +322,7 @@ void SmartFilledController::SetAvailableItems(const std::set<std::string>& names
 
 void SmartFilledController::RebuildAvailableItems(const std::vector<std::string>& names)
 {
-    mAvailableItems = std::set<std::string>(names.begin(), names.end());
+    mAvailableItems = FilterNameSet::Names(names.begin(), names.end());
     if (mHasAllItem)
         mAvailableItems.insert(kAllItemName);
     UpdateViews();

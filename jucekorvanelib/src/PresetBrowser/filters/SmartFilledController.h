@@ -6,6 +6,7 @@
 
 #include "PresetBrowser/database/PresetSql.h"
 #include "PresetBrowser/filters/FilterItemNames.h"
+#include "PresetBrowser/filters/FilterNameSet.h"
 
 #include <cstdint>
 #include <functional>
@@ -162,7 +163,9 @@ public:
     /// which keeps the snapshot the views were handed as it was.
     FilterItemNames mItems;
     std::set<std::string> mSelectedItems;
-    std::set<std::string> mAvailableItems;
+    /// The names that still match the other filters; every change of them goes through
+    /// FilterNameSet, which keeps its hashed look-up as one with them.
+    FilterNameSet mAvailableItems;
     std::map<std::string, std::string> mDescriptions;
 
 protected:
