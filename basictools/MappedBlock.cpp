@@ -15,6 +15,16 @@ void* MapBlock(std::size_t bytes)
     return block;
 }
 
+void* MapBlockWipedOnFork(std::size_t bytes)
+{
+    void* block = MapBlock(bytes);
+#ifdef MADV_WIPEONFORK
+    // Advice only: a system without it shares the block with a child as any other memory.
+    ::madvise(block, std::max<std::size_t>(bytes, 1), MADV_WIPEONFORK);
+#endif
+    return block;
+}
+
 void UnmapBlock(void* block, std::size_t bytes) noexcept
 {
     if (block != nullptr)

@@ -17,8 +17,16 @@ namespace Korvane
 /// `bytes` (at least 1) of zeroed memory mapped for the caller alone, on a page of its own;
 /// std::bad_alloc when the system gives none.
 void* MapBlock(std::size_t bytes);
-/// Gives back a block from MapBlock of that size.
+/// Gives back a block from MapBlock (or MapBlockWipedOnFork) of that size.
 void UnmapBlock(void* block, std::size_t bytes) noexcept;
+/// A block as MapBlock's that a child the process forks finds zeroed rather than shared. After a
+/// fork every page the parent shares with the child is copied at the parent's first write to it
+/// (a fault of some microseconds each); a block whose pages a thread meets one after the other
+/// (a ring) would pay one such copy per page, long after the fork: this one pays none. The child
+/// (a host's or a toolkit's helper about to run another program) gets zeros, so a block made
+/// this way holds state whose zero is valid. Where the system cannot tell the block apart (no
+/// such advice), it is shared as any other.
+void* MapBlockWipedOnFork(std::size_t bytes);
 
 /// An allocator whose every block is one of MapBlock's: for large blocks only (each takes whole
 /// pages).
@@ -51,6 +59,17 @@ struct MappedObject
 {
     static void* operator new(std::size_t bytes) { return MapBlock(bytes); }
     static void* operator new(std::size_t bytes, std::align_val_t) { return MapBlock(bytes); }
+    static void operator delete(void* block, std::size_t bytes) noexcept { UnmapBlock(block, bytes); }
+    static void operator delete(void* block, std::size_t bytes, std::align_val_t) noexcept { UnmapBlock(block, bytes); }
+};
+
+/// The allocation functions of a class whose objects are made with `new` in blocks of
+/// MapBlockWipedOnFork's (a forked child finds them zeroed: their zero must be a valid state).
+/// Objects made otherwise (on the stack, as members) are ordinary memory.
+struct WipedOnForkObject
+{
+    static void* operator new(std::size_t bytes) { return MapBlockWipedOnFork(bytes); }
+    static void* operator new(std::size_t bytes, std::align_val_t) { return MapBlockWipedOnFork(bytes); }
     static void operator delete(void* block, std::size_t bytes) noexcept { UnmapBlock(block, bytes); }
     static void operator delete(void* block, std::size_t bytes, std::align_val_t) noexcept { UnmapBlock(block, bytes); }
 };

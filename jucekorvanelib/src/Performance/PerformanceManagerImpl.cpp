@@ -160,11 +160,10 @@ void PerformanceManagerImpl::SetStatisticsEnabled(bool enabled)
 }
 
 QNX_AUDIO_BLOCK_CODE
-void PerformanceManagerImpl::WakeWorkerIfResting()
+void PerformanceManagerImpl::WakeWorkerIfResting(std::atomic<bool>& resting)
 {
     // The point is stored before the mark is read (see PerformanceManagersThread::EnterRest).
     std::atomic_thread_fence(std::memory_order_seq_cst);
-    std::atomic<bool>& resting = WorkerRestingMark();
     if (resting.load(std::memory_order_relaxed) && resting.exchange(false))
         PerformanceManagersThread::GetInstance().Wake();
 }
@@ -192,27 +191,27 @@ void PerformanceManagerImpl::WakeWorkerForHalfQueue(bool& told)
 QNX_AUDIO_BLOCK_REST
 bool PerformanceManagerImpl::PushAudioStatistics(const AudioStatistics& point)
 {
-    return PushAudio(this, point);
+    return PushAudio(mAudioQueue.get(), point);
 }
 
 QNX_AUDIO_BLOCK_CODE
 bool PerformanceManagerImpl::PushAudio(void* context, const AudioStatistics& point)
 {
-    auto* manager = static_cast<PerformanceManagerImpl*>(context);
-    const bool queued = manager->mAudioQueue.push(point);
-    manager->WakeWorkerIfResting();
+    auto& queue = *static_cast<Queue<AudioStatistics>*>(context);
+    const bool queued = queue.push(point);
+    WakeWorkerIfResting(queue.ProducersMark());
     // The worker may be waiting for as long as blocks of the newest rate take to fill half the
     // queue: blocks that come faster tell it themselves.
-    if (manager->mAudioQueue.ProducerSeesHalfFull())
-        manager->WakeWorkerForHalfQueue(manager->mAudioQueue.ProducersFlag());
-    else if (manager->mAudioQueue.ProducersFlag())
-        manager->mAudioQueue.ProducersFlag() = false;
+    if (queue.ProducerSeesHalfFull())
+        WakeWorkerForHalfQueue(queue.ProducersFlag());
+    else if (queue.ProducersFlag())
+        queue.ProducersFlag() = false;
     return queued;
 }
 
 IPerformanceManager::AudioPushFunction PerformanceManagerImpl::GetAudioPush(void** context)
 {
-    *context = this;
+    *context = mAudioQueue.get();
     return &PerformanceManagerImpl::PushAudio;
 }
 
@@ -256,12 +255,12 @@ bool PerformanceManagerImpl::PushRenderStatistics(const RenderStatistics& point)
         }
         mFirstPaintPending.store(false, std::memory_order_relaxed);
     }
-    const bool queued = mRenderQueue.push(point);
+    const bool queued = mRenderQueue->push(point);
     WakeWorkerIfResting();
-    if (mRenderQueue.ProducerSeesHalfFull())
-        WakeWorkerForHalfQueue(mRenderQueue.ProducersFlag());
-    else if (mRenderQueue.ProducersFlag())
-        mRenderQueue.ProducersFlag() = false;
+    if (mRenderQueue->ProducerSeesHalfFull())
+        WakeWorkerForHalfQueue(mRenderQueue->ProducersFlag());
+    else if (mRenderQueue->ProducersFlag())
+        mRenderQueue->ProducersFlag() = false;
     return queued;
 }
 
@@ -374,7 +373,7 @@ void PerformanceManagerImpl::ProcessQueues()
         mRenderRecording.reserve(kRecordingReserve);
 
     AudioStatistics newestAudio;
-    if (DrainQueue(mAudioQueue, mAudioHistory, mAudioRecording, recording, newestAudio) > 0)
+    if (DrainQueue(*mAudioQueue, mAudioHistory, mAudioRecording, recording, newestAudio) > 0)
     {
         // One second of blocks of the newest length; a block without samples keeps the capacity.
         const auto rate = static_cast<uint32_t>(newestAudio.sampleRate > 0.0f ? newestAudio.sampleRate : 0.0f);
@@ -387,7 +386,7 @@ void PerformanceManagerImpl::ProcessQueues()
             : 0.0;
     }
     RenderStatistics newestRender;
-    if (DrainQueue(mRenderQueue, mRenderHistory, mRenderRecording, recording, newestRender) > 0)
+    if (DrainQueue(*mRenderQueue, mRenderHistory, mRenderRecording, recording, newestRender) > 0)
     {
         mRenderSeen = true;
         mRenderIntervalMs = newestRender.frameInterval > 0.0f ? newestRender.frameInterval : 0.0;

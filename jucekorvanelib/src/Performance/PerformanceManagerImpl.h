@@ -9,6 +9,7 @@
 #include <PriorityInheritanceMutex.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -75,7 +76,7 @@ public:
                                            : (half <= kDrainPeriodMs ? kDrainPeriodMs : static_cast<int>(half));
     }
     /// Whether either queue holds points. The draining thread only.
-    bool HasQueuedPoints() const { return mAudioQueue.read_available() != 0 || mRenderQueue.read_available() != 0; }
+    bool HasQueuedPoints() const { return mAudioQueue->read_available() != 0 || mRenderQueue->read_available() != 0; }
     /// Recomputes the summaries of non-empty histories when statistics are enabled. Worker thread.
     virtual void UpdateStatistics();
     /// The worker marks its managers as it rests (and may clear the marks as it wakes); a
@@ -96,13 +97,15 @@ private:
     static bool PushAudio(void* context, const AudioStatistics& point);
     /// After work was handed over (a point queued, the statistics switched on): wakes a resting
     /// worker. Takes no lock (audio thread).
-    void WakeWorkerIfResting();
+    void WakeWorkerIfResting() { WakeWorkerIfResting(WorkerRestingMark()); }
+    /// Wakes the worker when the mark (in a queue's producer line) says it rests.
+    static void WakeWorkerIfResting(std::atomic<bool>& resting);
     /// Under the lock: what is queued moves into the histories (and the recording) before they are
     /// read or the recording changes, whenever the worker last came.
     void DrainBeforeReading() const;
     /// A producer that sees its queue half full wakes the worker, however long it meant to wait
     /// (once, until the producer sees the queue below half again: `told`, the producer's own).
-    void WakeWorkerForHalfQueue(bool& told);
+    static void WakeWorkerForHalfQueue(bool& told);
     template <typename Point>
     using Queue = PointQueue<Point, kQueueCapacity>;
 
@@ -114,12 +117,14 @@ private:
     /// The mark that the worker rests lies in the audio queue's producer line, which every audio
     /// block's push touches (and so does the audio producer's mark that it woke the worker for
     /// this filling of half the queue); the render producer reads the same mark.
-    std::atomic<bool>& WorkerRestingMark() { return mAudioQueue.ProducersMark(); }
-    Queue<AudioStatistics> mAudioQueue;
+    std::atomic<bool>& WorkerRestingMark() { return mAudioQueue->ProducersMark(); }
+    /// The queues, each a block of its own (see PointQueue); the audio block's push is handed the
+    /// audio queue itself, so it reads nothing of the manager.
+    const std::unique_ptr<Queue<AudioStatistics>> mAudioQueue = std::make_unique<Queue<AudioStatistics>>();
     boost::circular_buffer<AudioStatistics> mAudioHistory;
     AudioStatisticsSummary mAudioSummary {};
     std::vector<AudioStatistics> mAudioRecording;
-    Queue<RenderStatistics> mRenderQueue;
+    const std::unique_ptr<Queue<RenderStatistics>> mRenderQueue = std::make_unique<Queue<RenderStatistics>>();
     boost::circular_buffer<RenderStatistics> mRenderHistory;
     RenderStatisticsSummary mRenderSummary {};
     std::vector<RenderStatistics> mRenderRecording;

@@ -2,6 +2,8 @@
 // The performance manager's queue of points: one producer (the audio thread, the editor's
 // render probe), one consumer (the worker), fixed capacity, no lock and no allocation.
 
+#include <MappedBlock.h>
+
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -19,9 +21,13 @@ namespace Korvane::JuceKorvaneLib::Performance
 /// producer's line, and a ring line every second push; it reads the consumer's count again only
 /// when the ring looked full or half full. The consumer takes a point that waits in the staging
 /// slot from there (a reader that drains meets every point pushed before it), checking that the
-/// producer did not move on while it copied; the points leave in the order they came.
+/// producer did not move on while it copied; the points leave in the order they came. A queue made
+/// with `new` lies in memory a forked child finds zeroed (an empty queue): the producer walks the
+/// ring's pages one after the other, and each page shared with a child would cost the producer a
+/// copy at its first write after the fork (JUCE forks to ask the desktop's theme when a window
+/// opens; the audio thread then met a page copy every 128 blocks).
 template <typename Point, std::size_t Capacity>
-class PointQueue
+class PointQueue : public WipedOnForkObject
 {
     static_assert(std::is_trivially_copyable<Point>::value, "points are copied as bytes");
     static_assert(sizeof(Point) <= 32, "two points to a line");

@@ -27,6 +27,8 @@
 #include <sstream>
 #include <thread>
 #include <unistd.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 namespace Korvane::JuceKorvaneLib::Performance
 {
@@ -251,6 +253,42 @@ TEST(PerformanceQueue, APushWritesTheProducersLineAndEverySecondPushOneRingLine)
     EXPECT_EQ(std::set<std::size_t>(ringLines.begin(), ringLines.end()).size(), 3u) << "a line for each pair";
 }
 
+// After the process forks, the audio block's pushes walk the ring's pages without a copy of any:
+// a page the parent shares with a child is copied at the parent's first write to it, and a ring
+// met page by page paid one such fault every 128 blocks (the child here runs nothing, as one
+// that is about to run another program).
+TEST(PerformanceQueue, PushesAfterAForkTakeNoCopyOfTheRingsPages)
+{
+    auto manager = std::make_unique<PerformanceManagerImpl>(PerformanceManagerImpl::Drain::kByOwner);
+    void* context = nullptr;
+    const IPerformanceManager::AudioPushFunction push = manager->GetAudioPush(&context);
+    ASSERT_NE(push, nullptr);
+    constexpr std::size_t kPoints = PerformanceManagerImpl::kQueueCapacity - 64; // some 31 pages
+    const auto pushAll = [&] {
+        for (std::size_t i = 0; i < kPoints; ++i)
+            if (!push(context, Block(512)))
+                return false;
+        return true;
+    };
+    // Every page written once, then emptied: what follows meets written pages only.
+    ASSERT_TRUE(pushAll());
+    manager->ProcessQueues();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    rusage before {};
+    ASSERT_EQ(::getrusage(RUSAGE_THREAD, &before), 0);
+    const bool pushed = pushAll();
+    rusage after {};
+    ASSERT_EQ(::getrusage(RUSAGE_THREAD, &after), 0);
+    ASSERT_TRUE(pushed);
+    // The thread's own stack and the points' source may take a copy or two; the ring's pages none.
+    EXPECT_LE(after.ru_minflt - before.ru_minflt, 4) << "faults while pushing " << kPoints << " points";
+}
+
 TEST_F(PerformanceManagerTest, AFullQueueRefusesPointsUntilTheWorkerDrainsIt)
 {
     for (std::size_t i = 0; i < PerformanceManagerImpl::kQueueCapacity; ++i)
@@ -386,22 +424,28 @@ TEST_F(PerformanceManagerTest, AReaderMeetsTheBlockThatWaitsForItsPair)
 
 // An audio block's push writes one line of the manager (its count, the staged block, the
 // cleared mark that the worker rests), and every second block one line of the ring besides.
-TEST_F(PerformanceManagerTest, AnAudioBlocksPushWritesOneLineOfTheManagerAndEverySecondBlockAnother)
+TEST_F(PerformanceManagerTest, AnAudioBlocksPushWritesOneLineAndEverySecondBlockAnother)
 {
+    // What a push may write: the manager and the audio queue it is handed (a block of its own).
     void* context = nullptr;
     const auto push = mManager->GetAudioPush(&context);
-    const auto* bytes = reinterpret_cast<const unsigned char*>(mManager.get());
-    std::vector<unsigned char> before(sizeof(PerformanceManagerImpl));
+    using AudioQueue = PointQueue<AudioStatistics, PerformanceManagerImpl::kQueueCapacity>;
+    const std::vector<std::pair<const unsigned char*, std::size_t>> regions {
+        {reinterpret_cast<const unsigned char*>(mManager.get()), sizeof(PerformanceManagerImpl)},
+        {static_cast<const unsigned char*>(context), sizeof(AudioQueue)}};
+    std::vector<std::vector<unsigned char>> before(regions.size());
     std::size_t producer = 0;
     for (int i = 0; i < 4; ++i)
     {
         mManager->SetWorkerResting(true);
-        std::memcpy(before.data(), bytes, before.size());
+        for (std::size_t r = 0; r < regions.size(); ++r)
+            before[r].assign(regions[r].first, regions[r].first + regions[r].second);
         ASSERT_TRUE(push(context, Block(512, static_cast<float>(i + 1))));
         std::set<std::size_t> written;
-        for (std::size_t b = 0; b < before.size(); ++b)
-            if (bytes[b] != before[b])
-                written.insert((reinterpret_cast<std::uintptr_t>(bytes) + b) / 64);
+        for (std::size_t r = 0; r < regions.size(); ++r)
+            for (std::size_t b = 0; b < regions[r].second; ++b)
+                if (regions[r].first[b] != before[r][b])
+                    written.insert((reinterpret_cast<std::uintptr_t>(regions[r].first) + b) / 64);
         if (i == 0)
             producer = *written.begin();
         EXPECT_EQ(written.count(producer), 1u) << "block " << i;
