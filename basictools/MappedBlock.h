@@ -53,25 +53,22 @@ struct MappedAllocator
     }
 };
 
-/// The allocation functions of a large class (derive from it) whose objects are made with `new`
-/// (std::make_unique): each object is a block of MapBlock's, aligned to a page.
-struct MappedObject
+/// The allocation functions of a class whose objects are made with `new` (std::make_unique): each
+/// object is a block of `Map`'s, aligned to a page, given back with UnmapBlock.
+template <void* (*Map)(std::size_t)>
+struct MappedObjectFrom
 {
-    static void* operator new(std::size_t bytes) { return MapBlock(bytes); }
-    static void* operator new(std::size_t bytes, std::align_val_t) { return MapBlock(bytes); }
+    static void* operator new(std::size_t bytes) { return Map(bytes); }
+    static void* operator new(std::size_t bytes, std::align_val_t) { return Map(bytes); }
     static void operator delete(void* block, std::size_t bytes) noexcept { UnmapBlock(block, bytes); }
     static void operator delete(void* block, std::size_t bytes, std::align_val_t) noexcept { UnmapBlock(block, bytes); }
 };
 
-/// The allocation functions of a class whose objects are made with `new` in blocks of
-/// MapBlockWipedOnFork's (a forked child finds them zeroed: their zero must be a valid state).
-/// Objects made otherwise (on the stack, as members) are ordinary memory.
-struct WipedOnForkObject
-{
-    static void* operator new(std::size_t bytes) { return MapBlockWipedOnFork(bytes); }
-    static void* operator new(std::size_t bytes, std::align_val_t) { return MapBlockWipedOnFork(bytes); }
-    static void operator delete(void* block, std::size_t bytes) noexcept { UnmapBlock(block, bytes); }
-    static void operator delete(void* block, std::size_t bytes, std::align_val_t) noexcept { UnmapBlock(block, bytes); }
-};
+/// A large class (derive from it) whose every object is a block of MapBlock's.
+using MappedObject = MappedObjectFrom<MapBlock>;
+/// A class whose objects made with `new` are blocks of MapBlockWipedOnFork's (a forked child finds
+/// them zeroed: their zero must be a valid state). Objects made otherwise (on the stack, as
+/// members) are ordinary memory.
+using WipedOnForkObject = MappedObjectFrom<MapBlockWipedOnFork>;
 
 } // namespace Korvane
