@@ -125,8 +125,8 @@ private:
     /// After input or the opening (`step` names it for the log): the X server has handed the
     /// input over, the message loop's work has run out, then the input window (all of it with
     /// `wholeWindow`) has drawn what was pending. A wait that ends unmet is logged, not failed:
-    /// the step's checks tell what is missing.
-    void SettleAfter(const std::string& step, bool wholeWindow = false);
+    /// the step's checks tell what is missing. True when every wait was met.
+    bool SettleAfter(const std::string& step, bool wholeWindow = false);
     /// Before input (`step` names it): what the message loop has waiting (a timer that came due
     /// while the host ran a check) runs first, as a host's loop runs it between a person's
     /// actions. A wait that ends unmet is logged and the input goes.
@@ -149,6 +149,12 @@ private:
     /// expect-popup / expect-no-popup: waits until a pop-up window (a menu) shows over the
     /// editor, or until none does.
     bool WaitForPopup(bool shown);
+    /// click-in-menu: once a pop-up menu shows at (x, y), clicks there until it closes: the
+    /// toolkit's menu drops a button's release that comes too soon after it opened, and tells
+    /// nothing of when that time is over. Each click is handled before the menu is looked at
+    /// again, and the next goes only while the same menu still shows there; false when it still
+    /// shows at the end of the pixel wait.
+    bool ClickInMenu(int x, int y);
     /// Looks at the editor's picture until `done` holds for it or the pixel wait passes; false when
     /// it never held or the editor cannot be grabbed (`grabbed` false).
     bool WaitForPicture(const std::function<bool(const juce::Image&)>& done, bool& grabbed);

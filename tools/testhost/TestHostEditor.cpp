@@ -108,7 +108,7 @@ int TestHost::EditorCommandArgCount(const std::string& command)
         || command == "expect-pixel-now" || command == "expect-between" || command == "type" || command == "key"
         || command == "window" || command == "menu-item" || command == "hold" || command == "release" || command == "expect-not-pixel"
         || command == "pointer-move" || command == "pointer-down" || command == "pointer-up" || command == "expect-window"
-        || command == "expect-changed")
+        || command == "expect-changed" || command == "click-in-menu")
         return 1;
     return -1;
 }
@@ -197,6 +197,16 @@ bool TestHost::RunEditorCommand(const std::vector<std::string>& args, bool& hand
         return WaitForEditorClosed();
     if (command == "expect-popup" || command == "expect-no-popup")
         return WaitForPopup(command == "expect-popup");
+    if (command == "click-in-menu")
+    {
+        int x = 0, y = 0;
+        if (!ParsePoint(args[1], x, y))
+        {
+            mErr << command << ": expected <x>,<y>, got " << args[1] << "\n";
+            return false;
+        }
+        return ClickInMenu(x, y);
+    }
     if (command == "focus-away")
     {
         // The plug-in reads the focus change before any later input: the server queues its
@@ -816,6 +826,76 @@ bool TestHost::WaitForPopup(bool shown)
         return false;
     }
     mOut << "ok\t" << popups << " pop-up windows\n";
+    return true;
+}
+
+bool TestHost::ClickInMenu(int x, int y)
+{
+    if (!OpenEditor())
+        return false;
+    auto* peer = mEditorWindow->getPeer();
+    const std::vector<unsigned long> own {peer != nullptr ? reinterpret_cast<unsigned long>(peer->getNativeHandle()) : 0ul, mInputWindow};
+    const auto window = InputWindow();
+    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(kPixelWaitMs);
+    const auto look = [&](unsigned long& shown) {
+        if (window != 0 && X11PopupAt(window, x, y, own, shown))
+            return true;
+        mErr << "click-in-menu: no X display\n";
+        return false;
+    };
+    unsigned long menu = 0;
+    if (!look(menu))
+        return false;
+    while (menu == 0 && juce::Time::getMillisecondCounter() < deadline)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(kPixelPollMs);
+        if (!look(menu))
+            return false;
+    }
+    if (menu == 0)
+    {
+        mErr << "click-in-menu: no pop-up menu showed at " << x << "," << y << " after " << kPixelWaitMs << " ms\n";
+        return false;
+    }
+    // The menu takes no release of the button in its first moments (JUCE's menu window: a quarter
+    // second from its creation, on its own clock, with nothing shown when it is over): a click it
+    // dropped leaves it open, and the point is clicked again. A click goes only while this menu
+    // still shows at the point, looked at just before it: one that lands after the menu closed
+    // would click what lay under it. And the next goes only once the last one was handled (the
+    // input handed over, the message loop's work run out, the window's exposure drawn, which the
+    // toolkit reads after the input): a menu that took the click has gone by then, and is not
+    // asked to choose twice.
+    int clicks = 0;
+    for (unsigned long shown = menu; shown == menu;)
+    {
+        if (juce::Time::getMillisecondCounter() >= deadline)
+        {
+            mErr << "click-in-menu: the menu at " << x << "," << y << " still shows after " << clicks << " clicks in "
+                 << kPixelWaitMs << " ms\n";
+            return false;
+        }
+        SettleBeforeInput("click-in-menu");
+        if (!look(shown))
+            return false;
+        if (shown != menu)
+            break;
+        if (!DragInX11Window(window, x, y, 0, 0, 1u, false))
+        {
+            mErr << "click-in-menu: no pointer input on this display\n";
+            return false;
+        }
+        ++clicks;
+        const bool handled = SettleAfter("click-in-menu");
+        if (!look(shown))
+            return false;
+        if (shown == menu && !handled)
+        {
+            mErr << "click-in-menu: the menu at " << x << "," << y << " still shows and click " << clicks
+                 << " was not seen handled: no further click (it might choose twice)\n";
+            return false;
+        }
+    }
+    mOut << "click-in-menu\t" << x << "," << y << "\t" << clicks << (clicks == 1 ? " click" : " clicks") << "\n";
     return true;
 }
 

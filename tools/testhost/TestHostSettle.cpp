@@ -109,16 +109,15 @@ bool TestHost::AwaitPaint(const std::string& step, bool wholeWindow, juce::uint3
     return true;
 }
 
-void TestHost::SettleAfter(const std::string& step, bool wholeWindow)
+bool TestHost::SettleAfter(const std::string& step, bool wholeWindow)
 {
     const juce::uint32 deadline = Now() + static_cast<juce::uint32>(kSettleBoundMs);
     if (!AwaitHandled(step, deadline) || !AwaitPaint(step, wholeWindow, deadline))
-        return;
+        return false;
     // The toolkit may have read input into its connection's queue while it drew, where no
     // descriptor tells of it: the exposure makes it read on, so what that input posted runs
     // after the first paint. Its work is waited for, then its paint.
-    if (AwaitHandled(step, deadline))
-        AwaitPaint(step, false, deadline);
+    return AwaitHandled(step, deadline) && AwaitPaint(step, false, deadline);
 }
 
 void TestHost::SettleBeforeInput(const std::string& step)

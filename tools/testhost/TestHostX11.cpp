@@ -355,4 +355,39 @@ int CountX11Popups(const std::vector<unsigned long>& except)
     XCloseDisplay(display);
     return popups;
 }
+
+bool X11PopupAt(unsigned long window, int x, int y, const std::vector<unsigned long>& except, unsigned long& popup)
+{
+    popup = 0;
+    Display* display = OpenX11Display();
+    if (display == nullptr)
+        return false;
+    const Window root = DefaultRootWindow(display);
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    if (!XTranslateCoordinates(display, static_cast<Window>(window), root, x, y, &rootX, &rootY, &child))
+    {
+        XCloseDisplay(display);
+        return false;
+    }
+    // The root's children come bottom to top: the last that holds the point takes the pointer there.
+    Window top = 0;
+    bool unmanaged = false;
+    for (const Window candidate : ChildWindows(display, root))
+    {
+        XWindowAttributes attributes {};
+        if (XGetWindowAttributes(display, candidate, &attributes) && attributes.map_state == IsViewable
+            && rootX >= attributes.x && rootY >= attributes.y
+            && rootX < attributes.x + attributes.width + 2 * attributes.border_width
+            && rootY < attributes.y + attributes.height + 2 * attributes.border_width)
+        {
+            top = candidate;
+            unmanaged = attributes.override_redirect != 0;
+        }
+    }
+    XCloseDisplay(display);
+    if (top != 0 && unmanaged && std::find(except.begin(), except.end(), static_cast<unsigned long>(top)) == except.end())
+        popup = static_cast<unsigned long>(top);
+    return true;
+}
 } // namespace Korvane::Tools

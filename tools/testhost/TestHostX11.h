@@ -52,4 +52,9 @@ bool X11WindowListed(::_XDisplay* display, unsigned long window);
 /// directly below the root, leaving out those in `except` (the editor's own window); -1 without a
 /// display.
 int CountX11Popups(const std::vector<unsigned long>& except);
+/// The pop-up window (one that no window manager handles, not in `except`) that shows at the
+/// point `x`, `y` of `window`: the topmost viewable window directly below the root that holds the
+/// point, when it is such a one; 0 when another window or none shows there. False without a
+/// display or when `window` cannot be read.
+bool X11PopupAt(unsigned long window, int x, int y, const std::vector<unsigned long>& except, unsigned long& popup);
 } // namespace Korvane::Tools
