@@ -99,12 +99,12 @@ stop_keyboard() {
 # ping (NRPN 16000), sent once its start-up exchange with the synthesizer is over (a host started
 # earlier beside the same simulator pinged before the mark).
 synth_ready=(sim-mark sim-log "IN  B0 63 7D")
-# A pop-up menu that has shown, ready to take a click on one of its items. JUCE's menu window
-# does not take a release of the button within 250 ms of its creation as a choice (its
-# checkButtonState), and shows nothing that tells when that time has passed: the pause past it
-# stands for the user's own, so that the click that follows chooses the item instead of being
-# dropped by the toolkit. What the choice does is then waited for on its pixel, line or window.
-menu_ready=(expect-popup wait 300)
+# An item of a pop-up menu is chosen by a click with the test host's click-in-menu <x>,<y>, not by
+# a click: JUCE's menu window does not take a release of the button within 250 ms of its creation
+# as a choice (its checkButtonState) and shows nothing that tells when that time has passed.
+# click-in-menu waits for the menu at the point, clicks, and clicks again, each click handled
+# first, only while that menu still shows there, until it has closed (within 20 s). What the
+# choice does is then waited for on its pixel, line or window.
 # synth_drained: the synthesizer turns the cutoff of layer A (NRPN 24) to a quarter; once the
 # parameter shows it, the plug-in has taken in whatever the synthesizer sent before (once a run,
 # on a preset at morph 0 whose cutoff is not at a quarter already).

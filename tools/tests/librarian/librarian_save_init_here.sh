@@ -25,7 +25,7 @@ esac
 # shellcheck disable=SC2046
 QUARTONYX_NO_WELCOME=1 XDG_DATA_HOME="$work/data" "$host" "$copy" "${synth_ready[@]}" editor open.png \
   sim "store 0 0 Before" sim-mark "${edit[@]}" "${librarian_open[@]}" \
-  right-drag $(memory_pin_centre 0 0) 0,0 "${menu_ready[@]}" click 213,246 expect-pixel 800,595=E8A33D \
+  right-drag $(memory_pin_centre 0 0) 0,0 click-in-menu 213,246 expect-pixel 800,595=E8A33D \
   click 654,453 key ctrl+a type "Ada" click 654,345 key ctrl+a type "Saved Here" \
   sim-mark click 782,602 sim-log "memory: preset written to bank 0 program 0" \
   sim-log "IN  F0 00 20 6B 07 01 .. 03 19 07 5F 00" editor saved.png \

@@ -99,13 +99,13 @@ done
 # item at (600, 690)), and "Menu" typed at once and confirmed with Return is saved: the press on
 # the item takes the keyboard into the menu's window, and the editor's window, getting it back, gives
 # it to the list again, after the form's name has taken it. The toolkit's menus take no click in
-# their first quarter second (a person's click never comes sooner): the click waits that long.
+# their first quarter second: click-in-menu clicks again until the menu has closed.
 menu="$work/menu"
 mkdir -p "$menu"
 mconfig="$menu/data/Korvane/MIDI/plugin.prefmidi.xml"
 XDG_DATA_HOME="$menu/data" "$host" "$bundle" click 816,20 expect-pixel 380,474=5B2E8E \
   click 650,695 expect-pixel 700,695=4A505C \
-  click 563,631 "${menu_ready[@]}" click 600,690 expect-no-popup expect-pixel 640,760=2D323B \
+  click 563,631 click-in-menu 600,690 expect-no-popup expect-pixel 640,760=2D323B \
   type Menu key return expect-not-pixel 640,760=2D323B editor menu-saved.png \
   close-editor > "$menu/run.txt" 2>&1 || { cat "$menu/run.txt" >&2; fail "the form from the menu's click failed"; }
 grep -q '<midiconfig name="Menu" factory="0"' "$mconfig" \

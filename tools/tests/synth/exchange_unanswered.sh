@@ -88,7 +88,7 @@ case "$case_name" in
     # (654, 453) and "Save" (782, 602), E8A33D at (800, 595) while it shows; the message popup's
     # left border (392, 460) while it shows, its "Ok" at (731, 510). The memory's read ends with bank 8's last program.
     # A saved name is new each time (the library would ask before it overwrites one).
-    save_here_as=(right-drag 129,141 0,0 "${menu_ready[@]}" click 213,246 expect-pixel 800,595=E8A33D
+    save_here_as=(right-drag 129,141 0,0 click-in-menu 213,246 expect-pixel 800,595=E8A33D
       click 654,453 key ctrl+a type "Ada" click 654,345 key ctrl+a type)
     steps=("${ready[@]}" click 1128,20 "${synth_ready[@]}" sim-sync sim "store 0 0 Before"
       sim-mark click 735,20 sim-log "IN  F0 00 20 6B 07 01 .. 03 19 07 5F 00" "${save_here_as[@]}" "Saved Here"
