@@ -15,7 +15,6 @@ trap keep_simulator_log EXIT
 name=296,7,168,26
 current=3D8BE8
 filled=3A404B
-preset_name() { python3 "$(dirname "$0")/../lib/readback.py" values "$1" | awk 'NR == 1 {$NF = ""; sub(/ $/, ""); print}'; }
 # shellcheck disable=SC2046
 XDG_DATA_HOME="$work/data" "$host" "$bundle" "${synth_ready[@]}" "${bank1_filled[@]}" \
   "${librarian_open[@]}" expect-pixel $(memory_pin 1 0)=2D323B expect-pixel $(memory_pin 0 2)=$filled \
@@ -28,8 +27,6 @@ XDG_DATA_HOME="$work/data" "$host" "$bundle" "${synth_ready[@]}" "${bank1_filled
   > run.txt 2>&1 || { cat run.txt >&2; fail "the host's commands failed"; }
 cat run.txt
 grep -q 'editor: no X display' run.txt && { echo "editor: no X display"; exit 0; }
-kept=$(preset_name kept.bin)
-[ "$kept" = "Slot 3" ] || fail "the panel holds '$kept' after the unanswered load, not 'Slot 3'"
-late=$(preset_name late.bin)
-[ "$late" = "Slot 5" ] || fail "the panel holds '$late' once the synthesizer loaded slot A5, not 'Slot 5'"
+holds_preset kept.bin "Slot 3" "after the unanswered load"
+holds_preset late.bin "Slot 5" "once the synthesizer loaded slot A5"
 echo "librarian_slot_current: after an unanswered click on A5, A3 showed as current again; the late load of A5 took its place"
