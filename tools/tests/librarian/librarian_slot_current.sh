@@ -29,4 +29,4 @@ cat run.txt
 grep -q 'editor: no X display' run.txt && { echo "editor: no X display"; exit 0; }
 holds_preset kept.bin "Slot 3" "after the unanswered load"
 holds_preset late.bin "Slot 5" "once the synthesizer loaded slot A5"
-echo "librarian_slot_current: after an unanswered click on A5, A3 showed as current again; the late load of A5 took its place"
+echo "librarian_slot_current: after an unanswered click on A5 A3 was current again; the late load of A5 took its place"
