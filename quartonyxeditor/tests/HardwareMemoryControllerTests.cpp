@@ -555,6 +555,48 @@ TEST_F(HardwareMemoryTest, ASelectionWhoseLoadIsNotMetEndsFailedAndTold)
     memory->InstanceStateChanged(Utils::InstanceState::ActiveConnected);
 }
 
+// A click whose preset never arrives (the synthesizer stalls, or drops the request) leaves the
+// view showing as current what it showed before the click, or no slot; the preset that still
+// arrives later selects its slot then.
+TEST_F(HardwareMemoryTest, ASelectionWhoseLoadIsNotMetLeavesTheSlotCurrentBeforeIt)
+{
+    const int32_t before = QuartonyxHardwareController::ItemOfProgram(0, 7);
+    const int32_t clicked = QuartonyxHardwareController::ItemOfProgram(1, 2);
+    const struct
+    {
+        const char* label;
+        const char* fault;
+        int32_t current;
+    } cases[] = {
+        {"stalled, a slot current before", "fault stall on", before},
+        {"stalled, no slot current before", "fault stall on", -1},
+        {"request dropped, a slot current before", "fault drop 1", before},
+        {"request dropped, no slot current before", "fault drop 1", -1},
+    };
+    Store(1, 2, "Late");
+    Open();
+    ASSERT_TRUE(ConnectAsTheLayoutDoes(list, memory, "load-preset-requested"));
+    memory->SetSelectionTimeout(std::chrono::milliseconds(200));
+    for (const auto& c : cases)
+    {
+        list.unansweredLoads.clear();
+        ASSERT_TRUE(memory->SetCurrentItem(c.current, true)) << c.label;
+        ASSERT_EQ(synth.Command(c.fault), "ok") << c.label;
+        ASSERT_TRUE(memory->SetCurrentItem(clicked, false)) << c.label;
+        EXPECT_EQ(memory->GetCurrentItem(), clicked) << c.label << ": the click shows its slot while it waits";
+        ASSERT_TRUE(PumpUntil([&] { return !memory->IsSelectionInProgress(); }, std::chrono::seconds(5)))
+            << c.label << ": the wait did not end";
+        EXPECT_EQ(list.unansweredLoads, std::vector<bool> {true}) << c.label;
+        EXPECT_EQ(memory->GetCurrentItem(), c.current) << c.label << ": the slot that did not arrive stays current";
+        ASSERT_EQ(synth.Command("faults clear"), "ok") << c.label;
+        // The synthesizer loads the slot after all and reports it: the panel takes it, and its slot.
+        ASSERT_EQ(synth.Command("load 1 2"), "ok") << c.label;
+        EXPECT_EQ(LoadFromHardware(*browser, 1, 2), true) << c.label;
+        EXPECT_EQ(memory->GetCurrentItem(), clicked) << c.label << ": the late preset does not select its slot";
+        EXPECT_EQ(presetManager.GetCurrentPreset().mId.mName, "Late") << c.label;
+    }
+}
+
 // A change of the memory that ends while a selection waits for its preset (a rename after the
 // double click's first click) is read back once the wait ends, not left out.
 TEST_F(HardwareMemoryTest, AChangeWhileASelectionWaitsIsReadBackWhenTheWaitEnds)

@@ -93,6 +93,7 @@ public:
     }
     void ShowMemoryProtectError() const override { ++memoryProtectErrors; }
     void ShowTransferRunningError() const override { ++transferRunningErrors; }
+    void ShowSaveNotWrittenError(bool unanswered) const override { unwrittenSaves.push_back(unanswered); }
     void ShowQX12Warning(bool, std::function<void(bool)> answer) override { answer(true); }
     std::vector<std::pair<std::string, int>> Signals(const std::string& name)
     {
@@ -107,6 +108,8 @@ public:
     std::vector<std::pair<std::string, int>> signals;
     mutable int memoryProtectErrors = 0;
     mutable int transferRunningErrors = 0;
+    /// Per save told not written into its slot: whether the synthesizer left it unanswered.
+    mutable std::vector<bool> unwrittenSaves;
 
 private:
     std::mutex mLock;
@@ -607,6 +610,55 @@ TEST_F(LibrarianTest, ASavedPresetReachesItsSlotOnlyWhenItWasSent)
     ASSERT_TRUE(SettleEditBufferWrites(*browser));
     ASSERT_EQ(synth.Command("fault stall off"), "ok");
     EXPECT_EQ(answers, (std::vector<bool> {true, false}));
+    EXPECT_EQ(list.Signals("save-preset-requested").size(), 1u);
+}
+
+// A save into the selected slot that does not reach the synthesizer is told to the user, not
+// only logged, and the slot is not asked to store it: Memory Protect refuses it at once, a
+// synthesizer that stops answering or refuses the packets fails its transfer. The next save goes.
+TEST_F(LibrarianTest, ASaveThatDoesNotReachItsSlotIsToldToTheUser)
+{
+    const struct
+    {
+        const char* label;
+        const char* fault; ///< null: Memory Protect on
+        bool queued;
+        int memoryProtectErrors;
+        std::vector<bool> unwrittenSaves;
+    } cases[] = {
+        {"Memory Protect on", nullptr, false, 1, {}},
+        {"the synthesizer stalls", "fault stall on", true, 0, {true}},
+        {"the synthesizer refuses the packets", "fault nack 1000", true, 0, {false}},
+    };
+    ASSERT_NO_FATAL_FAILURE(OpenOnStoredSlot(2, 4));
+    Korvane::JuceKorvaneLib::PresetDataId request;
+    request.mName = "Saved";
+    for (const auto& c : cases)
+    {
+        list.memoryProtectErrors = 0;
+        list.unwrittenSaves.clear();
+        std::vector<bool> answers;
+        const auto answer = [&](bool asked) { answers.push_back(asked); };
+        if (c.fault == nullptr)
+            browser->GetHardwarePresetIO()->SetMemoryProtected(true);
+        else
+            ASSERT_EQ(synth.Command(c.fault), "ok") << c.label;
+        EXPECT_EQ(browser->WriteSavedPresetToHardware(request, answer), c.queued) << c.label;
+        ASSERT_TRUE(SettleEditBufferWrites(*browser)) << c.label;
+        browser->GetHardwarePresetIO()->SetMemoryProtected(false);
+        ASSERT_EQ(synth.Command("faults clear"), "ok") << c.label;
+        EXPECT_EQ(answers, c.queued ? std::vector<bool> {false} : std::vector<bool> {}) << c.label;
+        EXPECT_EQ(list.memoryProtectErrors, c.memoryProtectErrors) << c.label;
+        EXPECT_EQ(list.unwrittenSaves, c.unwrittenSaves) << c.label;
+        EXPECT_EQ(list.transferRunningErrors, 0) << c.label;
+        EXPECT_TRUE(list.Signals("save-preset-requested").empty()) << c.label << ": the slot was asked to store it";
+    }
+    list.unwrittenSaves.clear();
+    std::vector<bool> answers;
+    ASSERT_TRUE(browser->WriteSavedPresetToHardware(request, [&](bool asked) { answers.push_back(asked); }));
+    ASSERT_TRUE(SettleEditBufferWrites(*browser));
+    EXPECT_EQ(answers, std::vector<bool> {true});
+    EXPECT_TRUE(list.unwrittenSaves.empty());
     EXPECT_EQ(list.Signals("save-preset-requested").size(), 1u);
 }
 

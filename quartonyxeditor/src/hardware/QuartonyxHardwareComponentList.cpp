@@ -259,6 +259,13 @@ void QuartonyxHardwareComponentList::ShowUnansweredWriteError(bool programSent) 
     ShowRefusal(kUnansweredWriteTitle, message);
 }
 
+void QuartonyxHardwareComponentList::ShowSaveNotWrittenError(bool unanswered) const
+{
+    const char* message = unanswered ? kUnansweredUnchangedMessage : kUnwrittenSaveMessage;
+    KLOG("Preset Transfer", kLogError, message);
+    ShowRefusal(kUnansweredWriteTitle, message);
+}
+
 void QuartonyxHardwareComponentList::ShowUnansweredLoadError(bool sent) const
 {
     const char* message = sent ? kUnansweredLoadMessage : kUnsentLoadMessage;

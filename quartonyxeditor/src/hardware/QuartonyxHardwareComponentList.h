@@ -73,6 +73,9 @@ public:
         "preset arrives. Try again if it does not.";
     static constexpr const char* kUnsentLoadMessage =
         "The selected preset could not be asked of the Quartonyx: the panel keeps the sound it had.";
+    static constexpr const char* kUnwrittenSaveMessage =
+        "The saved preset could not be sent to the Quartonyx: its memory was not changed. Try again once the "
+        "Quartonyx answers.";
     static constexpr const char* kUnansweredUnchangedMessage =
         "The Quartonyx did not answer before anything was sent to its memory: the memory was not changed. Try "
         "again once it answers.";
@@ -131,6 +134,10 @@ public:
     /// ended unanswered: once a program was sent (`programSent`), whether its slots changed is
     /// not known; before, the memory was not changed (logged as well).
     virtual void ShowUnansweredWriteError(bool programSent) const;
+    /// Tells the user that a preset saved while a slot is selected was not written into that slot:
+    /// its transfer to the edit buffer failed, the slot was never asked to store it, so the memory
+    /// is unchanged (`unanswered`: the synthesizer did not answer; logged as well).
+    virtual void ShowSaveNotWrittenError(bool unanswered) const;
     /// Tells the user that the selected slot was not loaded: the synthesizer was asked and did not
     /// answer to the selection's bound (`sent`), or the request could not go out (logged as well).
     virtual void ShowUnansweredLoadError(bool sent) const;

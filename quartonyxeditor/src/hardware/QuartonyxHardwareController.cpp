@@ -825,6 +825,9 @@ bool QuartonyxHardwareController::SetCurrentItem(int32_t index, bool withoutLoad
         {
             const int32_t page = GetSongIndexOfItem(index);
             const int32_t program = GetPresetOfItem(index).idx;
+            // Shown again should the slot's preset never arrive (EndSelectionUnmet).
+            mItemBeforeSelection = mCurrentItem;
+            mUuidBeforeSelection = mCurrentUuid;
             mCurrentItem = index;
             mCurrentUuid = uuid;
             // Only a request that went out waits for its preset: one that no receiver hears
@@ -917,6 +920,16 @@ void QuartonyxHardwareController::EndSelectionUnmet(bool sent, const std::string
          mSelectionSlot, "): ", why);
     ++mSelectionSerial;
     SetSelectionInProgress(false);
+    // Nothing arrived: the view shows as current what it showed before the click, not the slot
+    // whose preset the panel does not have. Should the preset still come, its load selects it.
+    const int32_t awaited = ItemOfProgram(mSelectionSlot / kProgramsPerPage, mSelectionSlot % kProgramsPerPage);
+    if (mSelectionSlot >= 0 && mCurrentItem == awaited)
+    {
+        const bool known = mItemBeforeSelection >= 0 && mItemBeforeSelection < static_cast<int32_t>(mItems.size());
+        mCurrentItem = known ? mItemBeforeSelection : -1;
+        mCurrentUuid = known ? mUuidBeforeSelection : std::string();
+        NotifyCurrentItem();
+    }
     if (mHardwareList != nullptr)
         mHardwareList->ShowUnansweredLoadError(sent);
 }

@@ -292,7 +292,8 @@ private:
     /// thread; the wait's clock decides, the toolkit's timer only looks again).
     void WatchSelection(uint64_t serial);
     /// The selection's wait ends unmet: logged, told on the view (`sent`: the synthesizer was
-    /// asked and did not answer; otherwise the request could not go out).
+    /// asked and did not answer; otherwise the request could not go out); the item current
+    /// before the selection is current again while the awaited slot still is.
     void EndSelectionUnmet(bool sent, const std::string& why);
 
     QuartonyxPresetBrowserController* mPresetBrowserOwner;
@@ -309,6 +310,10 @@ private:
     /// number, so the end of an older one's bound leaves a newer wait alone) and its slot number.
     uint64_t mSelectionSerial = 0; ///< message thread only
     int32_t mSelectionSlot = -1;   ///< message thread only
+    /// The current item (and its uuid) before the selection that waits: current again when the
+    /// selection's preset never arrives.
+    int32_t mItemBeforeSelection = -1;   ///< message thread only
+    std::string mUuidBeforeSelection;    ///< message thread only
     /// A change of the memory ended while the selection waited: its read of the view follows
     /// the wait's end.
     bool mReloadAfterSelection = false; ///< message thread only

@@ -603,8 +603,12 @@ bool QuartonyxPresetBrowserController::WriteSavedPresetToHardware(const JuceKorv
         return false;
     if (mHardwarePresetIO->IsMemoryProtected())
     {
-        KLOG("Preset Transfer", kLogError,
-             "The Quartonyx Memory Protect switch is On. Presets could not be written in memory.");
+        // The user is told (the view logs the same text), as for every write the switch refuses.
+        auto* list = mHardwareController->GetHardwareList();
+        if (list != nullptr && JuceKorvaneLib::IPresetManager::IsOnMessageThread())
+            list->ShowMemoryProtectError();
+        else
+            KLOG("Preset Transfer", kLogError, QuartonyxHardwareComponentList::kMemoryProtectMessage);
         return false;
     }
     // The edit buffer is read and written back on the writer, after the writes asked for before
@@ -616,6 +620,8 @@ bool QuartonyxPresetBrowserController::WriteSavedPresetToHardware(const JuceKorv
     {
         bool received = false;
         bool linkBusy = false; ///< another exchange kept the transfer lock past the wait: nothing went out
+        bool unanswered = false; ///< the synthesizer left one of the exchanges unanswered to its bound
+        bool cutShort = false;   ///< the writer stopped it (the instance closes): nothing to tell
         std::string failure;
     };
     auto outcome = std::make_shared<Outcome>();
@@ -625,6 +631,17 @@ bool QuartonyxPresetBrowserController::WriteSavedPresetToHardware(const JuceKorv
     write.transfer = [io, converter, outcome, copy = mPresetManager->GetCurrentPresetData(), request, page = page,
                       slot = slot](const TransferStop& stop) mutable {
         std::vector<uint8_t> bytes;
+        // How a failure ended, noted whichever return it takes.
+        struct Note
+        {
+            Outcome& outcome;
+            const TransferStop& stop;
+            ~Note()
+            {
+                outcome.unanswered = stop.WasUnanswered();
+                outcome.cutShort = stop.EndsWaits();
+            }
+        } note {*outcome, stop};
         // The read and the write back go as one exchange (see WriteEditBuffer).
         const TransferLockHold whole(&stop, "the save's read and write of the edit buffer");
         if (!whole.IsHeld())
@@ -671,9 +688,16 @@ bool QuartonyxPresetBrowserController::WriteSavedPresetToHardware(const JuceKorv
                  page + 1, ": ", outcome->failure.empty() ? std::string("the write did not run") : outcome->failure);
             // Another transfer held the link: the user saves again once it has ended. Not sent
             // later by itself: by then the edit buffer may hold another sound than the one saved.
-            if (outcome->linkBusy && result == EditBufferWriter::Result::Failed)
-                if (auto* list = mHardwareController->GetHardwareList())
+            // Any other failure is told too: the slot was never asked to store the edit buffer,
+            // whatever the library now holds.
+            auto* list = mHardwareController->GetHardwareList();
+            if (list != nullptr && result == EditBufferWriter::Result::Failed && !outcome->cutShort)
+            {
+                if (outcome->linkBusy)
                     list->ShowTransferRunningError();
+                else
+                    list->ShowSaveNotWrittenError(outcome->unanswered);
+            }
         }
         if (done)
             done(asked);

@@ -167,8 +167,10 @@ public:
     void OnPresetSaved(const JuceKorvaneLib::PresetDataId& request, const std::string& path, bool isNew) override;
     /// The slot write of OnPresetSaved (separate for the product's save flows), on the edit
     /// buffer's writer (never replaced by a newer write): false when it was refused at once
-    /// (logged); otherwise true, and `done` gets on the message thread whether the memory view
-    /// was asked to store the slot.
+    /// (Memory Protect's refusal is told on the memory view); otherwise true, and `done` gets on
+    /// the message thread whether the memory view was asked to store the slot. A transfer that
+    /// failed is told on the memory view (the slot was not asked to store anything); one the
+    /// writer's stop cut short tells nothing.
     bool WriteSavedPresetToHardware(const JuceKorvaneLib::PresetDataId& request,
                                     std::function<void(bool asked)> done = {});
     /// Sends a preset to the synthesizer's edit buffer; only the active connected instance does.

@@ -31,3 +31,11 @@ list_shown=(expect-pixel 1050,127=323841)
 project_file() { echo "$1/Korvane/Presets/Quartonyx Connect/Playlists/$2/$2.json"; }
 # How many slot entries a project file holds.
 project_entries() { grep -o '"uuid"' "$1" | wc -l; }
+# The preset's name in a state the host saved; holds_preset <state> <name> <when> fails unless
+# the state holds that preset.
+preset_name() { python3 "$(dirname "$0")/../lib/readback.py" values "$1" | awk 'NR == 1 {$NF = ""; sub(/ $/, ""); print}'; }
+holds_preset() {
+  local held
+  held=$(preset_name "$1")
+  [ "$held" = "$2" ] || fail "the panel holds '$held' $3, not '$2'"
+}

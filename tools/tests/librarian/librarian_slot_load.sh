@@ -14,7 +14,6 @@ trap keep_simulator_log EXIT
 # The preset's name in the header within (296, 7, 168, 26). The memory shows as read once its
 # empty slot B1 takes the init colour (before, every pin has the colour of a filled one).
 name=296,7,168,26
-preset_name() { python3 "$(dirname "$0")/../lib/readback.py" values "$1" | awk 'NR == 1 {$NF = ""; sub(/ $/, ""); print}'; }
 # shellcheck disable=SC2046
 XDG_DATA_HOME="$work/data" "$host" "$bundle" "${synth_ready[@]}" "${bank1_filled[@]}" \
   "${librarian_open[@]}" expect-pixel $(memory_pin 1 0)=2D323B expect-pixel $(memory_pin 0 2)=3A404B \
@@ -26,8 +25,6 @@ XDG_DATA_HOME="$work/data" "$host" "$bundle" "${synth_ready[@]}" "${bank1_filled
   > run.txt 2>&1 || { cat run.txt >&2; fail "the host's commands failed"; }
 cat run.txt
 grep -q 'editor: no X display' run.txt && { echo "editor: no X display"; exit 0; }
-loaded=$(preset_name loaded.bin)
-[ "$loaded" = "Slot 3" ] || fail "the panel holds '$loaded' after the click on slot A3, not 'Slot 3'"
-kept=$(preset_name kept.bin)
-[ "$kept" = "Slot 3" ] || fail "the panel holds '$kept' after the unanswered load, not 'Slot 3'"
+holds_preset loaded.bin "Slot 3" "after the click on slot A3"
+holds_preset kept.bin "Slot 3" "after the unanswered load"
 echo "librarian_slot_load: a click on slot A3 loaded 'Slot 3' on the synthesizer and the panel; an unanswered load was told"
