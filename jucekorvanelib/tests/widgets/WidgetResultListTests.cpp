@@ -366,3 +366,50 @@ TEST(ResultList, TheSelectedRowsInViewArePaintedActive)
         EXPECT_EQ(image.getPixelAt(95, row * 20 + 10) == juce::Colours::red, selected) << "row " << row;
     }
 }
+
+TEST(ResultList, AStepFromARowCutOffAtAnEdgeScrollsOnlyAheadOfIt)
+{
+    // A view of ten rows of 20 pixels over 100 rows, scrolled half a row past a row boundary:
+    // the row at its top edge (20) or at its bottom edge (30) shows only its lower or upper half.
+    struct Case
+    {
+        int clicked;
+        int key;
+        int reached;
+        bool viewStays;
+        const char* why;
+    };
+    const Case cases[] {
+        {20, juce::KeyPress::downKey, 21, true, "Down from the row cut off at the top: the next row is whole"},
+        {30, juce::KeyPress::upKey, 29, true, "Up from the row cut off at the bottom: the row above is whole"},
+        {20, juce::KeyPress::upKey, 19, false, "Up from the top row: the view follows the step"},
+        {30, juce::KeyPress::downKey, 31, false, "Down from the bottom row: the view follows the step"},
+    };
+    for (const Case& c : cases)
+    {
+        juce::Viewport viewport;
+        viewport.setScrollBarsShown(true, false);
+        viewport.setBounds(0, 0, 200 + viewport.getScrollBarThickness(), 200);
+        RecordingList list(100);
+        viewport.setViewedComponent(&list, false);
+        list.InitAfterAllGUILoaded();
+        viewport.setViewPosition(0, 410);
+        // The click lands on the part of the row in view.
+        const float y = static_cast<float>(c.clicked * 20 + (c.clicked * 20 < 410 ? 15 : 5));
+        list.mouseUp(MouseAt(list, {10.0f, y}, {}, juce::Time(1000)));
+        ASSERT_EQ(list.GetSelection(), std::vector<int>({c.clicked})) << c.why;
+        ASSERT_EQ(viewport.getViewPositionY(), 410) << c.why << ": a click scrolls nothing";
+        EXPECT_TRUE(list.keyPressed(juce::KeyPress(c.key)));
+        EXPECT_EQ(list.GetSelection(), std::vector<int>({c.reached})) << c.why;
+        const auto area = viewport.getViewArea();
+        EXPECT_GE(c.reached * 20, area.getY()) << c.why << ": the row reached is whole";
+        EXPECT_LE((c.reached + 1) * 20, area.getBottom()) << c.why << ": the row reached is whole";
+        if (c.viewStays)
+            EXPECT_EQ(area.getY(), 410) << c.why << ": the view went back against the step";
+        else if (c.key == juce::KeyPress::downKey)
+            EXPECT_GT(area.getY(), 410) << c.why;
+        else
+            EXPECT_LT(area.getY(), 410) << c.why;
+        viewport.setViewedComponent(nullptr, false);
+    }
+}

@@ -10,7 +10,9 @@
 # - the wheel, over the NAME column down to the end of the list (a double click loads the last
 #   row), then over the DESIGNER column back to its top (a double click loads the first row);
 # - the scroll bar on the list's right, drawn once the rows outgrow the view: its thumb dragged to
-#   the bottom shows the last row, which a double click loads.
+#   the bottom shows the last row, which a double click loads;
+# - a click on the row the view cuts off at its top, then Down: the row below it is selected where
+#   it lies, the view staying where the wheel left it.
 # Usage: library_scroll.sh <test host> <bundle> <work folder>
 set -euo pipefail
 . "$(dirname "$0")/../lib/e2e_start.sh"
@@ -65,4 +67,17 @@ XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$copy" \
   drag 813,379 0,600 $at_end double-click 150,867 expect-pixel 700,867=4A505C $(loads last) \
   editor scroll-bar.png \
   close-editor
-echo "library_scroll: the keys, the wheel and the scroll bar reached the last of 2,014 rows and loaded it"
+# A click on the row the view cuts off at its top, then Down: the row below it, already whole in
+# view, is selected where it is and the view stays (it went two rows back). Each wheel notch
+# scrolls the view 44 pixels: after two, row 3 (Drifting Fog) shows its last 8 pixels, y 374 to
+# 381 (its separator), and row 4 (Felt Keys) lies at y 382 to 405. Pulled back, row 4 would sit
+# three rows below the view's top, on y 446 to 469.
+XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$copy" \
+  expect-file-line "$log" "The preset library is ready" click 644,20 expect-pixel 500,$((397 + 24 * 20))=393E44 \
+  wheel 150,600 -1 expect-pixel 500,377=393E44 wheel 150,600 -1 expect-pixel 500,381=393E44 \
+  expect-pixel 500,405=393E44 click 150,378 expect-pixel 700,378=4A505C \
+  key Down expect-pixel 700,395=4A505C expect-pixel-now 500,429=393E44 expect-pixel-now 700,458=262A31 \
+  sync expect-pixel-now 700,395=4A505C editor scroll-cut-off.png \
+  close-editor > cut-off.out 2>&1 || { cat cut-off.out >&2; fail "Down from a row cut off at the top moved the view back"; }
+echo "library_scroll: the keys, the wheel and the scroll bar reached the last of 2,014 rows and loaded it;" \
+  "Down from a row cut off at the top kept the view"

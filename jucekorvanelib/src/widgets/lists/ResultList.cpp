@@ -766,12 +766,32 @@ void ResultList::MoveSelectionTo(int row)
 {
     // The selection stays in view however far it moved and wherever the view was scrolled.
     if (GetScrollViewport() != nullptr)
-        ScrollToRow(row);
+        ScrollStepTo(row, mSelection.empty() || row >= mSelection.back());
     ClearSelectionForClick();
     ToggleSelection(row);
     NotifySelectionChanged(mSelection);
     OnRowEvent(kClick, row, 0, juce::ModifierKeys());
     repaint();
+}
+
+void ResultList::ScrollStepTo(int row, bool forward)
+{
+    const auto* viewport = GetScrollViewport();
+    const int h = GetRowHeight();
+    const int y = row * h - viewport->getViewPositionY();
+    const int height = viewport->getViewHeight();
+    // The auto-scroll of ScrollToRow keeps a row three rows off whichever edge it is near, the
+    // edge behind the step too: after a click on a row cut off at the top, Down reached the whole
+    // row below it and the view went two rows back. A row already whole in view keeps that margin
+    // ahead of the step only.
+    const int border = 3 * h;
+    if (y >= 0 && y + h <= height)
+    {
+        const bool pulledBack = forward ? y < border : y >= border && y >= height - border;
+        if (pulledBack)
+            return;
+    }
+    ScrollToRow(row);
 }
 
 void ResultList::focusGained(FocusChangeType cause)

@@ -270,6 +270,8 @@ private:
     void FindScrollViewport();
     /// Selects the row alone as a click does and scrolls it into view (the keys' moves).
     void MoveSelectionTo(int row);
+    /// Scrolls a key's step to the row into view; `forward` when the step went down the rows.
+    void ScrollStepTo(int row, bool forward);
     int DeclaredWidth() const;
     void RepaintRow(int row);
     void ClearSelectionForClick();
