@@ -413,3 +413,28 @@ TEST(ResultList, AStepFromARowCutOffAtAnEdgeScrollsOnlyAheadOfIt)
         viewport.setViewedComponent(nullptr, false);
     }
 }
+
+TEST(ResultList, AClickOnTheRowAfterTheLastKeepsTheSelectionWhateverItsModifiers)
+{
+    const struct
+    {
+        juce::ModifierKeys modifiers;
+        const char* why;
+    } cases[] {
+        {{}, "a plain click"},
+        {juce::ModifierKeys::shiftModifier, "a Shift click: no range runs to the blank row"},
+        {juce::ModifierKeys::commandModifier, "a Cmd click"},
+    };
+    for (const auto& c : cases)
+    {
+        RecordingList list(5);
+        ReleaseOnRow(list, 1, 1000);
+        ReleaseOnRow(list, 3, 3000, juce::ModifierKeys::shiftModifier);
+        ASSERT_EQ(list.GetSelection(), std::vector<int>({1, 2, 3}));
+        list.selections.clear();
+        list.clicks.clear();
+        ReleaseOnRow(list, 5, 5000, c.modifiers);
+        EXPECT_EQ(list.GetSelection(), std::vector<int>({1, 2, 3})) << c.why;
+        EXPECT_TRUE(list.selections.empty() && list.clicks.empty()) << c.why << ": nothing is reported";
+    }
+}

@@ -12,7 +12,8 @@
 # - the scroll bar on the list's right, drawn once the rows outgrow the view: its thumb dragged to
 #   the bottom shows the last row, which a double click loads;
 # - a click on the row the view cuts off at its top, then Down: the row below it is selected where
-#   it lies, the view staying where the wheel left it.
+#   it lies, the view staying where the wheel left it; a Shift click below the last row and
+#   Ctrl+A then leave the selection as it is.
 # Usage: library_scroll.sh <test host> <bundle> <work folder>
 set -euo pipefail
 . "$(dirname "$0")/../lib/e2e_start.sh"
@@ -79,5 +80,14 @@ XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$copy" \
   key Down expect-pixel 700,395=4A505C expect-pixel-now 500,429=393E44 expect-pixel-now 700,458=262A31 \
   sync expect-pixel-now 700,395=4A505C editor scroll-cut-off.png \
   close-editor > cut-off.out 2>&1 || { cat cut-off.out >&2; fail "Down from a row cut off at the top moved the view back"; }
+# The list has no select-all key and a click on the blank row after the last one selects nothing:
+# End selects the last row (y 856 to 879), and a Shift click on the blank row below it (y 880 to
+# 903) and Ctrl+A leave it the one selected row.
+XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$copy" \
+  expect-file-line "$log" "The preset library is ready" click 644,20 expect-pixel 500,$((397 + 24 * 20))=393E44 \
+  click 100,387 expect-pixel 700,387=4A505C key End expect-pixel 700,867=4A505C $at_end \
+  hold shift click 150,891 release shift key ctrl+a sync expect-pixel-now 700,867=4A505C \
+  expect-pixel-now 700,843=262A31 editor scroll-below-rows.png \
+  close-editor > below-rows.out 2>&1 || { cat below-rows.out >&2; fail "a click below the rows or Ctrl+A changed the selection"; }
 echo "library_scroll: the keys, the wheel and the scroll bar reached the last of 2,014 rows and loaded it;" \
-  "Down from a row cut off at the top kept the view"
+  "Down from a row cut off at the top kept the view; a Shift click below the rows and Ctrl+A kept the selection"
