@@ -367,23 +367,31 @@ TEST(ResultList, TheSelectedRowsInViewArePaintedActive)
     }
 }
 
-TEST(ResultList, AStepFromARowCutOffAtAnEdgeScrollsOnlyAheadOfIt)
+TEST(ResultList, AnArrowStepPullsARowInViewAtMostOneAndAHalfRowsAndOneOutOfViewIntoIt)
 {
     // A view of ten rows of 20 pixels over 100 rows, scrolled half a row past a row boundary:
     // the row at its top edge (20) or at its bottom edge (30) shows only its lower or upper half.
+    // A row within three rows of an edge is pulled to three rows off it, by at most 30 pixels
+    // (one and a half rows) while it is whole in view; a row out of view comes into view at once.
     struct Case
     {
         int clicked;
+        int viewAtClick;
+        int scrolledTo; // the view's top after the click (the wheel's scroll), -1 to keep it
         int key;
         int reached;
-        bool viewStays;
+        int viewAfter;
         const char* why;
     };
     const Case cases[] {
-        {20, juce::KeyPress::downKey, 21, true, "Down from the row cut off at the top: the next row is whole"},
-        {30, juce::KeyPress::upKey, 29, true, "Up from the row cut off at the bottom: the row above is whole"},
-        {20, juce::KeyPress::upKey, 19, false, "Up from the top row: the view follows the step"},
-        {30, juce::KeyPress::downKey, 31, false, "Down from the bottom row: the view follows the step"},
+        {20, 410, -1, juce::KeyPress::downKey, 21, 380, "Down from the row cut off at the top: back 30, not 50"},
+        {30, 410, -1, juce::KeyPress::upKey, 29, 440, "Up from the row cut off at the bottom: on 30"},
+        {20, 410, -1, juce::KeyPress::upKey, 19, 320, "Up from the top row, cut off: it comes three rows down"},
+        {30, 410, -1, juce::KeyPress::downKey, 31, 480, "Down from the bottom row, cut off: it comes three rows up"},
+        {28, 410, -1, juce::KeyPress::downKey, 29, 440, "Down near the bottom edge: the view follows the step"},
+        {20, 410, 1000, juce::KeyPress::downKey, 21, 360, "Down after the wheel scrolled the row far away"},
+        {30, 410, 0, juce::KeyPress::upKey, 29, 440, "Up after the wheel scrolled back to the top"},
+        {99, 1800, 1800, juce::KeyPress::downKey, 0, 0, "Down from the last row wraps to the first"},
     };
     for (const Case& c : cases)
     {
@@ -393,23 +401,21 @@ TEST(ResultList, AStepFromARowCutOffAtAnEdgeScrollsOnlyAheadOfIt)
         RecordingList list(100);
         viewport.setViewedComponent(&list, false);
         list.InitAfterAllGUILoaded();
-        viewport.setViewPosition(0, 410);
+        viewport.setViewPosition(0, c.viewAtClick);
         // The click lands on the part of the row in view.
-        const float y = static_cast<float>(c.clicked * 20 + (c.clicked * 20 < 410 ? 15 : 5));
+        const int top = c.clicked * 20 - viewport.getViewPositionY();
+        const float y = static_cast<float>(c.clicked * 20 + (top < 0 ? 15 : 5));
         list.mouseUp(MouseAt(list, {10.0f, y}, {}, juce::Time(1000)));
         ASSERT_EQ(list.GetSelection(), std::vector<int>({c.clicked})) << c.why;
-        ASSERT_EQ(viewport.getViewPositionY(), 410) << c.why << ": a click scrolls nothing";
+        ASSERT_EQ(viewport.getViewPositionY(), c.viewAtClick) << c.why << ": a click scrolls nothing";
+        if (c.scrolledTo >= 0)
+            viewport.setViewPosition(0, c.scrolledTo);
         EXPECT_TRUE(list.keyPressed(juce::KeyPress(c.key)));
         EXPECT_EQ(list.GetSelection(), std::vector<int>({c.reached})) << c.why;
         const auto area = viewport.getViewArea();
-        EXPECT_GE(c.reached * 20, area.getY()) << c.why << ": the row reached is whole";
-        EXPECT_LE((c.reached + 1) * 20, area.getBottom()) << c.why << ": the row reached is whole";
-        if (c.viewStays)
-            EXPECT_EQ(area.getY(), 410) << c.why << ": the view went back against the step";
-        else if (c.key == juce::KeyPress::downKey)
-            EXPECT_GT(area.getY(), 410) << c.why;
-        else
-            EXPECT_LT(area.getY(), 410) << c.why;
+        EXPECT_GE(c.reached * 20, area.getY()) << c.why << ": the row reached is whole in view";
+        EXPECT_LE((c.reached + 1) * 20, area.getBottom()) << c.why << ": the row reached is whole in view";
+        EXPECT_EQ(area.getY(), c.viewAfter) << c.why;
         viewport.setViewedComponent(nullptr, false);
     }
 }
