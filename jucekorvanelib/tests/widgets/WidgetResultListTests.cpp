@@ -366,3 +366,81 @@ TEST(ResultList, TheSelectedRowsInViewArePaintedActive)
         EXPECT_EQ(image.getPixelAt(95, row * 20 + 10) == juce::Colours::red, selected) << "row " << row;
     }
 }
+
+TEST(ResultList, AnArrowStepPullsARowInViewAtMostOneAndAHalfRowsAndOneOutOfViewIntoIt)
+{
+    // A view of ten rows of 20 pixels over 100 rows, scrolled half a row past a row boundary:
+    // the row at its top edge (20) or at its bottom edge (30) shows only its lower or upper half.
+    // A row within three rows of an edge is pulled to three rows off it, by at most 30 pixels
+    // (one and a half rows) while it is whole in view; a row out of view comes into view at once.
+    struct Case
+    {
+        int clicked;
+        int viewAtClick;
+        int scrolledTo; // the view's top after the click (the wheel's scroll), -1 to keep it
+        int key;
+        int reached;
+        int viewAfter;
+        const char* why;
+    };
+    const Case cases[] {
+        {20, 410, -1, juce::KeyPress::downKey, 21, 380, "Down from the row cut off at the top: back 30, not 50"},
+        {30, 410, -1, juce::KeyPress::upKey, 29, 440, "Up from the row cut off at the bottom: on 30"},
+        {20, 410, -1, juce::KeyPress::upKey, 19, 320, "Up from the top row, cut off: it comes three rows down"},
+        {30, 410, -1, juce::KeyPress::downKey, 31, 480, "Down from the bottom row, cut off: it comes three rows up"},
+        {28, 410, -1, juce::KeyPress::downKey, 29, 440, "Down near the bottom edge: the view follows the step"},
+        {20, 410, 1000, juce::KeyPress::downKey, 21, 360, "Down after the wheel scrolled the row far away"},
+        {30, 410, 0, juce::KeyPress::upKey, 29, 440, "Up after the wheel scrolled back to the top"},
+        {99, 1800, 1800, juce::KeyPress::downKey, 0, 0, "Down from the last row wraps to the first"},
+    };
+    for (const Case& c : cases)
+    {
+        juce::Viewport viewport;
+        viewport.setScrollBarsShown(true, false);
+        viewport.setBounds(0, 0, 200 + viewport.getScrollBarThickness(), 200);
+        RecordingList list(100);
+        viewport.setViewedComponent(&list, false);
+        list.InitAfterAllGUILoaded();
+        viewport.setViewPosition(0, c.viewAtClick);
+        // The click lands on the part of the row in view.
+        const int top = c.clicked * 20 - viewport.getViewPositionY();
+        const float y = static_cast<float>(c.clicked * 20 + (top < 0 ? 15 : 5));
+        list.mouseUp(MouseAt(list, {10.0f, y}, {}, juce::Time(1000)));
+        ASSERT_EQ(list.GetSelection(), std::vector<int>({c.clicked})) << c.why;
+        ASSERT_EQ(viewport.getViewPositionY(), c.viewAtClick) << c.why << ": a click scrolls nothing";
+        if (c.scrolledTo >= 0)
+            viewport.setViewPosition(0, c.scrolledTo);
+        EXPECT_TRUE(list.keyPressed(juce::KeyPress(c.key)));
+        EXPECT_EQ(list.GetSelection(), std::vector<int>({c.reached})) << c.why;
+        const auto area = viewport.getViewArea();
+        EXPECT_GE(c.reached * 20, area.getY()) << c.why << ": the row reached is whole in view";
+        EXPECT_LE((c.reached + 1) * 20, area.getBottom()) << c.why << ": the row reached is whole in view";
+        EXPECT_EQ(area.getY(), c.viewAfter) << c.why;
+        viewport.setViewedComponent(nullptr, false);
+    }
+}
+
+TEST(ResultList, AClickOnTheRowAfterTheLastKeepsTheSelectionWhateverItsModifiers)
+{
+    const struct
+    {
+        juce::ModifierKeys modifiers;
+        const char* why;
+    } cases[] {
+        {{}, "a plain click"},
+        {juce::ModifierKeys::shiftModifier, "a Shift click: no range runs to the blank row"},
+        {juce::ModifierKeys::commandModifier, "a Cmd click"},
+    };
+    for (const auto& c : cases)
+    {
+        RecordingList list(5);
+        ReleaseOnRow(list, 1, 1000);
+        ReleaseOnRow(list, 3, 3000, juce::ModifierKeys::shiftModifier);
+        ASSERT_EQ(list.GetSelection(), std::vector<int>({1, 2, 3}));
+        list.selections.clear();
+        list.clicks.clear();
+        ReleaseOnRow(list, 5, 5000, c.modifiers);
+        EXPECT_EQ(list.GetSelection(), std::vector<int>({1, 2, 3})) << c.why;
+        EXPECT_TRUE(list.selections.empty() && list.clicks.empty()) << c.why << ": nothing is reported";
+    }
+}

@@ -10,7 +10,10 @@
 # - the wheel, over the NAME column down to the end of the list (a double click loads the last
 #   row), then over the DESIGNER column back to its top (a double click loads the first row);
 # - the scroll bar on the list's right, drawn once the rows outgrow the view: its thumb dragged to
-#   the bottom shows the last row, which a double click loads.
+#   the bottom shows the last row, which a double click loads;
+# - a click on the row the view cuts off at its top, then Down: the row below it is selected and
+#   whole, the view going back one and a half rows at most; a Shift click below the last row and
+#   Ctrl+A then leave the selection as it is.
 # Usage: library_scroll.sh <test host> <bundle> <work folder>
 set -euo pipefail
 . "$(dirname "$0")/../lib/e2e_start.sh"
@@ -65,4 +68,28 @@ XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$copy" \
   drag 813,379 0,600 $at_end double-click 150,867 expect-pixel 700,867=4A505C $(loads last) \
   editor scroll-bar.png \
   close-editor
-echo "library_scroll: the keys, the wheel and the scroll bar reached the last of 2,014 rows and loaded it"
+# A click on the row the view cuts off at its top, then Down: the row below it, already whole in
+# view, is selected and the view goes back one and a half rows (36 pixels), not the two and two
+# thirds that would put the row three rows below the view's top. Each wheel notch scrolls the view
+# 44 pixels: after two, row 3 (Drifting Fog) shows its last 8 pixels, y 374 to 381 (its
+# separator), and row 4 (Felt Keys) lies at y 382 to 405; after Down it lies at y 418 to 441,
+# above row 5 (442 to 465). Pulled back further, row 4 would cover y 446; not pulled, not y 420.
+XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$copy" \
+  expect-file-line "$log" "The preset library is ready" click 644,20 expect-pixel 500,$((397 + 24 * 20))=393E44 \
+  wheel 150,600 -1 expect-pixel 500,377=393E44 wheel 150,600 -1 expect-pixel 500,381=393E44 \
+  expect-pixel 500,405=393E44 click 150,378 expect-pixel 700,378=4A505C \
+  key Down expect-pixel 700,420=4A505C sync expect-pixel-now 700,420=4A505C expect-pixel-now 700,439=4A505C \
+  expect-pixel-now 700,446=262A31 editor scroll-cut-off.png \
+  close-editor > cut-off.out 2>&1 \
+  || { cat cut-off.out >&2; fail "Down from a row cut off at the top did not pull the view back one and a half rows"; }
+# The list has no select-all key and a click on the blank row after the last one selects nothing:
+# End selects the last row (y 856 to 879), and a Shift click on the blank row below it (y 880 to
+# 903) and Ctrl+A leave it the one selected row.
+XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$host" "$copy" \
+  expect-file-line "$log" "The preset library is ready" click 644,20 expect-pixel 500,$((397 + 24 * 20))=393E44 \
+  click 100,387 expect-pixel 700,387=4A505C key End expect-pixel 700,867=4A505C $at_end \
+  hold shift click 150,891 release shift key ctrl+a sync expect-pixel-now 700,867=4A505C \
+  expect-pixel-now 700,843=262A31 editor scroll-below-rows.png \
+  close-editor > below-rows.out 2>&1 || { cat below-rows.out >&2; fail "a click below the rows or Ctrl+A changed the selection"; }
+echo "library_scroll: the keys, the wheel and the scroll bar reached the last of 2,014 rows and loaded it;" \
+  "Down from a row cut off at the top went back one and a half rows; a Shift click below the rows and Ctrl+A kept the selection"

@@ -727,15 +727,16 @@ bool ResultList::keyPressed(const juce::KeyPress& key)
     if ((code == juce::KeyPress::downKey || code == juce::KeyPress::upKey) && count != 0)
     {
         int target = 0;
+        int jump = 0;
         if (!mSelection.empty())
         {
-            target = mSelection.back() + (code == juce::KeyPress::downKey ? 1 : -1);
-            if (target < 0)
-                target = count - 1;
-            else if (target >= count)
-                target = 0;
+            const int next = mSelection.back() + (code == juce::KeyPress::downKey ? 1 : -1);
+            target = next < 0 ? count - 1 : (next >= count ? 0 : next);
+            jump = std::abs(target - next);
         }
-        MoveSelectionTo(target);
+        // An arrow's step pulls the view at most one and a half rows, or as far as its wrap jumped.
+        const double rows = jump >= 2 ? jump : 1.5;
+        MoveSelectionTo(target, static_cast<int>(std::min(2147483647.0, rows * GetRowHeight())));
         return true;
     }
     const bool page = code == juce::KeyPress::pageDownKey || code == juce::KeyPress::pageUpKey;
@@ -762,16 +763,27 @@ bool ResultList::keyPressed(const juce::KeyPress& key)
     return SmartComponent::keyPressed(key);
 }
 
-void ResultList::MoveSelectionTo(int row)
+void ResultList::MoveSelectionTo(int row, int maxSpeed)
 {
-    // The selection stays in view however far it moved and wherever the view was scrolled.
     if (GetScrollViewport() != nullptr)
-        ScrollToRow(row);
+        ScrollStepTo(row, maxSpeed);
     ClearSelectionForClick();
     ToggleSelection(row);
     NotifySelectionChanged(mSelection);
     OnRowEvent(kClick, row, 0, juce::ModifierKeys());
     repaint();
+}
+
+void ResultList::ScrollStepTo(int row, int maxSpeed)
+{
+    const auto* viewport = GetScrollViewport();
+    const int h = GetRowHeight();
+    const int y = row * h - viewport->getViewPositionY();
+    // A step's speed limit holds while the row is whole in view, where the limited pull keeps it
+    // whole; a row partly or wholly out of view (the wheel may have scrolled the selection away)
+    // is scrolled to without a limit, so the selection always comes into view.
+    const bool whole = y >= 0 && y + h <= viewport->getViewHeight();
+    ScrollToRow(row, whole ? maxSpeed : 2147483647);
 }
 
 void ResultList::focusGained(FocusChangeType cause)

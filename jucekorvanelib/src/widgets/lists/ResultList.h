@@ -268,8 +268,11 @@ private:
     /// AddToSelection for a row known not to be selected: no search of the selection.
     void AppendToSelection(int row);
     void FindScrollViewport();
-    /// Selects the row alone as a click does and scrolls it into view (the keys' moves).
-    void MoveSelectionTo(int row);
+    /// Selects the row alone as a click does and scrolls it into view (the keys' moves), the view
+    /// moving at most `maxSpeed` pixels while the row is whole in view.
+    void MoveSelectionTo(int row, int maxSpeed = 2147483647);
+    /// Scrolls a key's step to the row: at most `maxSpeed` pixels when it is whole in view.
+    void ScrollStepTo(int row, int maxSpeed);
     int DeclaredWidth() const;
     void RepaintRow(int row);
     void ClearSelectionForClick();
