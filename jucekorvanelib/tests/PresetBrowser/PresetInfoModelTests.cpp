@@ -438,6 +438,35 @@ TEST(DescribeUneditedPresets, SaysHowManyOfTheEditedPresetsDidNotGetItAndNamesTh
         EXPECT_EQ(DescribeUneditedPresets(unedited(c.count), c.total), c.text) << c.count << " of " << c.total;
 }
 
+TEST_F(PresetInfoModelTest, AHandCopiedPresetIsListedAsItsLoadReadsIt)
+{
+    // Copied by hand under another file name: the load names the preset by its file (and
+    // rewrites the record so), so the list and the panel know it by that name from the start.
+    const stdfs::path copy = CopyByHand(MakeId("User", "Night Pad", "Pad", "Ambient Pad", "Ada"), "Bank 4", "Copy 0807");
+    Rescan();
+    const int32_t row = RowOfFile(copy);
+    ASSERT_GE(row, 0);
+    PresetData loaded;
+    ASSERT_TRUE(ReadPresetFile(copy.string(), loaded, kCheckAgainstFileSystem));
+    const PresetDataId& listed = mBrowser->GetResultRows()[static_cast<std::size_t>(row)].mId;
+    EXPECT_EQ(listed.mName, loaded.mId.mName);
+    EXPECT_EQ(listed.mName, "Copy 0807");
+    EXPECT_EQ(listed.mPackName, loaded.mId.mPackName);
+    EXPECT_EQ(listed.mPackName, "Bank 4");
+
+    // The panel finds the loaded preset in the library, with its bank, and edits it.
+    PresetInfoRecord current;
+    current.filePath = copy.string();
+    current.name = loaded.mId.mName;
+    mModel->SetCurrentInfo(current);
+    EXPECT_EQ(mModel->GetRecord().presetKeys, std::vector<std::string> {std::to_string(
+                                                  mBrowser->GetResultRows()[static_cast<std::size_t>(row)].mKey)});
+
+    Rescan();
+    EXPECT_EQ(mBrowser->GetResultRows()[static_cast<std::size_t>(RowOfFile(copy))].mId.mName, "Copy 0807")
+        << "the rewritten file lists as it did";
+}
+
 TEST_F(PresetInfoModelTest, FactoryPresetsAreRewrittenOnlyInSoundDesignMode)
 {
     const std::string key = mBrowser->GetPresetKeyByFilePath(
