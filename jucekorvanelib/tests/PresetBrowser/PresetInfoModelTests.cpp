@@ -7,8 +7,10 @@
 #include "PresetBrowser/controller/PresetInfoModel.h"
 
 #include "Preset/files/PresetArchive.h"
+#include "Preset/files/PresetFiles.h"
 #include "PresetBrowserTestSupport.h"
 
+#include <algorithm>
 #include <fstream>
 
 using namespace Korvane::JuceKorvaneLib;
@@ -58,6 +60,40 @@ protected:
         std::ifstream in(path, std::ios::binary);
         ReadPresetDataFromStream(preset, in);
         return preset;
+    }
+
+    /// Writes `id` into the user's bank `bank` under the file name `file`, as a preset file the
+    /// user copies there by hand: its record keeps the name and bank it was copied with.
+    stdfs::path CopyByHand(const PresetDataId& id, const std::string& bank, const std::string& file)
+    {
+        const stdfs::path path = UserFolder() / bank / file;
+        WritePreset(path, id);
+        return path;
+    }
+    /// Has the library scan its folders again, as the next start does, and lists the presets.
+    void Rescan()
+    {
+        PresetFileTimes times = mBrowser->GetDatabase().GetPresetFileTimes(kOwnBrowserInstrumentId);
+        mBrowser->processPresetsFiles((mRoot / mBrowser->GetOwnInstrumentFolderName()).string(), times, "", false);
+        mBrowser->RunFilterQuery(1, false);
+    }
+    int32_t RowOfFile(const stdfs::path& path) const
+    {
+        const auto& rows = mBrowser->GetResultRows();
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].mFilePath == path.string())
+                return static_cast<int32_t>(i);
+        return -1;
+    }
+    /// The files below the user's banks, each as <bank>/<file>.
+    std::vector<std::string> UserFiles() const
+    {
+        std::vector<std::string> files;
+        for (const auto& entry : stdfs::recursive_directory_iterator(UserFolder()))
+            if (entry.is_regular_file())
+                files.push_back(entry.path().lexically_relative(UserFolder()).string());
+        std::sort(files.begin(), files.end());
+        return files;
     }
 
     std::unique_ptr<PresetInfoModel> mModel;
@@ -268,6 +304,167 @@ TEST_F(PresetInfoModelTest, MixedFieldsKeepEachPresetsOwnValuesWhenSeveralMove)
         EXPECT_EQ(preset.mId.mComment, "Shared");
     }
     EXPECT_FALSE(stdfs::exists(UserFolder() / "Pads" / "Airy_1"));
+}
+
+TEST_F(PresetInfoModelTest, ACommentOnHandCopiedPresetsOfTwoBanksRewritesEachFileWhereItLies)
+{
+    // Copied by hand into "Bank 4" from a bank "User": the records still say that bank, and the
+    // copy a file manager named "Copy 0001" still says the name of the preset it copies.
+    const PresetDataId copied = MakeId("User", "Night Pad", "Pad", "Ambient Pad", "Ada");
+    const stdfs::path night = CopyByHand(copied, "Bank 4", "Night Pad");
+    const stdfs::path copy = CopyByHand(copied, "Bank 4", "Copy 0001");
+    Rescan();
+    const std::vector<std::string> before = UserFiles();
+    const stdfs::path airy = UserFolder() / "Pads" / "Airy_1";
+    mModel->SetInfoFromRows({RowOfFile(night), RowOfFile(copy), RowOfFile(airy)});
+    const PresetInfoRecord source = mModel->GetRecord();
+    ASSERT_EQ(source.presetKeys.size(), 3u);
+    ASSERT_NE(source.mixedFields & PresetInfoField::kPack, 0u) << "the selection spans two banks";
+
+    PresetInfoRecord record;
+    record.comment = "Hand";
+    record.mixedFields = source.mixedFields;
+    for (const std::string& key : source.presetKeys)
+    {
+        std::string whyNot;
+        EXPECT_TRUE(mBrowser->ApplyInfoToPreset(record, key, false, &whyNot)) << key << ": " << whyNot;
+    }
+
+    EXPECT_EQ(UserFiles(), before) << "no file moved, lost or doubled";
+    EXPECT_FALSE(stdfs::exists(UserFolder() / "User"));
+    for (const stdfs::path& path : {night, copy, airy})
+    {
+        const PresetData preset = ReadFile(path);
+        EXPECT_EQ(preset.mId.mComment, "Hand") << path;
+        EXPECT_EQ(preset.mId.mName, path.filename().string()) << "the record follows the file's place";
+        EXPECT_EQ(preset.mId.mPackName, path.parent_path().filename().string()) << path;
+        EXPECT_EQ(preset.mValues.at("Mixer_Vco1_Level"), 0.5f) << path;
+        EXPECT_NE(mBrowser->GetPresetKeyByFilePath(path.string()), "") << path;
+    }
+    PresetFileTimes times = mBrowser->GetDatabase().GetPresetFileTimes(kOwnBrowserInstrumentId);
+    EXPECT_FALSE(mBrowser->processPresetsFiles((mRoot / mBrowser->GetOwnInstrumentFolderName()).string(), times, "", false))
+        << "files and rows agree: the next scan finds nothing changed";
+}
+
+TEST_F(PresetInfoModelTest, ACommentOnOneHandCopiedPresetKeepsItsFileWhateverNameItsRowHolds)
+{
+    struct Case
+    {
+        const char* what;
+        bool rowFromEarlierScan; ///< the row keeps the record's name, as an earlier release listed it
+    };
+    for (const Case c : {Case {"row of this scan", false}, Case {"row of an earlier scan", true}})
+    {
+        const stdfs::path copy = CopyByHand(MakeId("User", "Night Pad", "Pad", "Ambient Pad", "Ada"), "Bank 4",
+                                            std::string("Copy ") + (c.rowFromEarlierScan ? "0002" : "0001"));
+        Rescan();
+        const std::string key = mBrowser->GetPresetKeyByFilePath(copy.string());
+        ASSERT_NE(key, "") << c.what;
+        if (c.rowFromEarlierScan)
+        {
+            mBrowser->GetDatabase().execute("UPDATE Preset_Id SET name = 'Night Pad' WHERE key_id = ?",
+                                            {std::strtoll(key.c_str(), nullptr, 10)});
+            mBrowser->RunFilterQuery(1, false);
+        }
+        // The panel's record of the one row, as shown, with a new comment typed.
+        mModel->SetInfoFromRows({RowOfFile(copy)});
+        PresetInfoRecord record = mModel->GetRecord();
+        ASSERT_EQ(record.presetKeys, std::vector<std::string> {key}) << c.what;
+        record.comment = "Only the comment";
+        std::string message;
+        ASSERT_TRUE(mBrowser->UpdatePresetsInfo(record, mModel->GetRecord(), message)) << c.what << ": " << message;
+        std::string whyNot;
+        EXPECT_TRUE(mBrowser->ApplyInfoToPreset(record, key, false, &whyNot)) << c.what << ": " << whyNot;
+        ASSERT_TRUE(stdfs::exists(copy)) << c.what;
+        EXPECT_EQ(ReadFile(copy).mId.mComment, "Only the comment") << c.what;
+        EXPECT_FALSE(stdfs::exists(UserFolder() / "Bank 4" / "Night Pad")) << c.what;
+        EXPECT_EQ(mBrowser->GetDatabase().GetPresetFilePath(std::strtoll(key.c_str(), nullptr, 10)), copy.string())
+            << c.what;
+    }
+}
+
+TEST_F(PresetInfoModelTest, APresetAnEditCannotReachSaysWhyAndKeepsItsFile)
+{
+    // Renamed onto a file of its bank (a file the library has not listed yet): refused, with the
+    // reason, and both files as they were.
+    const stdfs::path glass = UserFolder() / "Pads" / "Warm Glass";
+    const stdfs::path taken = CopyByHand(MakeId("Pads", "Taken", "Pad", "Ambient Pad", "Ada"), "Pads", "Taken");
+    PresetInfoRecord record;
+    record.name = "Taken";
+    record.pack = "Pads";
+    record.comment = "Renamed";
+    record.presetKeys = {KeyOf("Warm Glass")};
+    std::string whyNot;
+    EXPECT_FALSE(mBrowser->ApplyInfoToPreset(record, record.presetKeys.front(), false, &whyNot));
+    EXPECT_EQ(whyNot, "a preset named Taken is in the bank Pads already");
+    EXPECT_EQ(ReadFile(glass).mId.mComment, "Deep bass under glass");
+    EXPECT_TRUE(ReadFile(taken).mId.mComment.empty());
+
+    // A preset whose file went since it was listed.
+    stdfs::remove(UserFolder() / "Pads" / "Airy_1");
+    record = {};
+    record.comment = "Gone";
+    record.mixedFields = PresetInfoField::kName | PresetInfoField::kPack;
+    EXPECT_FALSE(mBrowser->ApplyInfoToPreset(record, KeyOf("Airy_1"), false, &whyNot));
+    EXPECT_EQ(whyNot, "its file could not be read");
+    EXPECT_FALSE(stdfs::exists(UserFolder() / "Pads" / "Airy_1"));
+}
+
+TEST(DescribeUneditedPresets, SaysHowManyOfTheEditedPresetsDidNotGetItAndNamesTheFirst)
+{
+    const auto unedited = [](std::size_t count) {
+        std::vector<UneditedPreset> list;
+        for (std::size_t i = 0; i < count; ++i)
+            list.push_back({"Copy " + std::to_string(i), "its file could not be written"});
+        return list;
+    };
+    struct Case
+    {
+        std::size_t count;
+        std::size_t total;
+        std::string text;
+    };
+    const std::string line = ": its file could not be written.";
+    const Case cases[] {
+        {0, 3, ""},
+        {1, 1, "The preset did not get the edit:\nCopy 0" + line},
+        {2, 5, "2 of 5 presets did not get the edit:\nCopy 0" + line + "\nCopy 1" + line},
+        {10, 20,
+         "10 of 20 presets did not get the edit:\nCopy 0" + line + "\nCopy 1" + line + "\nCopy 2" + line + "\nCopy 3" +
+             line + "\nCopy 4" + line + "\nCopy 5" + line + "\nCopy 6" + line + "\nCopy 7" + line +
+             "\nand 2 more (the log names each)."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DescribeUneditedPresets(unedited(c.count), c.total), c.text) << c.count << " of " << c.total;
+}
+
+TEST_F(PresetInfoModelTest, AHandCopiedPresetIsListedAsItsLoadReadsIt)
+{
+    // Copied by hand under another file name: the load names the preset by its file (and
+    // rewrites the record so), so the list and the panel know it by that name from the start.
+    const stdfs::path copy = CopyByHand(MakeId("User", "Night Pad", "Pad", "Ambient Pad", "Ada"), "Bank 4", "Copy 0807");
+    Rescan();
+    const int32_t row = RowOfFile(copy);
+    ASSERT_GE(row, 0);
+    PresetData loaded;
+    ASSERT_TRUE(ReadPresetFile(copy.string(), loaded, kCheckAgainstFileSystem));
+    const PresetDataId& listed = mBrowser->GetResultRows()[static_cast<std::size_t>(row)].mId;
+    EXPECT_EQ(listed.mName, loaded.mId.mName);
+    EXPECT_EQ(listed.mName, "Copy 0807");
+    EXPECT_EQ(listed.mPackName, loaded.mId.mPackName);
+    EXPECT_EQ(listed.mPackName, "Bank 4");
+
+    // The panel finds the loaded preset in the library, with its bank, and edits it.
+    PresetInfoRecord current;
+    current.filePath = copy.string();
+    current.name = loaded.mId.mName;
+    mModel->SetCurrentInfo(current);
+    EXPECT_EQ(mModel->GetRecord().presetKeys, std::vector<std::string> {std::to_string(
+                                                  mBrowser->GetResultRows()[static_cast<std::size_t>(row)].mKey)});
+
+    Rescan();
+    EXPECT_EQ(mBrowser->GetResultRows()[static_cast<std::size_t>(RowOfFile(copy))].mId.mName, "Copy 0807")
+        << "the rewritten file lists as it did";
 }
 
 TEST_F(PresetInfoModelTest, FactoryPresetsAreRewrittenOnlyInSoundDesignMode)

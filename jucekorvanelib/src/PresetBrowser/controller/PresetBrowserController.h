@@ -748,13 +748,14 @@ public:
     /// preset of `source`'s bank) into `target`: the names, the factory banks, and that no moved
     /// preset lands on an existing one. False with the user's message when refused; writes nothing.
     bool UpdatePresetsInfo(const PresetInfoRecord& target, const PresetInfoRecord& source, std::string& message);
-    /// Rewrites one preset from the record: its file (moved when its user name or bank changed),
-    /// its row and, with `withCharacteristics`, the characteristics the database holds for it.
-    /// Fields marked mixed keep the preset's own values. A factory preset is rewritten only in
-    /// sound-design mode or when hidden. Database failures throw DatabaseError (the new file is
-    /// then removed again).
-    virtual void ApplyInfoToPreset(const PresetInfoRecord& record, const std::string& presetKey,
-                                   bool withCharacteristics);
+    /// Rewrites one preset from the record: its file (where it lies; moved when its user name or
+    /// bank changed), its row and, with `withCharacteristics`, the characteristics the database
+    /// holds for it. Fields marked mixed keep the preset's own values. A factory preset is
+    /// rewritten only in sound-design mode or when hidden. False, with the reason for the user in
+    /// `whyNot`, when the preset was not rewritten. Database failures throw DatabaseError (the
+    /// new file is then removed again).
+    virtual bool ApplyInfoToPreset(const PresetInfoRecord& record, const std::string& presetKey,
+                                   bool withCharacteristics, std::string* whyNot = nullptr);
     /// Resets the selected preset (no id, no path, row -1).
     void ResetSelectedPreset();
     /// Whether any filter or the search text narrows the results (one selected type alone does not).

@@ -183,11 +183,16 @@ bool PresetBrowserController::UpdatePresetsInfo(const PresetInfoRecord& target, 
     return true;
 }
 
-void PresetBrowserController::ApplyInfoToPreset(const PresetInfoRecord& record, const std::string& presetKey,
-                                                bool withCharacteristics)
+bool PresetBrowserController::ApplyInfoToPreset(const PresetInfoRecord& record, const std::string& presetKey,
+                                                bool withCharacteristics, std::string* whyNot)
 {
+    const auto refuse = [&](const std::string& reason) {
+        if (whyNot != nullptr)
+            *whyNot = reason;
+        return false;
+    };
     if (!HasDatabase())
-        return;
+        return refuse("the library is not open");
     PresetDatabase& database = GetDatabase();
     const int64_t key = std::strtoll(presetKey.c_str(), nullptr, 10);
     const std::string path = database.GetPresetFilePath(key);
@@ -195,8 +200,10 @@ void PresetBrowserController::ApplyInfoToPreset(const PresetInfoRecord& record, 
     if (path.empty() || !ReadLibraryPreset(path, preset))
     {
         KLOG("preset", kLogError, "[PresetBrowserController::ApplyInfoToPreset] Cannot read preset ", path);
-        return;
+        return refuse(path.empty() ? "it is no longer in the library" : "its file could not be read");
     }
+    // The name the row holds is the one the panel showed: only a name other than it renames.
+    const std::string shownName = database.QueryText({"SELECT name FROM Preset_Id WHERE key_id = ?", {key}});
     const bool hidden = database.QueryInteger({"SELECT hide_in_browser FROM Preset_Id WHERE key_id = ?", {key}}) != 0;
     const bool soundDesign = mHooks.mIsSoundDesignMode && mHooks.mIsSoundDesignMode();
     PresetDataId& id = preset.mId;
@@ -208,10 +215,21 @@ void PresetBrowserController::ApplyInfoToPreset(const PresetInfoRecord& record, 
     if (id.mIsFactory && !soundDesign && !hidden)
     {
         KLOG("preset", kLogError, "The factory preset ", path, " cannot be edited");
-        return;
+        return refuse("it is a factory preset");
+    }
+    // A file lies where its name and bank are (a file copied by hand into a bank may still hold
+    // the name and bank it was copied from): what the edit leaves alone stays the file's own
+    // place, as the library lists it, so that an edit of other fields rewrites it where it lies.
+    const fs::path file(path);
+    const std::string group = file.parent_path().parent_path().filename().string();
+    if (id.mPlaylistPreset == 0 && (group == "User" || group == "Factory"))
+    {
+        id.mName = file.filename().string();
+        id.mPackName = file.parent_path().filename().string();
     }
     const auto mixed = [&](uint64_t bit) { return (record.mixedFields & bit) != 0; };
-    if (!record.name.empty() && !mixed(PresetInfoField::kName) && record.presetKeys.size() <= 1)
+    if (!record.name.empty() && !mixed(PresetInfoField::kName) && record.presetKeys.size() <= 1 &&
+        record.name != shownName)
         id.mName = record.name;
     if (!record.pack.empty() && !mixed(PresetInfoField::kPack))
         id.mPackName = record.pack;
@@ -241,7 +259,7 @@ void PresetBrowserController::ApplyInfoToPreset(const PresetInfoRecord& record, 
     const PresetDataId stored = id;
     if (!id.mIsFactory && IsPresetPathComponent(id.mName) && IsPresetPathComponent(id.mPackName))
     {
-        const std::string folder = fs::path(path).parent_path().parent_path().string();
+        const std::string folder = file.parent_path().parent_path().string();
         const fs::path moved = fs::path(folder) / id.mPackName / id.mName;
         if (moved.string() != path)
         {
@@ -249,7 +267,7 @@ void PresetBrowserController::ApplyInfoToPreset(const PresetInfoRecord& record, 
             if (fs::exists(moved, error))
             {
                 KLOG("preset", kLogError, "Cannot move preset ", path, " onto the existing ", moved.string());
-                return;
+                return refuse("a preset named " + id.mName + " is in the bank " + id.mPackName + " already");
             }
             newPath = moved.string();
         }
@@ -257,7 +275,7 @@ void PresetBrowserController::ApplyInfoToPreset(const PresetInfoRecord& record, 
     if (!WritePresetFile(newPath, preset))
     {
         KLOG("preset", kLogError, "[PresetBrowserController::ApplyInfoToPreset] Cannot write preset ", newPath);
-        return;
+        return refuse("its file could not be written");
     }
     try
     {
@@ -286,6 +304,7 @@ void PresetBrowserController::ApplyInfoToPreset(const PresetInfoRecord& record, 
         if (error)
             KLOG("preset", kLogError, "Cannot remove the moved preset ", path, " : ", error.message());
     }
+    return true;
 }
 
 void PresetBrowserController::ResetSelectedPreset()

@@ -572,8 +572,10 @@ bool PresetBrowserController::ReadPresetIdForScan(ScanVocabulary& vocabulary, co
         id.FillTypeAndSubtypeV2();
     if (!inPlaylist)
     {
-        // The folders say where the preset belongs (<instrument>/<group>/<pack>/<file>): the
-        // record is corrected in memory only; the file is never rewritten by a scan.
+        // The file's name and folders say what the preset is and where it belongs
+        // (<instrument>/<group>/<pack>/<name>), as a load of it reads it: the record is
+        // corrected in memory only; the file is never rewritten by a scan.
+        id.mName = NameAbove(path, 0);
         id.mPackName = NameAbove(path, 1);
         id.mIsFactory = NameAbove(path, 2) == "Factory";
         if (id.mInstrumentId == 0)

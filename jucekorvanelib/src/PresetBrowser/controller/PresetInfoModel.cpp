@@ -148,6 +148,22 @@ bool LinkCharacteristic(PresetDatabase& database, const std::vector<std::string>
 }
 } // namespace
 
+std::string DescribeUneditedPresets(const std::vector<UneditedPreset>& unedited, std::size_t total)
+{
+    if (unedited.empty())
+        return {};
+    // The popup fits its text: a long list would outgrow the screen.
+    constexpr std::size_t kNamed = 8;
+    std::string text = total == 1 ? std::string("The preset did not get the edit:")
+                                  : std::to_string(unedited.size()) + " of " + std::to_string(total) +
+                                        " presets did not get the edit:";
+    for (std::size_t i = 0; i < unedited.size() && i < kNamed; ++i)
+        text += "\n" + unedited[i].name + ": " + unedited[i].reason + ".";
+    if (unedited.size() > kNamed)
+        text += "\nand " + std::to_string(unedited.size() - kNamed) + " more (the log names each).";
+    return text;
+}
+
 PresetInfoModel::PresetInfoModel(IPresetManager& presetManager)
     : PresetInfoModel(ControllerOfManager(presetManager), &presetManager)
 {

@@ -3,6 +3,7 @@
 // selected together (fields whose values differ are marked mixed), read from the preset database,
 // and the characteristics of the shown presets.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -66,6 +67,17 @@ inline constexpr uint64_t kComment = 0x1000;
 /// Bits a cleared record keeps.
 inline constexpr uint64_t kKeptOnClear = 0x2000 | 0x4000 | 0x8000;
 } // namespace PresetInfoField
+
+/// A preset that an edit of the info panel did not rewrite, and why (for the user).
+struct UneditedPreset
+{
+    std::string name;
+    std::string reason;
+};
+
+/// The user's message after an edit of `total` presets that some did not get: how many, and the
+/// first of them each by name with its reason (one a line), then how many more.
+std::string DescribeUneditedPresets(const std::vector<UneditedPreset>& unedited, std::size_t total);
 
 /// The info panel's model over the browser controller's database. Message thread.
 class PresetInfoModel

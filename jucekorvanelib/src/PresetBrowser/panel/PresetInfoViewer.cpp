@@ -10,6 +10,7 @@
 #include "PresetBrowser/filters/FilterControllers.h"
 #include "PresetBrowser/controller/PresetBrowserController.h"
 #include "PresetBrowser/controller/PresetBrowserNames.h"
+#include "PresetBrowser/controller/PresetInfoModel.h"
 #include "PresetBrowser/database/PresetDatabase.h"
 #include "PresetBrowser/filters/SmartFilledComponent.h"
 #include "Utils/XMLUtils.h"
@@ -22,6 +23,7 @@
 #include <boost/algorithm/string/trim.hpp>
 
 #include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 
 namespace Korvane::JuceKorvaneLib
@@ -759,10 +761,20 @@ bool PresetInfoViewer::SaveEdit(const CharacteristicClick* click)
         }
         withCharacteristics = true;
     }
+    std::vector<UneditedPreset> unedited;
     try
     {
-        for (const std::string& key : shown.presetKeys)
-            controller.ApplyInfoToPreset(record, key, withCharacteristics);
+        for (std::size_t i = 0; i < shown.presetKeys.size(); ++i)
+        {
+            std::string whyNot;
+            if (controller.ApplyInfoToPreset(record, shown.presetKeys[i], withCharacteristics, &whyNot))
+                continue;
+            const std::string& path = i < shown.presetPaths.size() ? shown.presetPaths[i] : std::string();
+            const std::string name = !path.empty() ? std::filesystem::path(path).filename().string()
+                                                   : "The preset " + shown.presetKeys[i];
+            KLOG("preset", kLogWarning, "The edit did not reach ", name, " (", path, "): ", whyNot);
+            unedited.push_back({name, whyNot});
+        }
     }
     catch (const std::exception& e)
     {
@@ -807,6 +819,9 @@ bool PresetInfoViewer::SaveEdit(const CharacteristicClick* click)
         mPresetManager.MarkCurrentPresetModified(0);
     }
     FocusResultListFromViewer();
+    // Every preset shown gets the edit, or the user learns which did not and why.
+    if (!unedited.empty())
+        ShowRefusal(DescribeUneditedPresets(unedited, shown.presetKeys.size()));
     return true;
 }
 
