@@ -542,7 +542,9 @@ TEST_F(HardwareMemoryTest, ASelectionWhoseLoadIsNotMetEndsFailedAndTold)
         if (c.state != Utils::InstanceState::ActiveConnected)
             browser->GetHardwarePresetIO()->Unsubscribe();
         if (c.fault != nullptr)
+        {
             ASSERT_EQ(synth.Command(c.fault), "ok") << c.label;
+        }
         EXPECT_TRUE(memory->SetCurrentItem(QuartonyxHardwareController::ItemOfProgram(1, 2), false)) << c.label;
         EXPECT_TRUE(PumpUntil([&] { return !memory->IsSelectionInProgress(); }, std::chrono::seconds(5)))
             << c.label << ": the wait did not end";
