@@ -176,6 +176,52 @@ TEST_F(PresetInfoModelTest, TheCurrentPresetIsFoundByFileOrByBankInstrumentAndNa
     EXPECT_TRUE(mModel->GetRecord().presetKeys.empty()) << "no factory preset of that name";
 }
 
+TEST_F(PresetInfoModelTest, TheLoadedPresetShowsWhatAnEditOfASelectionWroteAndARenameKeepsIt)
+{
+    const std::string key = KeyOf("Airy_1");
+    const std::string path = mBrowser->GetResultRows()[static_cast<std::size_t>(UserRowOf("Airy_1"))].mFilePath;
+    // Airy_1 is loaded and given a comment alone: the loaded record in memory takes it.
+    PresetInfoRecord loaded;
+    loaded.name = "Airy_1";
+    loaded.filePath = path;
+    loaded.pack = "Pads";
+    loaded.typeName = "Pad";
+    loaded.subtypeName = "Atmosphere";
+    loaded.soundDesigner = "Bo";
+    loaded.characteristics = {{"Styles", {"Bright", "Dark"}}};
+    loaded.comment = "single comment A";
+    loaded.presetKeys = {key};
+    ASSERT_TRUE(mBrowser->ApplyInfoToPreset(loaded, key, false));
+    loaded.presetKeys.clear();
+
+    // A selection holding it gets another comment: its file and row change, not what was loaded.
+    const PresetInfoRecord selection = SourceOf({"Airy_1", "Warm Glass"});
+    PresetInfoRecord several;
+    several.comment = "multi comment B";
+    // The comments differed: the one typed is no longer mixed, as the panel sends it.
+    several.mixedFields = selection.mixedFields & ~PresetInfoField::kComment;
+    for (const std::string& each : selection.presetKeys)
+        ASSERT_TRUE(mBrowser->ApplyInfoToPreset(several, each, false)) << each;
+    ASSERT_EQ(ReadFile(path).mId.mComment, "multi comment B");
+
+    // Back to the loaded preset alone: the panel shows what the library holds of it.
+    mModel->SetCurrentInfo(loaded);
+    const PresetInfoRecord shown = mModel->GetRecord();
+    ASSERT_EQ(shown.presetKeys, std::vector<std::string> {key});
+    EXPECT_EQ(shown.comment, "multi comment B");
+    EXPECT_EQ(shown.soundDesigner, "Bo");
+    EXPECT_EQ(shown.typeName, "Pad");
+    EXPECT_EQ(shown.subtypeName, "Atmosphere");
+    EXPECT_EQ(shown.characteristics, (std::map<std::string, std::vector<std::string>> {{"Styles", {"Bright", "Dark"}}}));
+
+    // Renamed from the panel: the new file keeps the comment the selection gave it.
+    PresetInfoRecord renamed = shown;
+    renamed.name = "Renamed One";
+    ASSERT_TRUE(mBrowser->ApplyInfoToPreset(renamed, key, false));
+    ASSERT_TRUE(stdfs::exists(UserFolder() / "Pads" / "Renamed One"));
+    EXPECT_EQ(ReadFile(UserFolder() / "Pads" / "Renamed One").mId.mComment, "multi comment B");
+}
+
 TEST_F(PresetInfoModelTest, EditsThatWouldBreakNamesOrLandOnOtherPresetsAreRefused)
 {
     struct Case

@@ -207,11 +207,26 @@ void PresetInfoModel::SetCurrentInfo(const PresetInfoRecord& record)
     }
     mRecord.presetPaths.resize(mRecord.presetKeys.size());
     const std::vector<std::string> found = mController.GetDatabase().QueryTexts(query);
-    if (found.size() == 2 && !found[0].empty())
-    {
-        mRecord.presetKeys.push_back(found[0]);
-        mRecord.presetPaths.push_back(found[1]);
-    }
+    if (found.size() != 2 || found[0].empty())
+        return;
+    mRecord.presetKeys.push_back(found[0]);
+    mRecord.presetPaths.push_back(found[1]);
+    // The loaded preset's record in memory is what was loaded: an edit of a selection around it
+    // rewrites its file and row without it. The panel shows, and a later edit writes back, what
+    // the library holds.
+    PresetInfoRecord stored;
+    InfoRowsMerge merge {stored, {}};
+    mController.GetDatabase().execute(SqlText(std::string(kInfoRowsQuery) + "(?)", {std::strtoll(found[0].c_str(), nullptr, 10)}),
+                                      MergeInfoRow, &merge);
+    if (merge.found.empty())
+        return;
+    for (std::string PresetInfoRecord::*field :
+         {&PresetInfoRecord::comment, &PresetInfoRecord::soundDesigner, &PresetInfoRecord::artist,
+          &PresetInfoRecord::typeKey, &PresetInfoRecord::typeName, &PresetInfoRecord::subtypeKey,
+          &PresetInfoRecord::subtypeName})
+        mRecord.*field = stored.*field;
+    mRecord.characteristics.clear();
+    GetCharacteristicsOfSelection(mRecord.characteristics);
 }
 
 void PresetInfoModel::SetInfoFromRows(const std::vector<int32_t>& rows)

@@ -95,7 +95,8 @@ public:
 
     /// Shows `record` and adds to its keys the key of its preset: found by file path and name
     /// when the record has a path, else by pack, instrument (the preset's or a part's), name,
-    /// factory and hidden flags.
+    /// factory and hidden flags. A preset found shows the comment, designer, artist, type,
+    /// subtype and characteristics that the library holds of it.
     void SetCurrentInfo(const PresetInfoRecord& record);
     /// Shows the presets of the browser's result rows: the keys, and for each field the common
     /// value or, where the presets differ, an empty value and the field's mixed bit. The record
