@@ -2167,6 +2167,46 @@ TEST_F(InfoViewerSelectionTest, ASelectionsEditsKeepEachPresetsOwnCharacteristic
     EXPECT_EQ(Traits("Warm Glass"), "Bright,Complex,Dark") << "the loaded preset was not edited";
 }
 
+TEST_F(InfoViewerSelectionTest, AnEditOfASelectionHoldingTheLoadedPresetIsWhatItShowsAndARenameKeeps)
+{
+    // The loaded preset gets a comment alone, then another one with a selection around it: back
+    // to it alone, the panel and the loaded preset hold what its file holds, and a rename from
+    // the panel keeps that comment.
+    Load("Airy_1");
+    ASSERT_TRUE(BuildAsTheProduct());
+    PresetInfoViewer* viewer = Viewer();
+    ASSERT_NE(viewer, nullptr);
+    mController->RunFilterQuery(1, true);
+    const auto fileComment = [](const fs::path& path) {
+        PresetDataId id;
+        EXPECT_TRUE(ReadPresetId(path.string(), id, 0)) << path;
+        return id.mComment;
+    };
+    Select({"Airy_1"});
+    Type(viewer->GetCommentsEditor(), "single comment A");
+    ASSERT_TRUE(viewer->SaveChanges());
+    ASSERT_EQ(fileComment(UserFolder() / "Pads" / "Airy_1"), "single comment A");
+
+    Select({"Airy_1", "Warm Glass"});
+    ASSERT_EQ(viewer->GetShownRecord().presetKeys.size(), 2u);
+    Type(viewer->GetCommentsEditor(), "multi comment B");
+    ASSERT_TRUE(viewer->SaveChanges());
+    ASSERT_EQ(fileComment(UserFolder() / "Pads" / "Airy_1"), "multi comment B");
+    ASSERT_EQ(fileComment(UserFolder() / "Pads" / "Warm Glass"), "multi comment B");
+
+    Select({"Deep Sub"});
+    ASSERT_EQ(viewer->GetShownRecord().presetKeys.size(), 1u);
+    EXPECT_EQ(viewer->GetShownRecord().name, "Airy_1") << "a single row shows the loaded preset";
+    EXPECT_EQ(viewer->GetCommentsEditor()->GetEditor().getText().toStdString(), "multi comment B");
+    EXPECT_EQ(mPresets.GetCurrentPreset().mId.mComment, "multi comment B");
+
+    Type(viewer->GetNameEditor(), "Renamed One");
+    ASSERT_TRUE(viewer->SaveChanges());
+    ASSERT_TRUE(fs::exists(UserFolder() / "Pads" / "Renamed One"));
+    EXPECT_FALSE(fs::exists(UserFolder() / "Pads" / "Airy_1"));
+    EXPECT_EQ(fileComment(UserFolder() / "Pads" / "Renamed One"), "multi comment B");
+}
+
 namespace
 {
 /// Two presets of a user bank whose files were copied from factory files and still carry their

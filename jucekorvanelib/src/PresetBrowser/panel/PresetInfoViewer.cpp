@@ -787,6 +787,15 @@ bool PresetInfoViewer::SaveEdit(const CharacteristicClick* click)
     const PresetDataId before = mPresetManager.GetCurrentPreset().mId;
     if (!multi && shown.presetKeys.size() == 1)
         AdoptWrittenInfo(shown.presetKeys.front(), shown.name);
+    else
+        // A selection holding the loaded preset rewrote its file too: the loaded preset takes
+        // it, or the panel, the toolbar and a later save would bring back what it held before.
+        for (std::size_t i = 0; i < shown.presetKeys.size() && i < shown.presetPaths.size(); ++i)
+            if (controller.IsCurrentPresetFile(shown.presetPaths[i]))
+            {
+                AdoptWrittenInfo(shown.presetKeys[i], before.mName);
+                break;
+            }
     const PresetDataId& after = mPresetManager.GetCurrentPreset().mId;
     const bool currentRenamed = after.mName != before.mName || after.mPackName != before.mPackName;
 
