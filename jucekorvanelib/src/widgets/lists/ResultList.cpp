@@ -736,7 +736,7 @@ bool ResultList::keyPressed(const juce::KeyPress& key)
         }
         // An arrow's step pulls the view at most one and a half rows, or as far as its wrap jumped.
         const double rows = jump >= 2 ? jump : 1.5;
-        MoveSelectionTo(target, static_cast<int>(std::min(2147483647.0, rows * GetRowHeight())));
+        MoveSelectionTo(target, static_cast<int>(std::min(static_cast<double>(kUnlimitedScrollSpeed), rows * GetRowHeight())));
         return true;
     }
     const bool page = code == juce::KeyPress::pageDownKey || code == juce::KeyPress::pageUpKey;
@@ -765,25 +765,21 @@ bool ResultList::keyPressed(const juce::KeyPress& key)
 
 void ResultList::MoveSelectionTo(int row, int maxSpeed)
 {
-    if (GetScrollViewport() != nullptr)
-        ScrollStepTo(row, maxSpeed);
+    if (const auto* viewport = GetScrollViewport())
+    {
+        // A step's speed limit holds while the row is whole in view, where the limited pull keeps
+        // it whole; a row partly or wholly out of view (the wheel may have scrolled the selection
+        // away) is scrolled to without a limit, so the selection always comes into view.
+        const int h = GetRowHeight();
+        const int y = row * h - viewport->getViewPositionY();
+        const bool whole = y >= 0 && y + h <= viewport->getViewHeight();
+        ScrollToRow(row, whole ? maxSpeed : kUnlimitedScrollSpeed);
+    }
     ClearSelectionForClick();
     ToggleSelection(row);
     NotifySelectionChanged(mSelection);
     OnRowEvent(kClick, row, 0, juce::ModifierKeys());
     repaint();
-}
-
-void ResultList::ScrollStepTo(int row, int maxSpeed)
-{
-    const auto* viewport = GetScrollViewport();
-    const int h = GetRowHeight();
-    const int y = row * h - viewport->getViewPositionY();
-    // A step's speed limit holds while the row is whole in view, where the limited pull keeps it
-    // whole; a row partly or wholly out of view (the wheel may have scrolled the selection away)
-    // is scrolled to without a limit, so the selection always comes into view.
-    const bool whole = y >= 0 && y + h <= viewport->getViewHeight();
-    ScrollToRow(row, whole ? maxSpeed : 2147483647);
 }
 
 void ResultList::focusGained(FocusChangeType cause)

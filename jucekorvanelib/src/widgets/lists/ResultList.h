@@ -169,8 +169,10 @@ public:
     std::vector<SResultListColumn>& GetColumns() { return mColumns; }
     /// The viewport that scrolls the list (the nearest one that shows it), or null.
     juce::Viewport* GetScrollViewport() const { return mViewport.getComponent(); }
+    /// The auto-scroll's speed that sets no limit.
+    static constexpr int kUnlimitedScrollSpeed = 2147483647;
     /// Scrolls the viewport toward the row (see the class comment of the container).
-    void ScrollToRow(int row, int maxSpeed = 2147483647);
+    void ScrollToRow(int row, int maxSpeed = kUnlimitedScrollSpeed);
     const std::vector<int>& GetTextOffsets() const { return mTextOffsets; }
     int GetScrolledRow() const { return mScrolledRow; }
     float GetTextScrollDuration() const { return mTextScrollDuration; }
@@ -270,9 +272,7 @@ private:
     void FindScrollViewport();
     /// Selects the row alone as a click does and scrolls it into view (the keys' moves), the view
     /// moving at most `maxSpeed` pixels while the row is whole in view.
-    void MoveSelectionTo(int row, int maxSpeed = 2147483647);
-    /// Scrolls a key's step to the row: at most `maxSpeed` pixels when it is whole in view.
-    void ScrollStepTo(int row, int maxSpeed);
+    void MoveSelectionTo(int row, int maxSpeed = kUnlimitedScrollSpeed);
     int DeclaredWidth() const;
     void RepaintRow(int row);
     void ClearSelectionForClick();
