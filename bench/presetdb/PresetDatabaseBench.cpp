@@ -20,6 +20,8 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -147,6 +149,86 @@ double ProcessProcessorMs()
     timespec time {};
     ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
     return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_nsec) / 1e6;
+}
+
+/// What the whole process (every thread) has taken of the system so far: its processor time, the
+/// pages it faulted in (minor: found in memory; major: read from the disk), the times its
+/// threads gave up a processor (voluntary: to wait; involuntary: taken from them) and the write
+/// calls it made (a checkpoint of SQLite's log writes its pages to the database in calls of its
+/// own). The difference of two tells what a run between them met. (The kernel's share is not told: for a run of a few
+/// milliseconds getrusage's split of the time is a guess from the clock's ticks.)
+struct ProcessUsage
+{
+    double processor_ms = 0.0;
+    double minor_faults = 0.0;
+    double major_faults = 0.0;
+    double voluntary_switches = 0.0;
+    double involuntary_switches = 0.0;
+    double write_calls = 0.0;
+
+    static ProcessUsage Now()
+    {
+        rusage usage {};
+        ::getrusage(RUSAGE_SELF, &usage);
+        ProcessUsage now;
+        now.processor_ms = ProcessProcessorMs();
+        now.minor_faults = static_cast<double>(usage.ru_minflt);
+        now.major_faults = static_cast<double>(usage.ru_majflt);
+        now.voluntary_switches = static_cast<double>(usage.ru_nvcsw);
+        now.involuntary_switches = static_cast<double>(usage.ru_nivcsw);
+        if (std::FILE* io = std::fopen("/proc/self/io", "r"))
+        {
+            char line[128];
+            unsigned long long calls = 0;
+            while (std::fgets(line, sizeof line, io) != nullptr)
+                if (std::sscanf(line, "syscw: %llu", &calls) == 1)
+                    now.write_calls = static_cast<double>(calls);
+            std::fclose(io);
+        }
+        return now;
+    }
+
+    ProcessUsage operator-(const ProcessUsage& before) const
+    {
+        return {processor_ms - before.processor_ms,
+                minor_faults - before.minor_faults,
+                major_faults - before.major_faults,
+                voluntary_switches - before.voluntary_switches,
+                involuntary_switches - before.involuntary_switches,
+                write_calls - before.write_calls};
+    }
+};
+
+/// Every thread of the process and the processor time it has run so far (the scheduler's own
+/// count in /proc/self/task/<id>/schedstat, in nanoseconds).
+std::map<long, double> ThreadRunTimes()
+{
+    std::map<long, double> times;
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/self/task", error))
+    {
+        std::FILE* file = std::fopen((task.path() / "schedstat").c_str(), "r");
+        if (file == nullptr)
+            continue;
+        unsigned long long ran = 0;
+        if (std::fscanf(file, "%llu", &ran) == 1)
+            times[std::stol(task.path().filename().string())] = static_cast<double>(ran) / 1e6;
+        std::fclose(file);
+    }
+    return times;
+}
+
+/// The processor time, in milliseconds, that threads other than `own` ran between two counts,
+/// of the threads the first count found: what work of the process begun before a run (an earlier
+/// row's thread) took beside it.
+double OthersRunMs(const std::map<long, double>& before, const std::map<long, double>& after, const std::set<long>& own)
+{
+    double ran = 0.0;
+    for (const auto& [thread, start] : before)
+        if (own.count(thread) == 0)
+            if (const auto end = after.find(thread); end != after.end())
+                ran += end->second - start;
+    return ran;
 }
 
 /// The regular files of a library's pack folders (<library>/<instrument>/<group>/<pack>/<file>), each
@@ -659,29 +741,39 @@ void BM_ImportBoundSqlite3(benchmark::State& state)
 }
 BENCHMARK(BM_ImportBoundSqlite3)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-/// The first scan and its bound, five pairs, each side on a library of its own: the first pair
-/// is the first scan of its library, its files on the disk and not in memory (a user's first
-/// start after a restart of the machine), run as the start-up task's pass runs it (on a thread
-/// of its own, not the browser's), beside a bound that reads the same files of its own
-/// copy, as cold, and writes their rows: the files listed, asked for ahead and read whole on two
-/// threads as the scan reads them (FileFeed), the rows imported straight through SQLite as they
-/// arrive (ImportRows, the lookup rows of a group's names before its first row, as the scan). The bound reads no more of a file than its bytes and parses nothing: what
-/// a first scan cannot do without. The later pairs find their files in memory. Before each timed
-/// run the disk is settled (nothing of the libraries' writing or an earlier run's database
-/// pending), and the side that runs first alternates, pair by pair and from one repetition to
-/// the next (`first_scan_first` says whether the scan ran first in the first pair), so neither
-/// meets the disk or the processors only after the other. Reports every pair's ratio (the label,
-/// in order), the first pair's times and ratio, the worst pair's ratio, and the fastest scan over
-/// the fastest bound, for a library of 1,000 and of 10,000 presets (the goal is at most 1.3 for
-/// the first pair). Beside them: the pages of each side's files that the page cache holds as
-/// the first pair starts (`first_scan_resident_pages`, `first_bound_resident_pages`: none when
-/// both read their files from the disk), the processor time of the whole process during the first scan
-/// and the first bound (every thread's, the system's included), and, after the pairs, the scan's
-/// files put out of memory again and read with nothing else as the bound reads them, without
-/// writing a row (`cold_read_ms`, `cold_read_cpu_ms`: the disk's and the system's share). What
-/// the first pair pays that the later ones do not: the later scans' and bounds' median times and
-/// processor times (`later_scan_ms`, `later_scan_cpu_ms`, `later_bound_ms`, `later_bound_cpu_ms`)
-/// and the first scan over the later scans' median (`first_over_later`).
+/// The pairs of BM_FirstScanOverImportBound that read their files from the disk, before the pairs
+/// that find them in memory.
+constexpr int kColdPairs = 3;
+
+/// The first scan and its bound, seven pairs, each side on a library of its own: the first three
+/// (cold) pairs are first scans of their library, its files on the disk and not in memory (a
+/// user's first start after a restart of the machine: the first as the library was written, the
+/// next two with both libraries' files put out of memory again and an empty database), run as the
+/// start-up task's pass runs it (on a thread of its own, not the browser's), beside a bound that
+/// reads the same files of its own copy, as cold, and writes their rows: the files listed, asked
+/// for ahead and read whole on two threads as the scan reads them (FileFeed), the rows imported
+/// straight through SQLite as they arrive (ImportRows, the lookup rows of a group's names before
+/// its first row, as the scan). The bound reads no more of a file than its bytes and parses
+/// nothing: what a first scan cannot do without. The later pairs find their files in memory.
+/// Before each timed run the disk is settled (nothing of the libraries' writing or an earlier
+/// run's database pending), and the side that runs first alternates, pair by pair and from one
+/// repetition to the next (`first_scan_first` says whether the scan ran first in the first pair),
+/// so neither meets the disk or the processors only after the other. Reports every pair's ratio
+/// (the label, in order), the median of the cold pairs' ratios and the largest (`cold_ratio`,
+/// `cold_ratio_max`: the goal is at most 1.3 for the median; at 1,000 presets a pair of some 30
+/// ms is one sample, which work elsewhere on the machine in those milliseconds moves by half: see
+/// docs/design.md), the first pair's times and ratio, the worst pair's ratio, and the fastest
+/// scan over the fastest bound, for a library of 1,000 and of 10,000 presets. Beside them: the pages of each side's files that the page cache holds as the
+/// first pair starts (`first_scan_resident_pages`, `first_bound_resident_pages`, and the most at
+/// any cold pair, `cold_resident_pages`: none when both read their files from the disk), what
+/// the whole process used during the first scan and the first bound (every thread's processor
+/// time, the system's included; pages faulted in; processors given up; what threads begun before
+/// the run ran beside it), and, after the pairs, the scan's files put out of memory again and
+/// read with nothing else as the bound reads them, without writing a row (`cold_read_ms`,
+/// `cold_read_cpu_ms`: the disk's and the system's share). What the first pair pays that the
+/// later ones do not: the later scans' and bounds' median times and processor times
+/// (`later_scan_ms`, `later_scan_cpu_ms`, `later_bound_ms`, `later_bound_cpu_ms`) and the first
+/// scan over the later scans' median (`first_over_later`).
 void BM_FirstScanOverImportBound(benchmark::State& state)
 {
     const std::string row = QnxBench::RowName(__func__, {state.range(0)});
@@ -719,8 +811,11 @@ void BM_FirstScanOverImportBound(benchmark::State& state)
     struct Timed
     {
         double ms = 0.0;
-        double processor_ms = 0.0;
+        ProcessUsage used;
+        double others_ms = 0.0; // what threads begun before the run, not its own, ran beside it
+        double threads = 0.0;   // the process's threads as the run began
     };
+    const long mainThread = static_cast<long>(::syscall(SYS_gettid));
     std::string failure;
     const auto runScan = [&] {
         RemoveDatabase(scanned);
@@ -734,9 +829,11 @@ void BM_FirstScanOverImportBound(benchmark::State& state)
         std::promise<void> opened, go, done;
         std::shared_future<void> started = go.get_future().share();
         std::string passFailure; // the pass thread's, read once it is joined
-        double processorEnd = 0.0;
+        ProcessUsage usedEnd;
         Clock::time_point end;
+        long passThread = 0;
         std::thread pass([&] {
+            passThread = static_cast<long>(::syscall(SYS_gettid));
             try
             {
                 browser->GetDatabase().InTransaction(); // this thread's connection
@@ -757,13 +854,14 @@ void BM_FirstScanOverImportBound(benchmark::State& state)
                     passFailure = e.what();
                 }
             end = Clock::now();
-            processorEnd = ProcessProcessorMs();
+            usedEnd = ProcessUsage::Now();
             done.set_value();
         });
         if (opened.get_future().wait_for(std::chrono::minutes(1)) != std::future_status::ready)
             std::fprintf(stderr, "presetdb_bench: the scan's thread did not open its connection within a minute\n");
         SettleDisk(library);
-        const double processor = ProcessProcessorMs();
+        const std::map<long, double> threadsBefore = ThreadRunTimes();
+        const ProcessUsage used = ProcessUsage::Now();
         const Clock::time_point start = Clock::now();
         go.set_value();
         if (done.get_future().wait_for(std::chrono::minutes(1)) != std::future_status::ready)
@@ -771,10 +869,13 @@ void BM_FirstScanOverImportBound(benchmark::State& state)
             std::fprintf(stderr, "presetdb_bench: the first scan did not end within a minute\n");
             failure = "the first scan did not end within a minute";
         }
+        const std::map<long, double> threadsAfter = ThreadRunTimes();
         pass.join();
         if (!passFailure.empty())
             failure = passFailure;
-        const Timed timed {std::chrono::duration<double, std::milli>(end - start).count(), processorEnd - processor};
+        const Timed timed {std::chrono::duration<double, std::milli>(end - start).count(), usedEnd - used,
+                           OthersRunMs(threadsBefore, threadsAfter, {mainThread, passThread}),
+                           static_cast<double>(threadsBefore.size())};
         browser.reset();
         return timed;
     };
@@ -783,7 +884,8 @@ void BM_FirstScanOverImportBound(benchmark::State& state)
         PresetDatabase(imported.string()).CreateTables();
         sqlite3* connection = OpenLikeTheProduct(imported);
         SettleDisk(boundLibrary);
-        const double processor = ProcessProcessorMs();
+        const std::map<long, double> threadsBefore = ThreadRunTimes();
+        const ProcessUsage used = ProcessUsage::Now();
         const Clock::time_point start = Clock::now();
         try
         {
@@ -795,8 +897,11 @@ void BM_FirstScanOverImportBound(benchmark::State& state)
         {
             failure = e.what();
         }
-        const Timed timed {std::chrono::duration<double, std::milli>(Clock::now() - start).count(),
-                           ProcessProcessorMs() - processor};
+        const Clock::time_point end = Clock::now();
+        const ProcessUsage usedEnd = ProcessUsage::Now();
+        const Timed timed {std::chrono::duration<double, std::milli>(end - start).count(), usedEnd - used,
+                           OthersRunMs(threadsBefore, ThreadRunTimes(), {mainThread}),
+                           static_cast<double>(threadsBefore.size())};
         sqlite3_close_v2(connection);
         return timed;
     };
@@ -825,27 +930,39 @@ void BM_FirstScanOverImportBound(benchmark::State& state)
     }
     double scan = 1e9, bound = 1e9, worst = 0.0;
     Timed firstScan, firstBound;
-    bool first = true;
     int pair = 0;
     std::string pairs;
-    std::vector<double> laterScans, laterScanProcessor, laterBounds, laterBoundProcessor;
+    std::vector<double> coldRatios, laterScans, laterScanProcessor, laterBounds, laterBoundProcessor;
+    double coldResident = 0.0;
     for (auto _ : state)
     {
-        const bool scanFirst = (repetition + pair++) % 2 == 0;
-        if (first)
+        const bool cold = pair < kColdPairs;
+        const bool scanFirst = (repetition + pair) % 2 == 0;
+        if (cold)
         {
-            // The first pair measures two libraries read from the disk: what of their files the
-            // page cache still holds is told, and should be nothing.
+            // A cold pair measures two libraries read from the disk: the first as they were
+            // written, the others put out of memory again. What of their files the page cache
+            // still holds is told, and should be nothing.
+            if (pair > 0)
+            {
+                LeaveOnlyOnDisk(library);
+                LeaveOnlyOnDisk(boundLibrary);
+            }
             const double scanResident = static_cast<double>(ResidentPages(LibraryFiles(instrument)));
             const double boundResident = static_cast<double>(ResidentPages(LibraryFiles(boundInstrument)));
-            state.counters["first_scan_resident_pages"] = scanResident;
-            state.counters["first_bound_resident_pages"] = boundResident;
+            if (pair == 0)
+            {
+                state.counters["first_scan_resident_pages"] = scanResident;
+                state.counters["first_bound_resident_pages"] = boundResident;
+            }
+            coldResident = std::max(coldResident, scanResident + boundResident);
             if (scanResident > 0.0 || boundResident > 0.0)
                 std::fprintf(stderr,
                              "presetdb_bench: %.0f pages of the scan's files and %.0f of the bound's were "
-                             "still in memory at the first pair\n",
-                             scanResident, boundResident);
+                             "still in memory at cold pair %d\n",
+                             scanResident, boundResident, pair + 1);
         }
+        ++pair;
         Timed scanned_run, bound_run;
         if (scanFirst)
         {
@@ -862,19 +979,20 @@ void BM_FirstScanOverImportBound(benchmark::State& state)
             QnxBench::FailRow(state, row, failure);
             break;
         }
-        if (first)
+        if (pair == 1)
         {
             firstScan = scanned_run;
             firstBound = bound_run;
             state.counters["first_scan_first"] = scanFirst ? 1.0 : 0.0;
-            first = false;
         }
+        if (cold)
+            coldRatios.push_back(scanned_run.ms / bound_run.ms);
         else
         {
             laterScans.push_back(scanned_run.ms);
-            laterScanProcessor.push_back(scanned_run.processor_ms);
+            laterScanProcessor.push_back(scanned_run.used.processor_ms);
             laterBounds.push_back(bound_run.ms);
-            laterBoundProcessor.push_back(bound_run.processor_ms);
+            laterBoundProcessor.push_back(bound_run.used.processor_ms);
         }
         scan = std::min(scan, scanned_run.ms);
         bound = std::min(bound, bound_run.ms);
@@ -902,8 +1020,23 @@ void BM_FirstScanOverImportBound(benchmark::State& state)
     fs::remove_all(library);
     state.SetLabel(pairs);
     state.counters["bound_lookup_rows"] = static_cast<double>(CountLookupRows(lookups));
-    state.counters["first_scan_cpu_ms"] = firstScan.processor_ms;
-    state.counters["first_bound_cpu_ms"] = firstBound.processor_ms;
+    state.counters["first_scan_cpu_ms"] = firstScan.used.processor_ms;
+    state.counters["first_bound_cpu_ms"] = firstBound.used.processor_ms;
+    // What the first pair's processor time went to beyond the work: the kernel's share, pages
+    // faulted in, processors given up. Told to attribute a first pair slower than the others
+    // (whether its scan met the system, the disk or other work), not part of any goal.
+    const auto tellUsage = [&state](const char* side, const Timed& run) {
+        const std::string prefix = std::string("first_") + side + "_";
+        state.counters[prefix + "minflt"] = run.used.minor_faults;
+        state.counters[prefix + "majflt"] = run.used.major_faults;
+        state.counters[prefix + "vcsw"] = run.used.voluntary_switches;
+        state.counters[prefix + "ivcsw"] = run.used.involuntary_switches;
+        state.counters[prefix + "write_calls"] = run.used.write_calls;
+        state.counters[prefix + "others_cpu_ms"] = run.others_ms;
+        state.counters[prefix + "threads"] = run.threads;
+    };
+    tellUsage("scan", firstScan);
+    tellUsage("bound", firstBound);
     state.counters["cold_read_ms"] = read_ms;
     state.counters["cold_read_cpu_ms"] = readProcessor_ms;
     state.counters["first_scan_ms"] = firstScan.ms;
@@ -926,13 +1059,16 @@ void BM_FirstScanOverImportBound(benchmark::State& state)
     state.counters["later_bound_ms"] = median(laterBounds);
     state.counters["later_bound_cpu_ms"] = median(laterBoundProcessor);
     state.counters["first_over_later"] = laterScan > 0.0 ? firstScan.ms / laterScan : 0.0;
+    state.counters["cold_ratio"] = median(coldRatios);
+    state.counters["cold_ratio_max"] = coldRatios.empty() ? 0.0 : *std::max_element(coldRatios.begin(), coldRatios.end());
+    state.counters["cold_resident_pages"] = coldResident;
 }
 BENCHMARK(BM_FirstScanOverImportBound)
     ->Arg(1000)
     ->Arg(kPresets)
     ->ArgNames({"presets"})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+    ->Iterations(kColdPairs + 4);
 
 /// A start-up's scan of a library that did not change: one status query per file.
 void BM_ProcessPresetsFilesUnchanged(benchmark::State& state)
