@@ -2164,6 +2164,55 @@ TEST_F(SynthControllerTest, AReportedProgramWhoseReadGoesUnansweredIsReadOnceThe
     EXPECT_TRUE(WaitFor([&] { return status().empty(); }, 5000)) << status();
 }
 
+// Opening the editor applies the state again, and the exchange that follows writes the panel's
+// sound to the synthesizer. A slot the memory view asked the synthesizer to load just before
+// (its load waiting on the edit buffer's writer behind another transfer, or gone out with its
+// report not read yet) is what both keep: the exchange writes nothing over it, and the report's
+// read brings the slot's sound to the panel, not the panel's own sound back.
+TEST_F(SynthControllerTest, AnExchangeDueWhileASlotLoadWaitsLeavesTheSlotsSoundToPanelAndSynthesizer)
+{
+    struct Listener : Utils::IInstanceStateListener
+    {
+        std::atomic<int> told {0};
+        void InstanceStateChanged(InstanceState) override { ++told; }
+    } listener;
+    QuartonyxController* a = OpenActiveConnectedAtRest();
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(mSynth.Command("poke 24 4096"), "ok");
+    ASSERT_EQ(mSynth.Command("store 1 5 Quarter Cutoff"), "ok");
+    ASSERT_EQ(mSynth.Command("poke 24 0"), "ok");
+    ASSERT_NE(Value(a, "Steiner_Cutoff_A"), 0.25f);
+    QuartonyxPresetBrowserController* browser = a->GetQuartonyxBrowser();
+    QuartonyxHardwareController* memory = browser->GetHardwareController();
+    ASSERT_NE(memory, nullptr);
+    OnMessageThread([&] { a->AddInstanceStateListener(&listener); });
+    HardwareTest::SimulatorLog simulator(*mSynth.core);
+    {
+        // The writer's first transfer waits for the link, the load behind it.
+        HeldTransferLock other;
+        ASSERT_TRUE(other.Held());
+        bool queued = false;
+        OnMessageThread([&] {
+            queued = browser->SelectPresetLoadedByHardware(127, 127);
+            // As the memory view's click: the slot waits for its preset, its load is asked.
+            memory->SetSelectionInProgress(true);
+            queued = queued && browser->QueueProgramLoad(1, 5, {});
+            // As the editor's opening: the exchange falls due one delay later.
+            a->SetInstanceState(InstanceState::ActiveConnected);
+        });
+        ASSERT_TRUE(queued);
+        ASSERT_TRUE(WaitFor([&] { return listener.told.load() > 0; }, 4000)) << "the exchange did not run";
+        EXPECT_EQ(simulator.Count("IN  C0 05"), 0) << "the load went out before the exchange";
+    }
+    ASSERT_TRUE(WaitFor([&] { return !memory->IsSelectionInProgress(); }, 20000)) << "the slot's preset never came";
+    OnMessageThread([&] { a->RemoveInstanceStateListener(&listener); });
+    EXPECT_EQ(simulator.Count("IN  C0 05"), 1);
+    EXPECT_EQ(mSynth.Slot(127, 127).metadata, mSynth.Slot(1, 5).metadata)
+        << "the synthesizer's sound is not the slot it loaded";
+    EXPECT_EQ(Value(a, "Steiner_Cutoff_A"), 0.25f) << "the panel does not hold the slot's sound";
+    EXPECT_EQ(browser->GetPresetManager()->GetCurrentPreset().mId.mName, "Quarter Cutoff");
+}
+
 // The MIDI manager's takeover reset flag, which every block with a transport reads, lies in the
 // page of the controller's processing flags, which every block reads anyway: not in the manager's
 // part of the instance, a page that blocks would meet for that flag alone. The instance is a

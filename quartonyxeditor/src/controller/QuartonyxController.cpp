@@ -1752,6 +1752,22 @@ bool QuartonyxController::RunStartupExchange()
         return true;
     if (SendsOwnPresetOnExchange())
     {
+        // A slot the memory view asked the synthesizer to load, whose preset has not arrived
+        // yet, is the synthesizer's sound to come: the panel's sound written now would go over
+        // it on the synthesizer (after its load, before the read of its report), and the read
+        // would bring the panel's own sound back as the slot's. The load's report brings the
+        // synthesizer's sound to the panel instead; a load never met is told by the view.
+        const QuartonyxHardwareController* memory = browser->GetHardwareController();
+        if (memory != nullptr && memory->IsSelectionInProgress())
+        {
+            KLOG("midi", kLogInfo, "A slot's load waits for the synthesizer's report: the exchange leaves its sound "
+                 "to that load and writes nothing");
+            mStartupMode = 2;
+            AllowNrpnSending();
+            StartKeepAlive();
+            mExchangeStatus->Show();
+            return false;
+        }
         SendPanelSoundOnExchange();
         return false;
     }
