@@ -193,6 +193,23 @@ TEST_F(SynthControllerTest, TheFactoryPacksShownFollowTheModelAndTheTwoSettings)
     EXPECT_EQ(statements, expected);
 }
 
+namespace
+{
+/// The product's browser over the library whose presets root is `root`, initialised as the
+/// plug-in's is (message thread).
+std::unique_ptr<QuartonyxPresetBrowserController> StartLibraryBrowser(JuceKorvaneLib::IPresetManager& presets,
+                                                                      const std::filesystem::path& root,
+                                                                      const std::filesystem::path& projects)
+{
+    auto browser = std::make_unique<QuartonyxPresetBrowserController>(
+        &presets, (root / "db.db3").string(), std::vector<std::string> {"Quartonyx Connect"}, projects.string());
+    browser->SetResourcesFolder(std::string(QNX_SOURCE_DIR) + "/resources");
+    browser->Initialize(true, false, false);
+    browser->CompleteInitialization();
+    return browser;
+}
+} // namespace
+
 TEST_F(SynthControllerTest, TheShippedFactoryPresetsStayListedAndOnlyTheLegacyBanksFollowTheirSetting)
 {
     // The shipped library, and a bank an older release left in the factory folder.
@@ -204,16 +221,7 @@ TEST_F(SynthControllerTest, TheShippedFactoryPresetsStayListedAndOnlyTheLegacyBa
     JuceKorvaneLib::IPresetManager presets;
     // The browser lives on the message thread, where its refreshes after a setting change run.
     std::unique_ptr<QuartonyxPresetBrowserController> browser;
-    const auto start = [&] {
-        OnMessageThread([&] {
-            browser = std::make_unique<QuartonyxPresetBrowserController>(
-                &presets, (root / "db.db3").string(), std::vector<std::string> {"Quartonyx Connect"},
-                (mFolder / "projects").string());
-            browser->SetResourcesFolder(std::string(QNX_SOURCE_DIR) + "/resources");
-            browser->Initialize(true, false, false);
-            browser->CompleteInitialization();
-        });
-    };
+    const auto start = [&] { OnMessageThread([&] { browser = StartLibraryBrowser(presets, root, mFolder / "projects"); }); };
     // The listed rows, by bank.
     const auto listed = [&] {
         std::map<std::string, int> banks;
@@ -261,12 +269,7 @@ TEST_F(SynthControllerTest, ThePresetReadFromTheSynthesizerTakesTheRowOfItsNameO
     JuceKorvaneLib::IPresetManager presets;
     std::unique_ptr<QuartonyxPresetBrowserController> browser;
     OnMessageThread([&] {
-        browser = std::make_unique<QuartonyxPresetBrowserController>(
-            &presets, (root / "db.db3").string(), std::vector<std::string> {"Quartonyx Connect"},
-            (mFolder / "projects").string());
-        browser->SetResourcesFolder(std::string(QNX_SOURCE_DIR) + "/resources");
-        browser->Initialize(true, false, false);
-        browser->CompleteInitialization();
+        browser = StartLibraryBrowser(presets, root, mFolder / "projects");
         browser->RunFilterQuery(1, false);
     });
     ASSERT_TRUE(browser != nullptr && browser->HasDatabase());
