@@ -193,6 +193,23 @@ TEST_F(SynthControllerTest, TheFactoryPacksShownFollowTheModelAndTheTwoSettings)
     EXPECT_EQ(statements, expected);
 }
 
+namespace
+{
+/// The product's browser over the library whose presets root is `root`, initialised as the
+/// plug-in's is (message thread).
+std::unique_ptr<QuartonyxPresetBrowserController> StartLibraryBrowser(JuceKorvaneLib::IPresetManager& presets,
+                                                                      const std::filesystem::path& root,
+                                                                      const std::filesystem::path& projects)
+{
+    auto browser = std::make_unique<QuartonyxPresetBrowserController>(
+        &presets, (root / "db.db3").string(), std::vector<std::string> {"Quartonyx Connect"}, projects.string());
+    browser->SetResourcesFolder(std::string(QNX_SOURCE_DIR) + "/resources");
+    browser->Initialize(true, false, false);
+    browser->CompleteInitialization();
+    return browser;
+}
+} // namespace
+
 TEST_F(SynthControllerTest, TheShippedFactoryPresetsStayListedAndOnlyTheLegacyBanksFollowTheirSetting)
 {
     // The shipped library, and a bank an older release left in the factory folder.
@@ -204,16 +221,7 @@ TEST_F(SynthControllerTest, TheShippedFactoryPresetsStayListedAndOnlyTheLegacyBa
     JuceKorvaneLib::IPresetManager presets;
     // The browser lives on the message thread, where its refreshes after a setting change run.
     std::unique_ptr<QuartonyxPresetBrowserController> browser;
-    const auto start = [&] {
-        OnMessageThread([&] {
-            browser = std::make_unique<QuartonyxPresetBrowserController>(
-                &presets, (root / "db.db3").string(), std::vector<std::string> {"Quartonyx Connect"},
-                (mFolder / "projects").string());
-            browser->SetResourcesFolder(std::string(QNX_SOURCE_DIR) + "/resources");
-            browser->Initialize(true, false, false);
-            browser->CompleteInitialization();
-        });
-    };
+    const auto start = [&] { OnMessageThread([&] { browser = StartLibraryBrowser(presets, root, mFolder / "projects"); }); };
     // The listed rows, by bank.
     const auto listed = [&] {
         std::map<std::string, int> banks;
@@ -244,6 +252,57 @@ TEST_F(SynthControllerTest, TheShippedFactoryPresetsStayListedAndOnlyTheLegacyBa
     OnMessageThread([&] { browser.reset(); });
     start();
     EXPECT_EQ(listed(), everyShipped);
+    OnMessageThread([&] { browser.reset(); });
+}
+
+TEST_F(SynthControllerTest, ThePresetReadFromTheSynthesizerTakesTheRowOfItsNameOnlyWhereOneFileHoldsIt)
+{
+    // The user's banks: "Copy 10" copied by hand into two banks, "Solo" in one of them.
+    const std::filesystem::path root = mFolder / "home" / "Korvane" / "Presets";
+    const std::filesystem::path shipped = std::string(QNX_SOURCE_DIR) + "/resources/library/Quartonyx Connect/Factory";
+    const std::filesystem::path banks = root / "Quartonyx Connect" / "User";
+    for (const std::string& file : {"Bank 1/Copy 10", "Bank 2/Copy 10", "Bank 2/Solo"})
+    {
+        std::filesystem::create_directories((banks / file).parent_path());
+        std::filesystem::copy_file(shipped / "Factory 3.0" / "Acid Line", banks / file);
+    }
+    JuceKorvaneLib::IPresetManager presets;
+    std::unique_ptr<QuartonyxPresetBrowserController> browser;
+    OnMessageThread([&] {
+        browser = StartLibraryBrowser(presets, root, mFolder / "projects");
+        browser->RunFilterQuery(1, false);
+    });
+    ASSERT_TRUE(browser != nullptr && browser->HasDatabase());
+
+    struct Case
+    {
+        std::string name;
+        std::string file; // the row it is known by, empty for none
+    };
+    // The synthesizer's record names the preset, not its bank: its identity says the bank User.
+    for (const Case& c : {Case {"Copy 10", ""}, Case {"Solo", "Bank 2/Solo"}})
+    {
+        std::string known;
+        std::vector<std::string> rows;
+        OnMessageThread([&] {
+            JuceKorvaneLib::PresetData read;
+            read.mId.mName = c.name;
+            read.mId.mPackName = "User";
+            read.mId.mInstrumentId = 48;
+            browser->LoadReceivedEditBuffer([&] {
+                browser->OnPresetLoaded(read);
+                return true;
+            });
+            known = browser->GetLoadedPresetFilePath(read.mId);
+            for (const JuceKorvaneLib::PresetResultRow& row : browser->GetResultRows())
+                rows.push_back(row.mFilePath);
+        });
+        const auto row = std::find(rows.begin(), rows.end(), known);
+        if (c.file.empty())
+            EXPECT_EQ(row, rows.end()) << c.name << " is known by the row of " << known;
+        else
+            EXPECT_EQ(std::filesystem::path(known), std::filesystem::path(banks / c.file)) << c.name;
+    }
     OnMessageThread([&] { browser.reset(); });
 }
 

@@ -416,10 +416,21 @@ std::string QuartonyxPresetBrowserController::GetLoadedPresetFilePath(const Juce
     const std::vector<JuceKorvaneLib::PresetResultRow>& rows = GetResultRows();
     if (std::any_of(rows.begin(), rows.end(), [&](const auto& row) { return row.mFilePath == path; }))
         return path;
-    const auto named = std::find_if(rows.begin(), rows.end(), [&](const auto& row) {
+    const auto isNamed = [&](const JuceKorvaneLib::PresetResultRow& row) {
         return !row.mFilePath.empty() && row.mId.mName == id.mName && row.mId.mInstrumentId == id.mInstrumentId;
-    });
-    return named != rows.end() ? named->mFilePath : path;
+    };
+    const auto named = std::find_if(rows.begin(), rows.end(), isNamed);
+    if (named == rows.end())
+        return path;
+    // The name alone tells the file only when one file of the library holds it (the rows may
+    // list one bank of several): of two banks' files of that name, either may be another sound
+    // than the synthesizer's, and the preset keeps its own file.
+    const bool severalInRows = std::find_if(std::next(named), rows.end(), isNamed) != rows.end();
+    const bool severalInLibrary =
+        HasDatabase() && GetDatabase().QueryInteger({"SELECT COUNT(*) FROM Preset_Id WHERE name = ? AND "
+                                                     "instrument_key = ? AND hide_in_browser = 0",
+                                                     {id.mName, int64_t {id.mInstrumentId}}}) > 1;
+    return severalInRows || severalInLibrary ? path : named->mFilePath;
 }
 
 bool QuartonyxPresetBrowserController::IsCurrentPresetFromProject() const

@@ -266,8 +266,9 @@ public:
     void OnPresetLoaded(const JuceKorvaneLib::PresetData& preset) override;
     /// The preset read from the synthesizer's edit buffer carries only its name (its bank is
     /// not in the synthesizer's record): while it is the current one and no row holds its own
-    /// file, the rows know it by the library file of its name, so that the previous and next
-    /// steps go on from there. Any other preset: its own file.
+    /// file, the rows know it by the library file of its name, when one file alone holds that
+    /// name, so that the previous and next steps go on from there. Any other preset, and one
+    /// whose name several files hold: its own file.
     std::string GetLoadedPresetFilePath(const JuceKorvaneLib::PresetDataId& id) const override;
     bool IsBrowserSelectionActive() const override { return mBrowserSource; }
     /// Whether the last loaded preset came from the synthesizer's memory.
