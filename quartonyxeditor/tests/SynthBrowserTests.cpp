@@ -261,7 +261,7 @@ TEST_F(SynthControllerTest, ThePresetReadFromTheSynthesizerTakesTheRowOfItsNameO
     const std::filesystem::path root = mFolder / "home" / "Korvane" / "Presets";
     const std::filesystem::path shipped = std::string(QNX_SOURCE_DIR) + "/resources/library/Quartonyx Connect/Factory";
     const std::filesystem::path banks = root / "Quartonyx Connect" / "User";
-    for (const std::string& file : {"Bank 1/Copy 10", "Bank 2/Copy 10", "Bank 2/Solo"})
+    for (const char* file : {"Bank 1/Copy 10", "Bank 2/Copy 10", "Bank 2/Solo"})
     {
         std::filesystem::create_directories((banks / file).parent_path());
         std::filesystem::copy_file(shipped / "Factory 3.0" / "Acid Line", banks / file);

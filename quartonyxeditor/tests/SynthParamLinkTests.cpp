@@ -284,7 +284,9 @@ TEST_F(SynthParamLinkTest, AListsEditLeavesEachLayerOnAnItemThatGivesTheEdit)
             for (const auto& [id, value] : queued)
                 EXPECT_FLOAT_EQ(value, host.values.at(id)) << "sent for " << id;
             if (withSynthesizer)
+            {
                 EXPECT_FALSE(queued.empty());
+            }
         }
 }
 
