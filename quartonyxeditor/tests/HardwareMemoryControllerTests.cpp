@@ -398,6 +398,34 @@ TEST_F(HardwareMemoryTest, RetryReadsTheMemoryAgainFromTheStart)
     EXPECT_EQ(Record(5, 5).name, "Init");
 }
 
+// A "Retry" answered while a slot's load waits for its preset (a wait that holds back every read
+// of the view) is not lost: the memory is read again once that wait has ended.
+TEST_F(HardwareMemoryTest, ARetryAnsweredWhileASlotsLoadWaitsReadsOnceTheWaitHasEnded)
+{
+    ASSERT_EQ(synth.Command("fault stall on"), "ok");
+    list.retries = 1;
+    list.onLoadingFailed = [this] {
+        synth.Command("fault stall off");
+        memory->SetSelectionInProgress(true);
+    };
+    ASSERT_TRUE(memory->SetPlaylist("Quartonyx"));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (list.loadingFailedQuestions.empty() && std::chrono::steady_clock::now() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    ASSERT_EQ(list.loadingFailedQuestions.size(), 1u);
+    // The retry, posted by the answer, has run while the load waits: nothing is read yet.
+    ASSERT_TRUE(HandlePosted());
+    ASSERT_TRUE(SettleTransfers(*memory));
+    EXPECT_EQ(Record(5, 5).name, "");
+
+    memory->SetSelectionInProgress(false);
+    const auto read = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Record(5, 5).name != "Init" && std::chrono::steady_clock::now() < read)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_EQ(Record(5, 5).name, "Init") << "the retry was lost";
+    EXPECT_EQ(list.loadingFailedQuestions.size(), 1u);
+}
+
 TEST_F(HardwareMemoryTest, SelectingRequestsTheLoadAndWaitsForIt)
 {
     Open();

@@ -1466,6 +1466,51 @@ TEST_F(LibrarianMatrixTest, TheSendAsksAboutWhatTheSynthesizerHoldsWhenItIsAsked
     memory->SetHardwareList(&list);
 }
 
+// The memory view's failures share one popup: when the memory's read and a slot's load fail close
+// together, whichever comes first is shown, the other once it is closed, and the read's "Retry"
+// still reads again. Neither replaces the other, in either order.
+TEST_F(LibrarianMatrixTest, TheMemorysReadAndASlotsLoadFailingTogetherAreEachTold)
+{
+    ASSERT_NE(BuildGrids(""), 0) << mMatrixBuilder->GetLastError();
+    const std::string readFailed = "Click Retry to try again.";
+    const std::string loadFailed = QuartonyxHardwareComponentList::kUnansweredLoadMessage;
+    // Whether the popup shows the message that begins with `start`, the posted turns run meanwhile.
+    const auto shows = [this](const std::string& start) {
+        const auto showing = [&] { return ThePopup()->isVisible() && PopupText("Message").rfind(start, 0) == 0; };
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!showing() && std::chrono::steady_clock::now() < end)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+        return showing();
+    };
+    for (const bool readFirst : {true, false})
+    {
+        SCOPED_TRACE(readFirst ? "the read failed first" : "the slot's load failed first");
+        QuartonyxHardwareComponentList shown;
+        shown.FindPopups(mRootView.get());
+        int retries = 0;
+        const auto readFails = [&] {
+            shown.ShowPresetLoadFailedPopup(true, Korvane::QuartonyxEditor::Utils::InstanceState::ActiveConnected,
+                                            [&retries] { ++retries; });
+        };
+        const auto loadFails = [&] { shown.ShowUnansweredLoadError(true); };
+        readFirst ? readFails() : loadFails();
+        readFirst ? loadFails() : readFails();
+
+        ASSERT_TRUE(shows(readFirst ? readFailed : loadFailed)) << PopupText("Message");
+        EXPECT_EQ(PopupText("Title"), QuartonyxHardwareComponentList::kLoadFailedTitle);
+        EXPECT_EQ(shown.CountWaitingMessages(), 1u);
+        // The read's popup answered "Retry" (button 0), the load's "Ok" (button 0).
+        Answer(0, false);
+        ASSERT_TRUE(shows(readFirst ? loadFailed : readFailed)) << "the second failure was never told";
+        EXPECT_EQ(PopupText("Title"), QuartonyxHardwareComponentList::kLoadFailedTitle);
+        EXPECT_EQ(shown.CountWaitingMessages(), 0u);
+        EXPECT_EQ(retries, readFirst ? 1 : 0);
+        Answer(0, false);
+        EXPECT_FALSE(ThePopup()->isVisible());
+        EXPECT_EQ(retries, 1) << "the read's Retry reads again";
+    }
+}
+
 // A program stored on the synthesizer while the send's question is open is not erased by its Ok:
 // the memory is read again at Ok and, as what the send would erase changed, the question is asked
 // again, naming it. Ok on a question whose memory did not change sends.

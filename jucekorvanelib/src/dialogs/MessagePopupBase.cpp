@@ -6,6 +6,7 @@
 #include <CLog.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace Korvane::JuceKorvaneLib
 {
@@ -209,7 +210,21 @@ void MessagePopupBase::OnButtonClicked(SmartComponent* component)
                                      mCheckboxTriggers.end();
     const std::function<bool()> checkboxCallback = mCheckboxCallback;
     const uint64_t generation = mContentGeneration;
-    const bool answer = callback ? callback() : true;
+    const bool wasAnswering = std::exchange(mAnswering, closes);
+    const uint64_t wasAnswered = std::exchange(mAnsweredContent, generation);
+    bool answer = true;
+    try
+    {
+        answer = callback ? callback() : true;
+    }
+    catch (...)
+    {
+        mAnswering = wasAnswering;
+        mAnsweredContent = wasAnswered;
+        throw;
+    }
+    mAnswering = wasAnswering;
+    mAnsweredContent = wasAnswered;
     if (checkboxApplies && checkboxCallback)
         checkboxCallback();
     if (closes && answer && generation == mContentGeneration)

@@ -61,6 +61,10 @@ public:
     /// button closes and the callback answered true, unless the callback gave the popup a new
     /// content meanwhile (a callback may reset, re-fill and re-open the same popup).
     void OnButtonClicked(DeclarativeUI::SmartComponent* component);
+    /// Whether the content shown is being answered: the callback of a button that closes the
+    /// popup runs, and has given it no new content yet. What that answer shows may then take the
+    /// content's place; anything else would take it from the reader.
+    bool IsAnswering() const { return mAnswering && mAnsweredContent == mContentGeneration; }
 
     DeclarativeUI::SmartComponent* GetTitleComponent() const { return mTitle; }
     DeclarativeUI::SmartComponent* GetMessageComponent() const { return mMessage; }
@@ -113,6 +117,9 @@ private:
     bool mLayoutClosesOnEscape = false;
     /// Counts new contents (reset, title, message): a click closes only the content it answered.
     uint64_t mContentGeneration = 0;
+    /// While a closing button's callback runs: set, with the content it answers.
+    bool mAnswering = false;
+    uint64_t mAnsweredContent = 0;
 };
 
 } // namespace Korvane::JuceKorvaneLib

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 
 using namespace Korvane;
@@ -137,6 +138,51 @@ TEST_F(MessagePopupTest, ButtonsCloseThePopupOnlyWhenTheyCloseAndTheirCallbackAg
     popup->Open();
     EXPECT_NO_THROW(Click(*popup->GetButton(0)));
     EXPECT_TRUE(popup->isVisible());
+}
+
+// The content is being answered only while the callback of a button that closes the popup runs,
+// and only until the callback gives the popup a new content; a failing callback ends it too.
+TEST_F(MessagePopupTest, ItsContentIsAnsweredOnlyWhileAClosingButtonsCallbackRunsOnIt)
+{
+    MessagePopup* popup = BuildPopup();
+    ASSERT_NE(popup, nullptr);
+    struct Case
+    {
+        const char* what;
+        bool closes;
+        bool refills;
+        bool answering, answeringAfterRefill;
+    };
+    const Case cases[] = {{"a closing button", true, false, true, true},
+                          {"a button that keeps the popup", false, false, false, false},
+                          {"a closing button that gives a new content", true, true, true, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        popup->Reset();
+        std::optional<bool> during;
+        std::optional<bool> afterRefill;
+        popup->SetButton(1, "Go", [&] {
+            during = popup->IsAnswering();
+            if (c.refills)
+            {
+                popup->Reset();
+                popup->SetTitle("Next");
+            }
+            afterRefill = popup->IsAnswering();
+            return true;
+        }, true, c.closes);
+        popup->Open();
+        EXPECT_FALSE(popup->IsAnswering());
+        Click(*popup->GetButton(1));
+        EXPECT_EQ(during, std::optional<bool>(c.answering));
+        EXPECT_EQ(afterRefill, std::optional<bool>(c.answeringAfterRefill));
+        EXPECT_FALSE(popup->IsAnswering());
+    }
+    popup->SetButton(0, "Ok", []() -> bool { throw std::runtime_error("broken"); }, true, true);
+    popup->Open();
+    EXPECT_NO_THROW(Click(*popup->GetButton(0)));
+    EXPECT_FALSE(popup->IsAnswering());
 }
 
 TEST_F(MessagePopupTest, OpeningCentresThePopupOverItsParent)

@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include <CLog.h>
+#include <ThreadAssert.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -204,40 +205,116 @@ void QuartonyxHardwareComponentList::ShowPresetLoadFailedPopup(bool readFailed, 
     if (!readFailed)
         return;
     KLOG("Preset Transfer", kLogError, "Reading the Quartonyx memory failed");
-    if (mMessagePopup == nullptr)
-        return;
-    mMessagePopup->Reset();
-    mMessagePopup->SetTitle(kLoadFailedTitle);
-    if (state == Utils::InstanceState::ActiveConnected)
-    {
-        mMessagePopup->SetMessage("Click Retry to try again. If the issue persists, please unplug / replug your "
-                                  "device and restart the software.");
-        auto again = Once<>(std::move(retry));
-        mMessagePopup->SetButton(1, "Cancel", [] { return true; }, true, true);
-        mMessagePopup->SetButton(0, "Retry", [again] {
-            again();
-            return true;
-        }, true, true);
-    }
-    else
-    {
-        mMessagePopup->SetMessage(QuartonyxHardwareController::kDisconnectedMessage);
-        mMessagePopup->SetButton(0, "Ok", [] { return true; }, true, true);
-    }
-    mMessagePopup->FitToText();
-    mMessagePopup->Open();
+    auto again = Once<>(std::move(retry));
+    ShowInTurn([state, again](JuceKorvaneLib::MessagePopup& popup) {
+        popup.SetTitle(kLoadFailedTitle);
+        if (state == Utils::InstanceState::ActiveConnected)
+        {
+            popup.SetMessage("Click Retry to try again. If the issue persists, please unplug / replug your "
+                             "device and restart the software.");
+            popup.SetButton(1, "Cancel", [] { return true; }, true, true);
+            popup.SetButton(0, "Retry", [again] {
+                again();
+                return true;
+            }, true, true);
+        }
+        else
+        {
+            popup.SetMessage(QuartonyxHardwareController::kDisconnectedMessage);
+            popup.SetButton(0, "Ok", [] { return true; }, true, true);
+        }
+    });
 }
 
 void QuartonyxHardwareComponentList::ShowRefusal(const char* title, const char* message) const
 {
-    if (mMessagePopup == nullptr)
+    ShowInTurn([title, message](JuceKorvaneLib::MessagePopup& popup) {
+        popup.SetTitle(title);
+        popup.SetMessage(message);
+        popup.SetButton(0, "Ok", [] { return true; }, true, true);
+    });
+}
+
+void QuartonyxHardwareComponentList::ShowInTurn(MessageTurns::Fill fill) const
+{
+    if (mMessagePopup != nullptr)
+        mTurns.Show(*mMessagePopup, std::move(fill), GetName());
+}
+
+QuartonyxHardwareComponentList::MessageTurns::~MessageTurns()
+{
+    *mAlive = false;
+    Watch(nullptr);
+}
+
+void QuartonyxHardwareComponentList::MessageTurns::Show(JuceKorvaneLib::MessagePopup& popup, Fill fill,
+                                                         const std::string& owner)
+{
+    if (!KORVANE_ASSERT_THREAD(juce::MessageManager::existsAndIsCurrentThread(),
+                               "The memory view's messages are shown on the message thread"))
         return;
-    mMessagePopup->Reset();
-    mMessagePopup->SetTitle(title);
-    mMessagePopup->SetMessage(message);
-    mMessagePopup->SetButton(0, "Ok", [] { return true; }, true, true);
-    mMessagePopup->FitToText();
-    mMessagePopup->Open();
+    mOwner = owner;
+    if (mPopup.getComponent() != &popup)
+        Watch(&popup);
+    mWaiting.push_back(std::move(fill));
+    // What the popup shows is the reader's until it is closed, unless this comes of its answer.
+    if (popup.isVisible() && !popup.IsAnswering())
+    {
+        KLOG("gui", kLogInfo, mOwner, ": a message waits until the one shown is closed (", mWaiting.size(),
+             " waiting)");
+        return;
+    }
+    OpenFirst(popup);
+}
+
+void QuartonyxHardwareComponentList::MessageTurns::ShowNext()
+{
+    auto* popup = dynamic_cast<JuceKorvaneLib::MessagePopup*>(mPopup.getComponent());
+    if (popup != nullptr && !popup->isVisible())
+        OpenFirst(*popup);
+}
+
+void QuartonyxHardwareComponentList::MessageTurns::OpenFirst(JuceKorvaneLib::MessagePopup& popup)
+{
+    if (mWaiting.empty())
+        return;
+    Fill fill = std::move(mWaiting.front());
+    mWaiting.pop_front();
+    popup.Reset();
+    fill(popup);
+    popup.FitToText();
+    popup.Open();
+}
+
+void QuartonyxHardwareComponentList::MessageTurns::Watch(juce::Component* popup)
+{
+    if (auto* watched = mPopup.getComponent())
+        watched->removeComponentListener(this);
+    mPopup = popup;
+    if (popup != nullptr)
+        popup->addComponentListener(this);
+}
+
+void QuartonyxHardwareComponentList::MessageTurns::componentVisibilityChanged(juce::Component& component)
+{
+    if (component.isVisible() || mWaiting.empty())
+        return;
+    // The next message opens once the click (or key) that closed the popup has been handled.
+    std::weak_ptr<bool> alive = mAlive;
+    juce::MessageManager::callAsync([this, alive] {
+        if (const auto flag = alive.lock(); flag != nullptr && *flag)
+            ShowNext();
+    });
+}
+
+void QuartonyxHardwareComponentList::MessageTurns::componentBeingDeleted(juce::Component& component)
+{
+    component.removeComponentListener(this);
+    if (!mWaiting.empty())
+        KLOG("gui", kLogWarning, mOwner, ": the message popup went with ", mWaiting.size(),
+             " message(s) still waiting to be shown");
+    mWaiting.clear();
+    mPopup = nullptr;
 }
 
 void QuartonyxHardwareComponentList::ShowMemoryProtectError() const
@@ -281,26 +358,25 @@ void QuartonyxHardwareComponentList::ShowQX12Warning(bool withCancel, std::funct
         reply(true);
         return;
     }
-    mMessagePopup->Reset();
-    mMessagePopup->SetTitle(kQX12Title);
-    mMessagePopup->SetMessage(kQX12Message);
-    if (withCancel)
-        mMessagePopup->SetButton(1, "Cancel", [reply] {
-            reply(false);
+    juce::Component::SafePointer<QuartonyxHardwareComponentList> self(this);
+    ShowInTurn([withCancel, reply, self](JuceKorvaneLib::MessagePopup& popup) {
+        popup.SetTitle(kQX12Title);
+        popup.SetMessage(kQX12Message);
+        if (withCancel)
+            popup.SetButton(1, "Cancel", [reply] {
+                reply(false);
+                return true;
+            }, true, true);
+        popup.SetButton(0, "Ok", [reply] {
+            reply(true);
             return true;
         }, true, true);
-    mMessagePopup->SetButton(0, "Ok", [reply] {
-        reply(true);
-        return true;
-    }, true, true);
-    juce::Component::SafePointer<QuartonyxHardwareComponentList> self(this);
-    mMessagePopup->SetCheckbox("Do not warn me again", [self] {
-        if (self != nullptr && self->GetPreferences() != nullptr)
-            self->GetPreferences()->SetPreference(kWarnAboutQX12Preset, 0.0f);
-        return true;
-    }, {0}, false);
-    mMessagePopup->FitToText();
-    mMessagePopup->Open();
+        popup.SetCheckbox("Do not warn me again", [self] {
+            if (self != nullptr && self->GetPreferences() != nullptr)
+                self->GetPreferences()->SetPreference(kWarnAboutQX12Preset, 0.0f);
+            return true;
+        }, {0}, false);
+    });
     // Without cancel the transfer does not wait for the reader.
     if (!withCancel)
         reply(true);

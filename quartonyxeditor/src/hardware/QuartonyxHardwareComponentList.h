@@ -8,6 +8,10 @@
 
 #include <boost/signals2/signal.hpp>
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstddef>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -43,7 +47,10 @@ public:
 ///
 /// Its questions use the GUI's message popup and never wait: the answer arrives later through a
 /// callback, run at most once, and only for a button (closing the popup otherwise answers
-/// nothing, so nothing is written). Message thread only.
+/// nothing, so nothing is written). They are told one at a time: one that comes while the popup
+/// shows something opens once that is closed, in the order they came, so that a failure ending
+/// while another is told (the memory's read and a slot's load) replaces nothing and is itself
+/// told. Message thread only.
 class QuartonyxHardwareComponentList : public QuartonyxProjectComponentList
 {
 public:
@@ -163,11 +170,48 @@ public:
     /// Highlights as many slots as are dragged, also for its own slots (no insertion line).
     void itemDragMove(const SourceDetails& details) override;
 
+    /// How many of the list's messages wait for the popup to be closed.
+    std::size_t CountWaitingMessages() const { return mTurns.CountWaiting(); }
+
 private:
+    /// The list's messages on one popup, one at a time: a message opens at once when the popup
+    /// shows nothing or what it shows is being answered (an answer's own message takes the place
+    /// of what it answers); else it waits, first come first, and opens once the popup has closed
+    /// (the close heard on the popup itself, whoever closed it, posted to the message loop so that
+    /// the click that closed it has ended). Message thread only.
+    class MessageTurns : private juce::ComponentListener
+    {
+    public:
+        using Fill = std::function<void(JuceKorvaneLib::MessagePopup&)>;
+        MessageTurns() = default;
+        MessageTurns(const MessageTurns&) = delete;
+        MessageTurns& operator=(const MessageTurns&) = delete;
+        ~MessageTurns() override;
+        /// Resets the popup, fills it and opens it, now or in its turn.
+        void Show(JuceKorvaneLib::MessagePopup& popup, Fill fill, const std::string& owner);
+        std::size_t CountWaiting() const { return mWaiting.size(); }
+
+    private:
+        /// Once the popup has closed: the first waiting message, unless it shows again.
+        void ShowNext();
+        void OpenFirst(JuceKorvaneLib::MessagePopup& popup);
+        void Watch(juce::Component* popup);
+        void componentVisibilityChanged(juce::Component& component) override;
+        void componentBeingDeleted(juce::Component& component) override;
+        std::deque<Fill> mWaiting;
+        juce::Component::SafePointer<juce::Component> mPopup;
+        std::string mOwner;
+        /// Tells a posted turn whether this object still lives.
+        std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
+    };
+
     /// The message popup with one "Ok" button telling why a change was refused or failed.
     void ShowRefusal(const char* title, const char* message) const;
+    /// Shows a message of the list on the message popup in its turn; nothing without a popup.
+    void ShowInTurn(MessageTurns::Fill fill) const;
     std::set<int32_t> SelectedItems() const { return std::set<int32_t>(mSelection.begin(), mSelection.end()); }
     std::map<std::string, IntSignal> mSignals;
     HardwareDragPresets mDragPresets;
+    mutable MessageTurns mTurns;
 };
 } // namespace Korvane::QuartonyxEditor

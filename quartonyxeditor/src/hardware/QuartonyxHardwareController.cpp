@@ -637,10 +637,16 @@ bool QuartonyxHardwareController::GetSongsInPlaylist(const std::string& name, st
         mLastUpdateTime = prepared.readFailed ? 0 : Now();
         if (prepared.readFailed && mHardwareList != nullptr)
         {
-            // "Retry" reads the memory again later, from the message loop, when it is still shown.
+            // "Retry" reads the memory again later, from the message loop, when it is still shown;
+            // while a slot's load waits for its preset (which holds every read of the view back),
+            // once that wait has ended.
             mHardwareList->ShowPresetLoadFailedPopup(true, mInstanceState, [this, name] {
                 PostWhileAlive([this, name] {
-                    if (GetCurrentPlaylistName() == name)
+                    if (GetCurrentPlaylistName() != name)
+                        return;
+                    if (mSelectionInProgress)
+                        mReloadAfterSelection = true;
+                    else
                         RecordPlaylistEdit(name);
                 });
             });
