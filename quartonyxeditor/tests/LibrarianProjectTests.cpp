@@ -2151,6 +2151,59 @@ TEST_F(LibrarianWindowTest, TheLibrarianButtonReadsTheMemoryEachTimeItComesIntoS
     EXPECT_EQ(grid->GetPinState(1).name, "Second");
 }
 
+// The GUI outlives the editor: closed and opened again, the editor shows the memory's page as it
+// was left, in a window of its own. The memory shown there is read again then (the user may have
+// stored programs on the synthesizer meanwhile); shown again in the window it was read in, it is not.
+TEST_F(LibrarianWindowTest, TheMemoryIsReadAgainWhenItShowsInAnotherEditorWindow)
+{
+    ASSERT_NE(BuildGrids(Matrix(QuartonyxHardwareComponentMatrix::kElement, "Memory", 0)), 0)
+        << mMatrixBuilder->GetLastError();
+    window.setSize(600, 400);
+    window.addAndMakeVisible(*mRootView);
+    window.addToDesktop(0);
+    window.setVisible(true);
+    auto* grid = Grid<QuartonyxHardwareComponentMatrix>("Memory");
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(memory->SetPlaylist(QuartonyxHardwareComponentList::kMemoryName));
+    ASSERT_TRUE(SettleTransfers(*memory));
+    grid->SwitchPage(1);
+    const struct
+    {
+        const char* what;
+        bool newWindow;       // the editor closed and opened again (out of its window, then in a new one)
+        bool readWhileClosed; // the memory read while no window showed it (as a store the synthesizer reports)
+        bool read;            // the memory is read as it shows again
+    } cases[] = {
+        {"the GUI hidden and shown again in its window", false, false, false},
+        {"the editor opened again", true, false, true},
+        {"the editor opened again after a read while it was closed", true, true, true},
+        {"the GUI hidden and shown again in its window once more", false, false, false},
+    };
+    int stored = 0;
+    for (const auto& c : cases)
+    {
+        if (c.newWindow)
+            window.removeFromDesktop();
+        mRootView->setVisible(false);
+        if (c.readWhileClosed)
+        {
+            memory->RecordPlaylistEdit(memory->GetCurrentPlaylistName());
+            ASSERT_TRUE(SettleTransfers(*memory)) << c.what;
+        }
+        const std::string name = "Stored " + std::to_string(++stored);
+        Store(1, 6, name);
+        const int blocks = synth.core->GetStats().blocksSent;
+        if (c.newWindow)
+            window.addToDesktop(0);
+        mRootView->setVisible(true);
+        ASSERT_TRUE(grid->isShowing()) << c.what;
+        ASSERT_TRUE(SettleTransfers(*memory)) << c.what;
+        EXPECT_EQ(synth.core->GetStats().blocksSent > blocks, c.read) << c.what;
+        EXPECT_EQ(memory->GetPresetOfItem(Item(1, 6)).name == name, c.read) << c.what;
+        EXPECT_EQ(grid->GetPinState(6).name == name, c.read) << c.what;
+    }
+}
+
 TEST_F(LibrarianWindowTest, APlainPressOnASelectedSlotDragsTheWholeSelection)
 {
     ASSERT_TRUE(project->AddDraggedPresets({Preset("One", 1)}, "Set", Item(0, 0)));

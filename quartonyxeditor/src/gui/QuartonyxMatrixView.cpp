@@ -816,6 +816,13 @@ QuartonyxHardwareComponentMatrix::~QuartonyxHardwareComponentMatrix()
         mController->RemoveView(this);
 }
 
+void QuartonyxHardwareComponentMatrix::SetShown(bool shown)
+{
+    QuartonyxMatrixViewBase::SetShown(shown);
+    if (mController != nullptr && shown)
+        mController->ViewShown(*this);
+}
+
 std::unique_ptr<QuartonyxHardwareComponentMatrix> QuartonyxHardwareComponentMatrix::Create(
     const rapidxml::xml_node<char>& node, const std::string& title, SShared& shared, QuartonyxHardwareController* controller)
 {

@@ -287,6 +287,9 @@ public:
     void PresetsFromInternalSourceDropped(uint32_t page, int pin) override;
     /// The memory controller's text while this instance does not hold the synthesizer.
     std::string GetUnavailableText() const override;
+    /// Shown on screen again: the memory controller reads the memory when the grid shows in
+    /// another editor window than the one it was read in (QuartonyxHardwareController::ViewShown).
+    void SetShown(bool shown) override;
 
 protected:
     void RequestItemSelection(uint32_t page, int pin) override;

@@ -131,6 +131,13 @@ void QuartonyxHardwareComponentList::InitAfterAllGUILoaded()
                 dynamic_cast<JuceKorvaneLib::PresetSavePopup*>(root.GetChildComponent("PresetSavePopup", true)));
 }
 
+void QuartonyxHardwareComponentList::SetShown(bool shown)
+{
+    QuartonyxProjectComponentList::SetShown(shown);
+    if (auto* memory = dynamic_cast<QuartonyxHardwareController*>(mController); memory != nullptr && shown)
+        memory->ViewShown(*this);
+}
+
 void QuartonyxHardwareComponentList::PlayItem(int index)
 {
     auto* memory = dynamic_cast<QuartonyxHardwareController*>(mController);

@@ -128,6 +128,9 @@ public:
     /// Finds the popups, the mandatory "<name> Zoomable" (else std::runtime_error "Mandatory
     /// component Playlist Zoomable not found") and the optional "<name> Info", then the rows.
     void InitAfterAllGUILoaded() override;
+    /// Shown on screen again: the memory controller reads the memory when the list shows in
+    /// another editor window than the one it was read in (QuartonyxHardwareController::ViewShown).
+    void SetShown(bool shown) override;
 
     /// After a failed read of the memory: "Retry" and "Cancel" while connected, else the
     /// disconnection message with "Ok". `retry` runs for "Retry" only.

@@ -383,6 +383,9 @@ std::string QuartonyxHardwareController::MemoryUnavailableText() const
 bool QuartonyxHardwareController::StartRead(
     const std::string& name, std::function<void(const std::vector<SSongInfo>&, bool)> then)
 {
+    // Read for the views in the window they lie in now (none while the editor is closed).
+    if (OnMessageThread())
+        mReadInWindow = WindowOfViews();
     if (!IsSynthesizerReachable())
     {
         // Only the instance that holds the connected synthesizer (its link subscribed) reaches
@@ -456,6 +459,42 @@ bool QuartonyxHardwareController::IsShown() const
         if (const auto* component = dynamic_cast<const juce::Component*>(view); component != nullptr && component->isShowing())
             return true;
     return false;
+}
+
+namespace
+{
+/// The window the component lies in (each window the toolkit makes has its own number); 0 in none.
+uint32_t WindowOf(const juce::Component& component)
+{
+    const juce::ComponentPeer* peer = component.getPeer();
+    return peer != nullptr ? peer->getUniqueID() : 0;
+}
+} // namespace
+
+uint32_t QuartonyxHardwareController::WindowOfViews() const
+{
+    for (IView* view : mViews)
+        if (const auto* component = dynamic_cast<const juce::Component*>(view))
+            if (const uint32_t window = WindowOf(*component); window != 0)
+                return window;
+    return 0;
+}
+
+void QuartonyxHardwareController::ViewShown(const juce::Component& view)
+{
+    if (!OnMessageThread() || mCurrentPlaylist.empty())
+        return;
+    const uint32_t window = WindowOf(view);
+    if (window == 0 || window == mReadInWindow)
+        return;
+    // The editor was closed and opened again on the memory's page, which stayed open: the GUI
+    // outlives the editor, so nothing else reads the memory, and the user may have stored programs
+    // on the synthesizer meanwhile. The view shows the old read until the new one comes back (the
+    // bar shows the read meanwhile).
+    KLOG("playlists", kLogInfo,
+         "[QuartonyxHardwareController] The memory shows in an editor window it was not read in: it is read again");
+    mReadInWindow = window;
+    ReadViewAgain();
 }
 
 void QuartonyxHardwareController::ReloadIfQueued()
@@ -1038,8 +1077,14 @@ void QuartonyxHardwareController::EndMemoryChange(bool changed, const std::strin
         return;
     }
     // The view shows what the synthesizer holds now: read again once the change has ended (also
-    // one that stopped part way), or once the selection's wait has ended when one runs (a read
-    // started meanwhile would be left out).
+    // one that stopped part way).
+    ReadViewAgain();
+}
+
+void QuartonyxHardwareController::ReadViewAgain()
+{
+    // Once the selection's wait has ended when one runs (a read started meanwhile would be left
+    // out).
     if (mSelectionInProgress)
         mReloadAfterSelection = true;
     else if (!mCurrentPlaylist.empty())

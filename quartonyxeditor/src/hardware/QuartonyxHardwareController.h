@@ -22,6 +22,11 @@
 #include <thread>
 #include <vector>
 
+namespace juce
+{
+class Component;
+}
+
 namespace Korvane::QuartonyxEditor
 {
 class HardwarePresetIO;
@@ -148,6 +153,13 @@ public:
     bool ReadMemoryAgain(std::function<void(std::vector<JuceKorvaneLib::SPlaylistItem>, bool)> done);
     /// Whether the memory is in sight: one of its views shows on screen.
     bool IsShown() const;
+    /// Message thread: `view`, a view of the memory, shows on screen now (its shown state set).
+    /// When it shows in another window than the one the memory was last read in (the editor
+    /// closed and opened again on the memory's page, which stays open), the memory is read again:
+    /// the user may have stored programs on the synthesizer meanwhile. Nothing is read while no
+    /// memory is current, nor for a view shown again in the same window (its page or the list
+    /// opened: the Librarian button reads when the page opens).
+    void ViewShown(const juce::Component& view);
 
     void InstanceStateChanged(Utils::InstanceState state) override;
 
@@ -253,6 +265,11 @@ private:
     bool RefuseDuringTransfer() const;
     /// Message thread: the transfer has ended; a read of the memory view refused meanwhile runs now.
     void ReloadIfQueued();
+    /// Message thread: the memory view is read again now, or once the selection's wait has ended
+    /// when one runs; nothing while no memory is current.
+    void ReadViewAgain();
+    /// The window the views lie in (0 while none lies in one: the editor is closed).
+    uint32_t WindowOfViews() const;
     /// Message thread, in the `done` of a change of the memory (a write, a paste, a move, a
     /// rename, an erase): the memory view is read again, except after a change the synthesizer
     /// left unanswered, which is told to the user instead (whether its slots changed is not
@@ -320,6 +337,8 @@ private:
     std::function<std::chrono::steady_clock::time_point()> mClock = &std::chrono::steady_clock::now;
     mutable std::atomic<bool> mTransferRunning {false};
     bool mReloadQueued = false; ///< message thread only
+    /// The window the views lay in when the memory was last read (0: none, the editor closed).
+    uint32_t mReadInWindow = 0; ///< message thread only
     std::string mCopyReport;    ///< message thread only
     /// A read of the memory was left out while this instance held no connected synthesizer: it
     /// is made once the instance holds one.
