@@ -2059,6 +2059,14 @@ protected:
         window.setVisible(true);
         return Grid<QuartonyxProjectComponentMatrix>("Grid");
     }
+    /// The GUI built, in the window on screen.
+    void ShowRoot()
+    {
+        window.setSize(600, 400);
+        window.addAndMakeVisible(*mRootView);
+        window.addToDesktop(0);
+        window.setVisible(true);
+    }
     juce::Point<int> Centre(QuartonyxProjectComponentMatrix& grid, int pin)
     {
         juce::Component* button = grid.GetPin(pin);
@@ -2109,10 +2117,7 @@ TEST_F(LibrarianWindowTest, TheLibrarianButtonReadsTheMemoryEachTimeItComesIntoS
                          "<quartonyx-button title=\"Librarian\" x=\"500\" y=\"300\" w=\"80\" h=\"20\" toggle=\"1\"/>"),
               0)
         << mMatrixBuilder->GetLastError();
-    window.setSize(600, 400);
-    window.addAndMakeVisible(*mRootView);
-    window.addToDesktop(0);
-    window.setVisible(true);
+    ShowRoot();
     auto* grid = Grid<QuartonyxHardwareComponentMatrix>("Memory");
     auto* librarian = dynamic_cast<QuartonyxButton*>(mRootView->GetChildComponent("Librarian", true));
     ASSERT_TRUE(grid != nullptr && librarian != nullptr);
@@ -2158,10 +2163,7 @@ TEST_F(LibrarianWindowTest, TheMemoryIsReadAgainWhenItShowsInAnotherEditorWindow
 {
     ASSERT_NE(BuildGrids(Matrix(QuartonyxHardwareComponentMatrix::kElement, "Memory", 0)), 0)
         << mMatrixBuilder->GetLastError();
-    window.setSize(600, 400);
-    window.addAndMakeVisible(*mRootView);
-    window.addToDesktop(0);
-    window.setVisible(true);
+    ShowRoot();
     auto* grid = Grid<QuartonyxHardwareComponentMatrix>("Memory");
     ASSERT_NE(grid, nullptr);
     ASSERT_TRUE(memory->SetPlaylist(QuartonyxHardwareComponentList::kMemoryName));
@@ -2235,10 +2237,7 @@ TEST_F(LibrarianWindowTest, TheSlotMenuOpensWhereTheSlotWasRightClicked)
                          Matrix(QuartonyxProjectComponentMatrix::kElement, "Grid", 300)),
               0)
         << mMatrixBuilder->GetLastError();
-    window.setSize(600, 400);
-    window.addAndMakeVisible(*mRootView);
-    window.addToDesktop(0);
-    window.setVisible(true);
+    ShowRoot();
     juce::ModalComponentManager& modal = *juce::ModalComponentManager::getInstance();
     const struct
     {
